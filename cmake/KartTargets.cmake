@@ -1,0 +1,57 @@
+# Helpers that every folder's CMakeLists.txt uses.
+#
+# kart_library(<target> [DEPS <targets...>] [PKG <imported targets...>])
+#   One static library from the *.cpp and *.c files of the calling folder (not its
+#   subfolders). Includes are written from the repository root
+#   ("engine/core/NiObject.h"), so the root is on every include path.
+#
+# kart_tests(<library> [GL] [LIBS <targets...>])
+#   One GoogleTest program from <folder>/tests/*.cpp, registered with CTest under the
+#   library's name. The test environment is headless. GL marks programs that create an
+#   OpenGL context: Mesa's driver modules leak at unload, so leak detection is off there.
+
+function(kart_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PKG})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_PKG})
+  endif()
+endfunction()
+
+set(KART_TEST_ENV
+  SDL_VIDEODRIVER=offscreen
+  SDL_AUDIODRIVER=dummy
+  ALSOFT_DRIVERS=null
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+
+function(kart_tests library)
+  if(NOT KART_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GL" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(exe ${library}_tests)
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${library} ${ARG_LIBS} GTest::gtest GTest::gtest_main
+                        GTest::gmock)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
+  add_test(NAME ${library} COMMAND ${exe})
+  set(env ${KART_TEST_ENV})
+  if(ARG_GL)
+    list(APPEND env ASAN_OPTIONS=detect_leaks=0)
+  endif()
+  set_tests_properties(${library} PROPERTIES
+    ENVIRONMENT "${env}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    TIMEOUT 600)
+endfunction()

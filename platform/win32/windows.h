@@ -1,0 +1,5 @@
+// The Windows-shaped interface of this layer: include this where code calls Win32,
+// WINMM or C-runtime functions by their Windows names. Each area has its own header.
+#pragma once
+
+#include "platform/win32/Win32Types.h"

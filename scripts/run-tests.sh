@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every library and program with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+build=${KART_TEST_BUILD_DIR:-build-tests}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKART_SANITIZE=ON -DKART_TESTS=ON
+cmake --build "$build" -j "$jobs"
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
