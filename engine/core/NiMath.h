@@ -1,0 +1,16 @@
+// The engine's angle constants and the polynomial arc tangent.
+#pragma once
+
+// Pi rounded once to single precision (the float nearest 4·atan(1)); the half and double
+// are formed from that stored float, so NiTwoPi == NiPi + NiPi exactly.
+inline constexpr float NiPi = 3.14159265358979323846f;
+inline constexpr float NiHalfPi = NiPi * 0.5f;
+inline constexpr float NiTwoPi = NiPi + NiPi;
+
+// Arc tangent of y/x with quadrant correction, in (-NiPi, NiPi]; 0 when both are 0.
+// One division and a fifth-order odd polynomial; absolute error about 1e-5 radians.
+float NiFastAtan2(float fY, float fX);
+
+// printf-style formatting into a new heap text sized for the whole result; the caller
+// frees it with delete[]. Used by the value types' debug lines.
+char* NiFormatNewText(const char* pcFormat, ...) __attribute__((format(printf, 1, 2)));
