@@ -3,3 +3,4 @@
 #pragma once
 
 #include "platform/win32/Win32Types.h"
+#include "platform/win32/Win32Window.h"
