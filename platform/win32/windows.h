@@ -4,3 +4,10 @@
 
 #include "platform/win32/Win32Types.h"
 #include "platform/win32/Win32Window.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Handle.h"
+#include "platform/win32/Win32Time.h"
+#include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32File.h"
+#include "platform/win32/Win32Sync.h"
+#include "platform/win32/Crt.h"

@@ -1,0 +1,89 @@
+// Message boxes on a display through SDL2; standard error when SDL video is not running
+// on a real display (offscreen, dummy, not initialised) or the box cannot be shown.
+#include "platform/win32/Win32Debug.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool HasDisplay()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    const char* pcDriver = SDL_GetCurrentVideoDriver();
+    if (!pcDriver)
+        return false;
+    return std::strcmp(pcDriver, "offscreen") != 0 && std::strcmp(pcDriver, "dummy") != 0;
+}
+
+struct ButtonSet {
+    std::vector<SDL_MessageBoxButtonData> kButtons;
+};
+
+ButtonSet ButtonsOf(UINT uType)
+{
+    ButtonSet kSet;
+    auto Add = [&](int iId, const char* pcText) {
+        SDL_MessageBoxButtonData kButton{};
+        kButton.buttonid = iId;
+        kButton.text = pcText;
+        kSet.kButtons.push_back(kButton);
+    };
+    switch (uType & MB_TYPEMASK) {
+    case MB_OKCANCEL: Add(IDOK, "OK"); Add(IDCANCEL, "Cancel"); break;
+    case MB_ABORTRETRYIGNORE: Add(IDABORT, "Abort"); Add(IDRETRY, "Retry"); Add(IDIGNORE, "Ignore"); break;
+    case MB_YESNOCANCEL: Add(IDYES, "Yes"); Add(IDNO, "No"); Add(IDCANCEL, "Cancel"); break;
+    case MB_YESNO: Add(IDYES, "Yes"); Add(IDNO, "No"); break;
+    case MB_RETRYCANCEL: Add(IDRETRY, "Retry"); Add(IDCANCEL, "Cancel"); break;
+    default: Add(IDOK, "OK"); break;
+    }
+    // The default button answers Return; the last button (or the only one) answers Escape.
+    std::size_t uiDefault = ((uType & MB_DEFMASK) >> 8);
+    if (uiDefault >= kSet.kButtons.size())
+        uiDefault = 0;
+    kSet.kButtons[uiDefault].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    kSet.kButtons.back().flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    return kSet;
+}
+
+Uint32 FlagsOf(UINT uType)
+{
+    switch (uType & MB_ICONMASK) {
+    case MB_ICONHAND: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONEXCLAMATION: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+int SdlMessageBox(const char* pcText, const char* pcCaption, UINT uType)
+{
+    // The text always goes to standard error as well, so that logs keep it.
+    const int iFirst = KartStderrMessageBox(pcText, pcCaption, uType);
+    if (!HasDisplay())
+        return iFirst;
+    ButtonSet kSet = ButtonsOf(uType);
+    SDL_MessageBoxData kData{};
+    kData.flags = FlagsOf(uType);
+    kData.window = nullptr;
+    kData.title = pcCaption;
+    kData.message = pcText;
+    kData.numbuttons = static_cast<int>(kSet.kButtons.size());
+    kData.buttons = kSet.kButtons.data();
+    int iPressed = -1;
+    if (SDL_ShowMessageBox(&kData, &iPressed) != 0)
+        return iFirst;
+    // Closing the box without a button counts as Cancel where there is one, else OK.
+    if (iPressed < 0)
+        return kSet.kButtons.back().buttonid;
+    return iPressed;
+}
+
+} // namespace
+
+void KartInstallSdlMessageBoxPresenter()
+{
+    KartSetMessageBoxPresenter(SdlMessageBox);
+}
