@@ -1,0 +1,274 @@
+// NiStream: reads scene files into linked objects and writes objects back; the one set of
+// checked little-endian primitive reads and writes that every record uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/NiClassLoaderMap.h"
+#include "engine/core/NiObject.h"
+#include "engine/core/NiStringMap.h"
+
+class NiBinaryStream;
+
+// Error codes of the last failed load or save (NiStreamErrorCode).
+enum NiStreamError : int32_t {
+    NI_STREAM_OK = 0,
+    NI_STREAM_CANNOT_OPEN = 1,         // "<file> cannot load file"
+    NI_STREAM_NOT_NIF = 2,             // "is not a NIF file"
+    NI_STREAM_OLDER_VERSION = 3,       // "<version> is older version, expecting 3.1"
+    NI_STREAM_LATER_VERSION = 4,       // "<version> is later version, expecting 3.1"
+    NI_STREAM_NO_CREATE_FUNCTION = 5,  // "cannot find create function <class>"
+    NI_STREAM_TRUNCATED = 6,           // a read ran past the end of the data
+    NI_STREAM_DUPLICATE_LINK = 7,      // two records carry the same link id
+    NI_STREAM_ABSTRACT_CLASS = 8,      // a record of a class that makes no object
+    NI_STREAM_BAD_VALUE = 9,           // a count, length, index or value out of range
+    NI_STREAM_WRONG_LINK_CLASS = 10,   // a link names an object of an unsuitable class
+    NI_STREAM_CANNOT_SAVE = 11,        // the output file cannot be written
+};
+
+// Process-wide state of the last failure: cleared at start-up and by every NiStream
+// constructor; a successful load does not clear it. The text is cut at 255 characters.
+extern int32_t NiStreamErrorCode;
+extern char NiStreamErrorText[256];
+
+// Per-object scratch of a load: the link ids an object's records read, by field. Field 0
+// receives the object's own id from NiObject's part; a class whose first link shares that
+// field overwrites it (SetLinkId(0, ...)). Classes append their further link ids in the
+// order they read them. A class may derive its own record to keep more scratch.
+class NiLinkRecord {
+public:
+    virtual ~NiLinkRecord() = default;
+    // 0 for a field that was never set.
+    uint32_t GetLinkId(uint32_t uiField) const {
+        return uiField < m_kLinkIds.size() ? m_kLinkIds[uiField] : 0;
+    }
+    void SetLinkId(uint32_t uiField, uint32_t uiLinkId) {
+        if (uiField >= m_kLinkIds.size()) m_kLinkIds.resize(uiField + 1, 0);
+        m_kLinkIds[uiField] = uiLinkId;
+    }
+    void AppendLinkId(uint32_t uiLinkId) { m_kLinkIds.push_back(uiLinkId); }
+    uint32_t GetLinkCount() const { return static_cast<uint32_t>(m_kLinkIds.size()); }
+
+private:
+    std::vector<uint32_t> m_kLinkIds;
+};
+
+class NiStream {
+public:
+    static constexpr const char* CURRENT_VERSION = "3.1";
+    static constexpr const char* HEADER_TEXT = "Nimbusware File Format, Version 3.1";
+    static constexpr uint32_t LINK_BUCKET_COUNT = 32768;
+    static constexpr uint32_t HEADER_LINE_CAPACITY = 128;
+
+    NiStream();
+    ~NiStream();
+    NiStream(const NiStream&) = delete;
+    NiStream& operator=(const NiStream&) = delete;
+
+    // ---------------------------------------------------------------- loading
+    // Loads the named file (or the stream's file name when pcFileName is null). False on
+    // failure with NiStreamErrorCode and NiStreamErrorText set; everything the failed load
+    // read is released (objects the top-level list took before the failure stay there).
+    bool LoadFile(const char* pcFileName);
+    // Loads from any byte stream (read to its end first) or from memory.
+    bool LoadFromInput(NiBinaryStream& kInput);
+    bool LoadFromMemory(const void* pvData, std::size_t uiBytes);
+
+    // The top-level objects of the last load, in file order. The stream keeps a reference
+    // to each until the next load that passes the header check, or its destruction; a
+    // caller that keeps one adds its own reference.
+    uint32_t GetTopLevelCount() const;
+    NiObject* TopLevelObject(uint32_t uiIndex) const;
+
+    // "3.1", or the version of the file being read ("3.00", "3.02"...).
+    const char* GetVersionText() const { return m_kVersion.c_str(); }
+    // Byte-wise text comparison with the version, as the record readers use it: a field
+    // read "above version 3.05" is read when IsVersionAbove("3.05").
+    bool IsVersionAbove(const char* pcVersion) const;
+    bool IsVersionBelow(const char* pcVersion) const;
+
+    const char* GetFileName() const { return m_kFileName.empty() ? nullptr : m_kFileName.c_str(); }
+    void SetFileName(const char* pcFileName) { m_kFileName = pcFileName ? pcFileName : ""; }
+
+    // ---------------------------------------------------------------- primitive reads
+    // Little-endian, natural widths, field by field. A read past the end of the data
+    // fails the load (NI_STREAM_TRUNCATED), stores 0 (false, empty, none) and returns
+    // false; once the load has failed every read does the same, so a record reader may
+    // read on and let the load loop see the failure.
+    bool ReadUInt8(uint8_t& ruiValue);
+    bool ReadInt8(int8_t& riValue);
+    bool ReadUInt16(uint16_t& ruiValue);
+    bool ReadInt16(int16_t& riValue);
+    bool ReadUInt32(uint32_t& ruiValue);
+    bool ReadInt32(int32_t& riValue);
+    bool ReadFloat(float& rfValue);
+    bool ReadDouble(double& rdValue);
+    // An 8-bit boolean: any non-zero byte is true.
+    bool ReadBool(bool& rbValue);
+    // Arrays of values, each read as above.
+    bool ReadUInt8Array(uint8_t* puiValues, uint32_t uiCount);
+    bool ReadUInt16Array(uint16_t* puiValues, uint32_t uiCount);
+    bool ReadUInt32Array(uint32_t* puiValues, uint32_t uiCount);
+    bool ReadFloatArray(float* pfValues, uint32_t uiCount);
+    // Raw bytes.
+    bool ReadBytes(void* pvDest, uint32_t uiBytes);
+    // A string: a 32-bit length, then that many bytes without terminator. A length below
+    // 1 (as a signed number) gives no text (null). Otherwise rpcText receives a new[] text
+    // of length + 1 bytes, zero-terminated, which the caller frees with delete[]. A
+    // length beyond the bytes left in the data fails the load (no allocation).
+    bool ReadString(char*& rpcText);
+    // A 32-bit link id (0 means no object).
+    bool ReadLinkId(uint32_t& ruiLinkId);
+    // Reads a link id and appends it to the current link record.
+    bool ReadLinkIdToRecord();
+
+    // Bytes not yet read.
+    std::size_t GetRemainingBytes() const;
+    // True when uiCount elements of at least uiBytesEach bytes can still be in the data;
+    // otherwise fails the load with NI_STREAM_BAD_VALUE naming pcWhat. A record reader
+    // calls it before allocating by a count read from the file.
+    bool CheckCount(uint64_t uiCount, uint64_t uiBytesEach, const char* pcWhat);
+
+    // ---------------------------------------------------------------- primitive writes
+    void WriteUInt8(uint8_t uiValue);
+    void WriteInt8(int8_t iValue);
+    void WriteUInt16(uint16_t uiValue);
+    void WriteInt16(int16_t iValue);
+    void WriteUInt32(uint32_t uiValue);
+    void WriteInt32(int32_t iValue);
+    void WriteFloat(float fValue);
+    void WriteDouble(double dValue);
+    void WriteBool(bool bValue);
+    void WriteUInt8Array(const uint8_t* puiValues, uint32_t uiCount);
+    void WriteUInt16Array(const uint16_t* puiValues, uint32_t uiCount);
+    void WriteUInt32Array(const uint32_t* puiValues, uint32_t uiCount);
+    void WriteFloatArray(const float* pfValues, uint32_t uiCount);
+    void WriteBytes(const void* pvSource, uint32_t uiBytes);
+    // The length (0 for none) and the bytes, without terminator.
+    void WriteString(const char* pcText);
+    // The link id the writer gave the object (1, 2, 3... in collection order); 0 for null
+    // and for an object that was not collected.
+    void WriteLinkId(const NiObject* pkObject);
+    // A presence word: 1 when present, 0 when absent (never an address).
+    void WritePresence(bool bPresent) { WriteUInt32(bPresent ? 1u : 0u); }
+
+    // ---------------------------------------------------------------- link machinery
+    // Called by a create function for the object it made, before ReadFromStream: the link
+    // record (a plain NiLinkRecord when null; the stream takes it over) becomes the current
+    // link record, and the stream holds a reference to the object until the load ends.
+    void StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord = nullptr);
+    NiLinkRecord* GetCurrentLinkRecord() const { return m_pkCurrentRecord; }
+    // Enters {id, object, current link record} and appends the id to the object list.
+    // False when the id is already in the map: that fails the load with
+    // NI_STREAM_DUPLICATE_LINK (two objects can never share an id).
+    bool InsertLink(uint32_t uiLinkId, NiObject* pkObject);
+    // The object read under the id, or null (also for 0).
+    NiObject* LookupLink(uint32_t uiLinkId) const;
+    // The linked object as a T. An object of another class fails the load with
+    // NI_STREAM_WRONG_LINK_CLASS and gives null; an id naming no object gives null.
+    template <class T>
+    T* LookupLinkAs(uint32_t uiLinkId) {
+        NiObject* pkObject = LookupLink(uiLinkId);
+        if (!pkObject) return nullptr;
+        if (!pkObject->DerivesFrom(&T::ms_kTypeRecord)) {
+            FailWrongLinkClass(pkObject, T::ms_kTypeRecord.GetClassName());
+            return nullptr;
+        }
+        return static_cast<T*>(pkObject);
+    }
+    // LookupLinkAs of a field of the current link record.
+    template <class T>
+    T* LookupLinkField(uint32_t uiField) {
+        return m_pkCurrentRecord ? LookupLinkAs<T>(m_pkCurrentRecord->GetLinkId(uiField))
+                                 : nullptr;
+    }
+    // Makes an id already in the map name another object (nothing when absent). The
+    // substitute then gets ResolveLinks and AfterLinks in the read object's place; the
+    // stream still holds (and finally releases) the object it replaced.
+    void ReplaceLinkedObject(uint32_t uiLinkId, NiObject* pkObject);
+    // floor(frac(id * 0.6180339887498949) * 32768).
+    static uint32_t HashLinkId(uint32_t uiLinkId);
+    void ClearLinkMap();
+
+    // ---------------------------------------------------------------- shared objects
+    // Objects shared by name across the loads of this stream (the map holds a reference;
+    // a name already present gets the new object).
+    void AddSharedObject(const char* pcName, NiObject* pkObject);
+    NiObject* FindSharedObject(const char* pcName) const;
+
+    // Finds a file a record names: the name as given, then its file name and extension
+    // alone, then the same in the folder of the stream's own file. The first that exists
+    // replaces rpcPath (a new[] text; the old one freed with delete[]) and the answer is
+    // true; otherwise rpcPath is unchanged.
+    bool FindReferencedFile(char*& rpcPath) const;
+
+    // ---------------------------------------------------------------- writing
+    // Adds an object to the top-level list (with a reference; once only).
+    void AddTopLevelObject(NiObject* pkObject);
+    // Writes the header lines, every object collected from the top-level objects (the
+    // top-level ones marked) and the end marker.
+    bool SaveToMemory(std::vector<uint8_t>& rkBytes);
+    bool SaveFile(const char* pcFileName);
+    // NiObject::CollectForWrite: gives the object the next link id; false when the object
+    // was already collected.
+    bool RegisterObjectForWrite(NiObject* pkObject);
+    // 0 for null or an object not collected.
+    uint32_t GetLinkIdFor(const NiObject* pkObject) const;
+
+    // ---------------------------------------------------------------- failures
+    // Fails the current load or save: the first failure's code and text are kept.
+    void Fail(int32_t iCode, const char* pcText);
+    bool HasFailed() const { return m_bFailed; }
+
+private:
+    struct LinkEntry;
+    void ReleaseLoadState();
+    bool ReadHeaderFrom(NiBinaryStream& kInput);
+    bool LoadObjects();
+    bool Take(void* pvDest, std::size_t uiBytes);
+    void Put(const void* pvSource, std::size_t uiBytes);
+    void FailWrongLinkClass(const NiObject* pkObject, const char* pcExpected);
+    LinkEntry* FindLinkEntry(uint32_t uiLinkId) const;
+
+    std::string m_kVersion;
+    std::string m_kFileName;
+
+    // Input of the load in progress.
+    std::vector<uint8_t> m_kInput;
+    std::size_t m_uiInputPos = 0;
+    bool m_bFailed = false;
+    // Class of the record being read, for error texts.
+    std::string m_kCurrentClass;
+
+    // Link ids of the objects read, in read order.
+    std::vector<uint32_t> m_kObjectList;
+    // Every object read by the current load, held until linking ends.
+    std::vector<NiRef<NiObject>> m_kReadObjects;
+    NiLinkRecord* m_pkCurrentRecord = nullptr;
+    std::unique_ptr<NiLinkRecord> m_spPendingRecord;  // current record not yet in the map
+    std::unique_ptr<LinkEntry*[]> m_spLinkBuckets;
+    uint32_t m_uiLinkCount = 0;
+
+    std::vector<NiRef<NiObject>> m_kTopLevel;
+    NiStringMap<NiRef<NiObject>> m_kSharedObjects;
+
+    // Output of the save in progress.
+    std::vector<uint8_t> m_kOutput;
+    std::vector<NiObject*> m_kWriteList;
+    std::unordered_map<const NiObject*, uint32_t> m_kWriteIds;
+};
+
+// The create function of a concrete class T (NI_IMPLEMENT_CONCRETE_LOADER): a default
+// object, a plain link record, and the body read by ReadFromStream.
+template <class T>
+void NiCreateFromStream(NiStream& kStream, NiObject*& rpkObject) {
+    T* pkObject = new T;
+    kStream.StartObject(pkObject);
+    rpkObject = pkObject;
+    pkObject->ReadFromStream(kStream);
+}
