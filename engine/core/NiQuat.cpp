@@ -76,22 +76,15 @@ void NiQuat::FromRotation(const NiMat3& kRot)
         i = 2;
     const int j = NEXT[i];
     const int k = NEXT[j];
-    // Rounding can take the sum just below zero for a matrix that is not quite a rotation;
-    // the clamp keeps the root real (a true rotation never reaches the clamp).
-    float fSum = m[i][i] - m[j][j] - m[k][k] + 1.0f;
-    const float fR = Sqrt(fSum > 0.0f ? fSum : 0.0f);
+    // With m[i][i] the largest diagonal element and a trace not above 0 the sum is at
+    // least 1, so the root is never of a negative number nor zero.
+    const float fR = Sqrt(m[i][i] - m[j][j] - m[k][k] + 1.0f);
     float afV[3];
     afV[i] = fR * 0.5f;
-    if (fR > 0.0f) {
-        const float fRInv = 0.5f / fR;
-        w = (m[k][j] - m[j][k]) * fRInv;
-        afV[j] = (m[j][i] + m[i][j]) * fRInv;
-        afV[k] = (m[k][i] + m[i][k]) * fRInv;
-    } else {
-        // Not a rotation (for example the zero matrix): the identity rather than NaNs.
-        *this = Identity;
-        return;
-    }
+    const float fRInv = 0.5f / fR;
+    w = (m[k][j] - m[j][k]) * fRInv;
+    afV[j] = (m[j][i] + m[i][j]) * fRInv;
+    afV[k] = (m[k][i] + m[i][k]) * fRInv;
     x = afV[0];
     y = afV[1];
     z = afV[2];
