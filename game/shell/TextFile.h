@@ -1,0 +1,67 @@
+// Line reader and text writer for script files: text mode as the data expects it (CR LF
+// read as LF), paths from data resolved case-insensitively with backslashes accepted.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class TextFileReader {
+public:
+    TextFileReader() = default;
+    virtual ~TextFileReader();
+
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // 0 when the file is open for reading, -1 otherwise. An open file is closed first.
+    virtual int Open(const char* pcPath);
+    virtual void Close();
+    // True when there is nothing more to read (or no file is open).
+    virtual bool AtEnd();
+    // Reads one whole line, of any length, without its line end (LF or CR LF). Answers 0,
+    // or -1 at the end of the data (the line is then empty).
+    virtual int ReadLine(std::string& kLine);
+    // Reads at most iSize - 1 characters of a line with its LF kept; a longer line is
+    // continued by the next call. The last byte of the buffer is always zero. Answers 0, or
+    // -1 at the end (the buffer is then empty).
+    virtual int ReadLine(char* pcBuffer, int iSize);
+    // Lines read since the file was opened.
+    virtual int GetLineNumber() const { return m_iLineNumber; }
+
+    bool IsOpen() const { return m_pkFile != nullptr; }
+
+private:
+    // Next character with CR LF folded into LF; EOF at the end.
+    int GetChar();
+
+    std::FILE* m_pkFile = nullptr;
+    int m_iLineNumber = 0;
+};
+
+class TextFileWriter {
+public:
+    TextFileWriter() = default;
+    virtual ~TextFileWriter();
+
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    // Opens for writing ("wt"), or for appending when bAppend is set. 0 or -1.
+    virtual int Open(const char* pcPath, bool bAppend);
+    // Closes the file; false when the written data could not be flushed.
+    virtual bool Close();
+    // Writes the text as it is (no formatting). Nothing when no file is open.
+    virtual void Write(std::string_view kText);
+
+    bool IsOpen() const { return m_pkFile != nullptr; }
+    // False once a write has failed since the file was opened.
+    bool IsGood() const { return m_bGood; }
+
+private:
+    std::FILE* m_pkFile = nullptr;
+    bool m_bGood = true;
+};
+
+// Whether the file can be opened for reading (it is closed again at once).
+bool CanOpenFile(const char* pcPath);
