@@ -2,6 +2,7 @@
 // events (or by scripted events only). Sent messages call the window procedure at once;
 // posted messages wait in the queue; input from the event source becomes messages when
 // the pump looks for one, after the posted messages and the quit request.
+#include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Window.h"
 #include "platform/win32/sdl/SdlWindow.h"
 #include "platform/win32/sdl/SdlKeyMap.h"
@@ -122,6 +123,12 @@ void StartSdlVideo() {
         return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
         s.sdlVideo = true;
+        // Message boxes go to the display from now on (standard error when there is none).
+        static bool s_presenterInstalled = false;
+        if (!s_presenterInstalled) {
+            s_presenterInstalled = true;
+            KartInstallSdlMessageBoxPresenter();
+        }
     } else {
         s.sdlVideoFailed = true;
         std::fprintf(stderr, "Window layer: no SDL video (%s); windows have no display\n", SDL_GetError());
