@@ -1,5 +1,5 @@
 // The one checked reader of script text: line splitting, number conversion in the "C"
-// locale, trimming, vector and list delimiters and number printing. Every piece of script
+// locale, trimming, vector and list delimiters and number printing. All script
 // text read from a file passes through these functions; they never read outside the view
 // they are given.
 #pragma once
