@@ -222,7 +222,7 @@ TEST(NiReadLine, ReadsOneLineAtATime)
         // A long line is cut to fit and the rest comes with the next call.
         {kLong + "\n", 128, {{127, kLong.substr(0, 127)}, {74, kLong.substr(127)}, {0, ""}}},
         // The last line without a line feed keeps all its characters.
-        {"Nimbusware File Format, Version 3.1", 128, {{35, "Nimbusware File Format, Version 3.1"}, {0, ""}}},
+        {"first\nlast line, no line feed", 128, {{6, "first"}, {23, "last line, no line feed"}, {0, ""}}},
         {"abc\n", 4, {{3, "abc"}, {1, ""}}},
         {"abc\n", 2, {{1, "a"}, {1, "b"}}},
         {"abc\n", 1, {{0, ""}, {0, ""}}},
