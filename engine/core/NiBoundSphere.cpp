@@ -1,10 +1,11 @@
-// Bounding-sphere construction, merging, plane sides and moving-sphere contact.
+// Bounding-sphere construction, merging, plane sides, moving-sphere contact and stream form.
 #include "engine/core/NiBoundSphere.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/NiMath.h"
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiStream.h"
 
 namespace {
 
@@ -168,7 +169,23 @@ bool NiBoundSphere::FindMovingIntersect(float fTime, const NiBoundSphere& kA,
 
 char* NiBoundSphere::FormatDebugLine(const char* pcName) const
 {
-    return NiFormatNewText("%s = (%f,%f,%f) , %f", pcName, static_cast<double>(centre.x),
-                           static_cast<double>(centre.y), static_cast<double>(centre.z),
-                           static_cast<double>(radius));
+    return NiDebugLineFormat("%s = (%f,%f,%f) , %f", pcName ? pcName : "",
+                             static_cast<double>(centre.x), static_cast<double>(centre.y),
+                             static_cast<double>(centre.z), static_cast<double>(radius));
+}
+
+bool NiBoundSphere::ReadFromStream(NiStream& kStream)
+{
+    float afValue[4];
+    if (!kStream.ReadFloatArray(afValue, 4))
+        return false;
+    centre = NiVec3(afValue[0], afValue[1], afValue[2]);
+    radius = afValue[3];
+    return true;
+}
+
+void NiBoundSphere::WriteToStream(NiStream& kStream) const
+{
+    const float afValue[4] = {centre.x, centre.y, centre.z, radius};
+    kStream.WriteFloatArray(afValue, 4);
 }

@@ -7,6 +7,8 @@
 #include "engine/core/NiPlaneEq.h"
 #include "engine/core/NiVec3.h"
 
+class NiStream;
+
 class NiBoundSphere {
 public:
     // Which side of a plane a sphere lies on (WhichSide).
@@ -65,6 +67,13 @@ public:
                                     const NiBoundSphere& kB, const NiVec3& kVelB,
                                     float& fContactTime, NiVec3& kPoint, bool bWantNormals,
                                     NiVec3& kNormalA, NiVec3& kNormalB);
+
+    // Stream form: the centre (three floats), then the radius; 16 bytes. The flag is not
+    // stored and a read leaves it as it was (loaded geometry data recomputes a bound whose
+    // flag is still set). A failed read leaves the sphere unchanged and answers false (the
+    // stream records the failure).
+    bool ReadFromStream(NiStream& kStream);
+    void WriteToStream(NiStream& kStream) const;
 
     // New heap text "name = (x,y,z) , radius"; the caller frees it with delete[].
     char* FormatDebugLine(const char* pcName) const;

@@ -1,8 +1,11 @@
-// Rotations, products, inverse, angle-axis and eigen decomposition of the 3x3 matrix.
+// Rotations, products, inverse, angle-axis, eigen decomposition and stream form of the 3x3
+// matrix.
 #include "engine/core/NiMat3.h"
 
 #include <cmath>
 
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiStream.h"
 #include "engine/core/NiMath.h"
 
 namespace {
@@ -335,9 +338,9 @@ void NiMat3::ComputeEigenvectors(float afValues[3], NiMat3& kVectors) const
 char* NiMat3::FormatDebugLine(const char* pcName) const
 {
     auto D = [](float f) { return static_cast<double>(f); };
-    return NiFormatNewText("%s = ((%f,%f,%f),(%f,%f,%f),(%f,%f,%f))", pcName, D(m[0][0]),
-                           D(m[0][1]), D(m[0][2]), D(m[1][0]), D(m[1][1]), D(m[1][2]),
-                           D(m[2][0]), D(m[2][1]), D(m[2][2]));
+    return NiDebugLineFormat("%s = ((%f,%f,%f),(%f,%f,%f),(%f,%f,%f))", pcName ? pcName : "",
+                             D(m[0][0]), D(m[0][1]), D(m[0][2]), D(m[1][0]), D(m[1][1]),
+                             D(m[1][2]), D(m[2][0]), D(m[2][1]), D(m[2][2]));
 }
 
 void TransformPointArray(const NiMat3& kRotate, const NiVec3& kTranslate, unsigned int uiCount,
@@ -345,4 +348,20 @@ void TransformPointArray(const NiMat3& kRotate, const NiVec3& kTranslate, unsign
 {
     for (unsigned int i = 0; i < uiCount; ++i)
         pakOut[i] = kRotate.TimesVector(pakIn[i]) + kTranslate;
+}
+
+bool NiMat3::ReadFromStream(NiStream& kStream)
+{
+    float afValue[9];
+    if (!kStream.ReadFloatArray(afValue, 9))
+        return false;
+    for (int i = 0; i < 9; ++i)
+        m[i / 3][i % 3] = afValue[i];
+    return true;
+}
+
+void NiMat3::WriteToStream(NiStream& kStream) const
+{
+    for (int i = 0; i < 3; ++i)
+        kStream.WriteFloatArray(m[i], 3);
 }

@@ -3,6 +3,8 @@
 
 #include "engine/core/NiVec3.h"
 
+class NiStream;
+
 class NiMat3 {
 public:
     // All elements zero.
@@ -88,6 +90,11 @@ public:
     // when an eigenvalue does not converge within 32 passes.
     void Tridiagonalize(float afDiag[3], float afSub[3], NiMat3& kTransform) const;
     static bool SolveTridiagonalQL(float afDiag[3], float afSub[3], NiMat3& kTransform);
+
+    // Stream form: nine floats, row 0 first. A failed read leaves the matrix unchanged and
+    // answers false (the stream records the failure).
+    bool ReadFromStream(NiStream& kStream);
+    void WriteToStream(NiStream& kStream) const;
 
     // New heap text "name = ((..),(..),(..))", rows in order; the caller frees it with
     // delete[].

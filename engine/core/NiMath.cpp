@@ -1,9 +1,7 @@
-// The polynomial arc tangent and the debug-text formatter of the value types.
+// The polynomial arc tangent.
 #include "engine/core/NiMath.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 float NiFastAtan2(float fY, float fX)
 {
@@ -40,21 +38,4 @@ float NiFastAtan2(float fY, float fX)
             fResult += NiPi;
     }
     return fResult;
-}
-
-char* NiFormatNewText(const char* pcFormat, ...)
-{
-    va_list kArgs;
-    va_start(kArgs, pcFormat);
-    va_list kCopy;
-    va_copy(kCopy, kArgs);
-    const int iLength = std::vsnprintf(nullptr, 0, pcFormat, kCopy);
-    va_end(kCopy);
-    const std::size_t uiSize = iLength > 0 ? static_cast<std::size_t>(iLength) + 1 : 1;
-    char* pcText = new char[uiSize];
-    pcText[0] = '\0';
-    if (iLength > 0)
-        std::vsnprintf(pcText, uiSize, pcFormat, kArgs);
-    va_end(kArgs);
-    return pcText;
 }

@@ -11,6 +11,3 @@ inline constexpr float NiTwoPi = NiPi + NiPi;
 // One division and a fifth-order odd polynomial; absolute error about 1e-5 radians.
 float NiFastAtan2(float fY, float fX);
 
-// printf-style formatting into a new heap text sized for the whole result; the caller
-// frees it with delete[]. Used by the value types' debug lines.
-char* NiFormatNewText(const char* pcFormat, ...) __attribute__((format(printf, 1, 2)));

@@ -3,6 +3,8 @@
 
 #include "engine/core/NiVec3.h"
 
+class NiStream;
+
 class NiPlaneEq {
 public:
     // Normal (0,0,0), constant 0.
@@ -31,6 +33,11 @@ public:
     {
         return normal == kOther.normal && constant == kOther.constant;
     }
+
+    // Stream form: the normal (three floats), then the constant; 16 bytes. A failed read
+    // leaves the plane unchanged and answers false (the stream records the failure).
+    bool Read(NiStream& kStream);
+    void Write(NiStream& kStream) const;
 
     // New heap text "(nx,ny,nz), constant" (without the name); the caller frees it with
     // delete[].

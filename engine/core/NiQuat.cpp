@@ -1,9 +1,10 @@
-// Quaternion conversions, logarithm, exponential and spherical interpolation.
+// Quaternion conversions, logarithm, exponential, spherical interpolation and stream form.
 #include "engine/core/NiQuat.h"
 
 #include <cmath>
 
 #include "engine/core/NiMath.h"
+#include "engine/core/NiStream.h"
 
 namespace {
 
@@ -133,4 +134,19 @@ NiQuat NiQuat::SquadControlPoint(const NiQuat& kPrevious, const NiQuat& kCurrent
     const NiQuat kSum(0.0f, kLogNext.x + kLogPrevious.x, kLogNext.y + kLogPrevious.y,
                       kLogNext.z + kLogPrevious.z);
     return kCurrent * Exp(kSum.Scaled(-0.25f));
+}
+
+bool NiQuat::ReadFromStream(NiStream& kStream)
+{
+    float afValue[4];
+    if (!kStream.ReadFloatArray(afValue, 4))
+        return false;
+    *this = NiQuat(afValue[0], afValue[1], afValue[2], afValue[3]);
+    return true;
+}
+
+void NiQuat::WriteToStream(NiStream& kStream) const
+{
+    const float afValue[4] = {w, x, y, z};
+    kStream.WriteFloatArray(afValue, 4);
 }

@@ -4,6 +4,8 @@
 #include "engine/core/NiMat3.h"
 #include "engine/core/NiVec3.h"
 
+class NiStream;
+
 class NiQuat {
 public:
     // All four components zero.
@@ -71,6 +73,11 @@ public:
     // The inner control point at kCurrent for Squad between neighbouring keys.
     static NiQuat SquadControlPoint(const NiQuat& kPrevious, const NiQuat& kCurrent,
                                     const NiQuat& kNext);
+
+    // Stream form: four floats w, x, y, z. A failed read leaves the quaternion unchanged
+    // and answers false (the stream records the failure).
+    bool ReadFromStream(NiStream& kStream);
+    void WriteToStream(NiStream& kStream) const;
 
     static const NiQuat Identity;
 

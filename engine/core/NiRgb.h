@@ -1,6 +1,8 @@
 // Colour of three floats, nominally 0..1 per channel.
 #pragma once
 
+class NiStream;
+
 class NiRgb {
 public:
     constexpr NiRgb() = default;
@@ -25,6 +27,11 @@ public:
     {
         return {r * kOther.r, g * kOther.g, b * kOther.b};
     }
+
+    // Stream form: three floats r, g, b. A failed read leaves the colour unchanged and
+    // answers false (the stream records the failure).
+    bool ReadFromStream(NiStream& kStream);
+    void WriteToStream(NiStream& kStream) const;
 
     // New heap text "name = (r,g,b)" with three decimals; the caller frees it with delete[].
     char* FormatDebugLine(const char* pcName) const;

@@ -1,6 +1,8 @@
 // Colour of four floats: red, green, blue and alpha.
 #pragma once
 
+class NiStream;
+
 class NiRgba {
 public:
     constexpr NiRgba() = default;
@@ -21,6 +23,11 @@ public:
     // All four channels times s.
     constexpr NiRgba Scaled(float fS) const { return {r * fS, g * fS, b * fS, a * fS}; }
     constexpr NiRgba operator*(float fS) const { return Scaled(fS); }
+
+    // Stream form: four floats r, g, b, a. A failed read leaves the colour unchanged and
+    // answers false (the stream records the failure).
+    bool ReadFromStream(NiStream& kStream);
+    void WriteToStream(NiStream& kStream) const;
 
     static const NiRgba Black;
     static const NiRgba White;

@@ -1,6 +1,8 @@
 // Two-float vector: texture coordinates and other pairs.
 #pragma once
 
+class NiStream;
+
 class NiVec2 {
 public:
     constexpr NiVec2() = default;
@@ -15,6 +17,11 @@ public:
     constexpr NiVec2 operator+(const NiVec2& kOther) const { return Add(kOther); }
     constexpr NiVec2 operator-(const NiVec2& kOther) const { return Minus(kOther); }
     constexpr NiVec2 operator*(float fS) const { return Scaled(fS); }
+
+    // Stream form: two floats x, y. A failed read leaves the value unchanged and answers
+    // false (the stream records the failure).
+    bool Read(NiStream& kStream);
+    void Write(NiStream& kStream) const;
 
     static const NiVec2 Zero;
     static const NiVec2 UnitX;

@@ -1,10 +1,11 @@
-// Length, normalisation and the debug line of the three-float vector.
+// Length, normalisation, stream form and debug line of the three-float vector.
 #include "engine/core/NiVec3.h"
 
 #include <cmath>
 
 #include "engine/core/NiFastSqrt.h"
-#include "engine/core/NiMath.h"
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiStream.h"
 
 float NiVec3::Length() const
 {
@@ -35,6 +36,21 @@ void NiVec3::FastNormalize()
 
 char* NiVec3::FormatDebugLine(const char* pcName) const
 {
-    return NiFormatNewText("%s = (%f,%f,%f)", pcName, static_cast<double>(x),
-                           static_cast<double>(y), static_cast<double>(z));
+    return NiDebugLineFormat("%s = (%f,%f,%f)", pcName ? pcName : "", static_cast<double>(x),
+                             static_cast<double>(y), static_cast<double>(z));
+}
+
+bool NiVec3::ReadFromStream(NiStream& kStream)
+{
+    float afValue[3];
+    if (!kStream.ReadFloatArray(afValue, 3))
+        return false;
+    *this = NiVec3(afValue[0], afValue[1], afValue[2]);
+    return true;
+}
+
+void NiVec3::WriteToStream(NiStream& kStream) const
+{
+    const float afValue[3] = {x, y, z};
+    kStream.WriteFloatArray(afValue, 3);
 }

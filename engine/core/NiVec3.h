@@ -1,6 +1,8 @@
 // Three-float vector: points, directions, velocities, axes.
 #pragma once
 
+class NiStream;
+
 class NiVec3 {
 public:
     constexpr NiVec3() = default;
@@ -58,6 +60,11 @@ public:
     float NormalizeInPlace();
     // Multiplies by 1/NiFastSqrt(v·v); the zero vector stays zero.
     void FastNormalize();
+
+    // Stream form: three floats x, y, z. A failed read leaves the vector unchanged and
+    // answers false (the stream records the failure).
+    bool ReadFromStream(NiStream& kStream);
+    void WriteToStream(NiStream& kStream) const;
 
     // New heap text "name = (x,y,z)"; the caller frees it with delete[].
     char* FormatDebugLine(const char* pcName) const;

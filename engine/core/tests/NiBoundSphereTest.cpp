@@ -195,6 +195,7 @@ TEST(NiBoundSphere, FindMovingIntersectReportsFirstContact)
 
 TEST(NiBoundSphere, DebugLine)
 {
-    std::unique_ptr<char[]> pcLine(NiBoundSphere(NiVec3(1, 2, 3), 0.5f).FormatDebugLine("m_kBound"));
+    const NiBoundSphere kSphere(NiVec3(1, 2, 3), 0.5f);
+    std::unique_ptr<char[]> pcLine(kSphere.FormatDebugLine("m_kBound"));
     EXPECT_STREQ(pcLine.get(), "m_kBound = (1.000000,2.000000,3.000000) , 0.500000");
 }

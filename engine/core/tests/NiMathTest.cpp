@@ -2,8 +2,6 @@
 #include "engine/core/NiMath.h"
 
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -62,12 +60,4 @@ TEST(NiFastAtan2, ErrorStaysBelowAboutOneHundredThousandthOfARadianAllRound)
         }
     }
     EXPECT_LT(dWorst, 1.2e-5);
-}
-
-TEST(NiFormatNewText, SizesTheTextForTheWholeResult)
-{
-    const std::string kLong(500, 'n');
-    std::unique_ptr<char[]> pcText(NiFormatNewText("%s = %d", kLong.c_str(), 12345));
-    EXPECT_EQ(std::strlen(pcText.get()), 500u + 8u);
-    EXPECT_STREQ(pcText.get() + 500, " = 12345");
 }
