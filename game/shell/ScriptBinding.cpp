@@ -408,6 +408,9 @@ bool ScriptProperty::CreateScriptObject(Anything* pkOwner, std::string_view kTex
     if (!pkObject)
         return false;
     if (iType == SCRIPT_OBJECT) {
+        // A kind given to a one-object property is checked too: the owner relies on it.
+        if (!GetKind().empty() && !pkObject->IsKindOf(GetKind()))
+            return false;
         pkObject->SetParent(pkOwner);
         *static_cast<Anything**>(GetTarget()) = pkObject.release();
         return true;

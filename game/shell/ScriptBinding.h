@@ -126,7 +126,9 @@ public:
     virtual void WriteLine(TextFileWriter& kWriter) const;
     void WriteKeyword(TextFileWriter& kWriter) const override;
     // The parse operation of every property: objects are created by class name through
-    // the script manager and read from the file being loaded; other types as ParseValue.
+    // the script manager and read from the file being loaded (a one-object property with a
+    // kind, and every object list, take only objects of that kind); other types as
+    // ParseValue.
     virtual bool CreateScriptObject(Anything* pkOwner, std::string_view kText);
 
     const std::string& GetKeyword() const { return m_kKeyword; }

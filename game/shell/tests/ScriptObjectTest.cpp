@@ -129,6 +129,7 @@ TEST_F(ScriptObjectTest, CreationFailures)
         {"bad line inside the object", "new TestButton\n{\nsize x\n}\n", -2, 0},
         {"second object for one slot",
          "new TestBox\n{\nchild TestButton\n{\n}\nchild TestButton\n{\n}\n}\n", -2, 0},
+        {"object of the wrong kind", "new TestBox\n{\nchild TestBox\n{\n}\n}\n", -2, 0},
         {"non-action in an action list",
          "new ActionList\n{\nlist TestAction\n{\n}\nlist TestButton\n{\n}\n}\n", -2, 0},
         {"list appends", "new TestButton\n{\n}\nnew TestButton\n{\n}\n", 0, 2},
