@@ -25,8 +25,8 @@ constexpr int kProbeRefused = 21;
 constexpr int kProbeOpened = 22;
 constexpr int kProbeNotFound = 23;
 
-// Runs this test program again with only the probe below, which tries the named mutex
-// and exits with one of the probe codes.
+// Runs this test program again as a probe (below) that tries the named mutex and exits
+// with one of the probe codes.
 int RunProbe(const std::string& kName, const char* pcMode)
 {
     std::vector<std::string> kEnvironment;
@@ -41,8 +41,7 @@ int RunProbe(const std::string& kName, const char* pcMode)
         kEnvp.push_back(kEntry.data());
     kEnvp.push_back(nullptr);
     std::string kProgram = "/proc/self/exe";
-    std::string kFilter = "--gtest_filter=NamedMutexProbe.*";
-    char* apcArgs[] = {kProgram.data(), kFilter.data(), nullptr};
+    char* apcArgs[] = {kProgram.data(), nullptr};
     pid_t iChild = 0;
     if (posix_spawn(&iChild, kProgram.c_str(), nullptr, nullptr, apcArgs, kEnvp.data()) != 0)
         return -1;
@@ -54,13 +53,13 @@ int RunProbe(const std::string& kName, const char* pcMode)
 
 } // namespace
 
-// Runs only inside RunProbe.
-TEST(NamedMutexProbe, TryTheMutex)
-{
+// When this program runs as the probe of RunProbe, it tries the named mutex before any
+// test runs and exits with a probe code.
+const bool g_bProbeRan = [] {
     const char* pcName = std::getenv(kProbeName);
     const char* pcMode = std::getenv(kProbeMode);
     if (!pcName || !pcMode)
-        GTEST_SKIP() << "only run as a child of the named mutex tests";
+        return false;
     int iCode = 0;
     if (std::strcmp(pcMode, "open") == 0) {
         HANDLE hMutex = OpenMutexA(MUTEX_ALL_ACCESS, TRUE, pcName);
@@ -74,7 +73,7 @@ TEST(NamedMutexProbe, TryTheMutex)
             CloseHandle(hMutex);
     }
     std::_Exit(iCode);
-}
+}();
 
 TEST(NamedMutex, ASecondProcessIsRefusedWhileTheFirstHoldsIt)
 {
@@ -174,7 +173,7 @@ TEST(Event, AutoResetWakesOneWaiterAndManualResetStaysSignalled)
     std::vector<std::thread> kWaiters;
     for (int i = 0; i < 2; ++i)
         kWaiters.emplace_back([&] {
-            if (WaitForSingleObject(hAuto, 300) == WAIT_OBJECT_0)
+            if (WaitForSingleObject(hAuto, 1000) == WAIT_OBJECT_0)
                 ++iWoken;
         });
     Sleep(20);
