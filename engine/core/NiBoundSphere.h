@@ -20,7 +20,9 @@ public:
 
     // Centre (0,0,0), radius 0, unset.
     NiBoundSphere() = default;
-    NiBoundSphere(const NiVec3& kCentre, float fRadius) : centre(kCentre), radius(fRadius), unset(0)
+    // A sphere with a value: the flag is clear.
+    NiBoundSphere(const NiVec3& kCentre, float fRadius)
+        : centre(kCentre), radius(fRadius), unset(0)
     {
     }
     // A copy is the same value, flag included; assignment (below) clears the flag.

@@ -242,13 +242,29 @@ TEST(NiMat3, EigenvectorsOfKnownSymmetricMatrices)
 
 TEST(NiMat3, EigenvectorRowsAreMadeRightHanded)
 {
-    // Reflecting the y axis of the reduction would give a left-handed frame.
+    // Coupling in (0,2) starts the reduction from a reflection, so the solver's columns
+    // form a left-handed frame; the output negates row 2 of it.
+    const NiMat3 kM(4, 1, 1, 1, 4, 1, 1, 1, 5);
+    float afDiag[3], afSub[3];
+    NiMat3 kTransform;
+    kM.Tridiagonalize(afDiag, afSub, kTransform);
+    EXPECT_EQ(afSub[2], 0.0f);
+    // The reduction is a similarity: transformᵀ·M·transform is tridiagonal.
+    const NiMat3 kReduced = kTransform.TransposeTimes(kM * kTransform);
+    EXPECT_NEAR(kReduced.m[0][2], 0.0f, 1e-6f);
+    EXPECT_NEAR(kReduced.m[1][0], afSub[0], 1e-6f);
+    EXPECT_NEAR(kReduced.m[2][1], afSub[1], 1e-6f);
+    ASSERT_TRUE(NiMat3::SolveTridiagonalQL(afDiag, afSub, kTransform));
+    EXPECT_NEAR(kTransform.Determinant(), -1.0f, 1e-5f);
+
     float afValues[3];
     NiMat3 kVectors;
-    NiMat3(1, 0, 0, 0, 2, 0, 0, 0, 3).ComputeEigenvectors(afValues, kVectors);
-    EXPECT_EQ(kVectors, NiMat3::Identity);
-    NiMat3(4, 1, 1, 1, 4, 1, 1, 1, 4).ComputeEigenvectors(afValues, kVectors);
-    EXPECT_NEAR(kVectors.Determinant(), 1.0f, 1e-5f);
+    kM.ComputeEigenvectors(afValues, kVectors);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(afValues[i], afDiag[i]);
+    EXPECT_EQ(kVectors.GetRow(0), kTransform.GetColumn(0));
+    EXPECT_EQ(kVectors.GetRow(1), kTransform.GetColumn(1));
+    EXPECT_EQ(kVectors.GetRow(2), kTransform.GetColumn(2).Negated());
 }
 
 TEST(NiMat3, TransformPointArrayRotatesThenTranslates)
