@@ -8,9 +8,12 @@
 #include "game/shell/CTaskList.h"
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/CTaskState.h"
+#include "game/shell/StringTable.h"
 #include "platform/win32/sdl/SdlWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -299,6 +302,36 @@ TEST_F(Application, WindowInputReachesTheInputRoutes) {
     EXPECT_FALSE(IsApplicationActive());
     EXPECT_EQ(SendMessageA(hwnd, WM_DEVICECHANGE, 0, 0), 0);
     EXPECT_EQ(s_messages.back(), static_cast<UINT>(WM_DEVICECHANGE));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Application, MessageBoxIsCaptionedWithStringOneAndStaysOnTop) {
+    char path[] = "/tmp/kart-local-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char text[] = "1,Kart Caption\r\n901,Already running\r\n";
+    ASSERT_EQ(write(fd, text, sizeof(text) - 1), static_cast<ssize_t>(sizeof(text) - 1));
+    close(fd);
+    ASSERT_TRUE(StringTable::GetInstance().Load(path));
+    unlink(path);
+
+    static std::string s_caption, s_text;
+    static UINT s_type;
+    KartMessageBoxPresenter old = KartSetMessageBoxPresenter([](const char* t, const char* c, UINT type) {
+        s_text = t;
+        s_caption = c;
+        s_type = type;
+        return IDOK;
+    });
+    EXPECT_EQ(ShowMessageBox(GetLocalText(901), MB_ICONERROR), IDOK);
+    KartSetMessageBoxPresenter(old);
+    StringTable::GetInstance().Clear();
+    EXPECT_EQ(s_caption, "Kart Caption");
+    EXPECT_EQ(s_text, "Already running");
+    EXPECT_EQ(s_type, static_cast<UINT>(MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND | MB_TASKMODAL));
 }
 
 }  // namespace
