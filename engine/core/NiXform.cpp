@@ -1,4 +1,4 @@
-// Application, composition and inversion of the rigid-plus-scale transform.
+// Application, composition and inverse of the rigid-plus-scale transform.
 #include "engine/core/NiXform.h"
 
 #include <cmath>
@@ -27,7 +27,7 @@ NiXform NiXform::operator*(const NiXform& kOther) const
     return kResult;
 }
 
-bool NiXform::Invert(NiXform& kOut) const
+bool NiXform::Inverse(NiXform& kOut) const
 {
     NiMat3 kInverseRotate;
     if (scale == 0.0f || !std::isfinite(scale) || !rotate.Inverse(kInverseRotate)) {

@@ -33,7 +33,7 @@ public:
     // True with kOut the inverse transform. False, with kOut the identity, when the scale
     // is zero or not finite or the rotation cannot be inverted: a zero scale collapses
     // everything to one point and has no inverse.
-    bool Invert(NiXform& kOut) const;
+    bool Inverse(NiXform& kOut) const;
 
     NiMat3 rotate = NiMat3::Identity;
     NiVec3 translate;

@@ -37,23 +37,23 @@ TEST(NiXform, CompositionEqualsApplyingInTurn)
                             kParent.TransformPoint(kChild.TransformPoint(kP)), 1e-5f));
 }
 
-TEST(NiXform, InvertUndoesTheTransformAndRefusesZeroScale)
+TEST(NiXform, InverseUndoesTheTransformAndRefusesZeroScale)
 {
     const NiXform kXform = MakeXform(2.1f, NiVec3(0.6f, 0, 0.8f), NiVec3(5, -1, 2), 4);
     NiXform kInverse;
-    ASSERT_TRUE(kXform.Invert(kInverse));
+    ASSERT_TRUE(kXform.Inverse(kInverse));
     const NiVec3 kP(3, -7, 0.25f);
     EXPECT_TRUE(VecNear(kInverse.TransformPoint(kXform.TransformPoint(kP)), kP, 1e-5f));
 
     NiXform kSelf = kXform;
-    ASSERT_TRUE(kSelf.Invert(kSelf));
+    ASSERT_TRUE(kSelf.Inverse(kSelf));
     EXPECT_TRUE(VecNear(kSelf.TransformPoint(kXform.TransformPoint(kP)), kP, 1e-5f));
 
     // A zero scale or a singular rotation has no inverse: the identity, never infinities.
     const NiXform kFlat(NiMat3::Identity, NiVec3(1, 2, 3), 0);
-    EXPECT_FALSE(kFlat.Invert(kInverse));
+    EXPECT_FALSE(kFlat.Inverse(kInverse));
     EXPECT_EQ(kInverse, NiXform());
     const NiXform kSingular(NiMat3::Zero, NiVec3(1, 2, 3), 1);
-    EXPECT_FALSE(kSingular.Invert(kInverse));
+    EXPECT_FALSE(kSingular.Inverse(kInverse));
     EXPECT_EQ(kInverse, NiXform());
 }
