@@ -7,7 +7,8 @@ inline constexpr float NiPi = 3.14159265358979323846f;
 inline constexpr float NiHalfPi = NiPi * 0.5f;
 inline constexpr float NiTwoPi = NiPi + NiPi;
 
-// Arc tangent of y/x with quadrant correction, in (-NiPi, NiPi]; 0 when both are 0.
-// One division and a fifth-order odd polynomial; absolute error about 1e-5 radians.
+// Arc tangent of y/x with quadrant correction, in (-pi, pi]; 0 when both are 0, NiPi for
+// y = 0 with x < 0 (a negative y too small to show rounds to -NiPi). One division and a
+// fifth-order odd polynomial; absolute error below 1.2e-5 radians (largest at |y| = |x|).
 float NiFastAtan2(float fY, float fX);
 
