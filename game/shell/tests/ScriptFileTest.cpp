@@ -122,4 +122,49 @@ TEST(ScriptFileTest, ReaderFoldsWindowsLineEnds)
     EXPECT_EQ(kReader.GetLineNumber(), 5);
 }
 
+TEST(ScriptFileTest, ArbitraryTextNeverReadsOutOfBounds)
+{
+    // Lines made of the format's own delimiters in random order: loading must end, and
+    // under the address sanitizer must never touch memory outside the text.
+    class Everything : public Anything {
+    public:
+        Everything()
+        {
+            AddProperty("f", ScriptBinding::BindFloat(&m_f));
+            AddProperty("s", ScriptBinding::BindString(&m_s));
+            AddProperty("v", ScriptBinding::BindVec4(m_av));
+            AddProperty("l", ScriptBinding::BindVec3List(&m_kVectors));
+            AddProperty("t", ScriptBinding::BindStringList(&m_kTexts));
+            AddProperty("n", ScriptBinding::BindIntList(&m_kInts));
+        }
+        float m_f = 0;
+        std::string m_s;
+        float m_av[4] = {};
+        ScriptArray<ScriptVec3> m_kVectors;
+        ScriptArray<std::string> m_kTexts;
+        ScriptArray<int> m_kInts;
+    };
+    ScratchFolder kFolder;
+    const std::string kKeywords[] = {"f", "s", "v", "l", "t", "n"};
+    const char acPieces[] = "<>(),\"%[]{}; \t1.-+x";
+    unsigned int uiState = 12345;
+    auto Next = [&uiState]() {
+        uiState = uiState * 1103515245u + 12345u;
+        return (uiState >> 16) & 0x7FFF;
+    };
+    std::string kText;
+    for (int iLine = 0; iLine < 400; ++iLine) {
+        kText += kKeywords[Next() % 6] + " ";
+        int iLength = static_cast<int>(Next() % 24);
+        for (int i = 0; i < iLength; ++i)
+            kText += acPieces[Next() % (sizeof(acPieces) - 1)];
+        kText += '\n';
+    }
+    std::string kPath = kFolder.Write("noise.txt", kText);
+    Everything kStrict;
+    kStrict.LoadFile(kPath.c_str(), false);
+    Everything kLenient;
+    EXPECT_EQ(kLenient.LoadFile(kPath.c_str(), true), 0);
+}
+
 } // namespace
