@@ -51,7 +51,8 @@ public:
     // Appends at GetSize(). Returns the index.
     uint32_t Add(T* pkItem) { return PutAtGrowing(m_uiSize, pkItem); }
 
-    // Entries at or beyond the new capacity are dropped.
+    // Entries at or beyond the new capacity are dropped (SetSize is the same operation).
+    void SetSize(uint32_t uiCapacity) { Resize(uiCapacity); }
     void Resize(uint32_t uiCapacity) {
         if (uiCapacity == m_uiCapacity) return;
         T** ppNew = uiCapacity ? new T*[uiCapacity]() : nullptr;
@@ -70,6 +71,20 @@ public:
         for (uint32_t i = 0; i < m_uiSize; ++i) m_ppElements[i] = nullptr;
         m_uiSize = 0;
         m_uiUsed = 0;
+    }
+
+    // Stores in the first null slot below the size, else at the size (growing by the
+    // grow-by step; with grow-by 0 a full array stores nothing). Answers the used count
+    // after the store, or 0 when nothing was stored (also for null).
+    uint32_t AddFirstEmpty(T* pkItem) {
+        if (!pkItem) return 0;
+        uint32_t uiIndex = FirstEmpty();
+        if (uiIndex >= m_uiCapacity) {
+            if (m_uiGrowBy == 0) return 0;
+            Resize(m_uiSize + m_uiGrowBy);
+        }
+        PutAt(uiIndex, pkItem);
+        return m_uiUsed;
     }
 
     // Index of the first empty slot below the size, or the size when there is none.

@@ -41,7 +41,20 @@ public:
 
     uint32_t Add(T* pkItem) { return PutAtGrowing(m_kArray.GetSize(), pkItem); }
 
-    // Entries at or beyond the new capacity are released.
+    uint32_t AddFirstEmpty(T* pkItem) {
+        if (!pkItem) return 0;
+        uint32_t uiIndex = m_kArray.FirstEmpty();
+        if (uiIndex >= m_kArray.GetCapacity()) {
+            if (m_kArray.GetGrowBy() == 0) return 0;
+            Resize(m_kArray.GetSize() + m_kArray.GetGrowBy());
+        }
+        PutAt(uiIndex, pkItem);
+        return m_kArray.GetUsed();
+    }
+
+    // Entries at or beyond the new capacity are released; the rest keep their reference
+    // (SetSize is the same operation).
+    void SetSize(uint32_t uiCapacity) { Resize(uiCapacity); }
     void Resize(uint32_t uiCapacity) {
         uint32_t uiSize = m_kArray.GetSize();
         for (uint32_t i = uiCapacity; i < uiSize; ++i) PutAt(i, nullptr);

@@ -62,6 +62,24 @@ TEST(NiPtrArrayTest, ResizeBelowTheSizeDropsTheEntriesBeyond) {
     EXPECT_EQ(kArray.GetAt(5), nullptr);
 }
 
+TEST(NiPtrArrayTest, AddFirstEmptyFillsHolesBeforeAppending) {
+    NiPtrArray<int> kArray(3, 2);
+    kArray.PutAt(0, &g_aiValues[0]);
+    kArray.PutAt(2, &g_aiValues[2]);
+    EXPECT_EQ(kArray.AddFirstEmpty(&g_aiValues[1]), 3u);  // slot 1; size stays 3
+    EXPECT_EQ(kArray.GetAt(1), &g_aiValues[1]);
+    EXPECT_EQ(kArray.GetSize(), 3u);
+    EXPECT_EQ(kArray.AddFirstEmpty(&g_aiValues[3]), 4u);  // full: grows to 5, stores at 3
+    EXPECT_EQ(kArray.GetCapacity(), 5u);
+    EXPECT_EQ(kArray.GetAt(3), &g_aiValues[3]);
+    EXPECT_EQ(kArray.AddFirstEmpty(nullptr), 0u);
+
+    NiPtrArray<int> kFixed(1, 0);
+    kFixed.AddFirstEmpty(&g_aiValues[0]);
+    EXPECT_EQ(kFixed.AddFirstEmpty(&g_aiValues[1]), 0u);  // grow-by 0: nothing stored
+    EXPECT_EQ(kFixed.GetUsed(), 1u);
+}
+
 TEST(NiRefArrayTest, HoldsAReferencePerStoredEntry) {
     int iLiveBefore = CoreTestItem::s_iLive;
     {

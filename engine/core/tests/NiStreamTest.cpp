@@ -273,6 +273,14 @@ TEST_F(NiStreamTest, MalformedFilesFailWithTheirCodeAndReleaseWhatWasRead) {
         b.Record("NiNoSuchClass", 2).End();
         kCases.push_back({"unknown class", b, 5, "cannot find create function NiNoSuchClass"});
     }
+    // The error text is cut at 255 characters.
+    const std::string kLongName(400, 'Q');
+    const std::string kLongText = ("cannot find create function " + kLongName).substr(0, 255);
+    {
+        RecordBuilder b = Start();
+        b.Record(kLongName.c_str(), 2).End();
+        kCases.push_back({"long unknown class", b, 5, kLongText.c_str()});
+    }
     {
         RecordBuilder b = Start();
         b.Record("CoreTestAbstract", 2).End();
