@@ -175,6 +175,14 @@ WPARAM MouseKeyFlags() {
     return flags;
 }
 
+// The system cursor follows the mouse as the events arrive, ahead of the messages (as
+// GetCursorPos does on Windows). Caller holds the lock.
+void MoveCursorLocked(const Window& w, int clientX, int clientY) {
+    int l, t, r, b;
+    NonClient(w.style, l, t, r, b);
+    S().cursorPos = POINT{w.x + l + clientX, w.y + t + clientY};
+}
+
 // Turns one event into input messages. Caller holds the lock.
 void QueueInputLocked(const ScriptedEvent& e) {
     State& s = S();
@@ -215,6 +223,7 @@ void QueueInputLocked(const ScriptedEvent& e) {
         break;
     }
     case ScriptedEvent::MouseMove:
+        MoveCursorLocked(*w, e.x, e.y);
         s.input.push_back(MakeMsg(hwnd, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(e.x, e.y)));
         break;
     case ScriptedEvent::ButtonDown:
@@ -224,6 +233,7 @@ void QueueInputLocked(const ScriptedEvent& e) {
         if (e.button == 1) msg = up ? WM_LBUTTONUP : WM_LBUTTONDOWN;
         else if (e.button == 2) msg = up ? WM_MBUTTONUP : WM_MBUTTONDOWN;
         else if (e.button == 3) msg = up ? WM_RBUTTONUP : WM_RBUTTONDOWN;
+        MoveCursorLocked(*w, e.x, e.y);
         if (msg)
             s.input.push_back(MakeMsg(hwnd, msg, MouseKeyFlags(), MAKELPARAM(e.x, e.y)));
         break;
@@ -354,7 +364,6 @@ void SetKey(int vk, bool down) {
 
 // Key state follows the messages as they are taken from the queue. Caller holds the lock.
 void TrackInputStateLocked(const MSG& m) {
-    State& s = S();
     switch (m.message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN:
     case WM_KEYUP: case WM_SYSKEYUP: {
@@ -370,13 +379,6 @@ void TrackInputStateLocked(const MSG& m) {
     case WM_RBUTTONDOWN: case WM_RBUTTONUP: SetKey(VK_RBUTTON, m.message == WM_RBUTTONDOWN); break;
     case WM_MBUTTONDOWN: case WM_MBUTTONUP: SetKey(VK_MBUTTON, m.message == WM_MBUTTONDOWN); break;
     default: break;
-    }
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && m.message != WM_MOUSEWHEEL) {
-        Window* w = FindLocked(m.hwnd);
-        int l = 0, t = 0, r = 0, b = 0;
-        if (w) NonClient(w->style, l, t, r, b);
-        s.cursorPos.x = (w ? w->x + l : 0) + static_cast<SHORT>(LOWORD(m.lParam));
-        s.cursorPos.y = (w ? w->y + t : 0) + static_cast<SHORT>(HIWORD(m.lParam));
     }
 }
 

@@ -257,6 +257,20 @@ TEST_F(WindowLayer, ClientSizeFollowsTheAdjustedRectangleAndResizes) {
     EXPECT_EQ(rc.bottom, 768);
 }
 
+TEST_F(WindowLayer, CursorPositionFollowsTheMouseAheadOfTheMessages) {
+    HWND hwnd = Make();
+    SetWindowPos(hwnd, nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PushScriptedEvent({ScriptedEvent::MouseMove, hwnd, 0, false, false, 30, 40});
+    PushScriptedEvent({ScriptedEvent::MouseMove, hwnd, 0, false, false, 31, 42});
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    POINT p;
+    ASSERT_TRUE(GetCursorPos(&p));
+    ScreenToClient(hwnd, &p);
+    EXPECT_EQ(p.x, 31);
+    EXPECT_EQ(p.y, 42);
+}
+
 TEST_F(WindowLayer, CreateFailsWhenTheProcedureRefusesCreation) {
     g_createResult = -1;
     EXPECT_EQ(Make(), nullptr);
