@@ -492,7 +492,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     State& s = S();
     HWND hwnd;
     WNDPROC proc;
-    int clientW, clientH;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         auto it = s.classes.find(Lower(className));
@@ -525,12 +524,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         }
         hwnd = HandleOf(w->id);
         proc = w->proc;
-        clientW = w->clientWidth;
-        clientH = w->clientHeight;
         s.windows.emplace(w->id, std::move(w));
     }
-    (void)clientW;
-    (void)clientH;
     CREATESTRUCTA cs{};
     cs.lpCreateParams = param;
     cs.hInstance = instance;
@@ -575,6 +570,10 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     if (s.activeWindow == hwnd)
         s.activeWindow = nullptr;
+    // With its last window gone the application is no longer active; the next window
+    // shown activates it again.
+    if (s.windows.empty())
+        s.appActive = false;
     // Input for a window that is gone is dropped; posted messages stay (dispatching them
     // does nothing), as Windows does.
     s.input.erase(std::remove_if(s.input.begin(), s.input.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
