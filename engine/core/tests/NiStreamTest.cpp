@@ -359,6 +359,44 @@ TEST_F(NiStreamTest, TruncationAtEveryByteFailsCleanly) {
     ExpectNothingLeft();
 }
 
+TEST_F(NiStreamTest, RandomlyDamagedFilesNeverReadOutOfBounds) {
+    // Bytes of a valid file changed at random places; every load ends, and whatever it
+    // read is released. The two owned child links are left alone: pointing them at each
+    // other makes an ownership cycle, which leaks by design of counting, not by the stream.
+    RecordBuilder b;
+    b.Header().TopLevel();
+    Item(b, 10, 5, 1.5f, "root", 20, 20);
+    const size_t uiChildA = b.Size() - 8;
+    Item(b, 20, -6, -2.25f, "xy", 30, 10);
+    const size_t uiChildB = b.Size() - 8;
+    Data(b, 30, {1, 2, 3});
+    b.End();
+    const size_t uiHeaderEnd = 36 + 48 + 24 + 20;
+
+    uint32_t uiSeed = 12345;
+    auto Next = [&uiSeed] {
+        uiSeed = uiSeed * 1664525u + 1013904223u;
+        return uiSeed >> 8;
+    };
+    {
+        NiStream kStream;
+        for (int iRound = 0; iRound < 3000; ++iRound) {
+            std::vector<uint8_t> kBytes = b.Bytes();
+            int iChanges = 1 + static_cast<int>(Next() % 4);
+            for (int i = 0; i < iChanges; ++i) {
+                size_t uiPos = uiHeaderEnd + Next() % (kBytes.size() - uiHeaderEnd);
+                if (uiPos >= uiChildA && uiPos < uiChildA + 4) continue;
+                if (uiPos >= uiChildB && uiPos < uiChildB + 4) continue;
+                uint32_t uiKind = Next() % 3;
+                kBytes[uiPos] = uiKind == 0 ? 0xFF : uiKind == 1 ? 0x00 : static_cast<uint8_t>(Next());
+            }
+            if (Next() % 4 == 0) kBytes.resize(uiHeaderEnd + Next() % (kBytes.size() - uiHeaderEnd));
+            kStream.LoadFromMemory(kBytes.data(), kBytes.size());
+        }
+    }
+    ExpectNothingLeft();
+}
+
 TEST_F(NiStreamTest, ASecondLoadReleasesTheFirstOnlyOnceItsHeaderPasses) {
     RecordBuilder kScene = SmallScene();
     RecordBuilder kBadHeader;
