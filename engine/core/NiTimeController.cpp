@@ -1,0 +1,247 @@
+// NiTimeController: flags, key-time mapping, target attachment, subtree activation,
+// chain copy, stream record, equality and debug lines.
+#include "engine/core/NiTimeController.h"
+
+#include <cmath>
+
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiObjectNET.h"
+#include "engine/core/NiStream.h"
+
+NI_IMPLEMENT_CLASS(NiTimeController, NiObject)
+NI_IMPLEMENT_ABSTRACT_LOADER(NiTimeController)
+
+namespace {
+
+constexpr uint32_t TARGET_LINK_FIELD = 1;
+constexpr uint32_t NEXT_LINK_FIELD = 2;
+// Anim type and cycle type: the flag bits that equality compares.
+constexpr uint16_t COMPARED_FLAG_BITS = 0x0007;
+
+}  // namespace
+
+NiTimeController::NiTimeController() = default;
+
+NiTimeController::~NiTimeController() {
+    // Free the controllers only this chain holds one at a time (no recursion per link).
+    NiRef<NiTimeController> spController = std::move(m_spNext);
+    while (spController && spController->GetRefCount() == 1) {
+        NiRef<NiTimeController> spNext = std::move(spController->m_spNext);
+        spController = std::move(spNext);
+    }
+}
+
+void NiTimeController::SetFlagField(uint16_t usValue, uint16_t usMask, uint16_t usShift) {
+    m_usFlags = static_cast<uint16_t>((m_usFlags & ~(usMask << usShift)) | (usValue << usShift));
+}
+
+void NiTimeController::SetFlagBit(bool bOn, uint16_t usBit) {
+    if (bOn) m_usFlags = static_cast<uint16_t>(m_usFlags | (1u << usBit));
+    else m_usFlags = static_cast<uint16_t>(m_usFlags & ~(1u << usBit));
+}
+
+uint32_t NiTimeController::CountChain() const {
+    uint32_t uiCount = 0;
+    for (const NiTimeController* p = this; p; p = p->m_spNext) ++uiCount;
+    return uiCount;
+}
+
+void NiTimeController::Activate() {
+    SetFlagBit(true, ACTIVE_BIT);
+    m_fStartTime = -FLT_MAX;
+    m_fLastTime = -FLT_MAX;
+}
+
+void NiTimeController::ActivateAt(float fTime) {
+    SetFlagBit(true, ACTIVE_BIT);
+    m_fStartTime = fTime;
+    m_fLastTime = -FLT_MAX;
+}
+
+void NiTimeController::Deactivate() {
+    SetFlagBit(false, ACTIVE_BIT);
+    m_fStartTime = -FLT_MAX;
+    m_fLastTime = -FLT_MAX;
+}
+
+void NiTimeController::ApplyResult() {}
+
+void NiTimeController::AttachToTarget(NiObjectNET* pkTarget) {
+    if (pkTarget == m_pTarget) return;
+    // Keeps the controller alive while it moves between lists; releasing it at the end
+    // deletes a controller that nothing holds any more.
+    NiRef<NiTimeController> spKeep(this);
+    if (m_pTarget && m_pTarget->FirstController()) m_pTarget->UnlinkController(this);
+    m_pTarget = pkTarget;
+    if (pkTarget && !pkTarget->HoldsController(this)) pkTarget->AddController(this);
+}
+
+void NiTimeController::ClearAppliedFlags() {
+    if (m_spNext) m_spNext->ClearAppliedFlags();
+}
+
+float NiTimeController::ComputeLocalTime(float fTime) {
+    m_fLastTime = fTime;
+    float t = fTime;
+    if (GetAnimType() == APP_INIT) {
+        if (m_fStartTime == -FLT_MAX) m_fStartTime = t;
+        t = t - m_fStartTime + m_fLoKeyTime;
+    }
+    t = t * m_fFrequency + m_fPhase;
+
+    float fSpan = m_fHiKeyTime - m_fLoKeyTime;
+    switch (GetCycleType()) {
+        case LOOP:
+            t = fSpan == 0.0f ? m_fLoKeyTime : std::fmod(t, fSpan) + m_fLoKeyTime;
+            break;
+        case REVERSE: {
+            float x = fSpan == 0.0f ? m_fLoKeyTime : std::fmod(t, fSpan) + m_fLoKeyTime;
+            // The number of whole spans, truncated toward zero; its parity is taken in
+            // floating point so that no quotient can overflow an integer.
+            bool bOdd = fSpan != 0.0f && std::fmod(std::trunc(t / fSpan), 2.0f) != 0.0f;
+            if (bOdd) x = m_fHiKeyTime - x + m_fLoKeyTime;
+            t = x;
+            break;
+        }
+        default:  // CLAMP, and the unused value 3
+            break;
+    }
+
+    if (t > m_fHiKeyTime) return m_fHiKeyTime;
+    if (!(t >= m_fLoKeyTime)) return m_fLoKeyTime;  // below, or not a number
+    return t;
+}
+
+void NiTimeController::WalkSubtree(NiObjectNET* pkObject, Operation pfnOperation, float fTime) {
+    if (!pkObject) return;
+    for (NiTimeController* p = pkObject->FirstController(); p; p = p->GetNext()) {
+        pfnOperation(p, fTime);
+    }
+    pkObject->ForEachSubtreeMember(
+        [&](NiObjectNET* pkMember) { WalkSubtree(pkMember, pfnOperation, fTime); });
+}
+
+void NiTimeController::ActivateSubtree(NiObjectNET* pkObject) {
+    WalkSubtree(pkObject, [](NiTimeController* p, float) { p->Activate(); }, 0.0f);
+}
+
+void NiTimeController::ActivateSubtreeAt(NiObjectNET* pkObject, float fTime) {
+    WalkSubtree(pkObject, [](NiTimeController* p, float t) { p->ActivateAt(t); }, fTime);
+}
+
+void NiTimeController::DeactivateSubtree(NiObjectNET* pkObject) {
+    WalkSubtree(pkObject, [](NiTimeController* p, float) { p->Deactivate(); }, 0.0f);
+}
+
+NiObject* NiTimeController::CreateCopy() { return nullptr; }
+
+void NiTimeController::CopyMembers(NiTimeController* pkCopy) const {
+    NiObject::CopyMembers(pkCopy);
+    pkCopy->m_usFlags = m_usFlags;
+    pkCopy->m_fFrequency = m_fFrequency;
+    pkCopy->m_fPhase = m_fPhase;
+    pkCopy->m_fLoKeyTime = m_fLoKeyTime;
+    pkCopy->m_fHiKeyTime = m_fHiKeyTime;
+    pkCopy->m_fStartTime = m_fStartTime;
+    pkCopy->m_fLastTime = m_fLastTime;
+    // The owner records its copy before it copies its controllers, so a controller that
+    // animates its owner points at the owner's copy.
+    pkCopy->m_pTarget = m_pTarget ? NiCastTo<NiObjectNET>(m_pTarget->LookupCopy()) : nullptr;
+    // Controllers whose class makes no copy are left out; the rest of the chain is kept.
+    for (NiTimeController* p = m_spNext; p; p = p->m_spNext) {
+        if (NiTimeController* pkNext = NiCastTo<NiTimeController>(p->CreateCopy())) {
+            pkCopy->m_spNext = pkNext;
+            break;
+        }
+    }
+}
+
+void NiTimeController::FinishChainCopy(NiTimeController* pkSource, NiTimeController* pkCopy) {
+    // A source controller and its copy are of one class; controllers that made no copy
+    // are passed over.
+    while (pkSource && !(pkCopy && pkSource->IsExactly(pkCopy->GetTypeRecord()))) {
+        pkSource = pkSource->m_spNext;
+    }
+    if (pkSource) pkSource->FinishCopy(pkCopy);
+}
+
+void NiTimeController::FinishCopy(NiObject* pkCopy) {
+    NiObject::FinishCopy(pkCopy);
+    NiTimeController* pkCopyController = NiCastTo<NiTimeController>(pkCopy);
+    FinishChainCopy(m_spNext, pkCopyController ? pkCopyController->GetNext() : nullptr);
+}
+
+void NiTimeController::ReadFromStream(NiStream& kStream) {
+    NiObject::ReadFromStream(kStream);
+    uint32_t uiNext = 0;
+    uint32_t uiTarget = 0;
+    kStream.ReadLinkId(uiNext);
+    kStream.ReadUInt16(m_usFlags);
+    kStream.ReadFloat(m_fFrequency);
+    kStream.ReadFloat(m_fPhase);
+    kStream.ReadFloat(m_fLoKeyTime);
+    kStream.ReadFloat(m_fHiKeyTime);
+    kStream.ReadLinkId(uiTarget);
+    if (NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord()) {
+        pkRecord->SetLinkId(TARGET_LINK_FIELD, uiTarget);
+        pkRecord->SetLinkId(NEXT_LINK_FIELD, uiNext);
+    }
+}
+
+void NiTimeController::ResolveLinks(NiStream& kStream) {
+    NiObject::ResolveLinks(kStream);
+    m_pTarget = kStream.LookupLinkField<NiObjectNET>(TARGET_LINK_FIELD);
+    NiTimeController* pkNext = kStream.LookupLinkField<NiTimeController>(NEXT_LINK_FIELD);
+    // A chain that leads back to this controller would hold itself and never end.
+    for (const NiTimeController* p = pkNext; p; p = p->m_spNext) {
+        if (p == this) {
+            kStream.Fail(NI_STREAM_BAD_VALUE, "NiTimeController chain leads back to itself");
+            return;
+        }
+    }
+    m_spNext = pkNext;
+}
+
+bool NiTimeController::CollectForWrite(NiStream& kStream) {
+    if (!NiObject::CollectForWrite(kStream)) return false;
+    if (m_spNext) m_spNext->CollectForWrite(kStream);
+    return true;
+}
+
+void NiTimeController::WriteToStream(NiStream& kStream) const {
+    NiObject::WriteToStream(kStream);
+    kStream.WriteLinkId(m_spNext);
+    kStream.WriteUInt16(m_usFlags);
+    kStream.WriteFloat(m_fFrequency);
+    kStream.WriteFloat(m_fPhase);
+    kStream.WriteFloat(m_fLoKeyTime);
+    kStream.WriteFloat(m_fHiKeyTime);
+    kStream.WriteLinkId(m_pTarget);
+}
+
+bool NiTimeController::IsEqualTo(const NiObject* pkOther) const {
+    if (!NiObject::IsEqualTo(pkOther)) return false;
+    const NiTimeController* pkController = NiCastTo<NiTimeController>(pkOther);
+    if (!pkController) return false;
+    return (m_usFlags & COMPARED_FLAG_BITS) == (pkController->m_usFlags & COMPARED_FLAG_BITS) &&
+           m_fFrequency == pkController->m_fFrequency && m_fPhase == pkController->m_fPhase &&
+           m_fLoKeyTime == pkController->m_fLoKeyTime &&
+           m_fHiKeyTime == pkController->m_fHiKeyTime &&
+           (m_pTarget != nullptr) == (pkController->m_pTarget != nullptr);
+}
+
+void NiTimeController::AppendDebugStrings(NiDebugLines& kLines) const {
+    NiAppendDebugLine(kLines, NiDebugLineHeader("NiTimeController"));
+    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fFrequency", m_fFrequency));
+    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fPhase", m_fPhase));
+    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fLoKeyTime", m_fLoKeyTime));
+    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fHiKeyTime", m_fHiKeyTime));
+    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fStartTime", m_fStartTime));
+    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fLastTime", m_fLastTime));
+    NiAppendDebugLine(kLines, NiDebugLinePointer("m_pTarget", m_pTarget));
+    NiAppendDebugLine(kLines, NiDebugLineFormat("%s = %s", "anim type",
+                                                GetAnimType() == APP_INIT ? "APP_INIT" : "APP_TIME"));
+    static const char* const s_apcCycleNames[4] = {"LOOP", "REVERSE", "CLAMP", "CLAMP"};
+    NiAppendDebugLine(kLines,
+                      NiDebugLineFormat("%s = %s", "cycle type", s_apcCycleNames[GetCycleType()]));
+}
