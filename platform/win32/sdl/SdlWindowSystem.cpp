@@ -332,15 +332,19 @@ void GatherInput() {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             ScriptedEvent e;
-            if (FromSdlEvent(ev, e))
+            if (ev.type == SDL_QUIT) {
+                // A request to end the program (SDL turns SIGINT and SIGTERM into it):
+                // the active window is asked to close, as by its close button.
+                e.kind = ScriptedEvent::Close;
                 fromSdl.push_back(e);
+            } else if (FromSdlEvent(ev, e) && e.hwnd) {
+                fromSdl.push_back(e);
+            }
         }
     }
     std::lock_guard<std::mutex> guard(s.lock);
-    for (const ScriptedEvent& e : fromSdl) {
-        if (e.hwnd)
-            QueueInputLocked(e);
-    }
+    for (const ScriptedEvent& e : fromSdl)
+        QueueInputLocked(e);
     while (!s.scripted.empty()) {
         QueueInputLocked(s.scripted.front());
         s.scripted.pop_front();

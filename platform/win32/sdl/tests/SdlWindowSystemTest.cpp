@@ -329,6 +329,14 @@ TEST(WindowLayerSdl, SdlEventsBecomeWindowMessages) {
     EXPECT_EQ(m.hwnd, hwnd);
     ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, WM_CLOSE);
+    // SDL's quit request (a signal, for example) also asks the window to close.
+    ev = SDL_Event{};
+    ev.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    MSG second;
+    ASSERT_TRUE(PeekMessageA(&second, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(second.message, WM_CLOSE);
+    EXPECT_EQ(second.hwnd, hwnd);
     DispatchMessageA(&m);
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_TRUE(UnregisterClassA("Sdl Class", nullptr));
