@@ -13,8 +13,9 @@ public:
     NiRef(std::nullptr_t) : m_pkObject(nullptr) {}
     NiRef(T* pkObject) : m_pkObject(pkObject) { if (m_pkObject) m_pkObject->AddRef(); }
     NiRef(const NiRef& kOther) : NiRef(kOther.m_pkObject) {}
+    // From a reference to a derived class (implicit upcast only).
     template <class U>
-    NiRef(const NiRef<U>& kOther) : NiRef(static_cast<T*>(kOther.Get())) {}
+    NiRef(const NiRef<U>& kOther) : NiRef(kOther.Get()) {}
     NiRef(NiRef&& kOther) noexcept : m_pkObject(kOther.m_pkObject) { kOther.m_pkObject = nullptr; }
     ~NiRef() { Release(); }
 

@@ -102,7 +102,6 @@ bool NiStream::LoadFromInput(NiBinaryStream& kInput) {
         unsigned int uiRead = kInput.Read(aucChunk, sizeof(aucChunk));
         if (uiRead == 0) break;
         m_kInput.insert(m_kInput.end(), aucChunk, aucChunk + uiRead);
-        if (uiRead < sizeof(aucChunk)) break;
     }
     return LoadObjects();
 }

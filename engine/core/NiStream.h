@@ -74,6 +74,11 @@ public:
     // Loads the named file (or the stream's file name when pcFileName is null). False on
     // failure with NiStreamErrorCode and NiStreamErrorText set; everything the failed load
     // read is released (objects the top-level list took before the failure stay there).
+    // The stream holds every object it reads until linking ends; then an object that
+    // nothing took a reference to (no owner, not top-level) is deleted. A plain,
+    // non-owning link therefore stays valid only while something owns its object.
+    // Order of a load: header check; records (create function, ReadFromStream); then
+    // ResolveLinks on every object in read order; then AfterLinks likewise.
     bool LoadFile(const char* pcFileName);
     // Loads from any byte stream (read to its end first) or from memory.
     bool LoadFromInput(NiBinaryStream& kInput);
