@@ -222,7 +222,7 @@ bool NiStream::LoadObjects() {
     if (!m_bFailed) {
         for (uint32_t uiLinkId : m_kObjectList) {
             LinkEntry* pkEntry = FindLinkEntry(uiLinkId);
-            if (!pkEntry) continue;
+            if (!pkEntry || !pkEntry->m_pkObject) continue;
             m_pkCurrentRecord = pkEntry->m_spRecord.get();
             pkEntry->m_pkObject->ResolveLinks(*this);
             if (m_bFailed) break;
@@ -231,7 +231,7 @@ bool NiStream::LoadObjects() {
     if (!m_bFailed) {
         for (uint32_t uiLinkId : m_kObjectList) {
             LinkEntry* pkEntry = FindLinkEntry(uiLinkId);
-            if (!pkEntry) continue;
+            if (!pkEntry || !pkEntry->m_pkObject) continue;
             m_pkCurrentRecord = pkEntry->m_spRecord.get();
             pkEntry->m_pkObject->AfterLinks(*this);
             if (m_bFailed) break;
