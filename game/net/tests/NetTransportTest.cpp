@@ -379,6 +379,47 @@ TEST_F(NetTransportTest, AFailedDatagramSendDoesNotSilenceTheConnection)
     }
 }
 
+TEST_F(NetTransportTest, FramesTheSocketCannotTakeYetWaitInOrderUpToABound)
+{
+    Node kHost;
+    Host(kHost);
+    Node kClient;
+    kClient.kRecorder.Register(kClient.kSession, {250, 251});
+    NetConnection* pToHost = kClient.kSession.Connect(HostAddress());
+    ASSERT_TRUE(TickUntil({&kHost.kSession, &kClient.kSession}, [&] { return kClient.kRecorder.Count(250) == 1; }));
+    auto* pTcp = static_cast<NetTcpConnection*>(pToHost);
+
+    // The socket takes nothing for a moment: both frames wait and then arrive in order.
+    ws2::InjectFault(ws2::FaultCall::Send, ws2::WSAEWOULDBLOCK, 1);
+    ReliableMessage kFirst;
+    kFirst.m_kText = "first";
+    ReliableMessage kSecond;
+    kSecond.m_kText = "second";
+    EXPECT_TRUE(pToHost->Send(&kFirst));
+    EXPECT_GT(pTcp->GetQueuedBytes(), 0u);
+    ws2::InjectFault(ws2::FaultCall::Send, ws2::WSAEWOULDBLOCK, 1);
+    EXPECT_TRUE(pToHost->Send(&kSecond));
+    ASSERT_TRUE(TickUntil({&kHost.kSession, &kClient.kSession},
+                          [&] { return kHost.kRecorder.Count(kReliableType) == 2; }));
+    EXPECT_EQ(pTcp->GetQueuedBytes(), 0u);
+    EXPECT_EQ(kHost.kRecorder.m_kSeen[kHost.kRecorder.m_kSeen.size() - 2].kText, "first");
+    EXPECT_EQ(kHost.kRecorder.Last(kReliableType)->kText, "second");
+    EXPECT_EQ(kClient.kSession.GetErrorLevel(), 0);
+
+    // A peer that never takes anything: past the bound the connection ends (level 6).
+    ws2::InjectFault(ws2::FaultCall::Send, ws2::WSAEWOULDBLOCK, 100000);
+    ReliableMessage kBulk;
+    kBulk.m_kText = std::string(1000, 'b');
+    int iSent = 0;
+    while (pToHost->Send(&kBulk) && iSent < 1000)
+        ++iSent;
+    EXPECT_EQ(iSent, static_cast<int>(NetTcpConnection::kMaxQueuedBytes / 1008));
+    EXPECT_EQ(pToHost->GetState(), kNetConnClosing);
+    EXPECT_EQ(kClient.kSession.GetErrorLevel(), kNetErrorSend);
+    ws2::ClearFaults();
+    ASSERT_TRUE(TickUntil({&kClient.kSession}, [&] { return kClient.kRecorder.Count(251) == 1; }));
+}
+
 TEST_F(NetTransportTest, ReceiveErrorsOfEarlierSendsLeaveTheSocketOpen)
 {
     Node kHost;

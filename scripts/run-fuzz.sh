@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in a build folder of their own and runs each one
+# for a short, bounded time on a small seed corpus. A crash or a sanitizer report fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${KART_FUZZ_BUILD_DIR:-build-fuzz}
+seconds=${KART_FUZZ_SECONDS:-30}
+jobs=${KART_FUZZ_JOBS:-$(nproc)}
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKART_FUZZ=ON -DKART_TESTS=OFF -DKART_SANITIZE=OFF >/dev/null
+
+# Every target whose name ends in _fuzz.
+mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz\):.*/\1/p' | sort -u)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "run-fuzz: no fuzz targets"
+  exit 0
+fi
+cmake --build "$build" --target "${targets[@]}" -j "$jobs"
+
+seeds() {
+  # Seeds for the network message parsers: frames and datagrams of the transport's messages.
+  local dir=$1
+  printf '\x00\x03\xf9\x82\x14' >"$dir/udp-port-frame"
+  printf '\x00\x01\xfa\x00\x01\xfb' >"$dir/ack-and-notice-frames"
+  printf '\xfd' >"$dir/discovery-request"
+  printf '\x00\x00\x00\x02\x01\x00' >"$dir/empty-frame-then-short"
+  printf '\x13\x88\x01\x02' >"$dir/frame-too-long"
+  printf '\x01\x00\x00\x00\x07\xff\x80\x82\x14name\x00\x11\x22\x33\x44\xff\xff\xff\xfe\x3f\x80\x00\x00\x01text\x00' \
+    >"$dir/all-fields-datagram"
+  printf '\x00\x1d\x01\x00\x00\x00\x07\xff\x80\x82\x14name\x00\x11\x22\x33\x44\xff\xff\xff\xfe\x3f\x80\x00\x00\x01\x00' \
+    >"$dir/all-fields-frame"
+  printf '10.0.0.2:33300' >"$dir/address"
+}
+
+for target in "${targets[@]}"; do
+  exe=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
+  corpus="$build/corpus/$target"
+  artifacts="$build/artifacts/$target/"
+  mkdir -p "$corpus" "$artifacts"
+  seeds "$corpus"
+  echo "run-fuzz: $target for ${seconds}s"
+  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
+  test "${PIPESTATUS[0]}" -eq 0
+done
+echo "run-fuzz: all targets clean"
