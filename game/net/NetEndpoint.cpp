@@ -327,8 +327,10 @@ bool NetEndpoint::ReceiveDatagram(ws2::SOCKET& hSocket)
             return false;
         }
     }
-    if (iRead <= 0)
-        return false;
+    if (iRead <= 0) {
+        CountDropped(); // an empty datagram holds no message
+        return true;
+    }
     std::memset(m_aucDatagram + iRead, 0, kNetBufferSize - static_cast<std::size_t>(iRead));
     NetMessage* pMessage = CreateMessage(m_aucDatagram[0]);
     if (!pMessage) {

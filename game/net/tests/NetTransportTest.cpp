@@ -186,11 +186,14 @@ TEST_F(NetTransportTest, DatagramsFromStrangersAreDroppedUnlessTheyNeedNoConnect
     ASSERT_TRUE(kStranger.SendDatagram(Encoded(kFast), m_usPort));
     ASSERT_TRUE(kStranger.SendDatagram({200, 1, 2, 3}, m_usPort)); // a type nobody has
     ASSERT_TRUE(kStranger.SendDatagram(std::vector<std::uint8_t>(5000, kFastType), m_usPort)); // too long
+    ASSERT_TRUE(kStranger.SendDatagram({}, m_usPort));                      // empty
     ASSERT_TRUE(kStranger.SendDatagram(Encoded(kDatagram), m_usPort));
-    // All queued datagrams are handled in one tick.
-    ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(kDatagramType) == 1; }));
+    // Everything queued is handled in one tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kHost.kSession.Tick();
+    EXPECT_EQ(kHost.kRecorder.Count(kDatagramType), 1u);
     EXPECT_EQ(kHost.kRecorder.Count(kFastType), 0u);
-    EXPECT_EQ(kHost.Endpoint().GetDroppedCount(), 3u);
+    EXPECT_EQ(kHost.Endpoint().GetDroppedCount(), 4u);
     EXPECT_EQ(kHost.kRecorder.Last(kDatagramType)->kSender, kStranger.UdpAddress());
     EXPECT_TRUE(kHost.Endpoint().IsHostingUdpOpen());
     EXPECT_EQ(kHost.kSession.GetErrorLevel(), 0);
@@ -273,6 +276,26 @@ TEST_F(NetTransportTest, AnAcceptedPeerThatNeverAnnouncesItsPortIsClosed)
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(251) == 1; }));
     TickRounds({&kHost.kSession}, 1);
     EXPECT_EQ(kHost.Endpoint().GetConnectionCount(), 0u);
+}
+
+TEST_F(NetTransportTest, NoMoreConnectionsAreAcceptedThanTheCap)
+{
+    Node kHost;
+    Host(kHost);
+    kHost.Endpoint().SetMaxConnections(1);
+    RawPeer kFirst;
+    RawPeer kSecond;
+    ASSERT_TRUE(kFirst.Connect(m_usPort));
+    ASSERT_TRUE(kSecond.Connect(m_usPort)); // waits in the system's backlog
+    TickRounds({&kHost.kSession}, 20);
+    EXPECT_EQ(kHost.Endpoint().GetConnectionCount(), 1u);
+
+    // Once the first one has gone, the waiting one is taken.
+    kFirst.CloseTcp();
+    ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(251) == 1; }));
+    ASSERT_TRUE(kSecond.SendBytes(kSecond.Greeting()));
+    ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(249) == 1; }));
+    EXPECT_NE(GreetedConnection(kHost, kSecond), nullptr);
 }
 
 TEST_F(NetTransportTest, AddressesWithoutANameNeverLookUpAndDefaultToPort33300)
