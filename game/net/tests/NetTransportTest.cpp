@@ -443,6 +443,36 @@ TEST_F(NetTransportTest, FramesTheSocketCannotTakeYetWaitInOrderUpToABound)
     ASSERT_TRUE(TickUntil({&kClient.kSession}, [&] { return kClient.kRecorder.Count(251) == 1; }));
 }
 
+TEST_F(NetTransportTest, SocketErrorsOnAConnectionCloseItWithTheirLevel)
+{
+    Node kHost;
+    Host(kHost);
+    struct Case {
+        ws2::FaultCall eCall;
+        int iError;
+        int iLevel;
+    };
+    const Case akCases[] = {
+        {ws2::FaultCall::Send, ws2::WSAECONNRESET, kNetErrorSend},
+        {ws2::FaultCall::Recv, ws2::WSAECONNABORTED, kNetErrorReceive},
+    };
+    for (const Case& c : akCases) {
+        Node kClient;
+        kClient.kRecorder.Register(kClient.kSession, {250, 251});
+        NetConnection* pToHost = kClient.kSession.Connect(HostAddress());
+        ASSERT_TRUE(TickUntil({&kHost.kSession, &kClient.kSession}, [&] { return kClient.kRecorder.Count(250) == 1; }));
+        ws2::InjectFault(c.eCall, c.iError, 1);
+        ReliableMessage kMessage;
+        const bool bSent = pToHost->Send(&kMessage);
+        kClient.kSession.Tick();
+        EXPECT_EQ(bSent, c.eCall != ws2::FaultCall::Send);
+        EXPECT_EQ(kClient.kSession.GetErrorLevel(), c.iLevel);
+        ASSERT_TRUE(TickUntil({&kClient.kSession}, [&] { return kClient.kRecorder.Count(251) == 1; }));
+        EXPECT_EQ(kClient.Endpoint().GetConnectionCount(), 0u);
+        ws2::ClearFaults();
+    }
+}
+
 TEST_F(NetTransportTest, ReceiveErrorsOfEarlierSendsLeaveTheSocketOpen)
 {
     Node kHost;
