@@ -230,7 +230,7 @@ bool NetTcpConnection::Transmit(NetMessage* pMessage)
             return false;
         }
     }
-    // The socket took part of the frame or none of it: the rest waits for the next tick.
+    // The socket took only the head of the frame or none of it: the rest waits for the next tick.
     const std::size_t uiTaken = iSent > 0 ? static_cast<std::size_t>(iSent) : 0;
     m_kSendQueue.assign(aucFrame + uiTaken, aucFrame + uiFrame);
     return true;

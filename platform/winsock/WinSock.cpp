@@ -396,7 +396,7 @@ u_long inet_addr(const char* cp)
 {
     if (!cp)
         return INADDR_NONE;
-    // Strictly a.b.c.d, each part a decimal 0..255.
+    // Strictly a.b.c.d, each number a decimal 0..255.
     u_long uiHost = 0;
     int iParts = 0;
     const char* p = cp;

@@ -40,7 +40,7 @@ constexpr int SOMAXCONN = 0x7FFFFFFF;
 // ioctlsocket commands.
 constexpr long FIONBIO = 0x8004667EL;
 
-// Special addresses (host byte order).
+// Well-known addresses (host byte order).
 constexpr u_long INADDR_ANY = 0x00000000u;
 constexpr u_long INADDR_LOOPBACK = 0x7F000001u;
 constexpr u_long INADDR_BROADCAST = 0xFFFFFFFFu;

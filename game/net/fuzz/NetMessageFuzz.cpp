@@ -103,14 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
         CheckMessage(g_kFactory.Create(1), kExact.data(), kExact.size());
     }
 
-    // As a TCP stream cut into pieces whose sizes come from the input itself.
+    // As a TCP stream cut into chunks whose sizes come from the input itself.
     NetFrameReader kReader;
     std::uint8_t aucWork[kNetBufferSize];
     std::size_t uiAt = 0;
     NetFrameReader::Result eResult = NetFrameReader::kNeedMore;
     while (uiAt < uiSize && eResult != NetFrameReader::kTooLong) {
-        const std::size_t uiPiece = 1 + pData[uiAt] % 97;
-        const std::size_t uiTaken = kReader.Append(pData + uiAt, std::min(uiPiece, uiSize - uiAt));
+        const std::size_t uiChunk = 1 + pData[uiAt] % 97;
+        const std::size_t uiTaken = kReader.Append(pData + uiAt, std::min(uiChunk, uiSize - uiAt));
         if (uiTaken == 0)
             __builtin_trap(); // a full reader always holds a complete frame
         uiAt += uiTaken;

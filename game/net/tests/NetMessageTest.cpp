@@ -255,7 +255,7 @@ TEST(NetFrameReaderTest, FramesSplitOrMergedComeOutWholeAndInOrder)
     EXPECT_EQ(kSeen, (std::vector<std::string>{"A", "", "BCD"}));
     EXPECT_EQ(kAtByte, (std::vector<std::size_t>{2, 4, 9}));
 
-    // All in one piece: the same frames in the same order, the work buffer zero-padded.
+    // All in one read: the same frames in the same order, the work buffer zero-padded.
     NetFrameReader kFast;
     kFast.Append(kStream.data(), kStream.size());
     EXPECT_EQ(kFast.Next(aucWork, usLength), NetFrameReader::kFrame);

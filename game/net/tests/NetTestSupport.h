@@ -247,7 +247,7 @@ public:
             return false;
         ws2::u_long uiOn = 1;
         ws2::ioctlsocket(m_hTcp, ws2::FIONBIO, &uiOn);
-        const int iOn = 1; // every piece goes out at once
+        const int iOn = 1; // every write goes out at once
         ws2::setsockopt(m_hTcp, ws2::IPPROTO_TCP, ws2::TCP_NODELAY, reinterpret_cast<const char*>(&iOn), sizeof(iOn));
         return true;
     }
