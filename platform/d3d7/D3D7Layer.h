@@ -1,0 +1,63 @@
+// What this DirectDraw/Direct3D layer offers beyond the platform's own calls: the choice
+// between the OpenGL back end and the recording device, the recording log, a switch that
+// makes surfaces lost (to exercise restore paths), the display depth reported to windowed
+// callers, and a read-back of the presented picture for tests and screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/d3d7/d3d.h"
+
+namespace d3d7 {
+
+enum class Backend {
+    OpenGL,     // draws real pictures through an OpenGL context
+    Recording,  // draws nothing; logs every device call; surfaces are plain memory
+};
+
+// Chooses the back end of DirectDraw objects created from now on. Default: OpenGL.
+void SetBackend(Backend backend);
+Backend GetBackend();
+
+// One logged call of a recording device (or of a surface operation it observes).
+// method: the interface method name ("SetRenderState", "DrawIndexedPrimitiveVB", ...);
+// args: its scalar arguments in order (pointers to records are logged by their key
+// values, see below); text: a readable line, e.g. "SetRenderState(27, 1)".
+//   SetTransform(type, 16 float bit patterns)    SetLight(index, type)
+//   SetMaterial(5 colours' float bits... power)  SetTexture(stage, surface id or 0)
+//   DrawPrimitive(type, fvf, count)              DrawIndexedPrimitive(type, fvf, vcount, icount)
+//   DrawPrimitiveVB(type, vb id, start, count)   DrawIndexedPrimitiveVB(type, vb id, start, count, icount)
+//   Clear(count, flags, colour, z bits, stencil) Load(dst id, src id)
+struct RecordedCall {
+    std::string method;
+    std::vector<std::uint64_t> args;
+    std::string text;
+};
+
+// The calls logged by every recording device since the last clear, oldest first.
+std::vector<RecordedCall> GetRecordedCalls();
+void ClearRecordedCalls();
+// The calls with this method name only.
+std::vector<RecordedCall> GetRecordedCalls(const std::string& method);
+
+// A stable id for a surface or vertex buffer (as logged), 0 for null.
+std::uint64_t ObjectId(IUnknown* object);
+
+// Marks every live surface lost: IsLost, Lock, Blt and Flip answer DDERR_SURFACELOST
+// until the surface is restored (Restore, or RestoreAllSurfaces on its DirectDraw).
+void LoseAllSurfaces();
+
+// The depth of the desktop that windowed DirectDraw objects report (16, 24 or 32; default
+// 32). Only for tests of callers that refuse some depths.
+void SetDesktopDepth(DWORD bitsPerPixel);
+
+// The picture last presented (Flip, or Blt to the primary surface), after the gamma ramp,
+// as 0xAARRGGBB rows top-down. False when nothing was presented yet.
+bool ReadPresentedImage(std::vector<std::uint32_t>& pixels, int& width, int& height);
+
+// Number of GL programs generated so far (one per distinct state combination).
+int GeneratedProgramCount();
+
+}  // namespace d3d7

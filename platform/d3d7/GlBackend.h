@@ -1,0 +1,70 @@
+// The OpenGL side of the layer: one shared GL context per calling thread (taken from a
+// pool made at start-up), the GL objects behind surfaces, render-target binding, pixel
+// transfers, blits and the present pass that applies the gamma ramp.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+
+#include "platform/d3d7/D3D7Internal.h"
+
+namespace d3d7 {
+
+struct GlSurfaceObjects {
+    GLuint colorTex = 0;  // primary, render targets, textures (RGBA8, row 0 = top)
+    GLuint depthRb = 0;   // z-buffers
+    int levels = 0;       // texture levels allocated
+};
+
+namespace gl {
+
+// Makes a GL context current on the calling thread (call under the layer lock). False
+// when no GL is available (no video driver, or the context pool is used up).
+bool EnsureContext();
+// Ends a piece of GL work: flushes when several threads hold contexts, so that objects
+// changed here are seen by the other contexts.
+void EndWork();
+
+// Per-context objects.
+struct ContextState {
+    GLuint drawFbo = 0;
+    GLuint readFbo = 0;
+    std::uint64_t drawColor = 0, drawDepth = 0;  // surface ids attached to drawFbo
+    GLuint streamVbo = 0;
+    GLuint streamIbo = 0;
+    GLuint quadVbo = 0;
+};
+ContextState& Current();
+
+void CreateObjects(Surface& s);
+void DestroyObjects(GlSurfaceObjects& o);
+
+// Binds the draw framebuffer to a colour target and optional z-buffer.
+void BindTarget(Surface& color, Surface* depth);
+// Uploads every mip level of a texture chain from its memory when it changed.
+void UploadTexture(Surface& root);
+// Reads a colour surface into RGBA bytes, rows top-down.
+void ReadColor(Surface& s, int x, int y, int w, int h, std::uint8_t* rgba);
+void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba);
+// Reads a z-buffer into its memory in Direct3D's integer form.
+void ReadDepth(Surface& z);
+// Fills a rectangle of a colour surface.
+void FillColor(Surface& s, const RECT& r, std::uint32_t argb);
+// Copies (and scales) a rectangle of RGBA pixels into a colour surface; black-keyed
+// texels (matching key, when useKey) are left out.
+void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int h, bool useKey,
+              std::uint32_t keyRgb);
+// Copies between two GL colour surfaces.
+void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr);
+// Shows a primary surface: the gamma pass into the presented picture, then the window.
+void Present(Surface& primary, HWND window);
+bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height);
+
+// Compiles and links a program; 0 on failure (the log is printed to stderr).
+GLuint BuildProgram(const char* vs, const char* fs);
+
+}  // namespace gl
+}  // namespace d3d7

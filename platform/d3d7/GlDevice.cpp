@@ -1,0 +1,778 @@
+// The OpenGL device: the fixed-function pipeline of the device's states emulated with
+// GLSL programs generated per state combination (and cached), plus the raster states.
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+
+#include "platform/d3d7/Device.h"
+#include "platform/d3d7/GlBackend.h"
+
+namespace d3d7 {
+namespace {
+
+float AsFloat(DWORD bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void ColorOf(D3DCOLOR c, float out[4]) {
+    out[0] = ((c >> 16) & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = (c & 0xFF) / 255.0f;
+    out[3] = ((c >> 24) & 0xFF) / 255.0f;
+}
+
+// What a generated program depends on.
+// Only DWORD fields, so the bytes of a key (compared whole) hold no padding.
+struct ProgramKey {
+    DWORD fvf = 0;
+    DWORD lighting = 0, specularEnable = 0, normalize = 0, localViewer = 0;
+    DWORD flat = 0;
+    DWORD diffuseSrc = 0, ambientSrc = 0, specularSrc = 0, emissiveSrc = 0;
+    DWORD lightTypes[kMaxLights]{};  // 0: off
+    DWORD fogTable = 0, fogVertex = 0;
+    DWORD fog = 0, rangeFog = 0;
+    DWORD alphaFunc = D3DCMP_ALWAYS;
+    struct Stage {
+        DWORD cop, carg1, carg2, aop, aarg1, aarg2, tci, ttff;
+        DWORD texture, key;
+    } stages[kStages]{};
+    DWORD stageCount = 0;
+
+    std::string Bytes() const {
+        std::string s(reinterpret_cast<const char*>(this), sizeof *this);
+        return s;
+    }
+};
+
+struct Program {
+    GLuint id = 0;
+    GLint world, view, proj, normalMat, viewport, halfPixel;
+    GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, ambient;
+    GLint lightDiffuse, lightSpecular, lightAmbient, lightPos, lightDir, lightAtt, lightSpot;
+    GLint fogColor, fogParams, tfactor, alphaRef;
+    GLint tex[kStages], texMat[kStages], key[kStages];
+};
+
+std::unordered_map<std::string, Program>& Programs() {
+    static std::unordered_map<std::string, Program> programs;
+    return programs;
+}
+
+std::unordered_map<std::uint64_t, GLuint>& Samplers() {
+    static std::unordered_map<std::uint64_t, GLuint> samplers;
+    return samplers;
+}
+
+const char* ArgExpr(DWORD arg, bool alpha, DWORD stage, std::string& storage) {
+    std::string base;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: base = "vDiffuse"; break;
+    case D3DTA_CURRENT: base = stage == 0 ? "vDiffuse" : "cur"; break;
+    case D3DTA_TEXTURE: base = "t" + std::to_string(stage); break;
+    case D3DTA_TFACTOR: base = "uTFactor"; break;
+    case D3DTA_SPECULAR: base = "vSpecular"; break;
+    default: base = "vec4(1.0)"; break;
+    }
+    if ((arg & D3DTA_ALPHAREPLICATE) || alpha) base = "vec4(" + base + ".a)";
+    if (arg & D3DTA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
+    storage = base;
+    return storage.c_str();
+}
+
+// One combiner operation on vec4 arguments a and b; alpha selects the scalar form.
+std::string OpExpr(DWORD op, const std::string& a, const std::string& b, DWORD stage) {
+    const std::string t = "t" + std::to_string(stage);
+    switch (op) {
+    case D3DTOP_SELECTARG1: return a;
+    case D3DTOP_SELECTARG2: return b;
+    case D3DTOP_MODULATE: return a + " * " + b;
+    case D3DTOP_MODULATE2X: return "2.0 * " + a + " * " + b;
+    case D3DTOP_MODULATE4X: return "4.0 * " + a + " * " + b;
+    case D3DTOP_ADD: return a + " + " + b;
+    case D3DTOP_ADDSIGNED: return a + " + " + b + " - vec4(0.5)";
+    case D3DTOP_ADDSIGNED2X: return "2.0 * (" + a + " + " + b + " - vec4(0.5))";
+    case D3DTOP_SUBTRACT: return a + " - " + b;
+    case D3DTOP_ADDSMOOTH: return a + " + " + b + " - " + a + " * " + b;
+    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + b + ", " + a + ", vDiffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + b + ", " + a + ", " + t + ".a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(" + b + ", " + a + ", uTFactor.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return a + " + " + b + " * (1.0 - " + t + ".a)";
+    case D3DTOP_BLENDCURRENTALPHA:
+        return "mix(" + b + ", " + a + ", " + (stage == 0 ? "vDiffuse" : "cur") + ".a)";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return a + " + vec4(" + a + ".a) * " + b;
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return a + " * " + b + " + vec4(" + a + ".a)";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "vec4(1.0 - " + a + ".a) * " + b + " + " + a;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(vec4(1.0) - " + a + ") * " + b + " + vec4(" + a + ".a)";
+    case D3DTOP_DOTPRODUCT3: return "vec4(4.0 * dot((" + a + ").rgb - 0.5, (" + b + ").rgb - 0.5))";
+    default: return a;  // pre-modulation and bump mapping are not offered
+    }
+}
+
+const char* CompareExpr(DWORD func) {
+    switch (func) {
+    case D3DCMP_NEVER: return "false";
+    case D3DCMP_LESS: return "a < r";
+    case D3DCMP_EQUAL: return "a == r";
+    case D3DCMP_LESSEQUAL: return "a <= r";
+    case D3DCMP_GREATER: return "a > r";
+    case D3DCMP_NOTEQUAL: return "a != r";
+    case D3DCMP_GREATEREQUAL: return "a >= r";
+    default: return "true";
+    }
+}
+
+std::string MaterialSource(DWORD src, DWORD fvf, const char* material) {
+    if (src == D3DMCS_COLOR1 && (fvf & D3DFVF_DIFFUSE)) return "aDiffuse";
+    if (src == D3DMCS_COLOR2 && (fvf & D3DFVF_SPECULAR)) return "aSpecular";
+    return material;
+}
+
+void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut) {
+    const bool rhw = (k.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    const bool hasNormal = (k.fvf & D3DFVF_NORMAL) != 0;
+    const bool hasDiffuse = (k.fvf & D3DFVF_DIFFUSE) != 0;
+    const bool hasSpecular = (k.fvf & D3DFVF_SPECULAR) != 0;
+    const DWORD texCount = (k.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    const char* interp = k.flat ? "flat " : "";
+    std::ostringstream vs, fs;
+    vs << "#version 130\n"
+          "in vec4 aPos;\nin vec3 aNormal;\nin vec4 aDiffuse;\nin vec4 aSpecular;\n";
+    for (DWORD i = 0; i < 8; ++i) vs << "in vec4 aTex" << i << ";\n";
+    vs << "uniform mat4 uWorld, uView, uProj;\nuniform mat3 uNormalMat;\n"
+          "uniform vec4 uViewport;\nuniform vec2 uHalfPixel;\n"
+          "uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive, uAmbient;\n"
+          "uniform float uMatPower;\n"
+          "uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8], uLightAtt[8];\n"
+          "uniform vec3 uLightPos[8], uLightDir[8], uLightSpot[8];\n"
+          "uniform vec4 uFogParams;\n"
+          "uniform mat4 uTexMat[8];\n";
+    vs << interp << "out vec4 vDiffuse;\n" << interp << "out vec4 vSpecular;\n"
+       << "out float vFog;\nout float vEyeDepth;\n";
+    for (DWORD i = 0; i < k.stageCount; ++i) vs << "out vec4 vTex" << i << ";\n";
+    vs << "void main() {\n";
+    const std::string diffuseIn = hasDiffuse ? "aDiffuse" : "vec4(1.0)";
+    const std::string specularIn = hasSpecular ? "aSpecular" : "vec4(0.0)";
+    if (rhw) {
+        vs << "  float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;\n"
+              "  vec2 ndc = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
+              "  gl_Position = vec4(ndc * w, aPos.z * w, w);\n"
+              "  vec3 P = vec3(aPos.xy, w);\n  vec3 N = vec3(0.0, 0.0, 0.0);\n"
+              "  vEyeDepth = w;\n";
+        vs << "  vDiffuse = " << diffuseIn << ";\n  vSpecular = " << specularIn << ";\n";
+        vs << "  vFog = " << (hasSpecular ? "aSpecular.a" : "1.0") << ";\n";
+    } else {
+        vs << "  vec4 pe = uView * (uWorld * vec4(aPos.xyz, 1.0));\n"
+              "  vec4 clip = uProj * pe;\n"
+              // Rows run top-down in our targets and pixel centres sit on whole numbers.
+              "  gl_Position = vec4(clip.x + clip.w * uHalfPixel.x, -clip.y + clip.w * uHalfPixel.y, clip.z, clip.w);\n"
+              "  vec3 P = pe.xyz;\n";
+        vs << "  vec3 N = " << (hasNormal ? "uNormalMat * aNormal" : "vec3(0.0)") << ";\n";
+        if (k.normalize && hasNormal) vs << "  if (dot(N, N) > 0.0) N = normalize(N);\n";
+        vs << "  vEyeDepth = pe.z;\n";
+        if (k.lighting) {
+            const std::string dS = MaterialSource(k.diffuseSrc, k.fvf, "uMatDiffuse");
+            const std::string aS = MaterialSource(k.ambientSrc, k.fvf, "uMatAmbient");
+            const std::string sS = MaterialSource(k.specularSrc, k.fvf, "uMatSpecular");
+            const std::string eS = MaterialSource(k.emissiveSrc, k.fvf, "uMatEmissive");
+            vs << "  vec3 amb = vec3(0.0), dif = vec3(0.0), spe = vec3(0.0);\n"
+                  "  vec3 V = "
+               << (k.localViewer ? "normalize(-P)" : "vec3(0.0, 0.0, -1.0)") << ";\n";
+            for (DWORD i = 0; i < kMaxLights; ++i) {
+                const DWORD type = k.lightTypes[i];
+                if (!type) continue;
+                vs << "  {\n    vec3 L; float att = 1.0; float spot = 1.0;\n";
+                if (type == D3DLIGHT_DIRECTIONAL) {
+                    vs << "    L = -uLightDir[" << i << "];\n";
+                } else {
+                    vs << "    vec3 d = uLightPos[" << i << "] - P; float dist = length(d);\n"
+                       << "    L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, 1.0);\n"
+                       << "    vec4 A = uLightAtt[" << i << "];\n"
+                       << "    float den = A.x + A.y * dist + A.z * dist * dist;\n"
+                       << "    att = dist > A.w ? 0.0 : (den > 0.0 ? 1.0 / den : 1.0);\n";
+                    if (type == D3DLIGHT_SPOT)
+                        vs << "    vec3 S = uLightSpot[" << i << "];\n"
+                           << "    float rho = dot(-L, uLightDir[" << i << "]);\n"
+                           << "    spot = rho > S.x ? 1.0 : (rho <= S.y ? 0.0 : pow(max((rho - S.y) / max(S.x - S.y, 1e-6), 0.0), S.z));\n";
+                }
+                vs << "    float f = att * spot;\n"
+                   << "    amb += uLightAmbient[" << i << "].rgb * f;\n"
+                   << "    float nl = max(dot(N, L), 0.0);\n"
+                   << "    dif += uLightDiffuse[" << i << "].rgb * nl * f;\n";
+                if (k.specularEnable)
+                    vs << "    if (nl > 0.0) { vec3 H = normalize(L + V);\n"
+                       << "      spe += uLightSpecular[" << i << "].rgb * pow(max(dot(N, H), 0.0), uMatPower) * f; }\n";
+                vs << "  }\n";
+            }
+            vs << "  vDiffuse = vec4(clamp(uAmbient.rgb * " << aS << ".rgb + amb * " << aS << ".rgb + dif * "
+               << dS << ".rgb + " << eS << ".rgb, 0.0, 1.0), " << dS << ".a);\n";
+            vs << "  vSpecular = vec4(clamp(spe * " << sS << ".rgb, 0.0, 1.0), "
+               << (hasSpecular ? "aSpecular.a" : "1.0") << ");\n";
+        } else {
+            vs << "  vDiffuse = " << diffuseIn << ";\n  vSpecular = " << specularIn << ";\n";
+        }
+        // Vertex fog (used only when the table mode is off).
+        if (k.fog && k.fogTable == D3DFOG_NONE && k.fogVertex != D3DFOG_NONE) {
+            vs << "  float fd = " << (k.rangeFog ? "length(pe.xyz)" : "abs(pe.z)") << ";\n";
+            if (k.fogVertex == D3DFOG_LINEAR)
+                vs << "  vFog = clamp((uFogParams.y - fd) / max(uFogParams.y - uFogParams.x, 1e-6), 0.0, 1.0);\n";
+            else if (k.fogVertex == D3DFOG_EXP)
+                vs << "  vFog = clamp(exp(-uFogParams.z * fd), 0.0, 1.0);\n";
+            else
+                vs << "  vFog = clamp(exp(-(uFogParams.z * fd) * (uFogParams.z * fd)), 0.0, 1.0);\n";
+        } else {
+            vs << "  vFog = " << (hasSpecular ? "aSpecular.a" : "1.0") << ";\n";
+        }
+    }
+    // Texture coordinates of each stage.
+    for (DWORD i = 0; i < k.stageCount; ++i) {
+        const ProgramKey::Stage& s = k.stages[i];
+        const DWORD set = s.tci & 0xFFFF, gen = s.tci & 0xFFFF0000u;
+        vs << "  {\n    vec4 tc;\n";
+        if (gen == D3DTSS_TCI_CAMERASPACENORMAL) {
+            vs << "    tc = vec4(N, 1.0);\n";
+        } else if (gen == D3DTSS_TCI_CAMERASPACEPOSITION) {
+            vs << "    tc = vec4(P, 1.0);\n";
+        } else if (gen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
+            vs << "    vec3 E = " << (k.localViewer ? "normalize(-P)" : "vec3(0.0, 0.0, -1.0)") << ";\n"
+               << "    tc = vec4(2.0 * dot(E, N) * N - E, 1.0);\n";
+        } else if (set < texCount) {
+            const DWORD fmt = (k.fvf >> (16 + 2 * set)) & 3u;
+            const int n = fmt == D3DFVF_TEXTUREFORMAT1 ? 1 : fmt == D3DFVF_TEXTUREFORMAT3 ? 3
+                                                           : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
+            // Missing components: 1 right after the given ones, 0 beyond.
+            if (n == 1) vs << "    tc = vec4(aTex" << set << ".x, 1.0, 0.0, 0.0);\n";
+            if (n == 2) vs << "    tc = vec4(aTex" << set << ".xy, 1.0, 0.0);\n";
+            if (n == 3) vs << "    tc = vec4(aTex" << set << ".xyz, 1.0);\n";
+            if (n == 4) vs << "    tc = aTex" << set << ";\n";
+        } else {
+            vs << "    tc = vec4(0.0);\n";
+        }
+        if ((s.ttff & 0xFF) != D3DTTFF_DISABLE) vs << "    tc = uTexMat[" << i << "] * tc;\n";
+        vs << "    vTex" << i << " = tc;\n  }\n";
+    }
+    vs << "}\n";
+
+    fs << "#version 130\n"
+       << interp << "in vec4 vDiffuse;\n" << interp << "in vec4 vSpecular;\n"
+       << "in float vFog;\nin float vEyeDepth;\nout vec4 oColor;\n"
+          "uniform vec4 uTFactor;\nuniform vec3 uFogColor;\nuniform vec4 uFogParams;\n"
+          "uniform float uAlphaRef;\n";
+    for (DWORD i = 0; i < k.stageCount; ++i)
+        fs << "in vec4 vTex" << i << ";\nuniform sampler2D uTex" << i << ";\nuniform vec3 uKey" << i << ";\n";
+    fs << "void main() {\n  vec4 cur = vDiffuse;\n";
+    for (DWORD i = 0; i < k.stageCount; ++i) {
+        const ProgramKey::Stage& s = k.stages[i];
+        const DWORD count = s.ttff & 0xFF;
+        std::string uv = "vTex" + std::to_string(i) + ".xy";
+        if ((s.ttff & D3DTTFF_PROJECTED) && count >= 2) {
+            const char comp = "xyzw"[count - 1];
+            uv = "(vTex" + std::to_string(i) + ".xy / vTex" + std::to_string(i) + "." + comp + ")";
+        }
+        if (s.texture)
+            fs << "  vec4 t" << i << " = texture(uTex" << i << ", " << uv << ");\n";
+        else
+            fs << "  vec4 t" << i << " = vec4(1.0);\n";
+        if (s.key)
+            fs << "  if (all(lessThan(abs(t" << i << ".rgb - uKey" << i << "), vec3(0.5 / 255.0)))) discard;\n";
+        std::string a1, a2, b1, b2;
+        const std::string c = OpExpr(s.cop, ArgExpr(s.carg1, false, i, a1), ArgExpr(s.carg2, false, i, a2), i);
+        std::string alpha;
+        if (s.aop == D3DTOP_DISABLE)
+            alpha = i == 0 ? "vDiffuse.a" : "cur.a";
+        else
+            alpha = "(" + OpExpr(s.aop, ArgExpr(s.aarg1, true, i, b1), ArgExpr(s.aarg2, true, i, b2), i) + ").a";
+        fs << "  cur = clamp(vec4((" << c << ").rgb, " << alpha << "), 0.0, 1.0);\n";
+    }
+    if (k.specularEnable) fs << "  cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);\n";
+    if (k.fog) {
+        if (k.fogTable != D3DFOG_NONE) {
+            fs << "  float fd = abs(vEyeDepth);\n  float f;\n";
+            if (k.fogTable == D3DFOG_LINEAR)
+                fs << "  f = (uFogParams.y - fd) / max(uFogParams.y - uFogParams.x, 1e-6);\n";
+            else if (k.fogTable == D3DFOG_EXP)
+                fs << "  f = exp(-uFogParams.z * fd);\n";
+            else
+                fs << "  f = exp(-(uFogParams.z * fd) * (uFogParams.z * fd));\n";
+            fs << "  cur.rgb = mix(uFogColor, cur.rgb, clamp(f, 0.0, 1.0));\n";
+        } else {
+            fs << "  cur.rgb = mix(uFogColor, cur.rgb, clamp(vFog, 0.0, 1.0));\n";
+        }
+    }
+    if (k.alphaFunc != D3DCMP_ALWAYS)
+        fs << "  { float a = floor(cur.a * 255.0 + 0.5); float r = uAlphaRef; if (!(" << CompareExpr(k.alphaFunc)
+           << ")) discard; }\n";
+    fs << "  oColor = cur;\n}\n";
+    vsOut = vs.str();
+    fsOut = fs.str();
+}
+
+Program* GetProgram(const ProgramKey& key) {
+    auto& programs = Programs();
+    const std::string bytes = key.Bytes();
+    auto it = programs.find(bytes);
+    if (it != programs.end()) return it->second.id ? &it->second : nullptr;
+    std::string vs, fs;
+    GenerateSources(key, vs, fs);
+    Program p;
+    GLuint id = glCreateProgram();
+    auto compile = [](GLenum type, const std::string& src) {
+        GLuint sh = glCreateShader(type);
+        const char* text = src.c_str();
+        glShaderSource(sh, 1, &text, nullptr);
+        glCompileShader(sh);
+        GLint ok = 0;
+        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[4096];
+            glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+            std::fprintf(stderr, "d3d7: generated shader failed:\n%s\n%s\n", log, src.c_str());
+        }
+        return sh;
+    };
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(id, v);
+    glAttachShader(id, f);
+    const char* attribs[] = {"aPos", "aNormal", "aDiffuse", "aSpecular", "aTex0", "aTex1",
+                             "aTex2", "aTex3", "aTex4", "aTex5", "aTex6", "aTex7"};
+    for (GLuint i = 0; i < 12; ++i) glBindAttribLocation(id, i, attribs[i]);
+    glBindFragDataLocation(id, 0, "oColor");
+    glLinkProgram(id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[4096];
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        std::fprintf(stderr, "d3d7: generated program failed to link:\n%s\n", log);
+        glDeleteProgram(id);
+        programs[bytes] = Program{};
+        return nullptr;
+    }
+    p.id = id;
+    auto loc = [id](const char* n) { return glGetUniformLocation(id, n); };
+    p.world = loc("uWorld");
+    p.view = loc("uView");
+    p.proj = loc("uProj");
+    p.normalMat = loc("uNormalMat");
+    p.viewport = loc("uViewport");
+    p.halfPixel = loc("uHalfPixel");
+    p.matDiffuse = loc("uMatDiffuse");
+    p.matAmbient = loc("uMatAmbient");
+    p.matSpecular = loc("uMatSpecular");
+    p.matEmissive = loc("uMatEmissive");
+    p.matPower = loc("uMatPower");
+    p.ambient = loc("uAmbient");
+    p.lightDiffuse = loc("uLightDiffuse");
+    p.lightSpecular = loc("uLightSpecular");
+    p.lightAmbient = loc("uLightAmbient");
+    p.lightPos = loc("uLightPos");
+    p.lightDir = loc("uLightDir");
+    p.lightAtt = loc("uLightAtt");
+    p.lightSpot = loc("uLightSpot");
+    p.fogColor = loc("uFogColor");
+    p.fogParams = loc("uFogParams");
+    p.tfactor = loc("uTFactor");
+    p.alphaRef = loc("uAlphaRef");
+    for (DWORD i = 0; i < kStages; ++i) {
+        p.tex[i] = loc(("uTex" + std::to_string(i)).c_str());
+        p.texMat[i] = loc(("uTexMat[" + std::to_string(i) + "]").c_str());
+        p.key[i] = loc(("uKey" + std::to_string(i)).c_str());
+    }
+    return &(programs[bytes] = p);
+}
+
+GLenum CompareGl(DWORD f) {
+    switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum BlendGl(DWORD b, bool& bothSrc, bool& bothInv) {
+    switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BOTHSRCALPHA: bothSrc = true; return GL_SRC_ALPHA;
+    case D3DBLEND_BOTHINVSRCALPHA: bothInv = true; return GL_ONE_MINUS_SRC_ALPHA;
+    default: return GL_ONE;
+    }
+}
+
+GLenum StencilOpGl(DWORD op) {
+    switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
+}
+
+GLenum AddressGl(DWORD a) {
+    switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+GLuint SamplerFor(const DWORD* t, int levels) {
+    DWORD mip = levels > 1 ? t[D3DTSS_MIPFILTER] : D3DTFP_NONE;
+    const std::uint64_t key = std::uint64_t(t[D3DTSS_MINFILTER] & 3) | (std::uint64_t(t[D3DTSS_MAGFILTER] & 7) << 2) |
+                              (std::uint64_t(mip & 3) << 5) | (std::uint64_t(t[D3DTSS_ADDRESSU] & 7) << 7) |
+                              (std::uint64_t(t[D3DTSS_ADDRESSV] & 7) << 10) |
+                              (std::uint64_t(t[D3DTSS_MIPMAPLODBIAS]) << 13) |
+                              (std::uint64_t(t[D3DTSS_MAXMIPLEVEL] & 0xF) << 45) |
+                              (std::uint64_t(t[D3DTSS_BORDERCOLOR]) << 49 >> 49 << 49);
+    auto& samplers = Samplers();
+    auto it = samplers.find(key ^ (std::uint64_t(t[D3DTSS_BORDERCOLOR]) * 0x9E3779B97F4A7C15ull));
+    if (it != samplers.end()) return it->second;
+    GLuint s;
+    glGenSamplers(1, &s);
+    const bool linMin = t[D3DTSS_MINFILTER] == D3DTFN_LINEAR || t[D3DTSS_MINFILTER] == D3DTFN_ANISOTROPIC;
+    GLenum minf = linMin ? GL_LINEAR : GL_NEAREST;
+    if (mip == D3DTFP_POINT) minf = linMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip == D3DTFP_LINEAR) minf = linMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GLint(minf));
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, t[D3DTSS_MAGFILTER] == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GLint(AddressGl(t[D3DTSS_ADDRESSU])));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GLint(AddressGl(t[D3DTSS_ADDRESSV])));
+    glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, AsFloat(t[D3DTSS_MIPMAPLODBIAS]));
+    glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, float(t[D3DTSS_MAXMIPLEVEL]));
+    float border[4];
+    ColorOf(t[D3DTSS_BORDERCOLOR], border);
+    glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
+    samplers[key ^ (std::uint64_t(t[D3DTSS_BORDERCOLOR]) * 0x9E3779B97F4A7C15ull)] = s;
+    return s;
+}
+
+// Inverse transpose of the upper 3 x 3 of a row-vector matrix, in GL layout.
+void NormalMatrix(const D3DMATRIX& m, float out[9]) {
+    const float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, g = m._31, h = m._32, i = m._33;
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
+    const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
+    float det = a * A + b * B + c * C;
+    if (std::fabs(det) < 1e-20f) det = 1.0f;
+    // The inverse is the adjugate over det; its transpose is the cofactor matrix.
+    // For row vectors n' = n * (M^-1)^T, laid out so that GLSL's mat * v computes it.
+    const float cof[9] = {A, B, C, D, E, F, G, H, I};
+    for (int k = 0; k < 9; ++k) out[k] = cof[k] / det;
+}
+
+class GlDevice final : public Device {
+public:
+    GlDevice(Direct3D* d3d, REFIID guid, Surface* target) : Device(d3d, guid, target, false) {}
+
+protected:
+    HRESULT DoClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
+                    DWORD stencil) override {
+        if (!gl::EnsureContext()) return DDERR_GENERIC;
+        gl::BindTarget(*m_target, m_target->AttachedZ());
+        GLbitfield mask = 0;
+        if (flags & D3DCLEAR_TARGET) {
+            float c[4];
+            ColorOf(color, c);
+            glClearColor(c[0], c[1], c[2], c[3]);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & D3DCLEAR_ZBUFFER) {
+            glClearDepth(z);
+            glDepthMask(GL_TRUE);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (flags & D3DCLEAR_STENCIL) {
+            glClearStencil(GLint(stencil & 0xFF));
+            glStencilMask(0xFF);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        for (const RECT& r : rects) {
+            glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            glClear(mask);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        gl::EndWork();
+        return D3D_OK;
+    }
+
+    HRESULT DoDraw(const DrawCall& call) override {
+        if (!gl::EnsureContext()) return DDERR_GENERIC;
+        const bool rhw = (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        // Program key.
+        ProgramKey k;
+        k.fvf = call.fvf;
+        k.lighting = m_rs[D3DRENDERSTATE_LIGHTING] && !rhw;
+        k.specularEnable = m_rs[D3DRENDERSTATE_SPECULARENABLE] != 0;
+        k.normalize = m_rs[D3DRENDERSTATE_NORMALIZENORMALS] != 0;
+        k.localViewer = m_rs[D3DRENDERSTATE_LOCALVIEWER] != 0;
+        k.flat = m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
+        const bool colorVertex = m_rs[D3DRENDERSTATE_COLORVERTEX] != 0;
+        k.diffuseSrc = colorVertex ? m_rs[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] : D3DMCS_MATERIAL;
+        k.ambientSrc = colorVertex ? m_rs[D3DRENDERSTATE_AMBIENTMATERIALSOURCE] : D3DMCS_MATERIAL;
+        k.specularSrc = colorVertex ? m_rs[D3DRENDERSTATE_SPECULARMATERIALSOURCE] : D3DMCS_MATERIAL;
+        k.emissiveSrc = colorVertex ? m_rs[D3DRENDERSTATE_EMISSIVEMATERIALSOURCE] : D3DMCS_MATERIAL;
+        std::vector<const LightSlot*> active;
+        if (k.lighting)
+            for (auto& [index, slot] : m_lights)
+                if (slot.enabled && active.size() < kMaxLights) {
+                    k.lightTypes[active.size()] = slot.light.dltType;
+                    active.push_back(&slot);
+                }
+        k.fog = m_rs[D3DRENDERSTATE_FOGENABLE] != 0;
+        k.fogTable = k.fog ? m_rs[D3DRENDERSTATE_FOGTABLEMODE] : 0;
+        k.fogVertex = k.fog ? m_rs[D3DRENDERSTATE_FOGVERTEXMODE] : 0;
+        k.rangeFog = k.fog && m_rs[D3DRENDERSTATE_RANGEFOGENABLE];
+        k.alphaFunc = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? m_rs[D3DRENDERSTATE_ALPHAFUNC] : D3DCMP_ALWAYS;
+        const bool keyEnable = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0;
+        for (DWORD s = 0; s < kStages; ++s) {
+            const DWORD* t = m_tss[s];
+            if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_DOTPRODUCT3) break;
+            ProgramKey::Stage& st = k.stages[s];
+            st = ProgramKey::Stage{t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2],
+                                   t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2],
+                                   t[D3DTSS_TEXCOORDINDEX], t[D3DTSS_TEXTURETRANSFORMFLAGS],
+                                   DWORD(m_textures[s] != nullptr),
+                                   DWORD(keyEnable && m_textures[s] && m_textures[s]->HasSrcColorKey())};
+            k.stageCount = s + 1;
+        }
+        Program* p = GetProgram(k);
+        if (!p) return DDERR_GENERIC;
+
+        gl::BindTarget(*m_target, m_target->AttachedZ());
+        glUseProgram(p->id);
+        // Transforms and viewport.
+        glUniformMatrix4fv(p->world, 1, GL_FALSE, &m_world.m[0][0]);
+        glUniformMatrix4fv(p->view, 1, GL_FALSE, &m_view.m[0][0]);
+        glUniformMatrix4fv(p->proj, 1, GL_FALSE, &m_proj.m[0][0]);
+        const D3DMATRIX wv = Multiply(m_world, m_view);
+        float nm[9];
+        NormalMatrix(wv, nm);
+        glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, nm);
+        const D3DVIEWPORT7& vp = m_viewport;
+        glViewport(GLint(vp.dwX), GLint(vp.dwY), GLsizei(vp.dwWidth), GLsizei(vp.dwHeight));
+        if (rhw) glDepthRange(0.0, 1.0);
+        else glDepthRange(vp.dvMinZ, vp.dvMaxZ);
+        glUniform4f(p->viewport, float(vp.dwX), float(vp.dwY), float(vp.dwWidth), float(vp.dwHeight));
+        glUniform2f(p->halfPixel, 1.0f / float(vp.dwWidth), 1.0f / float(vp.dwHeight));
+        // Material and lights.
+        glUniform4fv(p->matDiffuse, 1, &m_material.diffuse.r);
+        glUniform4fv(p->matAmbient, 1, &m_material.ambient.r);
+        glUniform4fv(p->matSpecular, 1, &m_material.specular.r);
+        glUniform4fv(p->matEmissive, 1, &m_material.emissive.r);
+        glUniform1f(p->matPower, m_material.power);
+        float amb[4];
+        ColorOf(m_rs[D3DRENDERSTATE_AMBIENT], amb);
+        glUniform4fv(p->ambient, 1, amb);
+        if (!active.empty()) {
+            float dif[32]{}, spe[32]{}, am[32]{}, att[32]{}, pos[24]{}, dir[24]{}, spot[24]{};
+            for (size_t i = 0; i < active.size(); ++i) {
+                const D3DLIGHT7& l = active[i]->light;
+                std::memcpy(&dif[i * 4], &l.dcvDiffuse.r, 16);
+                std::memcpy(&spe[i * 4], &l.dcvSpecular.r, 16);
+                std::memcpy(&am[i * 4], &l.dcvAmbient.r, 16);
+                att[i * 4 + 0] = l.dvAttenuation0;
+                att[i * 4 + 1] = l.dvAttenuation1;
+                att[i * 4 + 2] = l.dvAttenuation2;
+                att[i * 4 + 3] = l.dvRange;
+                // Light positions and directions are in world space; lighting runs in
+                // camera space.
+                const D3DVECTOR& P = l.dvPosition;
+                const D3DVECTOR& D = l.dvDirection;
+                for (int c = 0; c < 3; ++c) {
+                    pos[i * 3 + c] = P.x * m_view.m[0][c] + P.y * m_view.m[1][c] + P.z * m_view.m[2][c] + m_view.m[3][c];
+                    dir[i * 3 + c] = D.x * m_view.m[0][c] + D.y * m_view.m[1][c] + D.z * m_view.m[2][c];
+                }
+                const float len = std::sqrt(dir[i * 3] * dir[i * 3] + dir[i * 3 + 1] * dir[i * 3 + 1] +
+                                            dir[i * 3 + 2] * dir[i * 3 + 2]);
+                if (len > 0)
+                    for (int c = 0; c < 3; ++c) dir[i * 3 + c] /= len;
+                spot[i * 3 + 0] = std::cos(l.dvTheta * 0.5f);
+                spot[i * 3 + 1] = std::cos(l.dvPhi * 0.5f);
+                spot[i * 3 + 2] = l.dvFalloff;
+            }
+            const GLsizei n = GLsizei(active.size());
+            glUniform4fv(p->lightDiffuse, n, dif);
+            glUniform4fv(p->lightSpecular, n, spe);
+            glUniform4fv(p->lightAmbient, n, am);
+            glUniform4fv(p->lightAtt, n, att);
+            glUniform3fv(p->lightPos, n, pos);
+            glUniform3fv(p->lightDir, n, dir);
+            glUniform3fv(p->lightSpot, n, spot);
+        }
+        // Fog, texture factor, alpha reference.
+        float fc[4];
+        ColorOf(m_rs[D3DRENDERSTATE_FOGCOLOR], fc);
+        glUniform3fv(p->fogColor, 1, fc);
+        glUniform4f(p->fogParams, AsFloat(m_rs[D3DRENDERSTATE_FOGSTART]), AsFloat(m_rs[D3DRENDERSTATE_FOGEND]),
+                    AsFloat(m_rs[D3DRENDERSTATE_FOGDENSITY]), 0.0f);
+        float tf[4];
+        ColorOf(m_rs[D3DRENDERSTATE_TEXTUREFACTOR], tf);
+        glUniform4fv(p->tfactor, 1, tf);
+        glUniform1f(p->alphaRef, float(m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
+        // Textures.
+        for (DWORD s = 0; s < k.stageCount; ++s) {
+            if ((k.stages[s].ttff & 0xFF) != D3DTTFF_DISABLE)
+                glUniformMatrix4fv(p->texMat[s], 1, GL_FALSE, &m_texMat[s].m[0][0]);
+            Surface* tex = m_textures[s];
+            if (!tex) continue;
+            gl::UploadTexture(*tex);
+            glActiveTexture(GL_TEXTURE0 + s);
+            glBindTexture(GL_TEXTURE_2D, tex->Gl()->colorTex);
+            glBindSampler(s, SamplerFor(m_tss[s], tex->Gl()->levels));
+            glUniform1i(p->tex[s], GLint(s));
+            if (k.stages[s].key) {
+                const DWORD key = tex->SrcColorKey();
+                const std::uint32_t rgb = ReadPixel(tex->Layout(), reinterpret_cast<const std::uint8_t*>(&key),
+                                                    tex->GetPaletteObject() ? tex->GetPaletteObject()->Entries() : nullptr);
+                float kc[4];
+                ColorOf(rgb, kc);
+                glUniform3fv(p->key[s], 1, kc);
+            }
+        }
+        glActiveTexture(GL_TEXTURE0);
+        ApplyRasterStates(rhw);
+        // Vertices.
+        gl::ContextState& cs = gl::Current();
+        glBindBuffer(GL_ARRAY_BUFFER, cs.streamVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
+        for (GLuint i = 0; i < 12; ++i) glDisableVertexAttribArray(i);
+        size_t offset = 0;
+        auto attrib = [&](GLuint index, GLint size, GLenum type, GLboolean norm, size_t bytes) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, type, norm, GLsizei(call.stride),
+                                  reinterpret_cast<const void*>(offset));
+            offset += bytes;
+        };
+        const DWORD pos = call.fvf & D3DFVF_POSITION_MASK;
+        if (pos == D3DFVF_XYZRHW) attrib(0, 4, GL_FLOAT, GL_FALSE, 16);
+        else attrib(0, 3, GL_FLOAT, GL_FALSE, 12);
+        if (pos >= D3DFVF_XYZB1) offset += size_t((pos - D3DFVF_XYZB1) / 2 + 1) * 4;  // blend weights unused
+        if (call.fvf & D3DFVF_NORMAL) attrib(1, 3, GL_FLOAT, GL_FALSE, 12);
+        if (call.fvf & D3DFVF_RESERVED1) offset += 4;
+        if (call.fvf & D3DFVF_DIFFUSE) attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+        if (call.fvf & D3DFVF_SPECULAR) attrib(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+        const DWORD texCount = (call.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+        for (DWORD i = 0; i < texCount; ++i) {
+            const DWORD fmt = (call.fvf >> (16 + 2 * i)) & 3u;
+            const GLint n = fmt == D3DFVF_TEXTUREFORMAT1 ? 1 : fmt == D3DFVF_TEXTUREFORMAT3 ? 3
+                                                             : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
+            attrib(4 + i, n, GL_FLOAT, GL_FALSE, size_t(n) * 4);
+        }
+        const GLenum mode = call.type == D3DPT_POINTLIST      ? GL_POINTS
+                            : call.type == D3DPT_LINELIST     ? GL_LINES
+                            : call.type == D3DPT_LINESTRIP    ? GL_LINE_STRIP
+                            : call.type == D3DPT_TRIANGLELIST ? GL_TRIANGLES
+                            : call.type == D3DPT_TRIANGLESTRIP ? GL_TRIANGLE_STRIP
+                                                               : GL_TRIANGLE_FAN;
+        if (call.indices) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cs.streamIbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount) * 2, call.indices, GL_STREAM_DRAW);
+            glDrawElements(mode, GLsizei(call.indexCount), GL_UNSIGNED_SHORT, nullptr);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        } else {
+            glDrawArrays(mode, 0, GLsizei(call.vertexCount));
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glUseProgram(0);
+        gl::EndWork();
+        return D3D_OK;
+    }
+
+private:
+    void ApplyRasterStates(bool) {
+        Surface* z = m_target->AttachedZ();
+        const bool depth = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
+        if (depth) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(CompareGl(m_rs[D3DRENDERSTATE_ZFUNC]));
+            glDepthMask(m_rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
+                             m_rs[D3DRENDERSTATE_STENCILENABLE];
+        if (stencil) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(CompareGl(m_rs[D3DRENDERSTATE_STENCILFUNC]), GLint(m_rs[D3DRENDERSTATE_STENCILREF] & 0xFF),
+                          m_rs[D3DRENDERSTATE_STENCILMASK]);
+            glStencilMask(m_rs[D3DRENDERSTATE_STENCILWRITEMASK]);
+            glStencilOp(StencilOpGl(m_rs[D3DRENDERSTATE_STENCILFAIL]), StencilOpGl(m_rs[D3DRENDERSTATE_STENCILZFAIL]),
+                        StencilOpGl(m_rs[D3DRENDERSTATE_STENCILPASS]));
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
+        if (m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
+            bool bothSrc = false, bothInv = false;
+            GLenum src = BlendGl(m_rs[D3DRENDERSTATE_SRCBLEND], bothSrc, bothInv);
+            GLenum dst = BlendGl(m_rs[D3DRENDERSTATE_DESTBLEND], bothSrc, bothInv);
+            if (bothSrc) { src = GL_SRC_ALPHA; dst = GL_ONE_MINUS_SRC_ALPHA; }
+            if (bothInv) { src = GL_ONE_MINUS_SRC_ALPHA; dst = GL_SRC_ALPHA; }
+            glEnable(GL_BLEND);
+            glBlendFunc(src, dst);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        // Our rows run top-down, which turns the screen's clockwise into GL's
+        // counter-clockwise.
+        switch (m_rs[D3DRENDERSTATE_CULLMODE]) {
+        case D3DCULL_CW:
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+            glCullFace(GL_FRONT);
+            break;
+        case D3DCULL_CCW:
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+            glCullFace(GL_BACK);
+            break;
+        default: glDisable(GL_CULL_FACE); break;
+        }
+        const DWORD fill = m_rs[D3DRENDERSTATE_FILLMODE];
+        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
+}  // namespace
+
+HRESULT CreateGlDevice(Direct3D* d3d, REFIID guid, Surface* target, IDirect3DDevice7** out) {
+    if (!gl::EnsureContext()) return D3DERR_INITFAILED;
+    *out = new GlDevice(d3d, guid, target);
+    return D3D_OK;
+}
+
+int GeneratedProgramCount() {
+    D3D7_LOCK;
+    int n = 0;
+    for (auto& [key, program] : Programs()) n += program.id ? 1 : 0;
+    return n;
+}
+
+}  // namespace d3d7
