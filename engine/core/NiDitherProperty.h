@@ -1,0 +1,31 @@
+// NiDitherProperty: one switch, dithering: bit 0 of the flags word, off by default.
+#pragma once
+
+#include "engine/core/NiProperty.h"
+#include "engine/core/NiRef.h"
+
+class NiDitherProperty : public NiProperty {
+    NI_DECLARE_CLASS(NiDitherProperty)
+    NI_DECLARE_CREATE_FUNCTION
+public:
+    // The switch (m_bDither) is bit 0 of the flags word; the other bits are kept as read
+    // or set, and not compared.
+    static constexpr uint32_t SWITCH_BIT = 0;
+
+    NiDitherProperty();
+
+    bool GetDithering() const { return GetFlagBit(SWITCH_BIT); }
+    void SetDithering(bool bOn) { SetFlagBit(bOn, SWITCH_BIT); }
+
+    int GetPropertyType() const override { return DITHER; }
+
+    // The class's one shared default object (a new counted reference to it).
+    static NiRef<NiDitherProperty> GetDefault();
+    // The same, as the property state's default table takes it.
+    static NiProperty* GetDefaultProperty();
+
+    NiObject* CreateCopy() override;
+    // The record is the property part alone (NiProperty's). Equality compares bit 0.
+    bool IsEqualTo(const NiObject* pkOther) const override;
+    void AppendDebugStrings(NiDebugLines& kLines) const override;
+};
