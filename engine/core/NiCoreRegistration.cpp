@@ -4,6 +4,7 @@
 #include "engine/core/NiExtraData.h"
 #include "engine/core/NiObject.h"
 #include "engine/core/NiObjectNET.h"
+#include "engine/core/NiRenderStateRegistration.h"
 #include "engine/core/NiStringExtraData.h"
 #include "engine/core/NiTimeController.h"
 
@@ -19,4 +20,5 @@ void NiRegisterCoreClasses() {
     NiExtraData::RegisterLoader();
     NiStringExtraData::RegisterLoader();
     NiTimeController::RegisterLoader();
+    NiRegisterRenderStateProperties();
 }
