@@ -1,10 +1,19 @@
 // Registration of the engine_core classes.
 #include "engine/core/NiCoreRegistration.h"
 
+#include "engine/core/NiAVObject.h"
+#include "engine/core/NiAmbientLight.h"
+#include "engine/core/NiDirectionalLight.h"
+#include "engine/core/NiDynamicEffect.h"
 #include "engine/core/NiExtraData.h"
+#include "engine/core/NiLight.h"
+#include "engine/core/NiNode.h"
 #include "engine/core/NiObject.h"
 #include "engine/core/NiObjectNET.h"
+#include "engine/core/NiPointLight.h"
+#include "engine/core/NiProperty.h"
 #include "engine/core/NiRenderStateRegistration.h"
+#include "engine/core/NiSpotLight.h"
 #include "engine/core/NiStringExtraData.h"
 #include "engine/core/NiTimeController.h"
 
@@ -20,5 +29,14 @@ void NiRegisterCoreClasses() {
     NiExtraData::RegisterLoader();
     NiStringExtraData::RegisterLoader();
     NiTimeController::RegisterLoader();
+    NiProperty::RegisterLoader();
     NiRegisterRenderStateProperties();
+    NiAVObject::RegisterLoader();
+    NiNode::RegisterLoader();
+    NiDynamicEffect::RegisterLoader();
+    NiLight::RegisterLoader();
+    NiAmbientLight::RegisterLoader();
+    NiDirectionalLight::RegisterLoader();
+    NiPointLight::RegisterLoader();
+    NiSpotLight::RegisterLoader();
 }

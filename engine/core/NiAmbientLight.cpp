@@ -1,0 +1,20 @@
+// NiAmbientLight: copy, debug lines, renderer release on destruction.
+#include "engine/core/NiAmbientLight.h"
+
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiStream.h"
+#include "engine/render/NiRender.h"
+
+NI_IMPLEMENT_CLASS(NiAmbientLight, NiLight)
+NI_IMPLEMENT_CONCRETE_LOADER(NiAmbientLight)
+
+NiAmbientLight::NiAmbientLight() = default;
+
+NiAmbientLight::~NiAmbientLight() { NiRender::ForgetEffectEverywhere(this); }
+
+NiObject* NiAmbientLight::CreateCopy() { return MakeLightCopy<NiAmbientLight>(); }
+
+void NiAmbientLight::AppendDebugStrings(NiDebugLines& kLines) const {
+    NiLight::AppendDebugStrings(kLines);
+    NiAppendDebugLine(kLines, NiDebugLineHeader("NiAmbientLight"));
+}

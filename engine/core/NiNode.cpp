@@ -1,0 +1,464 @@
+// NiNode: child array, effect list, downward passes, bound merge, state accumulation,
+// collision descent, copy, record, equality and debug lines.
+#include "engine/core/NiNode.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/NiCloneExtraData.h"
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiDynamicEffect.h"
+#include "engine/core/NiEffectState.h"
+#include "engine/core/NiPropertyState.h"
+#include "engine/core/NiStream.h"
+
+NI_IMPLEMENT_CLASS(NiNode, NiAVObject)
+NI_IMPLEMENT_CONCRETE_LOADER(NiNode)
+
+NiNode::NiNode() : NiNode(1, 1) {}
+
+NiNode::NiNode(uint32_t uiCapacity, uint32_t uiGrowBy) : m_kChildren(uiCapacity, uiGrowBy) {
+    m_usFlags = static_cast<uint16_t>(m_usFlags | (1u << VISUAL_BIT));
+}
+
+NiNode::~NiNode() {
+    DetachAllEffects();
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->m_pkParent = nullptr;
+    }
+    m_kChildren.RemoveAll();
+}
+
+// ------------------------------------------------------------------------------ children
+
+void NiNode::InsertChild(NiAVObject* pkChild, bool bUseFirstEmpty) {
+    if (!pkChild) return;
+    // Leaving the old parent drops that parent's reference; when it was the only one the
+    // child would be freed before this node stores it.
+    NiRef<NiAVObject> spKeep(pkChild);
+    pkChild->SetParent(this);
+    uint32_t uiUsedBefore = m_kChildren.GetUsed();
+    if (bUseFirstEmpty) m_kChildren.AddFirstEmpty(pkChild);
+    else m_kChildren.Add(pkChild);
+    // An array that cannot grow stores nothing: the child then has no parent either.
+    if (m_kChildren.GetUsed() == uiUsedBefore) pkChild->m_pkParent = nullptr;
+}
+
+NiRef<NiAVObject> NiNode::RemoveChildAt(uint32_t uiIndex) {
+    uint32_t uiSize = m_kChildren.GetSize();
+    if (uiIndex >= uiSize) return nullptr;
+    NiRef<NiAVObject> spChild = m_kChildren.GetAt(uiIndex);
+    if (!spChild) return nullptr;
+    spChild->m_pkParent = nullptr;
+    m_kChildren.PutAt(uiIndex, nullptr);
+    if (uiIndex == uiSize - 1) {
+        // Lower the high-water count by exactly one, keeping the capacity.
+        uint32_t uiCapacity = m_kChildren.GetCapacity();
+        m_kChildren.Resize(uiSize - 1);
+        m_kChildren.Resize(uiCapacity);
+    }
+    return spChild;
+}
+
+NiRef<NiAVObject> NiNode::RemoveChild(NiAVObject* pkChild) {
+    if (!pkChild) return nullptr;
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (m_kChildren.GetAt(i) == pkChild) return RemoveChildAt(i);
+    }
+    return nullptr;
+}
+
+NiRef<NiAVObject> NiNode::ReplaceChildAt(uint32_t uiIndex, NiAVObject* pkChild) {
+    NiRef<NiAVObject> spKeep(pkChild);
+    if (uiIndex >= m_kChildren.GetSize()) {
+        if (pkChild) pkChild->SetParent(this);
+        m_kChildren.PutAtGrowing(uiIndex, pkChild);
+        if (pkChild && m_kChildren.GetAt(uiIndex) != pkChild) pkChild->m_pkParent = nullptr;
+        return nullptr;
+    }
+    NiRef<NiAVObject> spPrevious = m_kChildren.GetAt(uiIndex);
+    if (spPrevious) spPrevious->m_pkParent = nullptr;
+    if (pkChild) pkChild->SetParent(this);
+    m_kChildren.PutAt(uiIndex, pkChild);
+    return spPrevious;
+}
+
+void NiNode::PropagateBoundUpward() {
+    RecomputeWorldBound();
+    if (m_pkParent) m_pkParent->PropagateBoundUpward();
+}
+
+// ------------------------------------------------------------------------------ effects
+
+void NiNode::AttachEffect(NiDynamicEffect* pkEffect) {
+    if (!pkEffect || m_kEffects.Contains(pkEffect)) return;
+    m_kEffects.AddHead(pkEffect);
+    pkEffect->AttachAffectedNode(this);
+}
+
+void NiNode::DetachEffect(NiDynamicEffect* pkEffect) {
+    if (!pkEffect || !m_kEffects.Remove(pkEffect)) return;
+    pkEffect->DetachAffectedNode(this);
+}
+
+void NiNode::DetachAllEffects() {
+    while (NiDynamicEffect* pkEffect = m_kEffects.GetItem()) DetachEffect(pkEffect);
+}
+
+// ------------------------------------------------------------------------------ update, bound
+
+void NiNode::UpdateDownward(float fTime) {
+    UpdateControllersAndTransform(fTime);
+    bool bAny = false;
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        NiAVObject* pkChild = m_kChildren.GetAt(i);
+        if (!pkChild) continue;
+        pkChild->UpdateDownward(fTime);
+        if (!pkChild->ContributesToBound()) continue;
+        if (bAny) m_worldBound.Merge(*pkChild->GetWorldBound());
+        else m_worldBound = *pkChild->GetWorldBound();
+        bAny = true;
+    }
+    SetVisual(bAny);
+}
+
+void NiNode::MergeChildBounds() {
+    bool bAny = false;
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        NiAVObject* pkChild = m_kChildren.GetAt(i);
+        if (!pkChild || !pkChild->ContributesToBound()) continue;
+        if (bAny) m_worldBound.Merge(*pkChild->GetWorldBound());
+        else m_worldBound = *pkChild->GetWorldBound();
+        bAny = true;
+    }
+    SetVisual(bAny);
+}
+
+void NiNode::SetVisual(bool bVisual) {
+    if (bVisual) m_usFlags = static_cast<uint16_t>(m_usFlags | (1u << VISUAL_BIT));
+    else m_usFlags = static_cast<uint16_t>(m_usFlags & ~(1u << VISUAL_BIT));
+}
+
+void NiNode::RecomputeWorldBound() { MergeChildBounds(); }
+
+bool NiNode::ContributesToBound() const { return IsVisual(); }
+
+// ------------------------------------------------------------------------------ states
+
+NiRef<NiPropertyState> NiNode::AccumulatedPropertyState() const {
+    NiRef<NiPropertyState> spState = m_pkParent ? m_pkParent->AccumulatedPropertyState()
+                                                : NiRef<NiPropertyState>(new NiPropertyState);
+    // The state is private to this call, so it is changed in place.
+    return MergePropertyState(spState, false);
+}
+
+void NiNode::ApplyPropertyState(NiPropertyState* pkState) {
+    NiRef<NiPropertyState> spState = MergePropertyState(pkState, true);
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->ApplyPropertyState(spState);
+    }
+}
+
+NiRef<NiEffectState> NiNode::MergeEffectState(NiEffectState* pkState, bool bCopy) const {
+    if (m_kEffects.IsEmpty()) return pkState;
+    NiRef<NiEffectState> spState;
+    if (!pkState) spState = new NiEffectState;
+    else if (bCopy) spState = pkState->Copy();
+    else spState = pkState;
+    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p && p->GetItem(); p = p->GetNext()) {
+        spState->AddEffect(p->GetItem());
+    }
+    return spState;
+}
+
+NiRef<NiEffectState> NiNode::AccumulatedEffectState() const {
+    NiRef<NiEffectState> spState;
+    if (m_pkParent) spState = m_pkParent->AccumulatedEffectState();
+    return MergeEffectState(spState, false);
+}
+
+void NiNode::ApplyEffectState(NiEffectState* pkState) {
+    NiRef<NiEffectState> spState = MergeEffectState(pkState, true);
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->ApplyEffectState(spState);
+    }
+}
+
+// ------------------------------------------------------------------------------ passes over children
+
+void NiNode::DrawSelf(NiCamera* pkCamera) {
+    if (!ContributesToBound()) return;
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->CullAndDraw(pkCamera);
+    }
+}
+
+void NiNode::ApplyTransformToData(const NiMat3& kRotate, const NiVec3& kTranslate,
+                                  bool bInLocalFrame) {
+    if (m_kChildren.GetUsed() == 0) return;
+    NiMat3 kR = kRotate;
+    NiVec3 kT = kTranslate;
+    if (bInLocalFrame) {
+        // Express the transform in this node's frame: R' = L^T R L,
+        // t' = L^T (R Lt + t - Lt) / s. A zero (or not finite) scale has no such frame:
+        // the transform is not passed on.
+        float fScale = m_fLocalScale;
+        if (fScale == 0.0f || !std::isfinite(fScale)) return;
+        NiMat3 kLT = m_localRotate.Transpose();
+        kR = kLT * kRotate * m_localRotate;
+        kT = (kLT * (kRotate * m_localTranslate + kTranslate - m_localTranslate)) / fScale;
+    }
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->ApplyTransformToData(kR, kT, true);
+    }
+}
+
+#define NI_NODE_FOR_EACH_CHILD(call)                                          \
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {                    \
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->call;        \
+    }
+
+void NiNode::AllocWorldVertexArray() { NI_NODE_FOR_EACH_CHILD(AllocWorldVertexArray()) }
+void NiNode::TransformWorldVertices() { NI_NODE_FOR_EACH_CHILD(TransformWorldVertices()) }
+void NiNode::FreeWorldVertexArray() { NI_NODE_FOR_EACH_CHILD(FreeWorldVertexArray()) }
+void NiNode::AllocWorldNormalArray() { NI_NODE_FOR_EACH_CHILD(AllocWorldNormalArray()) }
+void NiNode::TransformWorldNormals() { NI_NODE_FOR_EACH_CHILD(TransformWorldNormals()) }
+void NiNode::FreeWorldNormalArray() { NI_NODE_FOR_EACH_CHILD(FreeWorldNormalArray()) }
+void NiNode::CreateCollisionTree(uint32_t uiArgument) {
+    NI_NODE_FOR_EACH_CHILD(CreateCollisionTree(uiArgument))
+}
+void NiNode::DestroyCollisionTree() { NI_NODE_FOR_EACH_CHILD(DestroyCollisionTree()) }
+
+#undef NI_NODE_FOR_EACH_CHILD
+
+NiAVObject* NiNode::FindObjectNamed(const char* pcName) {
+    if (NiAVObject* pkFound = NiAVObject::FindObjectNamed(pcName)) return pkFound;
+    if (!pcName) return nullptr;
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        NiAVObject* pkChild = m_kChildren.GetAt(i);
+        if (!pkChild) continue;
+        if (NiAVObject* pkFound = pkChild->FindObjectNamed(pcName)) return pkFound;
+    }
+    return nullptr;
+}
+
+void NiNode::ForEachSubtreeMember(const std::function<void(NiObjectNET*)>& kVisit) {
+    NiAVObject::ForEachSubtreeMember(kVisit);
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) kVisit(pkChild);
+    }
+}
+
+// ------------------------------------------------------------------------------ collision
+
+bool NiNode::TestCollisionTree(float fTime, NiCollisionSide& kSideA, NiCollisionSide& kSideB) {
+    NiAVObject* pkOther = kSideB.current;
+    if (!pkOther || !TestCollision(fTime, pkOther)) return false;
+    if (GetPropagationMode() != NONE) {
+        for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+            NiAVObject* pkChild = m_kChildren.GetAt(i);
+            if (!pkChild) continue;
+            NiCollisionSide kChildSide = kSideA;
+            kChildSide.current = pkChild;
+            if (pkChild->TestCollisionTree(fTime, kChildSide, kSideB)) return true;
+        }
+        return false;
+    }
+    if (pkOther->GetPropagationMode() == NONE) return true;
+    return pkOther->TestCollisionTree(fTime, kSideB, kSideA);
+}
+
+int NiNode::FindCollisionsTree(float fTime, NiCollisionSide& kSideA, NiCollisionSide& kSideB) {
+    NiAVObject* pkOther = kSideB.current;
+    if (!pkOther || !TestCollision(fTime, pkOther)) return 0;
+    if (GetPropagationMode() != NONE) {
+        for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+            NiAVObject* pkChild = m_kChildren.GetAt(i);
+            if (!pkChild) continue;
+            NiCollisionSide kChildSide = kSideA;
+            kChildSide.current = pkChild;
+            if (pkChild->FindCollisionsTree(fTime, kChildSide, kSideB) == 1) return 1;
+        }
+        return 0;
+    }
+    if (pkOther->GetPropagationMode() != NONE) return pkOther->FindCollisionsTree(fTime, kSideB, kSideA);
+    NiCollisionRecord kRecord;
+    if (!FindCollisions(fTime, pkOther, kRecord.time, kRecord.point, true, kRecord.normalA,
+                        kRecord.normalB)) {
+        return 0;
+    }
+    kRecord.rootA = kSideA.root;
+    kRecord.rootB = kSideB.root;
+    kRecord.currentA = kSideA.current;
+    kRecord.currentB = kSideB.current;
+    return ReportCollision(kRecord);
+}
+
+// ------------------------------------------------------------------------------ copy
+
+NiObject* NiNode::CreateCopy() {
+    if (NiObject* pkDone = LookupCopy()) return pkDone;
+    NiNode* pkCopy = new NiNode;
+    CopyInto(pkCopy);
+    return pkCopy;
+}
+
+void NiNode::CopyInto(NiNode* pkCopy) {
+    CopyMembers(pkCopy);
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        NiAVObject* pkChild = m_kChildren.GetAt(i);
+        if (!pkChild) continue;
+        pkCopy->ReplaceChildAt(i, NiCastTo<NiAVObject>(pkChild->CopyOnce()));
+    }
+}
+
+void NiNode::FinishCopy(NiObject* pkCopy) {
+    NiAVObject::FinishCopy(pkCopy);
+    NiNode* pkNodeCopy = NiCastTo<NiNode>(pkCopy);
+    if (!pkNodeCopy) return;
+    // The copy's effects: each effect's copy when it was copied in this operation, else
+    // the effect itself; taken from the last to the first so the copy keeps the order.
+    std::vector<NiDynamicEffect*> kEffects;
+    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p && p->GetItem(); p = p->GetNext()) {
+        kEffects.push_back(p->GetItem());
+    }
+    for (auto it = kEffects.rbegin(); it != kEffects.rend(); ++it) {
+        NiDynamicEffect* pkEffect = *it;
+        if (NiCloneExtraData* pkClone = NiCloneExtraData::AsCloneRecord(pkEffect->FirstExtraData())) {
+            pkEffect = NiCastTo<NiDynamicEffect>(pkClone->GetClone());
+        }
+        if (pkEffect) pkNodeCopy->AttachEffect(pkEffect);
+    }
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        NiAVObject* pkChild = m_kChildren.GetAt(i);
+        NiAVObject* pkChildCopy = pkNodeCopy->GetChildAt(i);
+        if (pkChild && pkChildCopy) pkChild->FinishCopy(pkChildCopy);
+    }
+}
+
+void NiNode::ReleaseCopyMap() {
+    NiAVObject::ReleaseCopyMap();
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->ReleaseCopyMap();
+    }
+}
+
+// ------------------------------------------------------------------------------ stream
+
+// Link-record layout after the AV object's fields: child count, child ids, effect count,
+// effect ids.
+uint32_t NiNode::LinkFieldEnd(const NiLinkRecord& kRecord) {
+    uint32_t uiChildField = NiAVObject::LinkFieldEnd(kRecord);
+    uint32_t uiEffectField = uiChildField + 1 + kRecord.GetLinkId(uiChildField);
+    return uiEffectField + 1 + kRecord.GetLinkId(uiEffectField);
+}
+
+void NiNode::ReadFromStream(NiStream& kStream) {
+    NiAVObject::ReadFromStream(kStream);
+    NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
+    uint32_t uiField = pkRecord ? NiAVObject::LinkFieldEnd(*pkRecord) : 0;
+    for (const char* pcWhat : {"NiNode child count", "NiNode effect count"}) {
+        uint32_t uiCount = 0;
+        kStream.ReadUInt32(uiCount);
+        if (!kStream.CheckCount(uiCount, 4, pcWhat)) return;
+        if (pkRecord) pkRecord->SetLinkId(uiField, uiCount);
+        for (uint32_t i = 0; i < uiCount; ++i) {
+            uint32_t uiId = 0;
+            kStream.ReadLinkId(uiId);
+            if (pkRecord) pkRecord->SetLinkId(uiField + 1 + i, uiId);
+        }
+        uiField += 1 + uiCount;
+    }
+}
+
+void NiNode::ResolveLinks(NiStream& kStream) {
+    NiAVObject::ResolveLinks(kStream);
+    NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
+    if (!pkRecord) return;
+    uint32_t uiChildField = NiAVObject::LinkFieldEnd(*pkRecord);
+    uint32_t uiChildCount = pkRecord->GetLinkId(uiChildField);
+    for (uint32_t i = 0; i < uiChildCount; ++i) {
+        NiAVObject* pkChild = kStream.LookupLinkAs<NiAVObject>(pkRecord->GetLinkId(uiChildField + 1 + i));
+        // A child that is this node or one of its ancestors would close a loop that every
+        // pass over the tree would follow for ever.
+        bool bLoop = false;
+        for (NiAVObject* p = this; p && pkChild; p = p->GetParent()) {
+            if (p == pkChild) bLoop = true;
+        }
+        if (bLoop) {
+            kStream.Fail(NI_STREAM_BAD_VALUE, "NiNode: a child link leads back to the node itself");
+            return;
+        }
+        ReplaceChildAt(i, pkChild);
+    }
+    uint32_t uiEffectField = uiChildField + 1 + uiChildCount;
+    uint32_t uiEffectCount = pkRecord->GetLinkId(uiEffectField);
+    for (uint32_t i = uiEffectCount; i-- > 0;) {
+        AttachEffect(kStream.LookupLinkAs<NiDynamicEffect>(pkRecord->GetLinkId(uiEffectField + 1 + i)));
+    }
+}
+
+bool NiNode::CollectForWrite(NiStream& kStream) {
+    if (!NiAVObject::CollectForWrite(kStream)) return false;
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->CollectForWrite(kStream);
+    }
+    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p; p = p->GetNext()) {
+        if (p->GetItem()) p->GetItem()->CollectForWrite(kStream);
+    }
+    return true;
+}
+
+void NiNode::WriteToStream(NiStream& kStream) const {
+    NiAVObject::WriteToStream(kStream);
+    kStream.WriteUInt32(m_kChildren.GetSize());
+    for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) kStream.WriteLinkId(m_kChildren.GetAt(i));
+    kStream.WriteUInt32(m_kEffects.CountItems());
+    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p; p = p->GetNext()) {
+        if (p->GetItem()) kStream.WriteLinkId(p->GetItem());
+    }
+}
+
+// ------------------------------------------------------------------------------ equality, debug
+
+bool NiNode::IsEqualTo(const NiObject* pkOther) const {
+    if (!NiAVObject::IsEqualTo(pkOther)) return false;
+    const NiNode* pkNode = NiCastTo<NiNode>(pkOther);
+    if (!pkNode || IsVisual() != pkNode->IsVisual()) return false;
+    if (GetChildCount() != pkNode->GetChildCount()) return false;
+    for (uint32_t i = 0; i < GetChildCount(); ++i) {
+        const NiAVObject* pkA = GetChildAt(i);
+        const NiAVObject* pkB = pkNode->GetChildAt(i);
+        if (!pkA || !pkB) {
+            if (pkA || pkB) return false;
+            continue;
+        }
+        if (!pkA->IsEqualTo(pkB)) return false;
+    }
+    if (m_kEffects.CountItems() != pkNode->m_kEffects.CountItems()) return false;
+    const NiPtrListNode<NiDynamicEffect>* pA = &m_kEffects;
+    const NiPtrListNode<NiDynamicEffect>* pB = &pkNode->m_kEffects;
+    while (true) {
+        while (pA && !pA->GetItem()) pA = pA->GetNext();
+        while (pB && !pB->GetItem()) pB = pB->GetNext();
+        if (!pA || !pB) break;
+        if (!pA->GetItem()->IsEqualTo(pB->GetItem())) return false;
+        pA = pA->GetNext();
+        pB = pB->GetNext();
+    }
+    return true;
+}
+
+void NiNode::AppendDebugStrings(NiDebugLines& kLines) const {
+    NiAVObject::AppendDebugStrings(kLines);
+    NiAppendDebugLine(kLines, NiDebugLineHeader("NiNode"));
+    NiAppendDebugLine(kLines, NiDebugLineBool("m_bVisual", IsVisual()));
+    int iIndex = 0;
+    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p; p = p->GetNext()) {
+        if (!p->GetItem()) continue;
+        char acLabel[32];
+        std::snprintf(acLabel, sizeof(acLabel), "effect[%d]", iIndex++);
+        NiAppendDebugLine(kLines, NiDebugLinePointer(acLabel, p->GetItem()));
+    }
+}
