@@ -273,6 +273,10 @@ bool NetEndpoint::SendDatagram(NetMessage* pMessage, const std::string& kAddress
         }
         kTargets.push_back(ws2::ntohl(uiAddress));
     }
+    // Port 0 is nobody's: the system would refuse it as an invalid argument, which must
+    // not count against the socket (a peer may announce it).
+    if (usPort == 0)
+        return false;
 
     bool bSent = false;
     for (std::uint32_t uiTarget : kTargets) {

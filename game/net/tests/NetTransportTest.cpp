@@ -199,6 +199,34 @@ TEST_F(NetTransportTest, DatagramsFromStrangersAreDroppedUnlessTheyNeedNoConnect
     EXPECT_EQ(kHost.kSession.GetErrorLevel(), 0);
 }
 
+TEST_F(NetTransportTest, APeerAnnouncingPortZeroIsServedByTcp)
+{
+    Node kHost;
+    Host(kHost);
+    RawPeer kPeer;
+    ASSERT_TRUE(kPeer.Connect(m_usPort));
+    ASSERT_TRUE(kPeer.SendBytes({0, 3, 249, 0, 0}));
+    ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(249) == 1; }));
+    NetConnection* pConnection = kHost.Endpoint().GetConnection(0);
+    EXPECT_EQ(pConnection->GetUdpAddress(), "127.0.0.1:0");
+    SequencedMessage kState;
+    kState.m_uiValue = 0x0A0B0C0Du;
+    EXPECT_TRUE(pConnection->Send(&kState));
+    EXPECT_EQ(kHost.kSession.GetErrorLevel(), 0);
+    EXPECT_TRUE(kHost.Endpoint().IsHostingUdpOpen());
+    // The acknowledgement, then the sequenced message as a TCP frame.
+    std::vector<std::uint8_t> kExpected = {0, 1, 250};
+    const std::vector<std::uint8_t> kFrame = Framed(kState);
+    kExpected.insert(kExpected.end(), kFrame.begin(), kFrame.end());
+    std::vector<std::uint8_t> kReceived;
+    for (int i = 0; i < 500 && kReceived.size() < kExpected.size(); ++i) {
+        const std::vector<std::uint8_t> kMore = kPeer.ReadAll();
+        kReceived.insert(kReceived.end(), kMore.begin(), kMore.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(kReceived, kExpected);
+}
+
 TEST_F(NetTransportTest, FramesAreDecodedWholeHoweverTheStreamIsCut)
 {
     Node kHost;
