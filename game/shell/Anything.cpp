@@ -66,6 +66,12 @@ bool Anything::LoadBlockWith(TextFileReader& kReader, bool bLenient)
     std::string kLine;
     while (!kReader.AtEnd()) {
         kReader.ReadLine(kLine);
+        if (kReader.WasLineCut()) {
+            // A line too long to keep is bad data, not a shorter value.
+            if (!bLenient)
+                return false;
+            continue;
+        }
         ScriptText::Line kParts = ScriptText::SplitLine(kLine);
         if (kParts.m_eKind == ScriptText::LineKind::END_BLOCK)
             return true;

@@ -35,6 +35,8 @@ bool StringTable::Load(const char* pcPath)
         return false;
     std::string kLine;
     while (m_kReader.ReadLine(kLine) == 0) {
+        if (m_kReader.WasLineCut())
+            continue;
         std::size_t uiComma = kLine.find(',');
         if (uiComma == std::string::npos || uiComma == 0)
             continue;

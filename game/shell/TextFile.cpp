@@ -51,13 +51,17 @@ int TextFileReader::GetChar()
 int TextFileReader::ReadLine(std::string& kLine)
 {
     kLine.clear();
+    m_bLineCut = false;
     if (!m_pkFile)
         return -1;
     int iChar = GetChar();
     if (iChar == EOF)
         return -1;
     while (iChar != EOF && iChar != '\n') {
-        kLine.push_back(static_cast<char>(iChar));
+        if (kLine.size() < MAX_LINE_LENGTH)
+            kLine.push_back(static_cast<char>(iChar));
+        else
+            m_bLineCut = true;
         iChar = GetChar();
     }
     ++m_iLineNumber;

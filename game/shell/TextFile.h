@@ -2,6 +2,7 @@
 // read as LF), paths from data resolved case-insensitively with backslashes accepted.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -19,9 +20,14 @@ public:
     virtual void Close();
     // True when there is nothing more to read (or no file is open).
     virtual bool AtEnd();
-    // Reads one whole line, of any length, without its line end (LF or CR LF). Answers 0,
-    // or -1 at the end of the data (the line is then empty).
+    // Longest line kept whole; the rest of a longer line is read and dropped.
+    static constexpr std::size_t MAX_LINE_LENGTH = 1u << 20;
+
+    // Reads one whole line without its line end (LF or CR LF). Answers 0, or -1 at the end
+    // of the data (the line is then empty). A line longer than MAX_LINE_LENGTH is consumed
+    // whole but only its start is kept, and WasLineCut answers true until the next read.
     virtual int ReadLine(std::string& kLine);
+    bool WasLineCut() const { return m_bLineCut; }
     // Reads at most iSize - 1 characters of a line with its LF kept; a longer line is
     // continued by the next call. The last byte of the buffer is always zero. Answers 0, or
     // -1 at the end (the buffer is then empty).
@@ -37,6 +43,7 @@ private:
 
     std::FILE* m_pkFile = nullptr;
     int m_iLineNumber = 0;
+    bool m_bLineCut = false;
 };
 
 class TextFileWriter {

@@ -97,6 +97,18 @@ TEST(ScriptFileTest, VeryLongLineIsOneLine)
     EXPECT_EQ(kRecord.LoadFile(kPath.c_str(), false), 0);
     EXPECT_EQ(kRecord.m_s.size(), 10004u);
     EXPECT_EQ(kRecord.m_j, -100);
+
+    // Beyond the longest line kept, the line is bad: strict loading stops there, lenient
+    // loading skips it whole and goes on with the next line.
+    std::string kHuge = "s \"" + std::string(TextFileReader::MAX_LINE_LENGTH, 'b') + "\"\nj 5\n";
+    kPath = kFolder.Write("huge.txt", kHuge);
+    Record kStrict;
+    EXPECT_EQ(kStrict.LoadFile(kPath.c_str(), false), -2);
+    EXPECT_EQ(kStrict.m_s, "unset");
+    Record kLenient;
+    EXPECT_EQ(kLenient.LoadFile(kPath.c_str(), true), 0);
+    EXPECT_EQ(kLenient.m_s, "unset");
+    EXPECT_EQ(kLenient.m_j, 5);
 }
 
 TEST(ScriptFileTest, ReaderFoldsWindowsLineEnds)
