@@ -129,6 +129,34 @@ TEST_F(NetTransportTest, HostAndTwoClientsHandshakeExchangeEveryClassAndDisconne
     EXPECT_EQ(kHost.kSession.GetErrorLevel(), 0);
 }
 
+TEST_F(NetTransportTest, AHostsOwnClientTalksToItThroughOneEndpoint)
+{
+    Node kHost;
+    Host(kHost);
+    kHost.kRecorder.Register(kHost.kSession, {250});
+    NetConnection* pClientSide = kHost.kSession.Connect(HostAddress());
+    ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(250) == 1; }));
+    ASSERT_EQ(kHost.Endpoint().GetConnectionCount(), 2u);
+    NetConnection* pServerSide = kHost.Endpoint().GetConnection(1);
+    EXPECT_EQ(pServerSide->GetUdpAddress(), "127.0.0.1:" + std::to_string(kHost.Endpoint().GetUdpPort()));
+
+    // Each side's datagrams are matched to the other side's connection by their source.
+    SequencedMessage kUp;
+    kUp.m_uiValue = 1;
+    SequencedMessage kDown;
+    kDown.m_uiValue = 2;
+    EXPECT_TRUE(pClientSide->Send(&kUp));
+    EXPECT_TRUE(pServerSide->Send(&kDown));
+    ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(kSequencedType) == 2; }));
+    for (const Seen& k : kHost.kRecorder.m_kSeen) {
+        if (k.ucType == kSequencedType) {
+            EXPECT_EQ(k.pSource, k.uiValue == 1 ? pServerSide : pClientSide);
+        }
+    }
+    EXPECT_EQ(pServerSide->GetHighestSequence(), 1u);
+    EXPECT_EQ(pClientSide->GetHighestSequence(), 1u);
+}
+
 TEST_F(NetTransportTest, SequenceFilterDropsStaleAndForgedNumbersButNotTcpCopies)
 {
     Node kHost;
