@@ -1,5 +1,8 @@
-// NiCorrectionProperty: one switch, perspective-correct texturing: bit 0 of the flags word, on by default.
+// NiCorrectionProperty: one switch, perspective-correct texturing: bit 0 of the flags
+// word, on by default.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/NiProperty.h"
 #include "engine/core/NiRef.h"

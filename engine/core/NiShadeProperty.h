@@ -1,5 +1,8 @@
-// NiShadeProperty: one switch, smooth (rather than flat) shading: bit 0 of the flags word, on by default.
+// NiShadeProperty: one switch, smooth (rather than flat) shading: bit 0 of the flags word,
+// on by default.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/NiProperty.h"
 #include "engine/core/NiRef.h"

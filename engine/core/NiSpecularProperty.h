@@ -1,6 +1,8 @@
 // NiSpecularProperty: one switch, specular highlights: bit 0 of the flags word, off by default.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/NiProperty.h"
 #include "engine/core/NiRef.h"
 

@@ -1,6 +1,8 @@
 // NiWireframeProperty: one switch, wireframe drawing: bit 0 of the flags word, off by default.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/NiProperty.h"
 #include "engine/core/NiRef.h"
 

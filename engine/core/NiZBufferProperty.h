@@ -1,6 +1,8 @@
 // NiZBufferProperty: depth testing (bit 0 of the flags word) and depth writing (bit 1).
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/NiProperty.h"
 #include "engine/core/NiRef.h"
 

@@ -84,8 +84,7 @@ std::vector<ClassCase> AllClasses() {
          NiAlphaProperty::GetDefault()},
         {"NiCorrectionProperty", [] { return new NiCorrectionProperty; }, 1, 0x0001,
          NiCorrectionProperty::GetDefault()},
-        {"NiFogProperty", [] { return new NiFogProperty; }, 2, 0x0000,
-         NiFogProperty::GetDefault()},
+        {"NiFogProperty", [] { return new NiFogProperty; }, 2, 0x0000, NiFogProperty::GetDefault()},
         {"NiShadeProperty", [] { return new NiShadeProperty; }, 4, 0x0001,
          NiShadeProperty::GetDefault()},
         {"NiTransparentProperty", [] { return new NiTransparentProperty; }, 7, 0x0000,
@@ -197,41 +196,44 @@ TEST_F(NiRenderStatePropertiesTest, BitFieldSettersChangeOnlyTheirBits) {
     const std::vector<Case> kCases = {
         {"blending on", alpha, [&](NiProperty* p) { Alpha(p)->SetAlphaBlending(true); }, 0x00EC,
          0x00ED},
-        {"test on, function greater",
-         alpha,
+        {"test on, function greater", alpha,
          [&](NiProperty* p) {
              Alpha(p)->SetAlphaTesting(true);
              Alpha(p)->SetTestMode(A::TEST_GREATER);
          },
          0x00EC, 0x12EC},
-        {"source factor one", alpha, [&](NiProperty* p) { Alpha(p)->SetSrcBlendMode(A::ALPHA_ONE); },
-         0xFFFF, 0xFFE1},
+        {"source factor one", alpha,
+         [&](NiProperty* p) { Alpha(p)->SetSrcBlendMode(A::ALPHA_ONE); }, 0xFFFF, 0xFFE1},
         {"destination factor one", alpha,
          [&](NiProperty* p) { Alpha(p)->SetDestBlendMode(A::ALPHA_ONE); }, 0xFFFF, 0xFE1F},
         {"destination factor saturated source alpha", alpha,
-         [&](NiProperty* p) { Alpha(p)->SetDestBlendMode(A::ALPHA_SRCALPHASAT); }, 0x0000,
-         0x0140},
-        {"test function always", alpha, [&](NiProperty* p) { Alpha(p)->SetTestMode(A::TEST_ALWAYS); },
-         0xFFFF, 0xE3FF},
-        {"test off", alpha, [&](NiProperty* p) { Alpha(p)->SetAlphaTesting(false); }, 0xFFFF, 0xFDFF},
+         [&](NiProperty* p) { Alpha(p)->SetDestBlendMode(A::ALPHA_SRCALPHASAT); }, 0x0000, 0x0140},
+        {"test function always", alpha,
+         [&](NiProperty* p) { Alpha(p)->SetTestMode(A::TEST_ALWAYS); }, 0xFFFF, 0xE3FF},
+        {"test off", alpha, [&](NiProperty* p) { Alpha(p)->SetAlphaTesting(false); }, 0xFFFF,
+         0xFDFF},
         {"no sorting", alpha, [&](NiProperty* p) { Alpha(p)->SetNoSorter(true); }, 0x00EC, 0x20EC},
         {"fog on", fog, [&](NiProperty* p) { Fog(p)->SetFog(true); }, 0x0000, 0x0002},
         {"fog function vertex alpha", fog,
          [&](NiProperty* p) { Fog(p)->SetFogFunction(NiFogProperty::FOG_VERTEX_ALPHA); }, 0x0000,
          0x0010},
         {"fog function z linear", fog,
-         [&](NiProperty* p) { Fog(p)->SetFogFunction(NiFogProperty::FOG_Z_LINEAR); }, 0xFFFF, 0xFFE7},
+         [&](NiProperty* p) { Fog(p)->SetFogFunction(NiFogProperty::FOG_Z_LINEAR); }, 0xFFFF,
+         0xFFE7},
         {"fog off", fog, [&](NiProperty* p) { Fog(p)->SetFog(false); }, 0xFFFF, 0xFFFD},
         {"depth test on", zbuf, [&](NiProperty* p) { Z(p)->SetZBufferTest(true); }, 0x0000, 0x0001},
-        {"depth write on", zbuf, [&](NiProperty* p) { Z(p)->SetZBufferWrite(true); }, 0x0000, 0x0002},
-        {"depth test off", zbuf, [&](NiProperty* p) { Z(p)->SetZBufferTest(false); }, 0xFFFF, 0xFFFE},
+        {"depth write on", zbuf, [&](NiProperty* p) { Z(p)->SetZBufferWrite(true); }, 0x0000,
+         0x0002},
+        {"depth test off", zbuf, [&](NiProperty* p) { Z(p)->SetZBufferTest(false); }, 0xFFFF,
+         0xFFFE},
         {"smooth off", [] { return new NiShadeProperty; },
          [](NiProperty* p) { static_cast<NiShadeProperty*>(p)->SetSmooth(false); }, 0xFFFF, 0xFFFE},
         {"correction off", [] { return new NiCorrectionProperty; },
          [](NiProperty* p) { static_cast<NiCorrectionProperty*>(p)->SetCorrection(false); }, 0xFFFF,
          0xFFFE},
         {"dithering on", [] { return new NiDitherProperty; },
-         [](NiProperty* p) { static_cast<NiDitherProperty*>(p)->SetDithering(true); }, 0x0000, 0x0001},
+         [](NiProperty* p) { static_cast<NiDitherProperty*>(p)->SetDithering(true); }, 0x0000,
+         0x0001},
         {"specular on", [] { return new NiSpecularProperty; },
          [](NiProperty* p) { static_cast<NiSpecularProperty*>(p)->SetSpecular(true); }, 0x0000,
          0x0001},
@@ -239,8 +241,8 @@ TEST_F(NiRenderStatePropertiesTest, BitFieldSettersChangeOnlyTheirBits) {
          [](NiProperty* p) { static_cast<NiWireframeProperty*>(p)->SetWireframe(true); }, 0x0000,
          0x0001},
         {"colour key on", [] { return new NiTransparentProperty; },
-         [](NiProperty* p) { static_cast<NiTransparentProperty*>(p)->SetTransparent(true); }, 0x0000,
-         0x0001},
+         [](NiProperty* p) { static_cast<NiTransparentProperty*>(p)->SetTransparent(true); },
+         0x0000, 0x0001},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pcWhat);
@@ -293,12 +295,24 @@ RecordBuilder AllRecords() {
     PropertyPart(b, "NiSpecularProperty", 10, "specular", 0x0001);
     b.TopLevel();
     PropertyPart(b, "NiStencilProperty", 11, "stencil", 0x0000)
-        .U8(1).U32(9).U32(0x80).U32(0x0F).U32(2).U32(5).U32(4);
+        .U8(1)
+        .U32(9)
+        .U32(0x80)
+        .U32(0x0F)
+        .U32(2)
+        .U32(5)
+        .U32(4);
     b.TopLevel();
     PropertyPart(b, "NiZBufferProperty", 12, nullptr, 0x0000);
     b.TopLevel();
     PropertyPart(b, "NiStencilProperty", 13, nullptr, 0x0000)
-        .U8(0).U32(4).U32(0).U32(0xFFFFFFFFu).U32(0).U32(0).U32(3);
+        .U8(0)
+        .U32(4)
+        .U32(0)
+        .U32(0xFFFFFFFFu)
+        .U32(0)
+        .U32(0)
+        .U32(3);
     b.End();
     return b;
 }
@@ -402,12 +416,11 @@ TEST_F(NiRenderStatePropertiesTest, ShortRecordsFailTheLoad) {
         const char* pcClass;
         std::size_t uiOwnBytes;  // bytes after the flags word
     };
-    const Case kCases[] = {{"NiAlphaProperty", 1},      {"NiCorrectionProperty", 0},
-                           {"NiFogProperty", 16},       {"NiShadeProperty", 0},
-                           {"NiTransparentProperty", 4}, {"NiWireframeProperty", 0},
-                           {"NiZBufferProperty", 0},    {"NiDitherProperty", 0},
-                           {"NiVertexColorProperty", 8}, {"NiSpecularProperty", 0},
-                           {"NiStencilProperty", 25}};
+    const Case kCases[] = {
+        {"NiAlphaProperty", 1},    {"NiCorrectionProperty", 0},  {"NiFogProperty", 16},
+        {"NiShadeProperty", 0},    {"NiTransparentProperty", 4}, {"NiWireframeProperty", 0},
+        {"NiZBufferProperty", 0},  {"NiDitherProperty", 0},      {"NiVertexColorProperty", 8},
+        {"NiSpecularProperty", 0}, {"NiStencilProperty", 25}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pcClass);
         RecordBuilder b;
@@ -435,7 +448,8 @@ TEST_F(NiRenderStatePropertiesTest, EqualityComparesExactlyEachClassesFields) {
     auto vertex = [] { return new NiVertexColorProperty; };
     auto zbuf = [] { return new NiZBufferProperty; };
     auto flip = [](uint16_t usBits) {
-        return [usBits](NiProperty* p) { p->SetFlags(static_cast<uint16_t>(p->GetFlags() ^ usBits)); };
+        return
+            [usBits](NiProperty* p) { p->SetFlags(static_cast<uint16_t>(p->GetFlags() ^ usBits)); };
     };
     auto Stencil = [](NiProperty* p) { return static_cast<NiStencilProperty*>(p); };
     const std::vector<Case> kCases = {
@@ -458,7 +472,8 @@ TEST_F(NiRenderStatePropertiesTest, EqualityComparesExactlyEachClassesFields) {
         {"stencil, flags", stencil, flip(0xFFFF), true},
         {"stencil, enable", stencil, [&](NiProperty* p) { Stencil(p)->SetStencilOn(true); }, false},
         {"stencil, comparison", stencil,
-         [&](NiProperty* p) { Stencil(p)->SetStencilFunction(NiStencilProperty::TEST_LESS); }, false},
+         [&](NiProperty* p) { Stencil(p)->SetStencilFunction(NiStencilProperty::TEST_LESS); },
+         false},
         {"stencil, reference", stencil, [&](NiProperty* p) { Stencil(p)->SetStencilReference(1); },
          false},
         {"stencil, mask", stencil, [&](NiProperty* p) { Stencil(p)->SetStencilMask(0x7FFFFFFF); },
@@ -483,7 +498,8 @@ TEST_F(NiRenderStatePropertiesTest, EqualityComparesExactlyEachClassesFields) {
          false},
         {"vertex colour, lighting", vertex,
          [](NiProperty* p) {
-             static_cast<NiVertexColorProperty*>(p)->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
+             static_cast<NiVertexColorProperty*>(p)->SetLightingMode(
+                 NiVertexColorProperty::LIGHTING_E);
          },
          false},
         {"z-buffer, bits 2-15", zbuf, flip(0xFFFC), true},
@@ -559,7 +575,8 @@ TEST_F(NiRenderStatePropertiesTest, DebugLinesNameEachFieldAndEnumeration) {
         std::vector<std::string> kLines;
     };
     const std::vector<Case> kCases = {
-        {"default alpha", [] { return new NiAlphaProperty; },
+        {"default alpha",
+         [] { return new NiAlphaProperty; },
          {"--- NiAlphaProperty ---", "m_bAlpha = false", "m_destBlend = ALPHA_INVSRCALPHA"}},
         {"alpha with an unnamed destination factor",
          [] {
@@ -569,7 +586,8 @@ TEST_F(NiRenderStatePropertiesTest, DebugLinesNameEachFieldAndEnumeration) {
              return p;
          },
          {"--- NiAlphaProperty ---", "m_bAlpha = true", "m_destBlend = UNKNOWN(11)"}},
-        {"default fog", [] { return new NiFogProperty; },
+        {"default fog",
+         [] { return new NiFogProperty; },
          {"--- NiFogProperty ---", "m_bFog = false", "m_fDepth = 1.000000e+00",
           "m_uiFunc = FOG_Z_LINEAR", "m_color = (0.000,0.000,0.000)"}},
         {"fog",
@@ -583,7 +601,8 @@ TEST_F(NiRenderStatePropertiesTest, DebugLinesNameEachFieldAndEnumeration) {
          },
          {"--- NiFogProperty ---", "m_bFog = true", "m_fDepth = -5.000000e-01",
           "m_uiFunc = FOG_VERTEX_ALPHA", "m_color = (1.000,0.500,0.250)"}},
-        {"default stencil", [] { return new NiStencilProperty; },
+        {"default stencil",
+         [] { return new NiStencilProperty; },
          {"--- NiStencilProperty ---", "m_bEnable = 0", "m_uiRef = 0", "m_uiMask = 4294967295",
           "m_eTest = TEST_GREATER", "m_eFailAct = ACTION_KEEP", "m_eZFailAct = ACTION_KEEP",
           "m_ePassAct = ACTION_INCREMENT"}},
@@ -601,7 +620,8 @@ TEST_F(NiRenderStatePropertiesTest, DebugLinesNameEachFieldAndEnumeration) {
          {"--- NiStencilProperty ---", "m_bEnable = 1", "m_uiRef = 3", "m_uiMask = 4294967295",
           "m_eTest = TEST_ALWAYS", "m_eFailAct = ACTION_INVERT", "m_eZFailAct = UNKNOWN(6)",
           "m_ePassAct = ACTION_REPLACE"}},
-        {"default vertex colour", [] { return new NiVertexColorProperty; },
+        {"default vertex colour",
+         [] { return new NiVertexColorProperty; },
          {"--- NiVertexColorProperty ---", "m_eSource = SOURCE_IGNORE",
           "m_eLighting = LIGHTING_E_A_D"}},
         {"vertex colour",
@@ -627,15 +647,20 @@ TEST_F(NiRenderStatePropertiesTest, DebugLinesNameEachFieldAndEnumeration) {
              return p;
          },
          {"--- NiTransparentProperty ---", "m_bTransparent = false", "m_uiColor = 4000000000"}},
-        {"correction", [] { return new NiCorrectionProperty; },
+        {"correction",
+         [] { return new NiCorrectionProperty; },
          {"--- NiCorrectionProperty ---", "m_bCorrect = true"}},
-        {"dither", [] { return new NiDitherProperty; },
+        {"dither",
+         [] { return new NiDitherProperty; },
          {"--- NiDitherProperty ---", "m_bDither = false"}},
-        {"shade", [] { return new NiShadeProperty; },
+        {"shade",
+         [] { return new NiShadeProperty; },
          {"--- NiShadeProperty ---", "m_bSmooth = true"}},
-        {"specular", [] { return new NiSpecularProperty; },
+        {"specular",
+         [] { return new NiSpecularProperty; },
          {"--- NiSpecularProperty ---", "m_bSpec = false"}},
-        {"wireframe", [] { return new NiWireframeProperty; },
+        {"wireframe",
+         [] { return new NiWireframeProperty; },
          {"--- NiWireframeProperty ---", "m_bWireframe = false"}},
     };
     for (const Case& c : kCases) {
