@@ -1,0 +1,404 @@
+// One-pixel tests of the fixed-function emulation: a full-target quad drawn with one set of
+// states, the centre pixel read back and compared within +-4 per channel.
+#include <cmath>
+#include <functional>
+
+#include "platform/d3d7/tests/D3D7TestScene.h"
+
+using namespace d3d7test;
+
+namespace {
+
+constexpr DWORD kDiffuse = 0x804080C0u;   // a 128, r 64, g 128, b 192
+constexpr DWORD kTexel = 0x40FF8000u;     // a 64, r 255, g 128, b 0
+constexpr DWORD kBackground = 0x00FF0000u;
+
+D3DCOLORVALUE Cv(float r, float g, float b, float a = 1.0f) {
+    D3DCOLORVALUE c;
+    c.r = r;
+    c.g = g;
+    c.b = b;
+    c.a = a;
+    return c;
+}
+
+struct Case {
+    const char* name;
+    DWORD zBits;
+    std::function<void(Scene&, IDirectDrawSurface7* tex)> setup;
+    std::uint32_t expected;
+    DWORD specular = 0xFF000000u;
+};
+
+void Stage0(IDirect3DDevice7* d, DWORD op, DWORD a1, DWORD a2) {
+    d->SetTextureStageState(0, D3DTSS_COLOROP, op);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, a1);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, a2);
+}
+
+// Lit cases show the lit diffuse colour alone.
+void LitDiffuseOnly(IDirect3DDevice7* d) {
+    d->SetRenderState(D3DRENDERSTATE_LIGHTING, TRUE);
+    Stage0(d, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    D3DMATERIAL7 m{};
+    m.diffuse = Cv(1, 1, 1);
+    m.ambient = Cv(1, 1, 1);
+    d->SetMaterial(&m);
+}
+
+D3DLIGHT7 Light(D3DLIGHTTYPE type) {
+    D3DLIGHT7 l{};
+    l.dltType = type;
+    l.dcvDiffuse = Cv(1, 1, 1, 0);
+    l.dvPosition = D3DVECTOR{{0}, {0}, {-1.5f}};
+    l.dvDirection = D3DVECTOR{{0}, {0}, {1}};
+    l.dvRange = D3DLIGHT_RANGE_MAX;
+    l.dvAttenuation0 = 1.0f;
+    l.dvFalloff = 1.0f;
+    return l;
+}
+
+DWORD FloatBits(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, 4);
+    return d;
+}
+
+void Fog(IDirect3DDevice7* d, DWORD table, DWORD vertex, float start, float end) {
+    Stage0(d, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    d->SetRenderState(D3DRENDERSTATE_FOGENABLE, TRUE);
+    d->SetRenderState(D3DRENDERSTATE_FOGCOLOR, 0x000000FFu);
+    d->SetRenderState(D3DRENDERSTATE_FOGTABLEMODE, table);
+    d->SetRenderState(D3DRENDERSTATE_FOGVERTEXMODE, vertex);
+    d->SetRenderState(D3DRENDERSTATE_FOGSTART, FloatBits(start));
+    d->SetRenderState(D3DRENDERSTATE_FOGEND, FloatBits(end));
+    d->SetRenderState(D3DRENDERSTATE_FOGDENSITY, FloatBits(1.0f));
+}
+
+const Case kCases[] = {
+    {"ModulateTextureByDiffuse", 0, [](Scene& s, auto) { Stage0(s.device, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE); }, 0x404000},
+    {"SelectTexture", 0, [](Scene& s, auto) { Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE); }, 0xFF8000},
+    {"SelectDiffuse", 0, [](Scene& s, auto) { Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE); }, 0x4080C0},
+    {"AddSaturates", 0, [](Scene& s, auto) { Stage0(s.device, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE); }, 0xFFFFC0},
+    {"BlendByTextureAlpha", 0, [](Scene& s, auto) { Stage0(s.device, D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE); }, 0x708090},
+    {"ComplementedArgument", 0, [](Scene& s, auto) { Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0); }, 0x007FFF},
+    {"TextureFactor", 0,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TFACTOR, 0);
+         s.device->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0xFF102030u);
+     },
+     0x102030},
+    {"SecondStageModulatesCurrent", 0,
+     [](Scene& s, IDirectDrawSurface7* tex) {
+         Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->SetTexture(1, tex);
+         s.device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+         s.device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+         s.device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+         s.device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+         s.device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+         s.device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+     },
+     0x404000},
+    {"LitGlobalAmbientOnly", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         s.device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+         s.device->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFF404040u);
+     },
+     0x404040},
+    {"LitDirectionalMaterialDiffuse", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         s.device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+         D3DLIGHT7 l = Light(D3DLIGHT_DIRECTIONAL);
+         l.dcvDiffuse = Cv(1, 0.5f, 0.25f, 0);
+         s.device->SetLight(0, &l);
+         s.device->LightEnable(0, TRUE);
+     },
+     0xFF8040},
+    {"LitDirectionalVertexColourSource", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         D3DLIGHT7 l = Light(D3DLIGHT_DIRECTIONAL);
+         l.dcvDiffuse = Cv(1, 0.5f, 0.25f, 0);
+         s.device->SetLight(0, &l);
+         s.device->LightEnable(0, TRUE);
+     },
+     0x404030},
+    {"LitDisabledLightGivesBlack", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         D3DLIGHT7 l = Light(D3DLIGHT_DIRECTIONAL);
+         s.device->SetLight(0, &l);
+         s.device->LightEnable(0, FALSE);
+     },
+     0x000000},
+    {"LitPoint", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         s.device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+         D3DLIGHT7 l = Light(D3DLIGHT_POINT);
+         s.device->SetLight(3, &l);
+         s.device->LightEnable(3, TRUE);
+     },
+     0xD0D0D0},
+    {"LitPointAttenuated", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         s.device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+         D3DLIGHT7 l = Light(D3DLIGHT_POINT);
+         l.dvAttenuation1 = 0.5f;
+         s.device->SetLight(0, &l);
+         s.device->LightEnable(0, TRUE);
+     },
+     0x5E5E5E},
+    {"LitPointOutOfRange", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         s.device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+         D3DLIGHT7 l = Light(D3DLIGHT_POINT);
+         l.dvRange = 1.0f;
+         s.device->SetLight(0, &l);
+         s.device->LightEnable(0, TRUE);
+     },
+     0x000000},
+    {"LitSpotPenumbra", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         s.device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+         D3DLIGHT7 l = Light(D3DLIGHT_SPOT);
+         l.dvTheta = 1.0f;
+         l.dvPhi = 2.0f;
+         s.device->SetLight(0, &l);
+         s.device->LightEnable(0, TRUE);
+     },
+     0xAAAAAA},
+    {"LitSpotOutsideCone", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         s.device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+         D3DLIGHT7 l = Light(D3DLIGHT_SPOT);
+         l.dvTheta = 0.2f;
+         l.dvPhi = 0.2f;
+         s.device->SetLight(0, &l);
+         s.device->LightEnable(0, TRUE);
+     },
+     0x000000},
+    {"LitEmissiveFromVertexColour", 0,
+     [](Scene& s, auto) {
+         LitDiffuseOnly(s.device);
+         s.device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+         s.device->SetRenderState(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, D3DMCS_COLOR1);
+     },
+     0x4080C0},
+    {"FogVertexLinear", 0, [](Scene& s, auto) { Fog(s.device, D3DFOG_NONE, D3DFOG_LINEAR, 0, 1); }, 0x2040E0},
+    {"FogVertexLinearByRange", 0,
+     [](Scene& s, auto) {
+         Fog(s.device, D3DFOG_NONE, D3DFOG_LINEAR, 0, 3);
+         s.device->SetRenderState(D3DRENDERSTATE_RANGEFOGENABLE, TRUE);
+     },
+     0x2040E0},
+    {"FogTableExp", 0, [](Scene& s, auto) { Fog(s.device, D3DFOG_EXP, D3DFOG_NONE, 0, 1); }, 0x274ED9},
+    {"FogFromSpecularAlpha", 0, [](Scene& s, auto) { Fog(s.device, D3DFOG_NONE, D3DFOG_NONE, 0, 1); }, 0x0000FF, 0x00000000u},
+    {"AlphaTestPasses", 0,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+         s.device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+         s.device->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, TRUE);
+         s.device->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATER);
+         s.device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 0x7F);
+     },
+     0x4080C0},
+    {"AlphaTestRejects", 0,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+         s.device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+         s.device->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, TRUE);
+         s.device->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATER);
+         s.device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 0x80);
+     },
+     kBackground},
+    {"AlphaBlendSourceAlpha", 0,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+         s.device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+         s.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+         s.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+         s.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+     },
+     0x9F4060},
+    {"ColourKeyOffDrawsBlackTexels", 0,
+     [](Scene& s, IDirectDrawSurface7* tex) {
+         DDCOLORKEY key{0, 0};
+         tex->SetColorKey(DDCKEY_SRCBLT, &key);
+         Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0);
+     },
+     0x007FFF},
+    {"DepthCompareRejectsFartherQuad", 16,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+         s.device->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+         s.device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESS);
+     },
+     kBackground},
+    {"DepthCompareAcceptsWithGreater", 24,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+         s.device->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+         s.device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_GREATER);
+     },
+     0x4080C0},
+    {"StencilRejectsUnmarkedPixels", 32,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+         s.device->SetRenderState(D3DRENDERSTATE_STENCILENABLE, TRUE);
+         s.device->SetRenderState(D3DRENDERSTATE_STENCILFUNC, D3DCMP_EQUAL);
+         s.device->SetRenderState(D3DRENDERSTATE_STENCILREF, 1);
+     },
+     kBackground},
+    {"StencilAcceptsMarkedPixels", 32,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 1);
+         s.device->SetRenderState(D3DRENDERSTATE_STENCILENABLE, TRUE);
+         s.device->SetRenderState(D3DRENDERSTATE_STENCILFUNC, D3DCMP_EQUAL);
+         s.device->SetRenderState(D3DRENDERSTATE_STENCILREF, 1);
+     },
+     0x4080C0},
+    {"CullClockwiseRemovesScreenClockwiseQuad", 0,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+     },
+     kBackground},
+    {"CullCounterClockwiseKeepsScreenClockwiseQuad", 0,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+     },
+     0x4080C0},
+};
+
+class OnePixel : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OnePixel, CentrePixelMatches) {
+    const Case& c = GetParam();
+    Scene s(16, 16, c.zBits);
+    ASSERT_NE(s.device, nullptr);
+    IDirectDrawSurface7* tex = SolidTexture(s.dd, Argb8888(), kTexel);
+    ASSERT_NE(tex, nullptr);
+    IDirect3DDevice7* d = s.device;
+    d->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+    d->SetTexture(0, tex);
+    ASSERT_EQ(D3D_OK, d->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0));
+    c.setup(s, tex);
+    auto quad = FullQuad(kDiffuse, c.specular);
+    ASSERT_EQ(D3D_OK, d->BeginScene());
+    ASSERT_EQ(D3D_OK, d->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), DWORD(quad.size()), 0));
+    ASSERT_EQ(D3D_OK, d->EndScene());
+    EXPECT_TRUE(Near(s.Centre(), c.expected));
+    d->SetTexture(0, nullptr);
+    d->SetTexture(1, nullptr);
+    tex->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, OnePixel, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The black texels of a colour-keyed texture vanish only while the key is enabled.
+TEST(OnePixelColourKey, BlackTexelsDiscardedWhenEnabled) {
+    Scene s;
+    IDirectDrawSurface7* tex = SolidTexture(s.dd, Argb8888(), 0xFF000000u);
+    DDCOLORKEY key{0, 0};
+    ASSERT_EQ(DD_OK, tex->SetColorKey(DDCKEY_SRCBLT, &key));
+    s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    s.device->SetTexture(0, tex);
+    Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+    auto quad = FullQuad(kDiffuse, 0);
+    for (DWORD enable : {TRUE, FALSE}) {
+        s.device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        s.device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, enable);
+        s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
+        EXPECT_TRUE(Near(s.Centre(), enable ? kBackground : 0x000000)) << "key enabled " << enable;
+    }
+    s.device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+// Pre-transformed vertices land on the pixels they name: a 4 x 4 square at (4, 4).
+TEST(OnePixelTransformed, ScreenSquareCoversItsPixels) {
+    Scene s;
+    struct TL {
+        float x, y, z, rhw;
+        DWORD diffuse;
+    };
+    const TL v[4] = {{4, 4, 0.5f, 1, 0xFF00FF00u}, {8, 4, 0.5f, 1, 0xFF00FF00u},
+                     {4, 8, 0.5f, 1, 0xFF00FF00u}, {8, 8, 0.5f, 1, 0xFF00FF00u}};
+    s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    s.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    s.device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    s.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+                                              const_cast<TL*>(v), 4, 0));
+    EXPECT_TRUE(Near(s.Pixel(4, 4), 0x00FF00));
+    EXPECT_TRUE(Near(s.Pixel(7, 7), 0x00FF00));
+    EXPECT_TRUE(Near(s.Pixel(8, 8), 0x000000));
+    EXPECT_TRUE(Near(s.Pixel(3, 4), 0x000000));
+}
+
+// Camera-space position generation through a texture matrix picks texels by position:
+// the left half of the target samples the left texel column.
+TEST(OnePixelTexgen, CameraSpacePositionWithMatrix) {
+    Scene s;
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = d.dwHeight = 2;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    d.ddpfPixelFormat = Argb8888();
+    IDirectDrawSurface7* tex = nullptr;
+    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
+    DDSURFACEDESC2 l = Desc();
+    ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
+    auto* px = static_cast<std::uint32_t*>(l.lpSurface);
+    px[0] = 0xFFFF0000u;
+    px[1] = 0xFF0000FFu;
+    px = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + l.lPitch);
+    px[0] = 0xFFFF0000u;
+    px[1] = 0xFF0000FFu;
+    tex->Unlock(nullptr);
+    IDirect3DDevice7* dev = s.device;
+    dev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    dev->SetTexture(0, tex);
+    Stage0(dev, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+    dev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    dev->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+    // u = x / 2 + 0.5, v = -y / 2 + 0.5: camera x in [-1, 1] spans the texture.
+    D3DMATRIX m{};
+    m._11 = 0.5f;
+    m._22 = -0.5f;
+    m._33 = 1.0f;
+    m._44 = 1.0f;
+    m._41 = 0.5f;
+    m._42 = 0.5f;
+    dev->SetTransform(D3DTRANSFORMSTATE_TEXTURE0, &m);
+    auto quad = FullQuad(kDiffuse, 0);
+    ASSERT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0));
+    EXPECT_TRUE(Near(s.Pixel(3, 8), 0xFF0000));
+    EXPECT_TRUE(Near(s.Pixel(12, 8), 0x0000FF));
+    dev->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+}  // namespace
