@@ -1,6 +1,13 @@
 // NetSession: what the game sees of the network. Owns the endpoint, keeps the message
 // handlers, runs LAN discovery, dispatches received messages and carries the error level.
 // NetGameSession adds the endpoint's creation and the local address list.
+//
+// Use: Start(factory) then Open(0); Tick() once per network receive step (everything runs
+// on the calling thread, no call waits). SetHostingPort(port) to host, Connect("a.b.c.d:port"
+// or "name:port") to join, SetSearching(port) to find hosts (replies are type 254, with the
+// host's address as sender). Handlers registered with AddHandler get each received message
+// of their type; a handler may add or remove handlers, close connections or stop the session
+// from inside OnMessage. Read GetErrorLevel() once per frame and ClearErrorLevel().
 #pragma once
 
 #include "game/net/NetEndpoint.h"
