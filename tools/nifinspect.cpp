@@ -1,0 +1,255 @@
+// nifinspect: loads a scene file and prints its objects as an indented tree from the
+// top-level objects: class, name, link ids and each object's debug lines.
+//
+//   nifinspect [--brief] <file>
+//
+// Exit status: 0 when the file loads; otherwise the stream's error code (1 when it has
+// none), with the code and the error text on standard error; 64 for a bad command line.
+//
+// The tree shows each object under the object that links to it first, in the order the
+// engine's writer collects them (a shared object appears once). "#n" is the id the
+// engine's writer would give the object, "file id" the id the file gave it. Objects the
+// file holds that no top-level object reaches are listed at the end.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/NiClassLoaderMap.h"
+#include "engine/core/NiCoreRegistration.h"
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiObjectNET.h"
+#include "engine/core/NiStream.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 64;
+// Longest class name looked for in the file.
+constexpr uint32_t MAX_CLASS_NAME = 128;
+// Distinct classes whose create functions can be watched during one load.
+constexpr std::size_t MAX_WATCHED_CLASSES = 256;
+
+// ------------------------------------------------------------------ watching the load
+// Every object the load creates is recorded through a stand-in create function filed
+// under its class name for the duration of the load. Stand-ins are template instances,
+// one per slot, each calling the original function of its slot.
+
+struct ReadObject {
+    NiRef<NiObject> spObject;  // kept so that objects nothing links to can be listed
+    uint32_t uiFileId;
+};
+
+struct LoadWatch {
+    const std::vector<uint8_t>* pkBytes = nullptr;
+    std::vector<ReadObject> kObjects;
+    std::array<NiCreateFunction, MAX_WATCHED_CLASSES> apfnOriginal{};
+};
+LoadWatch g_kWatch;
+
+// The object's own link id: the first four bytes of its body, about to be read.
+uint32_t PeekLinkId(const NiStream& kStream) {
+    const std::vector<uint8_t>& kBytes = *g_kWatch.pkBytes;
+    std::size_t uiRemaining = kStream.GetRemainingBytes();
+    if (uiRemaining < 4 || uiRemaining > kBytes.size()) return 0;
+    std::size_t uiPos = kBytes.size() - uiRemaining;
+    return static_cast<uint32_t>(kBytes[uiPos]) | static_cast<uint32_t>(kBytes[uiPos + 1]) << 8 |
+           static_cast<uint32_t>(kBytes[uiPos + 2]) << 16 |
+           static_cast<uint32_t>(kBytes[uiPos + 3]) << 24;
+}
+
+template <std::size_t SLOT>
+void WatchedCreate(NiStream& kStream, NiObject*& rpkObject) {
+    uint32_t uiFileId = PeekLinkId(kStream);
+    g_kWatch.apfnOriginal[SLOT](kStream, rpkObject);
+    if (rpkObject) g_kWatch.kObjects.push_back({rpkObject, uiFileId});
+}
+
+template <std::size_t... SLOTS>
+constexpr std::array<NiCreateFunction, sizeof...(SLOTS)> MakeStandIns(
+    std::index_sequence<SLOTS...>) {
+    return {&WatchedCreate<SLOTS>...};
+}
+constexpr auto g_apfnStandIns = MakeStandIns(std::make_index_sequence<MAX_WATCHED_CLASSES>());
+
+// Registered class names that occur in the bytes as length-prefixed strings.
+std::vector<std::string> FindClassNames(const std::vector<uint8_t>& kBytes) {
+    std::set<std::string> kNames;
+    for (std::size_t i = 0; i + 4 < kBytes.size(); ++i) {
+        uint32_t uiLength = static_cast<uint32_t>(kBytes[i]) |
+                            static_cast<uint32_t>(kBytes[i + 1]) << 8 |
+                            static_cast<uint32_t>(kBytes[i + 2]) << 16 |
+                            static_cast<uint32_t>(kBytes[i + 3]) << 24;
+        if (uiLength == 0 || uiLength > MAX_CLASS_NAME || uiLength > kBytes.size() - i - 4) {
+            continue;
+        }
+        const char* pcText = reinterpret_cast<const char*>(kBytes.data() + i + 4);
+        bool bPrintable = true;
+        for (uint32_t c = 0; c < uiLength && bPrintable; ++c) {
+            bPrintable = std::isgraph(static_cast<unsigned char>(pcText[c])) != 0;
+        }
+        if (!bPrintable) continue;
+        std::string kName(pcText, uiLength);
+        if (NiClassLoaderMap::Find(kName.c_str())) kNames.insert(kName);
+    }
+    return std::vector<std::string>(kNames.begin(), kNames.end());
+}
+
+// Files the stand-ins for the classes named in the bytes; puts the originals back when it
+// goes out of scope.
+class WatchScope {
+public:
+    explicit WatchScope(const std::vector<uint8_t>& kBytes) {
+        g_kWatch.pkBytes = &kBytes;
+        for (const std::string& kName : FindClassNames(kBytes)) {
+            if (m_kNames.size() == MAX_WATCHED_CLASSES) break;
+            std::size_t uiSlot = m_kNames.size();
+            g_kWatch.apfnOriginal[uiSlot] = NiClassLoaderMap::Find(kName.c_str());
+            NiClassLoaderMap::Insert(kName.c_str(), g_apfnStandIns[uiSlot]);
+            m_kNames.push_back(kName);
+        }
+    }
+    ~WatchScope() {
+        for (std::size_t i = 0; i < m_kNames.size(); ++i) {
+            NiClassLoaderMap::Insert(m_kNames[i].c_str(), g_kWatch.apfnOriginal[i]);
+        }
+        g_kWatch.pkBytes = nullptr;
+    }
+    WatchScope(const WatchScope&) = delete;
+    WatchScope& operator=(const WatchScope&) = delete;
+
+private:
+    std::vector<std::string> m_kNames;
+};
+
+// ------------------------------------------------------------------ printing
+
+void PrintObject(const ReadObject& kRead, uint32_t uiId, bool bTopLevel, std::size_t uiDepth,
+                 bool bBrief) {
+    std::string kIndent(uiDepth * 2, ' ');
+    NiObject* pkObject = kRead.spObject;
+    std::printf("%s", kIndent.c_str());
+    if (uiId) std::printf("#%u ", uiId);
+    std::printf("%s", pkObject->GetClassName());
+    if (const NiObjectNET* pkNamed = NiCastTo<NiObjectNET>(pkObject)) {
+        if (pkNamed->GetNameText()) std::printf(" \"%s\"", pkNamed->GetNameText());
+    }
+    std::printf(" (file id %u)%s\n", kRead.uiFileId, bTopLevel ? " [top level]" : "");
+    if (bBrief) return;
+
+    NiDebugLines kLines(16, 16);
+    pkObject->AppendDebugStrings(kLines);
+    for (uint32_t i = 0; i < kLines.GetSize(); ++i) {
+        if (const char* pcLine = kLines.GetAt(i)) std::printf("%s    | %s\n", kIndent.c_str(), pcLine);
+    }
+    NiFreeDebugLines(kLines);
+}
+
+// Objects reached from the top-level objects in the writer's collection order (a
+// depth-first walk of the links), each with its depth: an object sits under the nearest
+// earlier object whose own collection reaches it.
+void PrintTree(NiStream& kLoaded, bool bBrief) {
+    std::vector<NiObject*> kTopLevel;
+    for (uint32_t i = 0; i < kLoaded.GetTopLevelCount(); ++i) {
+        if (NiObject* pkTop = kLoaded.TopLevelObject(i)) kTopLevel.push_back(pkTop);
+    }
+
+    NiStream kOrder;
+    for (NiObject* pkTop : kTopLevel) pkTop->CollectForWrite(kOrder);
+    std::vector<const ReadObject*> kInOrder;
+    std::vector<const ReadObject*> kUnreached;
+    for (const ReadObject& kRead : g_kWatch.kObjects) {
+        (kOrder.GetLinkIdFor(kRead.spObject) ? kInOrder : kUnreached).push_back(&kRead);
+    }
+    std::sort(kInOrder.begin(), kInOrder.end(), [&](const ReadObject* a, const ReadObject* b) {
+        return kOrder.GetLinkIdFor(a->spObject) < kOrder.GetLinkIdFor(b->spObject);
+    });
+
+    // Open ancestors, each with the set its own collection reaches.
+    std::vector<std::unique_ptr<NiStream>> kOpen;
+    for (const ReadObject* pkRead : kInOrder) {
+        NiObject* pkObject = pkRead->spObject;
+        bool bTop = std::find(kTopLevel.begin(), kTopLevel.end(), pkObject) != kTopLevel.end();
+        while (!kOpen.empty() && !kOpen.back()->GetLinkIdFor(pkObject)) kOpen.pop_back();
+        PrintObject(*pkRead, kOrder.GetLinkIdFor(pkObject), bTop, kOpen.size(), bBrief);
+        auto spReach = std::make_unique<NiStream>();
+        pkObject->CollectForWrite(*spReach);
+        kOpen.push_back(std::move(spReach));
+    }
+
+    if (!kUnreached.empty()) {
+        std::printf("not reached from a top-level object:\n");
+        for (const ReadObject* pkRead : kUnreached) PrintObject(*pkRead, 0, false, 1, bBrief);
+    }
+}
+
+bool ReadBytes(const char* pcPath, std::vector<uint8_t>& rkBytes) {
+    std::ifstream kFile(pcPath, std::ios::binary);
+    if (!kFile) return false;
+    rkBytes.assign(std::istreambuf_iterator<char>(kFile), std::istreambuf_iterator<char>());
+    return !kFile.bad();
+}
+
+int Fail(const char* pcPath) {
+    int iCode = NiStreamErrorCode > 0 && NiStreamErrorCode < EXIT_USAGE ? NiStreamErrorCode : 1;
+    std::fprintf(stderr, "nifinspect: %s: error %d: %s\n", pcPath, NiStreamErrorCode,
+                 NiStreamErrorText);
+    return iCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool bBrief = false;
+    const char* pcPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--brief") == 0) {
+            bBrief = true;
+        } else if (!pcPath && argv[i][0] != '-') {
+            pcPath = argv[i];
+        } else {
+            pcPath = nullptr;
+            break;
+        }
+    }
+    if (!pcPath) {
+        std::fprintf(stderr, "usage: nifinspect [--brief] <scene file>\n");
+        return EXIT_USAGE;
+    }
+
+    NiRegisterCoreClasses();
+    NiStream kStream;
+    std::vector<uint8_t> kBytes;
+    if (!ReadBytes(pcPath, kBytes)) {
+        // The stream reports a file it cannot open in its own words.
+        if (!kStream.LoadFile(pcPath)) return Fail(pcPath);
+        std::fprintf(stderr, "nifinspect: %s: cannot read the file\n", pcPath);
+        return 1;
+    }
+
+    kStream.SetFileName(pcPath);
+    bool bLoaded;
+    {
+        WatchScope kWatch(kBytes);
+        bLoaded = kStream.LoadFromMemory(kBytes.data(), kBytes.size());
+    }
+    int iResult = 0;
+    if (bLoaded) {
+        std::printf("%s: version %s, %zu objects, %u top level\n", pcPath,
+                    kStream.GetVersionText(), g_kWatch.kObjects.size(),
+                    kStream.GetTopLevelCount());
+        PrintTree(kStream, bBrief);
+    } else {
+        iResult = Fail(pcPath);
+    }
+    g_kWatch.kObjects.clear();
+    return iResult;
+}

@@ -1,0 +1,190 @@
+// nifinspect run as a program on files written by the test: the tree it prints, and
+// failures (missing, malformed, truncated and random files) that end with the stream's
+// error code and text, never with a crash or a sanitizer report.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/tests/RecordBuilder.h"
+
+namespace {
+
+// Exit statuses the sanitizers use in the child, apart from every status the program has.
+constexpr int ASAN_STATUS = 199;
+constexpr int UBSAN_STATUS = 198;
+
+struct ToolRun {
+    int iStatus = -1;  // exit status, or -1 when the program did not exit normally
+    std::string kOutput;  // standard output and standard error
+};
+
+class NifInspectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char acDir[] = "/tmp/nifinspect-XXXXXX";
+        ASSERT_NE(mkdtemp(acDir), nullptr);
+        m_kDir = acDir;
+    }
+    void TearDown() override {
+        for (const std::string& kFile : m_kFiles) std::remove(kFile.c_str());
+        rmdir(m_kDir.c_str());
+    }
+
+    std::string Write(const std::string& kName, const std::vector<uint8_t>& kBytes) {
+        std::string kPath = m_kDir + "/" + kName;
+        std::ofstream kFile(kPath, std::ios::binary);
+        kFile.write(reinterpret_cast<const char*>(kBytes.data()),
+                    static_cast<std::streamsize>(kBytes.size()));
+        m_kFiles.push_back(kPath);
+        return kPath;
+    }
+
+    static ToolRun Inspect(const std::string& kArguments) {
+        std::string kCommand = "ASAN_OPTIONS=exitcode=" + std::to_string(ASAN_STATUS) +
+                               " UBSAN_OPTIONS=halt_on_error=1:exitcode=" +
+                               std::to_string(UBSAN_STATUS) + " " NIFINSPECT_PATH " " +
+                               kArguments + " 2>&1";
+        ToolRun kRun;
+        FILE* pkPipe = popen(kCommand.c_str(), "r");
+        if (!pkPipe) return kRun;
+        char acBuffer[4096];
+        std::size_t uiRead;
+        while ((uiRead = std::fread(acBuffer, 1, sizeof(acBuffer), pkPipe)) > 0) {
+            kRun.kOutput.append(acBuffer, uiRead);
+        }
+        int iWait = pclose(pkPipe);
+        if (WIFEXITED(iWait)) kRun.iStatus = WEXITSTATUS(iWait);
+        return kRun;
+    }
+
+    // A failure the program reports itself: a status of the stream's codes, a message.
+    static void ExpectReportedFailure(const ToolRun& kRun) {
+        EXPECT_GE(kRun.iStatus, 1) << kRun.kOutput;
+        EXPECT_LT(kRun.iStatus, 64) << kRun.kOutput;
+        EXPECT_NE(kRun.kOutput.find("nifinspect: "), std::string::npos) << kRun.kOutput;
+    }
+
+    std::string m_kDir;
+    std::vector<std::string> m_kFiles;
+};
+
+// Two top-level chains of extra-data records and one record nothing links to.
+RecordBuilder SmallScene() {
+    RecordBuilder b;
+    b.Header();
+    b.TopLevel().Record("NiStringExtraData", 10).Link(20).U32(6).Str("hello");
+    b.Record("NiExtraData", 20).Link(30).U32(3).Raw("abc", 3);
+    b.Record("NiStringExtraData", 30).Link(0).U32(0).Str("tail");
+    b.Record("NiExtraData", 40).Link(0).U32(0);
+    b.TopLevel().Record("NiExtraData", 50).Link(0).U32(1).Raw("z", 1);
+    b.End();
+    return b;
+}
+
+}  // namespace
+
+TEST_F(NifInspectTest, PrintsTheObjectsAsATreeFromTheTopLevelObjects) {
+    std::string kPath = Write("scene.nif", SmallScene().Bytes());
+    ToolRun kRun = Inspect(kPath);
+    ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput;
+    const std::string& k = kRun.kOutput;
+    EXPECT_NE(k.find("version 3.1, 5 objects, 2 top level"), std::string::npos) << k;
+    // Writer ids in collection order, depth by link, file ids kept.
+    std::size_t uiFirst = k.find("\n#1 NiStringExtraData (file id 10) [top level]\n");
+    std::size_t uiSecond = k.find("\n  #2 NiExtraData (file id 20)\n");
+    std::size_t uiThird = k.find("\n    #3 NiStringExtraData (file id 30)\n");
+    std::size_t uiFourth = k.find("\n#4 NiExtraData (file id 50) [top level]\n");
+    std::size_t uiLoose = k.find("not reached from a top-level object:\n  NiExtraData (file id 40)");
+    ASSERT_NE(uiFirst, std::string::npos) << k;
+    ASSERT_NE(uiSecond, std::string::npos) << k;
+    ASSERT_NE(uiThird, std::string::npos) << k;
+    ASSERT_NE(uiFourth, std::string::npos) << k;
+    ASSERT_NE(uiLoose, std::string::npos) << k;
+    EXPECT_LT(uiFirst, uiSecond);
+    EXPECT_LT(uiSecond, uiThird);
+    EXPECT_LT(uiThird, uiFourth);
+    // Debug lines under their object.
+    EXPECT_NE(k.find("    | m_pString = hello\n"), std::string::npos) << k;
+    EXPECT_NE(k.find("\n        | m_pString = tail\n"), std::string::npos) << k;
+
+    ToolRun kBrief = Inspect("--brief " + kPath);
+    ASSERT_EQ(kBrief.iStatus, 0);
+    EXPECT_EQ(kBrief.kOutput.find("m_pString"), std::string::npos) << kBrief.kOutput;
+}
+
+TEST_F(NifInspectTest, LoadFailuresExitWithTheStreamsCodeAndText) {
+    struct Case {
+        const char* pcWhat;
+        std::vector<uint8_t> kBytes;
+        int iStatus;
+        const char* pcText;
+    };
+    RecordBuilder kUnknown;
+    kUnknown.Header().TopLevel().Record("NoSuchClass", 1).End();
+    RecordBuilder kOlder;
+    kOlder.Header("Nimbusware File Format, Version 2.3");
+    const std::string kGarbage = "\x7f" "ELF garbage that is not a scene file\n";
+    const Case akCases[] = {
+        {"not a scene file", std::vector<uint8_t>(kGarbage.begin(), kGarbage.end()), 2,
+         "is not a NIF file"},
+        {"empty file", {}, 2, "is not a NIF file"},
+        {"older version", kOlder.Bytes(), 3, "2.30 is older version, expecting 3.1"},
+        {"unknown class", kUnknown.Bytes(), 5, "cannot find create function NoSuchClass"},
+    };
+    int iFile = 0;
+    for (const Case& c : akCases) {
+        SCOPED_TRACE(c.pcWhat);
+        ToolRun kRun = Inspect(Write("bad" + std::to_string(iFile++), c.kBytes));
+        EXPECT_EQ(kRun.iStatus, c.iStatus) << kRun.kOutput;
+        EXPECT_NE(kRun.kOutput.find(c.pcText), std::string::npos) << kRun.kOutput;
+    }
+
+    ToolRun kMissing = Inspect(m_kDir + "/missing.nif");
+    EXPECT_EQ(kMissing.iStatus, 1) << kMissing.kOutput;
+    EXPECT_NE(kMissing.kOutput.find("missing.nif cannot load file"), std::string::npos);
+
+    EXPECT_EQ(Inspect("").iStatus, 64);
+    EXPECT_EQ(Inspect("--bogus x").iStatus, 64);
+}
+
+TEST_F(NifInspectTest, TruncatedAndRandomFilesGiveAMessageNeverACrash) {
+    const std::vector<uint8_t> kScene = SmallScene().Bytes();
+    // Cuts inside the records (the header lines are the stream's own concern).
+    std::size_t uiRecords = 0;
+    for (std::size_t i = 0, uiLines = 0; i < kScene.size() && uiLines < 4; ++i) {
+        uiLines += kScene[i] == '\n';
+        uiRecords = i + 1;
+    }
+    for (std::size_t uiCut = uiRecords; uiCut < kScene.size(); ++uiCut) {
+        SCOPED_TRACE(uiCut);
+        std::vector<uint8_t> kBytes(kScene.begin(), kScene.begin() + static_cast<std::ptrdiff_t>(uiCut));
+        ExpectReportedFailure(Inspect(Write("cut" + std::to_string(uiCut), kBytes)));
+    }
+
+    // Random record bytes after a valid header, and random bytes sprinkled into the scene.
+    std::mt19937 kRandom(1234);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<uint8_t> kBytes(kScene.begin(), kScene.end());
+        if (i % 2 == 0) {
+            kBytes.resize(uiRecords);
+            for (int n = 0; n < 200; ++n) kBytes.push_back(static_cast<uint8_t>(kRandom()));
+        } else {
+            for (int n = 0; n < 6; ++n) {
+                kBytes[uiRecords + kRandom() % (kBytes.size() - uiRecords)] =
+                    static_cast<uint8_t>(kRandom());
+            }
+        }
+        ToolRun kRun = Inspect(Write("random" + std::to_string(i), kBytes));
+        // A changed byte may leave a loadable file; what matters is a clean end.
+        EXPECT_TRUE(kRun.iStatus == 0 || (kRun.iStatus >= 1 && kRun.iStatus < 64)) << kRun.kOutput;
+    }
+}
