@@ -559,6 +559,12 @@ TEST_F(NetTransportTest, HostingSocketsFollowTheHostingPort)
     kHost.kSession.Tick();
     EXPECT_TRUE(kHost.Endpoint().IsListening());
     EXPECT_TRUE(kHost.Endpoint().IsHostingUdpOpen());
+    // An accept that fails (not for want of a connection) raises level 4 and keeps listening.
+    ws2::InjectFault(ws2::FaultCall::Accept, ws2::WSAEMFILE, 1);
+    kHost.kSession.Tick();
+    EXPECT_EQ(kHost.kSession.GetErrorLevel(), kNetErrorTcp);
+    EXPECT_TRUE(kHost.Endpoint().IsListening());
+    kHost.kSession.ClearErrorLevel();
     kHost.kSession.SetHostingPort(0);
     EXPECT_FALSE(kHost.Endpoint().IsListening());
     EXPECT_FALSE(kHost.Endpoint().IsHostingUdpOpen());
