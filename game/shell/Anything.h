@@ -3,7 +3,8 @@
 #pragma once
 
 #include "game/shell/ScriptBinding.h"
-#include "game/shell/TextFile.h"
+#include "game/shell/TextFileReader.h"
+#include "game/shell/TextFileWriter.h"
 
 #include <memory>
 #include <string>

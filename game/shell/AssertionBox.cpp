@@ -1,4 +1,4 @@
-// The assertion message box and the debug log.
+// The assertion message box.
 #include "game/shell/AssertionBox.h"
 
 #include "platform/win32/Win32Debug.h"
@@ -33,12 +33,4 @@ int ShowAssertionBox(const char* pcExpression, const char* pcReason, int iLine,
     std::string kText = FormatAssertionText(pcProgram, pcFile, iLine, pcExpression, pcReason);
     return MessageBoxA(nullptr, kText.c_str(), ASSERTION_BOX_CAPTION,
                        MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
-}
-
-void DebugLog::Print(const char*, ...) const {}
-
-DebugLog& GetDebugLog()
-{
-    static DebugLog s_kLog;
-    return s_kLog;
 }

@@ -1,6 +1,7 @@
-// The assertion message box and the debug log of the support services.
+// The assertion message box: OK to go on, Cancel to end the program.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Caption of the assertion box.
@@ -17,16 +18,3 @@ std::string FormatAssertionText(const char* pcProgram, const char* pcFile, int i
 // (IDOK or IDCANCEL). The caller ends the program on Cancel (abort, exit code 3).
 int ShowAssertionBox(const char* pcExpression, const char* pcReason, int iLine,
                      const char* pcFile);
-
-// The debug log: enabled, and it writes nothing.
-class DebugLog {
-public:
-    bool IsEnabled() const { return m_bEnabled; }
-    void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
-    void Print(const char* pcFormat, ...) const;
-
-private:
-    bool m_bEnabled = true;
-};
-
-DebugLog& GetDebugLog();

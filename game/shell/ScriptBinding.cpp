@@ -4,7 +4,7 @@
 #include "game/shell/Anything.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/ScriptTokenizer.h"
-#include "game/shell/TextFile.h"
+#include "game/shell/TextFileWriter.h"
 
 #include <cfloat>
 #include <cmath>

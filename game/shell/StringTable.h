@@ -2,7 +2,7 @@
 // (lines of a number, a comma and the text).
 #pragma once
 
-#include "game/shell/TextFile.h"
+#include "game/shell/TextFileReader.h"
 
 #include <string>
 #include <vector>
