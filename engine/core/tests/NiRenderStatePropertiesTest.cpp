@@ -14,6 +14,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiDitherProperty.h"
 #include "engine/core/NiFogProperty.h"
+#include "engine/core/NiNode.h"
 #include "engine/core/NiPropertyState.h"
 #include "engine/core/NiRenderStateRegistration.h"
 #include "engine/core/NiShadeProperty.h"
@@ -674,4 +675,117 @@ TEST_F(NiRenderStatePropertiesTest, DebugLinesNameEachFieldAndEnumeration) {
     std::vector<std::string> kAll = DebugLines(*sp);
     ASSERT_FALSE(kAll.empty());
     EXPECT_EQ(kAll.front(), "--- NiObject ---");
+}
+
+namespace {
+
+// A leaf that keeps the state that reaches it, as a shape does.
+class StateLeaf : public NiAVObject {
+public:
+    void ApplyPropertyState(NiPropertyState* pkState) override {
+        m_spState = MergePropertyState(pkState, true);
+    }
+    NiPropertyState* GetPropertyState() const override { return m_spState; }
+
+    NiRef<NiPropertyState> m_spState;
+};
+
+// A node record: the named-object part, flags, identity transform at the origin, no
+// velocity, the property ids, no collision volume, the child ids and no effects.
+RecordBuilder& NodeRecord(RecordBuilder& b, uint32_t uiId, const char* pcName,
+                          const std::vector<uint32_t>& kProperties,
+                          const std::vector<uint32_t>& kChildren) {
+    b.Record("NiNode", uiId).Str(pcName).Link(0).Link(0).U16(0);
+    b.F32(0.0f).F32(0.0f).F32(0.0f);
+    for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);
+    b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f);
+    b.U32(static_cast<uint32_t>(kProperties.size()));
+    for (uint32_t uiProperty : kProperties) b.Link(uiProperty);
+    b.U32(0);
+    b.U32(static_cast<uint32_t>(kChildren.size()));
+    for (uint32_t uiChild : kChildren) b.Link(uiChild);
+    return b.U32(0);
+}
+
+}  // namespace
+
+TEST_F(NiRenderStatePropertiesTest, PropertiesOfANodeReachTheStatesOfItsSubtree) {
+    // root (blending alpha, z-buffer) -> inner (testing alpha, fog, stencil); the second
+    // alpha is nearer the leaves below inner and wins there.
+    RecordBuilder b;
+    b.Header().TopLevel();
+    NodeRecord(b, 1, "root", {2, 3}, {4});
+    PropertyPart(b, "NiAlphaProperty", 2, "blend", 0x00ED).U8(0);
+    PropertyPart(b, "NiZBufferProperty", 3, nullptr, 0x0003);
+    NodeRecord(b, 4, "inner", {5, 6, 7}, {});
+    PropertyPart(b, "NiAlphaProperty", 5, "test", 0x12EC).U8(128);
+    PropertyPart(b, "NiFogProperty", 6, nullptr, 0x0002).F32(40.0f).F32(0.5f).F32(0.5f).F32(0.5f);
+    PropertyPart(b, "NiStencilProperty", 7, nullptr, 0x0000)
+        .U8(1)
+        .U32(2)
+        .U32(1)
+        .U32(0xFF)
+        .U32(0)
+        .U32(0)
+        .U32(2);
+    b.End();
+
+    NiStream kStream;
+    ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+    NiNode* pkRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
+    ASSERT_NE(pkRoot, nullptr);
+    NiNode* pkInner = NiCastTo<NiNode>(pkRoot->GetChildAt(0));
+    ASSERT_NE(pkInner, nullptr);
+    NiProperty* pkBlend = pkRoot->FindPropertyOfType(NiProperty::ALPHA);
+    NiProperty* pkZ = pkRoot->FindPropertyOfType(NiProperty::ZBUFFER);
+    NiProperty* pkTest = pkInner->FindPropertyOfType(NiProperty::ALPHA);
+    NiProperty* pkFog = pkInner->FindPropertyOfType(NiProperty::FOG);
+    NiProperty* pkStencil = pkInner->FindPropertyOfType(NiProperty::STENCIL);
+    ASSERT_NE(NiCastTo<NiAlphaProperty>(pkBlend), nullptr);
+    ASSERT_NE(NiCastTo<NiZBufferProperty>(pkZ), nullptr);
+    ASSERT_NE(NiCastTo<NiAlphaProperty>(pkTest), nullptr);
+    ASSERT_NE(NiCastTo<NiFogProperty>(pkFog), nullptr);
+    ASSERT_NE(NiCastTo<NiStencilProperty>(pkStencil), nullptr);
+    EXPECT_TRUE(static_cast<NiAlphaProperty*>(pkBlend)->GetAlphaBlending());
+    EXPECT_EQ(static_cast<NiAlphaProperty*>(pkTest)->GetTestRef(), 128);
+
+    NiRef<StateLeaf> spUnderRoot = new StateLeaf;
+    NiRef<StateLeaf> spUnderInner = new StateLeaf;
+    pkRoot->InsertChild(spUnderRoot);
+    pkInner->InsertChild(spUnderInner);
+    pkRoot->RefreshPropertyState();
+
+    struct Case {
+        const char* pcWhere;
+        StateLeaf* pkLeaf;
+        int iType;
+        NiProperty* pkExpected;
+    };
+    const Case kCases[] = {
+        {"under root", spUnderRoot, NiProperty::ALPHA, pkBlend},
+        {"under root", spUnderRoot, NiProperty::ZBUFFER, pkZ},
+        {"under root", spUnderRoot, NiProperty::FOG, NiFogProperty::GetDefault()},
+        {"under root", spUnderRoot, NiProperty::STENCIL, NiStencilProperty::GetDefault()},
+        {"under root", spUnderRoot, NiProperty::SHADE, NiShadeProperty::GetDefault()},
+        {"under inner", spUnderInner, NiProperty::ALPHA, pkTest},
+        {"under inner", spUnderInner, NiProperty::ZBUFFER, pkZ},
+        {"under inner", spUnderInner, NiProperty::FOG, pkFog},
+        {"under inner", spUnderInner, NiProperty::STENCIL, pkStencil},
+        {"under inner", spUnderInner, NiProperty::VERTEX_COLOR,
+         NiVertexColorProperty::GetDefault()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.pcWhere) + ", type " + std::to_string(c.iType));
+        ASSERT_NE(c.pkLeaf->GetPropertyState(), nullptr);
+        // The state shares the very property objects: it never copies them.
+        EXPECT_EQ(c.pkLeaf->GetPropertyState()->GetProperty(c.iType), c.pkExpected);
+    }
+
+    // The state a node passes on for a later refresh below it agrees.
+    NiRef<NiPropertyState> spInnerState = pkInner->AccumulatedPropertyState();
+    EXPECT_EQ(spInnerState->GetProperty(NiProperty::ALPHA), pkTest);
+    EXPECT_EQ(spInnerState->GetProperty(NiProperty::ZBUFFER), pkZ);
+
+    pkRoot->RemoveChild(spUnderRoot);
+    pkInner->RemoveChild(spUnderInner);
 }
