@@ -165,7 +165,7 @@ private:
     // The six frustum planes, then the projection, from the world frame and m_frustum.
     void UpdateFrustumPlanes();
     void UpdateProjection();
-    void CopyMembers(NiCamera* pkCopy) const;
+    void CopyMembers(NiCamera* pkCopy);
 
     float m_aafWorldToClip[4][4] = {};
     float m_fHorizontalFactor = 2.0f;  // 2 / (right - left)

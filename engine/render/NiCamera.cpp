@@ -1,0 +1,413 @@
+// NiCamera: world frame, frustum planes and projection; scene drawing through the
+// renderer; projections of points and spheres; the camera's record.
+#include "engine/render/NiCamera.h"
+
+#include <algorithm>
+
+#include "engine/core/NiClassLoaderMap.h"
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiNode.h"
+#include "engine/core/NiStream.h"
+
+NI_IMPLEMENT_CLASS(NiCamera, NiAVObject)
+NI_IMPLEMENT_CONCRETE_LOADER(NiCamera)
+
+namespace {
+
+// A clip w at or below this counts as at or behind the eye.
+constexpr float MIN_CLIP_W = 0.00001f;
+
+// 1/x, or 0 for x = 0: a degenerate frustum (zero width, height or depth) gives zero
+// rows instead of infinities.
+float SafeReciprocal(float fX) { return fX != 0.0f ? 1.0f / fX : 0.0f; }
+
+NiVec3 Unit(NiVec3 kV) {
+    kV.NormalizeInPlace();
+    return kV;
+}
+
+void SetRow(float afRow[4], const NiVec3& kCoefficients, float fConstant) {
+    afRow[0] = kCoefficients.x;
+    afRow[1] = kCoefficients.y;
+    afRow[2] = kCoefficients.z;
+    afRow[3] = fConstant;
+}
+
+// Clamps [rfMin, rfMax] into [fLow, fHigh] the way the screen boxes are cut: a minimum
+// below the range is raised to its low end and the maximum clamped into the range;
+// otherwise a maximum above it is lowered to the high end and the minimum lowered to
+// the high end when above it.
+void ClampRange(float& rfMin, float& rfMax, float fLow, float fHigh) {
+    if (rfMin < fLow) {
+        rfMin = fLow;
+        rfMax = std::clamp(rfMax, fLow, fHigh);
+    } else if (rfMax > fHigh) {
+        rfMax = fHigh;
+        if (rfMin > fHigh) rfMin = fHigh;
+    }
+}
+
+}  // namespace
+
+NiCamera::NiCamera() {
+    for (uint32_t i = 0; i < FRUSTUM_PLANES; ++i) m_kCullingPlanes.PutAt(i, &m_akFrustumPlanes[i]);
+    UpdateWorldTransform();
+    m_worldBound.centre = m_worldTranslate;
+}
+
+NiCamera::~NiCamera() {
+    m_kCullingPlanes.RemoveAll();
+    m_kScreenPolygons.RemoveAll();
+    delete[] m_ppkClipPlanes;
+    m_ppkClipPlanes = nullptr;
+    m_spRenderer = nullptr;
+    m_spScene = nullptr;
+}
+
+// ---------------------------------------------------------------- world frame
+
+void NiCamera::UpdateWorldTransform() {
+    NiAVObject::UpdateWorldTransform();
+    m_wLoc = m_worldTranslate;
+    m_wDir = m_worldRotate.GetColumn(0);
+    m_wUp = m_worldRotate.GetColumn(1);
+    m_wRight = m_worldRotate.GetColumn(2);
+    UpdateFrustumPlanes();
+    UpdateProjection();
+}
+
+void NiCamera::RecomputeWorldBound() { m_worldBound.centre = m_worldTranslate; }
+
+void NiCamera::SetFrustum(const NiFrustum& kFrustum) {
+    m_frustum = kFrustum;
+    UpdateFrustumPlanes();
+    UpdateProjection();
+}
+
+void NiCamera::UpdateFrustumPlanes() {
+    const NiFrustum& f = m_frustum;
+    // Every normal points into the frustum.
+    m_akFrustumPlanes[PLANE_NEAR] = NiPlaneEq(m_wDir, m_wLoc + m_wDir * f.m_fNear);
+    m_akFrustumPlanes[PLANE_FAR] = NiPlaneEq(-m_wDir, m_wLoc + m_wDir * f.m_fFar);
+    m_akFrustumPlanes[PLANE_LEFT] =
+        NiPlaneEq(Unit((m_wDir + m_wRight * f.m_fLeft).Cross(m_wUp)), m_wLoc);
+    m_akFrustumPlanes[PLANE_RIGHT] =
+        NiPlaneEq(Unit((m_wDir + m_wRight * f.m_fRight).Cross(-m_wUp)), m_wLoc);
+    m_akFrustumPlanes[PLANE_TOP] =
+        NiPlaneEq(Unit((m_wDir + m_wUp * f.m_fTop).Cross(m_wRight)), m_wLoc);
+    m_akFrustumPlanes[PLANE_BOTTOM] =
+        NiPlaneEq(Unit((m_wDir + m_wUp * f.m_fBottom).Cross(-m_wRight)), m_wLoc);
+}
+
+void NiCamera::UpdateProjection() {
+    const NiFrustum& f = m_frustum;
+    float fInvWidth = SafeReciprocal(f.m_fRight - f.m_fLeft);
+    float fInvHeight = SafeReciprocal(f.m_fTop - f.m_fBottom);
+    float fInvDepth = SafeReciprocal(f.m_fFar - f.m_fNear);
+    m_fHorizontalFactor = 2.0f * fInvWidth;
+    m_fVerticalFactor = 2.0f * fInvHeight;
+
+    // Each clip coordinate is a · (p - loc) + b, stored as the row (a, b - a · loc).
+    NiVec3 kX = m_wRight * m_fHorizontalFactor - m_wDir * ((f.m_fRight + f.m_fLeft) * fInvWidth);
+    NiVec3 kY = m_wUp * m_fVerticalFactor - m_wDir * ((f.m_fTop + f.m_fBottom) * fInvHeight);
+    float fZScale = f.m_fFar * fInvDepth;
+    NiVec3 kZ = m_wDir * fZScale;
+    float fZConstant = -(f.m_fNear * f.m_fFar * fInvDepth);
+    SetRow(m_aafWorldToClip[CLIP_X], kX, -kX.Dot(m_wLoc));
+    SetRow(m_aafWorldToClip[CLIP_Y], kY, -kY.Dot(m_wLoc));
+    SetRow(m_aafWorldToClip[CLIP_Z], kZ, fZConstant - kZ.Dot(m_wLoc));
+    SetRow(m_aafWorldToClip[CLIP_W], m_wDir, -m_wDir.Dot(m_wLoc));
+}
+
+// ---------------------------------------------------------------- culling planes
+
+bool NiCamera::AddCullingPlane(NiPlaneEq* pkPlane) {
+    if (!pkPlane || m_uiPlaneCount >= MAX_PLANES) return false;
+    m_kCullingPlanes.PutAtGrowing(m_uiPlaneCount, pkPlane);
+    ClearPlaneInactive(m_uiPlaneCount);
+    ++m_uiPlaneCount;
+    return true;
+}
+
+void NiCamera::SubmitClipPlanes() {
+    if (!m_spRenderer) return;
+    if (m_uiClipPlaneCapacity < m_uiPlaneCount) {
+        delete[] m_ppkClipPlanes;
+        m_uiClipPlaneCapacity = m_uiPlaneCount + FRUSTUM_PLANES;
+        m_ppkClipPlanes = new NiPlaneEq*[m_uiClipPlaneCapacity]();
+    }
+    uint32_t uiCount = 0;
+    uint32_t uiFrustumCount = 0;
+    uint32_t uiFrustumMask = 0;
+    for (uint32_t i = 0; i < m_uiPlaneCount; ++i) {
+        NiPlaneEq* pkPlane = GetPlane(i);
+        if (!pkPlane || IsPlaneInactive(i)) continue;
+        m_ppkClipPlanes[uiCount++] = pkPlane;
+        if (i < FRUSTUM_PLANES) {
+            ++uiFrustumCount;
+            uiFrustumMask |= 1u << i;
+        }
+    }
+    m_spRenderer->SetClipPlanes(m_ppkClipPlanes, uiCount, uiFrustumCount, uiFrustumMask);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void NiCamera::DrawScene() {
+    NiRef<NiRender> spRenderer = m_spRenderer;  // held for the whole draw
+    if (!spRenderer) return;
+    spRenderer->SetViewFrame(m_wLoc, m_wDir, m_wUp, m_wRight, m_frustum, m_port);
+    spRenderer->StartScene(this);
+
+    NiRef<NiAVObject> spScene = m_spScene;
+    if (spScene && spScene->ContributesToBound()) {
+        // An accumulator already collecting for another camera is left out of this draw.
+        NiRef<NiAccumulator> spAccumulator = spRenderer->GetAccumulator();
+        if (spAccumulator && !spAccumulator->BeginCollect(this))
+            spRenderer->SetAccumulator(nullptr);
+        spScene->CullAndDraw(this);
+        if (NiAccumulator* pkCollecting = spRenderer->GetAccumulator())
+            pkCollecting->EndCollect();
+        spRenderer->SetAccumulator(spAccumulator);
+    }
+
+    for (uint32_t i = 0; i < m_kScreenPolygons.GetSize(); ++i) {
+        if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i)) pkPolygon->Draw(spRenderer);
+    }
+    spRenderer->FinishScene();
+}
+
+void NiCamera::ClearTargets(uint32_t uiFlags) {
+    if (m_spRenderer) m_spRenderer->ClearTargets(&m_port, uiFlags);
+}
+
+void NiCamera::PresentFrame() {
+    if (m_spRenderer) m_spRenderer->PresentFrame();
+}
+
+NiSortNode* NiCamera::MakeSortNode(NiAVObject* pkObject) const {
+    return NiSortNode::Make(pkObject, m_auiInactivePlanes);
+}
+
+void NiCamera::DrawCollected(NiSortNode* pkNode) {
+    if (!m_spRenderer || !pkNode) return;
+    uint32_t auiSaved[MAX_PLANES / 32];
+    std::copy(std::begin(m_auiInactivePlanes), std::end(m_auiInactivePlanes), auiSaved);
+    std::copy(std::begin(pkNode->m_auiInactivePlanes), std::end(pkNode->m_auiInactivePlanes),
+              m_auiInactivePlanes);
+    m_spRenderer->DrawCollected(this, pkNode);
+    std::copy(std::begin(auiSaved), std::end(auiSaved), m_auiInactivePlanes);
+}
+
+// ---------------------------------------------------------------- projections
+
+bool NiCamera::WorldToScreen(const NiVec3& kPoint, float& fX, float& fY) const {
+    float fW = ClipCoordinate(CLIP_W, kPoint);
+    if (fW <= MIN_CLIP_W) return false;
+    float fClipX = ClipCoordinate(CLIP_X, kPoint) / fW;
+    float fClipY = ClipCoordinate(CLIP_Y, kPoint) / fW;
+    if (fClipX < -1.0f || fClipX > 1.0f || fClipY < -1.0f || fClipY > 1.0f) return false;
+    fX = (m_port.m_fLeft + m_port.m_fRight) * 0.5f +
+         fClipX * (m_port.m_fRight - m_port.m_fLeft) * 0.5f;
+    fY = (m_port.m_fBottom + m_port.m_fTop) * 0.5f +
+         fClipY * (m_port.m_fTop - m_port.m_fBottom) * 0.5f;
+    return true;
+}
+
+bool NiCamera::AimAt(const NiVec3& kTarget, const NiVec3& kUp) {
+    NiVec3 kV = m_wLoc - kTarget;  // from the target back to the eye
+    if (kV.SqrLength() < 1e-10f) return false;
+    kV.NormalizeInPlace();
+    NiVec3 kR = Unit(kUp.Cross(kV));
+    if (kR.SqrLength() < 0.5f) return false;
+    NiVec3 kU = Unit(kV.Cross(kR));
+    if (kU.SqrLength() < 0.5f) return false;
+
+    if (NiAVObject* pkParent = GetParent()) {
+        const NiMat3& kParentRotate = pkParent->m_worldRotate;
+        kV = NiMat3::VectorTimes(kV, kParentRotate);
+        kR = NiMat3::VectorTimes(kR, kParentRotate);
+        kU = NiMat3::VectorTimes(kU, kParentRotate);
+    }
+    // View direction -v, up u, right r: a proper rotation, since (-v) × u = r.
+    m_localRotate = NiMat3(-kV, kU, kR);
+    UpdateWorldTransform();
+    RecomputeWorldBound();
+    return true;
+}
+
+void NiCamera::SphereScreenBox(const NiBoundSphere& kBound, NiVec3& kMin, NiVec3& kMax) const {
+    const NiVec3& kC = kBound.centre;
+    float fR = kBound.radius;
+    NiVec3 kD = kC - m_wLoc;
+    float fInvDepth = SafeReciprocal(m_frustum.m_fFar - m_frustum.m_fNear);
+    float fW = m_wDir.Dot(kD) - m_frustum.m_fNear;
+    kMin.z = (fW - fR) * fInvDepth;
+    kMax.z = (fW + fR) * fInvDepth;
+
+    NiVec3 kS = Unit(kD.Cross(m_wUp));
+    NiVec3 kT = Unit(m_wRight.Cross(kD));
+    const NiVec3 akPoints[4] = {kC - kS * fR, kC + kS * fR, kC - kT * fR, kC + kT * fR};
+    float afW[4];
+    bool bBehind = false;
+    for (int i = 0; i < 4; ++i) {
+        afW[i] = ClipCoordinate(CLIP_W, akPoints[i]);
+        if (afW[i] <= MIN_CLIP_W) bBehind = true;
+    }
+    if (bBehind) {
+        kMin.x = kMin.y = -1.0f;
+        kMax.x = kMax.y = 1.0f;
+    } else {
+        kMin.x = ClipCoordinate(CLIP_X, akPoints[0]) / afW[0];
+        kMax.x = ClipCoordinate(CLIP_X, akPoints[1]) / afW[1];
+        kMin.y = ClipCoordinate(CLIP_Y, akPoints[2]) / afW[2];
+        kMax.y = ClipCoordinate(CLIP_Y, akPoints[3]) / afW[3];
+    }
+    ClampRange(kMin.x, kMax.x, -1.0f, 1.0f);
+    ClampRange(kMin.y, kMax.y, -1.0f, 1.0f);
+    ClampRange(kMin.z, kMax.z, 0.0f, 1.0f);
+}
+
+void NiCamera::NodeScreenBox(const NiSortNode* pkNode, NiVec3& kMin, NiVec3& kMax) const {
+    if (!pkNode || !pkNode->m_pkObject) {
+        kMin = kMax = NiVec3();
+        return;
+    }
+    SphereScreenBox(*pkNode->m_pkObject->GetWorldBound(), kMin, kMax);
+}
+
+// ---------------------------------------------------------------- object protocol
+
+NiObject* NiCamera::CreateCopy() {
+    NiCamera* pkCopy = new NiCamera;
+    CopyMembers(pkCopy);
+    return pkCopy;
+}
+
+void NiCamera::CopyMembers(NiCamera* pkCopy) {
+    NiAVObject::CopyMembers(pkCopy);
+    pkCopy->m_wLoc = m_wLoc;
+    pkCopy->m_wDir = m_wDir;
+    pkCopy->m_wUp = m_wUp;
+    pkCopy->m_wRight = m_wRight;
+    std::copy(&m_aafWorldToClip[0][0], &m_aafWorldToClip[0][0] + 16, &pkCopy->m_aafWorldToClip[0][0]);
+    pkCopy->m_fHorizontalFactor = m_fHorizontalFactor;
+    pkCopy->m_fVerticalFactor = m_fVerticalFactor;
+    pkCopy->m_frustum = m_frustum;
+    pkCopy->m_port = m_port;
+    pkCopy->lodScale = lodScale;
+    std::copy(std::begin(m_akFrustumPlanes), std::end(m_akFrustumPlanes),
+              pkCopy->m_akFrustumPlanes);
+}
+
+// Link fields after the AV object's: scene root, renderer, polygon count, polygon ids.
+namespace {
+enum : uint32_t { LINK_ROOT = 0, LINK_RENDERER = 1, LINK_POLYGON_COUNT = 2, LINK_POLYGONS = 3 };
+}
+
+void NiCamera::ReadFromStream(NiStream& kStream) {
+    NiAVObject::ReadFromStream(kStream);
+    float afFrustum[6];
+    float afPort[4];
+    kStream.ReadFloatArray(afFrustum, 6);
+    kStream.ReadFloatArray(afPort, 4);
+    kStream.ReadFloat(lodScale);
+    uint32_t uiRoot = 0;
+    uint32_t uiRenderer = 0;
+    uint32_t uiPolygons = 0;
+    kStream.ReadLinkId(uiRoot);
+    kStream.ReadLinkId(uiRenderer);
+    kStream.ReadUInt32(uiPolygons);
+    if (!kStream.CheckCount(uiPolygons, sizeof(uint32_t), "NiCamera screen polygon count"))
+        return;
+    m_frustum = {afFrustum[0], afFrustum[1], afFrustum[2], afFrustum[3], afFrustum[4], afFrustum[5]};
+    m_port = {afPort[0], afPort[1], afPort[2], afPort[3]};
+
+    NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
+    uint32_t uiBase = pkRecord ? LinkFieldEnd(*pkRecord) : 0;
+    for (uint32_t i = 0; i < uiPolygons; ++i) {
+        uint32_t uiLink = 0;
+        if (!kStream.ReadLinkId(uiLink)) return;
+        if (pkRecord) pkRecord->SetLinkId(uiBase + LINK_POLYGONS + i, uiLink);
+    }
+    if (pkRecord) {
+        pkRecord->SetLinkId(uiBase + LINK_ROOT, uiRoot);
+        pkRecord->SetLinkId(uiBase + LINK_RENDERER, uiRenderer);
+        pkRecord->SetLinkId(uiBase + LINK_POLYGON_COUNT, uiPolygons);
+    }
+    // The planes and the projection follow the frustum read.
+    UpdateFrustumPlanes();
+    UpdateProjection();
+}
+
+void NiCamera::ResolveLinks(NiStream& kStream) {
+    NiAVObject::ResolveLinks(kStream);
+    NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
+    if (!pkRecord) return;
+    uint32_t uiBase = LinkFieldEnd(*pkRecord);
+    m_spScene = kStream.LookupLinkAs<NiAVObject>(pkRecord->GetLinkId(uiBase + LINK_ROOT));
+    m_spRenderer = kStream.LookupLinkAs<NiRender>(pkRecord->GetLinkId(uiBase + LINK_RENDERER));
+    uint32_t uiPolygons = pkRecord->GetLinkId(uiBase + LINK_POLYGON_COUNT);
+    for (uint32_t i = 0; i < uiPolygons; ++i) {
+        uint32_t uiLink = pkRecord->GetLinkId(uiBase + LINK_POLYGONS + i);
+        m_kScreenPolygons.Add(kStream.LookupLinkAs<NiScreenPolygon>(uiLink));
+    }
+}
+
+bool NiCamera::CollectForWrite(NiStream& kStream) {
+    if (!NiAVObject::CollectForWrite(kStream)) return false;
+    if (m_spScene) m_spScene->CollectForWrite(kStream);
+    for (uint32_t i = 0; i < m_kScreenPolygons.GetSize(); ++i) {
+        if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i)) pkPolygon->CollectForWrite(kStream);
+    }
+    return true;
+}
+
+void NiCamera::WriteToStream(NiStream& kStream) const {
+    NiAVObject::WriteToStream(kStream);
+    const float afFrustum[6] = {m_frustum.m_fLeft, m_frustum.m_fRight, m_frustum.m_fTop,
+                                m_frustum.m_fBottom, m_frustum.m_fNear, m_frustum.m_fFar};
+    const float afPort[4] = {m_port.m_fLeft, m_port.m_fRight, m_port.m_fTop, m_port.m_fBottom};
+    kStream.WriteFloatArray(afFrustum, 6);
+    kStream.WriteFloatArray(afPort, 4);
+    kStream.WriteFloat(lodScale);
+    kStream.WriteLinkId(m_spScene);
+    // A renderer is never collected, so its id is written as 0.
+    kStream.WriteLinkId(m_spRenderer);
+    kStream.WriteUInt32(m_kScreenPolygons.GetSize());
+    for (uint32_t i = 0; i < m_kScreenPolygons.GetSize(); ++i)
+        kStream.WriteLinkId(m_kScreenPolygons.GetAt(i));
+}
+
+bool NiCamera::IsEqualTo(const NiObject* pkOther) const {
+    if (!NiAVObject::IsEqualTo(pkOther)) return false;
+    const NiCamera* pkCamera = static_cast<const NiCamera*>(pkOther);
+    if (!(m_frustum == pkCamera->m_frustum) || !(m_port == pkCamera->m_port) ||
+        lodScale != pkCamera->lodScale)
+        return false;
+    uint32_t uiCount = m_kScreenPolygons.GetSize();
+    if (uiCount != pkCamera->m_kScreenPolygons.GetSize()) return false;
+    for (uint32_t i = 0; i < uiCount; ++i) {
+        const NiScreenPolygon* pkA = m_kScreenPolygons.GetAt(i);
+        const NiScreenPolygon* pkB = pkCamera->m_kScreenPolygons.GetAt(i);
+        if (!pkA && !pkB) continue;
+        if (!pkA || !pkB || !pkA->IsEqualTo(pkB)) return false;
+    }
+    return true;
+}
+
+void NiCamera::AppendDebugStrings(NiDebugLines& kLines) const {
+    NiAVObject::AppendDebugStrings(kLines);
+    NiAppendDebugLine(kLines, NiDebugLineHeader("NiCamera"));
+    const NiFrustum& f = m_frustum;
+    NiAppendDebugLine(kLines, NiDebugLineFormat("%s = (N=%f,F=%f,L=%f,R=%f,T=%f,B=%f)",
+                                                "m_frustum", f.m_fNear, f.m_fFar, f.m_fLeft,
+                                                f.m_fRight, f.m_fTop, f.m_fBottom));
+    NiAppendDebugLine(kLines, NiDebugLineFormat("%s = (L=%f,R=%f,T=%f,B=%f)", "m_port",
+                                                m_port.m_fLeft, m_port.m_fRight, m_port.m_fTop,
+                                                m_port.m_fBottom));
+    NiAppendDebugLine(kLines, m_wLoc.FormatDebugLine("m_wLoc"));
+    NiAppendDebugLine(kLines, m_wDir.FormatDebugLine("m_wDir"));
+    NiAppendDebugLine(kLines, m_wUp.FormatDebugLine("m_wUp"));
+    NiAppendDebugLine(kLines, m_wRight.FormatDebugLine("m_wRight"));
+}
