@@ -6,8 +6,10 @@
 #include "game/shell/ScriptTokenizer.h"
 #include "game/shell/TextFileWriter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
