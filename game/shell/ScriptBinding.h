@@ -78,7 +78,7 @@ public:
     virtual bool ParseValue(std::string_view kText);
     // The value as written in a script file (with its line end); nothing for types 0, 5, 6.
     virtual void WriteValue(TextFileWriter& kWriter) const;
-    // Store the argument when the type code is float, int or bool respectively.
+    // Each stores its argument only when the type code is float, int or bool, in that order.
     virtual bool SetFloat(float fValue);
     virtual bool SetInt(int iValue);
     virtual bool SetBool(bool bValue);

@@ -158,7 +158,7 @@ TEST(ScriptFileTest, ArbitraryTextNeverReadsOutOfBounds)
     };
     ScratchFolder kFolder;
     const std::string kKeywords[] = {"f", "s", "v", "l", "t", "n"};
-    const char acPieces[] = "<>(),\"%[]{}; \t1.-+x";
+    const char acDelimiters[] = "<>(),\"%[]{}; \t1.-+x";
     unsigned int uiState = 12345;
     auto Next = [&uiState]() {
         uiState = uiState * 1103515245u + 12345u;
@@ -169,7 +169,7 @@ TEST(ScriptFileTest, ArbitraryTextNeverReadsOutOfBounds)
         kText += kKeywords[Next() % 6] + " ";
         int iLength = static_cast<int>(Next() % 24);
         for (int i = 0; i < iLength; ++i)
-            kText += acPieces[Next() % (sizeof(acPieces) - 1)];
+            kText += acDelimiters[Next() % (sizeof(acDelimiters) - 1)];
         kText += '\n';
     }
     std::string kPath = kFolder.Write("noise.txt", kText);
