@@ -1,0 +1,108 @@
+// The recording back end (logs every call, draws nothing) and two threads using the GL
+// back end at once.
+#include <atomic>
+#include <thread>
+
+#include "platform/d3d7/tests/D3D7TestScene.h"
+
+using namespace d3d7test;
+
+namespace {
+
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d3d7::SetBackend(d3d7::Backend::Recording);
+        d3d7::ClearRecordedCalls();
+    }
+    void TearDown() override { d3d7::SetBackend(d3d7::Backend::OpenGL); }
+};
+
+TEST_F(Recording, LogsEveryCallWithItsArgumentsInOrder) {
+    Scene s(8, 8, 16);
+    ASSERT_NE(s.device, nullptr);
+    IDirectDrawSurface7* tex = SolidTexture(s.dd, Argb8888(), 0xFFFFFFFFu);
+    d3d7::ClearRecordedCalls();
+    s.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    s.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    s.device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    s.device->SetTexture(0, tex);
+    auto quad = FullQuad(0xFFFFFFFFu, 0);
+    WORD idx[3] = {0, 1, 2};
+    s.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, idx, 3, 0);
+    const auto calls = d3d7::GetRecordedCalls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0].text, "SetRenderState(27, 1)");
+    EXPECT_EQ(calls[1].text, "SetRenderState(27, 1)");  // the caller's shadowing is what tests check
+    EXPECT_EQ(calls[2].args, (std::vector<std::uint64_t>{1, D3DTSS_COLOROP, D3DTOP_DISABLE}));
+    EXPECT_EQ(calls[3].args, (std::vector<std::uint64_t>{0, d3d7::ObjectId(tex)}));
+    EXPECT_EQ(calls[4].method, "DrawIndexedPrimitive");
+    EXPECT_EQ(calls[4].args, (std::vector<std::uint64_t>{D3DPT_TRIANGLELIST, kFullFvf, 6, 3}));
+    EXPECT_EQ(d3d7::GetRecordedCalls("SetRenderState").size(), 2u);
+    s.device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+// Clears reach the memory, so a z-buffer lock sees the cleared value.
+TEST_F(Recording, ClearFillsTheZBufferMemory) {
+    Scene s(8, 8, 16);
+    ASSERT_EQ(D3D_OK, s.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_TARGET, 0x00102030u, 0.5f, 0));
+    DDSURFACEDESC2 l = Desc();
+    ASSERT_EQ(DD_OK, s.z->Lock(nullptr, &l, 0, nullptr));
+    WORD v = 0;
+    std::memcpy(&v, static_cast<std::uint8_t*>(l.lpSurface) + 3 * l.lPitch + 6, 2);
+    s.z->Unlock(nullptr);
+    EXPECT_EQ(v, 0x8000);
+    EXPECT_EQ(s.Pixel(1, 1), 0x102030u);
+    // Checks still apply: an index past the vertices is refused, and logged.
+    auto quad = FullQuad(0xFFFFFFFFu, 0);
+    WORD bad[3] = {0, 1, 9};
+    EXPECT_EQ(DDERR_INVALIDPARAMS,
+              s.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, bad, 3, 0));
+    EXPECT_EQ(d3d7::GetRecordedCalls("DrawIndexedPrimitive").size(), 1u);
+}
+
+// One thread draws frames and checks them while another creates, fills and draws its own
+// textures; each checks its pixels every time.
+TEST(TwoThreads, DrawingWhileAnotherThreadCreatesTextures) {
+    std::atomic<int> wrong{0};
+    std::atomic<bool> done{false};
+    Scene main(16, 16);
+    main.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    main.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    main.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    main.device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    std::thread loader([&]() {
+        Scene side(8, 8);
+        side.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+        side.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        side.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        auto quad = FullQuad(0xFFFFFFFFu, 0);
+        for (int i = 0; i < 60; ++i) {
+            const std::uint32_t colour = 0xFF000000u | (std::uint32_t(i * 4) << 16) | 0x00FF;
+            IDirectDrawSurface7* tex = SolidTexture(side.dd, Argb8888(), colour, 16);
+            side.device->SetTexture(0, tex);
+            side.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
+            if (!Near(side.Centre(), colour & 0xFFFFFF)) ++wrong;
+            side.device->SetTexture(0, nullptr);
+            tex->Release();
+        }
+        done = true;
+    });
+    auto quad = FullQuad(0, 0);
+    int frames = 0;
+    while (!done || frames < 60) {
+        const std::uint32_t colour = 0xFF000000u | (std::uint32_t(frames % 200) << 8);
+        for (auto& v : quad) v.diffuse = colour;
+        main.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        main.device->BeginScene();
+        main.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
+        main.device->EndScene();
+        if (!Near(main.Centre(), colour & 0xFFFFFF)) ++wrong;
+        ++frames;
+    }
+    loader.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
