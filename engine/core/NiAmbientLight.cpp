@@ -3,14 +3,13 @@
 
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiStream.h"
-#include "engine/render/NiRender.h"
 
 NI_IMPLEMENT_CLASS(NiAmbientLight, NiLight)
 NI_IMPLEMENT_CONCRETE_LOADER(NiAmbientLight)
 
 NiAmbientLight::NiAmbientLight() = default;
 
-NiAmbientLight::~NiAmbientLight() { NiRender::ForgetEffectEverywhere(this); }
+NiAmbientLight::~NiAmbientLight() { ForgetInRenderers(this); }
 
 NiObject* NiAmbientLight::CreateCopy() { return MakeLightCopy<NiAmbientLight>(); }
 

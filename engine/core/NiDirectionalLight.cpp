@@ -3,14 +3,13 @@
 
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiStream.h"
-#include "engine/render/NiRender.h"
 
 NI_IMPLEMENT_CLASS(NiDirectionalLight, NiLight)
 NI_IMPLEMENT_CONCRETE_LOADER(NiDirectionalLight)
 
 NiDirectionalLight::NiDirectionalLight() = default;
 
-NiDirectionalLight::~NiDirectionalLight() { NiRender::ForgetEffectEverywhere(this); }
+NiDirectionalLight::~NiDirectionalLight() { ForgetInRenderers(this); }
 
 void NiDirectionalLight::UpdateWorldTransform() {
     NiLight::UpdateWorldTransform();

@@ -8,6 +8,7 @@
 #include "engine/core/NiEffectState.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
+#include "engine/render/NiRender.h"
 
 NI_IMPLEMENT_CLASS(NiDynamicEffect, NiAVObject)
 NI_IMPLEMENT_ABSTRACT_LOADER(NiDynamicEffect)
@@ -35,6 +36,10 @@ void NiDynamicEffect::DetachAffectedNode(NiNode* pkNode) {
 
 void NiDynamicEffect::DetachAllAffectedNodes() {
     while (NiNode* pkNode = m_kAffectedNodes.GetItem()) DetachAffectedNode(pkNode);
+}
+
+void NiDynamicEffect::ForgetInRenderers(NiDynamicEffect* pkEffect) {
+    NiRender::ForgetEffectEverywhere(pkEffect);
 }
 
 bool NiDynamicEffect::ContributesToBound() const { return false; }

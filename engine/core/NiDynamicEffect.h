@@ -36,6 +36,10 @@ public:
     ~NiDynamicEffect() override;
 
     virtual int GetDynamicEffectKind() const = 0;
+
+    // NiRender::ForgetEffectEverywhere(pkEffect), callable from this library, which does
+    // not link the renderer's: every concrete effect's destructor calls it first.
+    static void ForgetInRenderers(NiDynamicEffect* pkEffect);
     // The texture mode of a texture effect; -1 for effects that are not texture effects.
     virtual int GetEffectTextureMode() const { return -1; }
 

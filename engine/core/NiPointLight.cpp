@@ -3,14 +3,13 @@
 
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiStream.h"
-#include "engine/render/NiRender.h"
 
 NI_IMPLEMENT_CLASS(NiPointLight, NiLight)
 NI_IMPLEMENT_CONCRETE_LOADER(NiPointLight)
 
 NiPointLight::NiPointLight() = default;
 
-NiPointLight::~NiPointLight() { NiRender::ForgetEffectEverywhere(this); }
+NiPointLight::~NiPointLight() { ForgetInRenderers(this); }
 
 void NiPointLight::UpdateWorldTransform() {
     NiLight::UpdateWorldTransform();

@@ -3,14 +3,13 @@
 
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiStream.h"
-#include "engine/render/NiRender.h"
 
 NI_IMPLEMENT_CLASS(NiSpotLight, NiPointLight)
 NI_IMPLEMENT_CONCRETE_LOADER(NiSpotLight)
 
 NiSpotLight::NiSpotLight() = default;
 
-NiSpotLight::~NiSpotLight() { NiRender::ForgetEffectEverywhere(this); }
+NiSpotLight::~NiSpotLight() { ForgetInRenderers(this); }
 
 void NiSpotLight::UpdateWorldTransform() {
     NiPointLight::UpdateWorldTransform();
