@@ -87,15 +87,7 @@ public:
     // The sphere's half-size in normalised screen units horizontally and vertically;
     // MAX_SIZE for both when its centre lies in the eye plane.
     void ProjectedBoundSize(const NiBoundSphere& kBound, float& fX, float& fY) const {
-        float fA = m_wDir.Dot(kBound.centre - m_wLoc);
-        if (fA > -0.00001f && fA < 0.00001f) {
-            fX = fY = MAX_SIZE;
-            return;
-        }
-        if (fA < 0.0f) fA = -fA;
-        float fRatio = kBound.radius / fA;
-        fX = fRatio * m_fHorizontalFactor;
-        fY = fRatio * m_fVerticalFactor;
+        ProjectedBoundSizeOf(this, kBound, fX, fY);
     }
     // Screen box of a sphere: x and y in -1..1, depth 0 at the near plane to 1 at the far.
     void SphereScreenBox(const NiBoundSphere& kBound, NiVec3& kMin, NiVec3& kMax) const;
@@ -150,6 +142,45 @@ public:
     }
     uint32_t* GetInactivePlaneMask() { return m_auiInactivePlanes; }
     const uint32_t* GetInactivePlaneMask() const { return m_auiInactivePlanes; }
+
+    // --- The same, for engine_core code (see NI_CORE_ACCESS): static accessors that
+    // need no type information of this class at the caller.
+    NI_CORE_ACCESS static uint32_t PlaneCountOf(const NiCamera* pkCamera) {
+        return pkCamera->m_uiPlaneCount;
+    }
+    NI_CORE_ACCESS static NiPlaneEq* PlaneOf(const NiCamera* pkCamera, uint32_t uiIndex) {
+        return pkCamera->m_kCullingPlanes.GetAt(uiIndex);
+    }
+    NI_CORE_ACCESS static uint32_t* InactivePlaneMaskOf(NiCamera* pkCamera) {
+        return pkCamera->m_auiInactivePlanes;
+    }
+    NI_CORE_ACCESS static const NiVec3& LocationOf(const NiCamera* pkCamera) {
+        return pkCamera->m_wLoc;
+    }
+    NI_CORE_ACCESS static const NiVec3& DirectionOf(const NiCamera* pkCamera) {
+        return pkCamera->m_wDir;
+    }
+    NI_CORE_ACCESS static const NiVec3& UpOf(const NiCamera* pkCamera) { return pkCamera->m_wUp; }
+    NI_CORE_ACCESS static const NiVec3& RightOf(const NiCamera* pkCamera) {
+        return pkCamera->m_wRight;
+    }
+    NI_CORE_ACCESS static float LodScaleOf(const NiCamera* pkCamera) { return pkCamera->lodScale; }
+    NI_CORE_ACCESS static NiRender* RendererOf(const NiCamera* pkCamera) {
+        return pkCamera->m_spRenderer;
+    }
+    NI_CORE_ACCESS static void ProjectedBoundSizeOf(const NiCamera* pkCamera,
+                                                    const NiBoundSphere& kBound, float& fX,
+                                                    float& fY) {
+        float fA = pkCamera->m_wDir.Dot(kBound.centre - pkCamera->m_wLoc);
+        if (fA > -0.00001f && fA < 0.00001f) {
+            fX = fY = MAX_SIZE;
+            return;
+        }
+        if (fA < 0.0f) fA = -fA;
+        float fRatio = kBound.radius / fA;
+        fX = fRatio * pkCamera->m_fHorizontalFactor;
+        fY = fRatio * pkCamera->m_fVerticalFactor;
+    }
 
     // --- The world frame, current as of the last UpdateWorldTransform.
     NiVec3 m_wLoc;                     // world translation

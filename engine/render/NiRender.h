@@ -15,6 +15,13 @@
 #include "engine/render/NiAccumulator.h"
 #include "engine/render/NiFrustum.h"
 
+// Marks the inline functions that engine_core code calls on renderers and cameras.
+// engine_core links without this library, so its code must not call members through a
+// NiRender or NiCamera pointer: the sanitizer's dynamic type check at such a call needs
+// the class's type information, which only this library's objects define. These
+// functions are static and skip that check on their own pointer uses.
+#define NI_CORE_ACCESS __attribute__((no_sanitize("vptr")))
+
 class NiAVObject;
 class NiCamera;
 class NiDynamicEffect;
@@ -146,11 +153,11 @@ public:
 
     // ForgetEffect / ForgetGeometryData on every live renderer, in list order. Destructors
     // of effects and geometry data call these; with no renderer they do nothing.
-    static void ForgetEffectEverywhere(NiDynamicEffect* pkEffect) {
+    NI_CORE_ACCESS static void ForgetEffectEverywhere(NiDynamicEffect* pkEffect) {
         for (NiRender* pkRender = ms_pkFirst; pkRender; pkRender = pkRender->m_pkNextLive)
             pkRender->ForgetEffect(pkEffect);
     }
-    static void ForgetGeometryDataEverywhere(NiGeometryData* pkData) {
+    NI_CORE_ACCESS static void ForgetGeometryDataEverywhere(NiGeometryData* pkData) {
         for (NiRender* pkRender = ms_pkFirst; pkRender; pkRender = pkRender->m_pkNextLive)
             pkRender->ForgetGeometryData(pkData);
     }

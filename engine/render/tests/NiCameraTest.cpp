@@ -169,6 +169,22 @@ TEST_F(NiCameraTest, ProjectionMapsTheFrustumToTheClipCube) {
     }
 }
 
+TEST_F(NiCameraTest, DegenerateFrustumGivesFiniteProjection) {
+    // Zero width, height and depth (possible from file data) must not spread infinities
+    // or NaNs into the projection and the screen boxes.
+    NiRef<NiCamera> spCamera = new NiCamera;
+    spCamera->SetFrustum({0.5f, 0.5f, -0.5f, -0.5f, 3.0f, 3.0f});
+    EXPECT_EQ(spCamera->GetHorizontalFactor(), 0.0f);
+    EXPECT_EQ(spCamera->GetVerticalFactor(), 0.0f);
+    for (int iRow = 0; iRow < 4; ++iRow) {
+        for (int iCol = 0; iCol < 4; ++iCol)
+            EXPECT_TRUE(std::isfinite(spCamera->GetWorldToClip()[iRow][iCol])) << iRow << iCol;
+    }
+    NiVec3 kMin, kMax;
+    spCamera->SphereScreenBox(NiBoundSphere(NiVec3(5, 0, 0), 1.0f), kMin, kMax);
+    for (float f : {kMin.x, kMin.y, kMin.z, kMax.x, kMax.y, kMax.z}) EXPECT_TRUE(std::isfinite(f));
+}
+
 TEST_F(NiCameraTest, WorldToScreenMapsTheFrustumOntoTheViewport) {
     NiRef<NiCamera> spCamera = MakeTurnedCamera();
     spCamera->SetViewport({0.2f, 0.6f, 0.9f, 0.5f});
