@@ -7,17 +7,11 @@
 
 #include "engine/core/NiAVObject.h"
 #include "engine/core/NiClassLoaderMap.h"
-#include "engine/core/NiDebugLine.h"
 
 NI_IMPLEMENT_CLASS(NiAccumulator, NiObject)
 NI_IMPLEMENT_ABSTRACT_LOADER(NiAccumulator)
 
 NiObject* NiAccumulator::CreateCopy() { return nullptr; }
-
-void NiAccumulator::AppendDebugStrings(NiDebugLines& kLines) const {
-    NiObject::AppendDebugStrings(kLines);
-    NiAppendDebugLine(kLines, NiDebugLineHeader("NiAccumulator"));
-}
 
 bool NiAccumulator::BeginCollect(NiCamera* pkCamera) {
     if (m_pkCamera) return false;

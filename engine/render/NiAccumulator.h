@@ -30,9 +30,9 @@ public:
     NiAccumulator() = default;
     ~NiAccumulator() override = default;
 
-    // Abstract: a copy is made by the concrete classes; the base answers null.
+    // Abstract: a copy is made by the concrete classes; the base answers null. The
+    // stream, comparison and debug operations are NiObject's.
     NiObject* CreateCopy() override;
-    void AppendDebugStrings(NiDebugLines& kLines) const override;
 
     // False when a collection is already under way (the first camera stays); otherwise
     // remembers the camera and answers true.
