@@ -290,7 +290,8 @@ void NiCamera::CopyMembers(NiCamera* pkCopy) {
     pkCopy->m_wDir = m_wDir;
     pkCopy->m_wUp = m_wUp;
     pkCopy->m_wRight = m_wRight;
-    std::copy(&m_aafWorldToClip[0][0], &m_aafWorldToClip[0][0] + 16, &pkCopy->m_aafWorldToClip[0][0]);
+    std::copy(&m_aafWorldToClip[0][0], &m_aafWorldToClip[0][0] + 16,
+              &pkCopy->m_aafWorldToClip[0][0]);
     pkCopy->m_fHorizontalFactor = m_fHorizontalFactor;
     pkCopy->m_fVerticalFactor = m_fVerticalFactor;
     pkCopy->m_frustum = m_frustum;
@@ -320,7 +321,8 @@ void NiCamera::ReadFromStream(NiStream& kStream) {
     kStream.ReadUInt32(uiPolygons);
     if (!kStream.CheckCount(uiPolygons, sizeof(uint32_t), "NiCamera screen polygon count"))
         return;
-    m_frustum = {afFrustum[0], afFrustum[1], afFrustum[2], afFrustum[3], afFrustum[4], afFrustum[5]};
+    m_frustum = {afFrustum[0], afFrustum[1], afFrustum[2],
+                 afFrustum[3], afFrustum[4], afFrustum[5]};
     m_port = {afPort[0], afPort[1], afPort[2], afPort[3]};
 
     NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
@@ -358,7 +360,8 @@ bool NiCamera::CollectForWrite(NiStream& kStream) {
     if (!NiAVObject::CollectForWrite(kStream)) return false;
     if (m_spScene) m_spScene->CollectForWrite(kStream);
     for (uint32_t i = 0; i < m_kScreenPolygons.GetSize(); ++i) {
-        if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i)) pkPolygon->CollectForWrite(kStream);
+        if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i))
+            pkPolygon->CollectForWrite(kStream);
     }
     return true;
 }

@@ -134,9 +134,11 @@ TEST_F(NiCameraTest, FrustumPlanesOfATurnedCameraBoundItsViewingVolume) {
         {NiCamera::PLANE_NEAR, TurnedPoint(0.1f, 0.1f, f.m_fNear), TurnedPoint(0.1f, 0.1f, 1.9f)},
         {NiCamera::PLANE_FAR, TurnedPoint(0.1f, 0.1f, f.m_fFar), TurnedPoint(0.1f, 0.1f, 51.0f)},
         {NiCamera::PLANE_LEFT, TurnedPoint(f.m_fLeft, 0.2f, 7.0f), TurnedPoint(-0.5f, 0.2f, 7.0f)},
-        {NiCamera::PLANE_RIGHT, TurnedPoint(f.m_fRight, -0.5f, 30.0f), TurnedPoint(0.9f, 0.0f, 30.0f)},
+        {NiCamera::PLANE_RIGHT, TurnedPoint(f.m_fRight, -0.5f, 30.0f),
+         TurnedPoint(0.9f, 0.0f, 30.0f)},
         {NiCamera::PLANE_TOP, TurnedPoint(0.7f, f.m_fTop, 4.0f), TurnedPoint(0.0f, 0.4f, 4.0f)},
-        {NiCamera::PLANE_BOTTOM, TurnedPoint(-0.3f, f.m_fBottom, 12.0f), TurnedPoint(0.0f, -0.7f, 12.0f)},
+        {NiCamera::PLANE_BOTTOM, TurnedPoint(-0.3f, f.m_fBottom, 12.0f),
+         TurnedPoint(0.0f, -0.7f, 12.0f)},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.uiPlane);
@@ -458,7 +460,8 @@ TEST_F(NiCameraTest, DrawSceneDefersTakenShapesToTheEndWithTheirClipPlanes) {
     // The deferred shape was drawn without an accumulator, with the planes it had when it
     // was collected; the camera's mask is clear again afterwards.
     EXPECT_EQ(s.spRender->GetCalls()[s.spRender->GetCalls().size() - 2].m_pkAccumulator, nullptr);
-    EXPECT_EQ(s.spRender->Lines("SetClipPlanes").back(), "SetClipPlanes count=1 frustum=1 mask=0x4");
+    EXPECT_EQ(s.spRender->Lines("SetClipPlanes").back(),
+              "SetClipPlanes count=1 frustum=1 mask=0x4");
     EXPECT_EQ(s.spRender->Names().back(), "FinishScene");
     EXPECT_EQ(spAccumulator->m_iEndCollects, 1);
     EXPECT_EQ(spAccumulator->GetCamera(), nullptr);
