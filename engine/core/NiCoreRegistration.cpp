@@ -11,6 +11,7 @@
 #include "engine/core/NiObject.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiPointLight.h"
+#include "engine/core/NiProcessor.h"
 #include "engine/core/NiProperty.h"
 #include "engine/core/NiRenderStateRegistration.h"
 #include "engine/core/NiSpotLight.h"
@@ -21,6 +22,10 @@ void NiRegisterCoreClasses() {
     static bool s_bDone = false;
     if (s_bDone) return;
     s_bDone = true;
+
+    // The batch transforms are chosen here rather than by a static initialiser, which a
+    // static library may drop and which would run before the debug output is ready.
+    NiSelectBatchTransforms();
 
     // Every engine_core class adds its RegisterLoader call here, bases before the classes
     // derived from them (abstract classes included).
