@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/win32/windows.h"
-#include "platform/win32/Gdi.h"
 
 using LPWORD = WORD*;
 using LPPOINT = POINT*;

@@ -11,3 +11,4 @@
 #include "platform/win32/Win32File.h"
 #include "platform/win32/Win32Sync.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/Gdi.h"
