@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <SDL.h>
+
 #include "platform/d3d7/GlBackend.h"
+#include "platform/win32/sdl/SdlWindow.h"
 
 namespace d3d7 {
 namespace {
@@ -334,6 +337,8 @@ HRESULT DirectDraw::RestoreDisplayMode() {
     m_display->width = kDesktopWidth;
     m_display->height = kDesktopHeight;
     m_display->bpp = g_desktopDepth;
+    if (m_display->modeSet && m_display->window)
+        if (SDL_Window* window = SdlWindowFromHwnd(m_display->window)) SDL_SetWindowFullscreen(window, 0);
     m_display->modeSet = false;
     return DD_OK;
 }
@@ -361,6 +366,10 @@ HRESULT DirectDraw::SetDisplayMode(DWORD w, DWORD h, DWORD bpp, DWORD, DWORD) {
     m_display->height = h;
     m_display->bpp = bpp;
     m_display->modeSet = true;
+    // The monitor keeps its mode: the window covers the desktop and presenting scales the
+    // picture to it.
+    if (SDL_Window* window = m_display->window ? SdlWindowFromHwnd(m_display->window) : nullptr)
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return DD_OK;
 }
 
