@@ -30,6 +30,9 @@ Backend GetBackend();
 //   DrawPrimitive(type, fvf, count)              DrawIndexedPrimitive(type, fvf, vcount, icount)
 //   DrawPrimitiveVB(type, vb id, start, count)   DrawIndexedPrimitiveVB(type, vb id, start, count, icount)
 //   Clear(count, flags, colour, z bits, stencil) Load(dst id, src id)
+// The recording back end also logs surface work: CreateSurface(id, caps, width, height),
+// Lock(id, flags), Unlock(id), Blt(dst id, src id, flags), SetColorKey(id, flags, key),
+// Present(primary id).
 struct RecordedCall {
     std::string method;
     std::vector<std::uint64_t> args;
@@ -56,6 +59,11 @@ void SetDesktopDepth(DWORD bitsPerPixel);
 // The picture last presented (Flip, or Blt to the primary surface), after the gamma ramp,
 // as 0xAARRGGBB rows top-down. False when nothing was presented yet.
 bool ReadPresentedImage(std::vector<std::uint32_t>& pixels, int& width, int& height);
+
+// The entry points of the display driver module ("DDRAW.DLL") by name, as a module look-up
+// would give them: "DirectDrawCreateEx", "DirectDrawEnumerateExA", "DirectDrawEnumerateA";
+// null for any other name.
+void* DdrawExport(const char* name);
 
 // Number of GL programs generated so far (one per distinct state combination).
 int GeneratedProgramCount();

@@ -190,11 +190,12 @@ HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color,
     D3D7_LOCK;
     Log("Clear", {count, flags, color, Bits(z), stencil});
     if (count && !rects) return DDERR_INVALIDPARAMS;
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_target->AttachedZ())
-        return D3DERR_ZBUFF_NEEDS_VIDEOMEMORY;
-    if ((flags & D3DCLEAR_STENCIL) &&
-        !(m_target->AttachedZ()->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER))
-        return DDERR_INVALIDPARAMS;
+    // Buffers the target does not have are left out rather than failing the whole clear:
+    // the colour is still cleared when a caller also names a missing z or stencil buffer.
+    Surface* zs = m_target->AttachedZ();
+    if (!zs) flags &= ~(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    if (zs && !(zs->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER)) flags &= ~D3DCLEAR_STENCIL;
+    if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3D_OK;
     if (m_target->Display() && m_target->IsLost() != DD_OK) return DDERR_SURFACELOST;
     // Clears stay inside the viewport.
     const RECT vp{LONG(m_viewport.dwX), LONG(m_viewport.dwY), LONG(m_viewport.dwX + m_viewport.dwWidth),

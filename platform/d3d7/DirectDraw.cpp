@@ -133,6 +133,8 @@ HRESULT DirectDraw::CreatePalette(DWORD dwFlags, PALETTEENTRY* colors, LPDIRECTD
 
 HRESULT DirectDraw::MakeSurface(Surface::Kind kind, DDSURFACEDESC2 desc, Surface** out) {
     auto* s = new Surface(m_display, this, kind, desc);
+    if (m_display->backend == Backend::Recording)
+        Record("CreateSurface", {s->Id(), desc.ddsCaps.dwCaps, desc.dwWidth, desc.dwHeight});
     if (s->IsGl()) {
         if (!gl::EnsureContext()) {
             s->Release();
@@ -563,6 +565,14 @@ HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID ctx, DWORD) 
     char name[] = "display";
     callback(nullptr, description, name, ctx, nullptr);
     return DD_OK;
+}
+
+void* d3d7::DdrawExport(const char* name) {
+    if (!name) return nullptr;
+    if (!std::strcmp(name, "DirectDrawCreateEx")) return reinterpret_cast<void*>(&DirectDrawCreateEx);
+    if (!std::strcmp(name, "DirectDrawEnumerateExA")) return reinterpret_cast<void*>(&DirectDrawEnumerateExA);
+    if (!std::strcmp(name, "DirectDrawEnumerateA")) return reinterpret_cast<void*>(&DirectDrawEnumerateA);
+    return nullptr;
 }
 
 HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID ctx) {

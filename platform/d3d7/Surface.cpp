@@ -199,6 +199,8 @@ HRESULT Surface::SetColorKey(DWORD dwFlags, LPDDCOLORKEY lpDDColorKey) {
     if (!(dwFlags & DDCKEY_SRCBLT)) return DDERR_UNSUPPORTED;
     m_hasSrcKey = lpDDColorKey != nullptr;
     if (lpDDColorKey) m_srcKey = *lpDDColorKey;
+    if (m_display->backend == Backend::Recording)
+        Record("SetColorKey", {m_id, dwFlags, lpDDColorKey ? lpDDColorKey->dwColorSpaceLowValue : 0u});
     return DD_OK;
 }
 
@@ -324,6 +326,7 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 lpDDSurfaceDesc, DWORD
     }
     m_locked = true;
     m_lockFlags = dwFlags;
+    if (m_display->backend == Backend::Recording) Record("Lock", {m_id, dwFlags});
     const DWORD size = lpDDSurfaceDesc->dwSize;
     *lpDDSurfaceDesc = m_desc;
     lpDDSurfaceDesc->dwSize = size;
@@ -337,6 +340,7 @@ HRESULT Surface::Unlock(LPRECT) {
     D3D7_LOCK;
     if (!m_locked) return DDERR_NOTLOCKED;
     m_locked = false;
+    if (m_display->backend == Backend::Recording) Record("Unlock", {m_id});
     if (m_kind == Kind::ZBuffer || (m_lockFlags & DDLOCK_READONLY)) return DD_OK;
     if (IsInGlChain()) {
         if (gl::EnsureContext()) UploadChangedRows();
@@ -433,6 +437,8 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
     }
     const bool useGl = m_gl && IsInGlChain();
     if (useGl && !gl::EnsureContext()) return DDERR_GENERIC;
+    if (m_display->backend == Backend::Recording)
+        Record("Blt", {m_id, ObjectId(lpDDSrcSurface), dwFlags});
 
     if (dwFlags & DDBLT_COLORFILL) {
         if (!lpDDBltFx) return DDERR_INVALIDPARAMS;

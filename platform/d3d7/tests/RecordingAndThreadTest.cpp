@@ -62,6 +62,22 @@ TEST_F(Recording, ClearFillsTheZBufferMemory) {
     EXPECT_EQ(d3d7::GetRecordedCalls("DrawIndexedPrimitive").size(), 1u);
 }
 
+TEST_F(Recording, TextureWorkIsLoggedToo) {
+    Scene s(8, 8);
+    d3d7::ClearRecordedCalls();
+    IDirectDrawSurface7* tex = SolidTexture(s.dd, Argb8888(), 0xFFFFFFFFu);
+    DDCOLORKEY key{0, 0};
+    tex->SetColorKey(DDCKEY_SRCBLT, &key);
+    const std::uint64_t id = d3d7::ObjectId(tex);
+    std::vector<std::string> methods;
+    for (const auto& c : d3d7::GetRecordedCalls()) {
+        EXPECT_EQ(c.args.at(0), id) << c.text;
+        methods.push_back(c.method);
+    }
+    EXPECT_EQ(methods, (std::vector<std::string>{"CreateSurface", "Lock", "Unlock", "SetColorKey"}));
+    tex->Release();
+}
+
 // One thread draws frames and checks them while another creates, fills and draws its own
 // textures; each checks its pixels every time.
 TEST(TwoThreads, DrawingWhileAnotherThreadCreatesTextures) {

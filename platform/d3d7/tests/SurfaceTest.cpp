@@ -436,6 +436,17 @@ TEST(Surfaces, ColourKeyedBlitLeavesBlackOut) {
     image->Release();
 }
 
+// A clear naming buffers the target lacks still clears the colour.
+TEST(Drawing, ClearLeavesOutMissingBuffers) {
+    Scene s;
+    EXPECT_EQ(D3D_OK, s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL,
+                                      0x00123456u, 1.0f, 0));
+    EXPECT_TRUE(Near(s.Centre(), 0x123456));
+    // The module look-up finds the entry points by name.
+    EXPECT_EQ(d3d7::DdrawExport("DirectDrawCreateEx"), reinterpret_cast<void*>(&DirectDrawCreateEx));
+    EXPECT_EQ(d3d7::DdrawExport("DirectDrawCreate"), nullptr);
+}
+
 TEST(Drawing, OutOfRangeIndicesAndCountsAreRefused) {
     Scene s;
     auto quad = FullQuad(0xFFFFFFFFu, 0);
@@ -465,6 +476,55 @@ TEST(Drawing, OutOfRangeIndicesAndCountsAreRefused) {
     vb->GetVertexBufferDesc(&got);
     EXPECT_NE(got.dwCaps & D3DVBCAPS_OPTIMIZED, 0u);
     EXPECT_EQ(vb->Release(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
+
+// Presenting to a real window goes through the window's GL surface and back; drawing
+// carries on afterwards on the same thread.
+TEST(Surfaces, PresentToAWindowThenKeepDrawing) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.lpszClassName = "d3d7test";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "d3d7test", "test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    Scene s(32, 32);
+    ASSERT_EQ(DD_OK, s.dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_MULTITHREADED));
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface7* primary = nullptr;
+    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &primary, nullptr));
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(DD_OK, s.dd->CreateClipper(0, &clipper, nullptr));
+    clipper->SetHWnd(0, hwnd);
+    primary->SetClipper(clipper);
+    for (std::uint32_t colour : {0x00FF0000u, 0x0000FF00u}) {
+        s.device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        RECT src{0, 0, 32, 32};
+        RECT dst = src;
+        POINT origin{0, 0};
+        ClientToScreen(hwnd, &origin);
+        dst.left += origin.x;
+        dst.right += origin.x;
+        dst.top += origin.y;
+        dst.bottom += origin.y;
+        ASSERT_EQ(DD_OK, primary->Blt(&dst, s.target, &src, DDBLT_WAIT | DDBLT_DDFX, nullptr));
+        std::vector<std::uint32_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(d3d7::ReadPresentedImage(px, w, h));
+        EXPECT_TRUE(Near(px[size_t(10) * w + 10] & 0xFFFFFF, colour));
+        EXPECT_TRUE(Near(s.Centre(), colour));
+    }
+    clipper->Release();
+    primary->Release();
+    DestroyWindow(hwnd);
 }
 
 }  // namespace
