@@ -172,6 +172,18 @@ public:
         if (uiNumKeys == 0) return true;
         uint32_t eType = 0;
         if (!kStream.ReadUInt32(eType)) return false;
+        return ReadKeysOfType(kStream, uiNumKeys, eType, uiValues, pcWhat);
+    }
+
+    // The keys alone, for records that store the count and the type elsewhere: reads
+    // uiNumKeys keys of the type and fills the derived fields; the sequence is replaced
+    // only on success (a count of 0 empties it).
+    bool ReadKeysOfType(NiStream& kStream, uint32_t uiNumKeys, uint32_t eType,
+                        uint32_t uiValues = 0, const char* pcWhat = "key count") {
+        if (uiNumKeys == 0) {
+            Clear();
+            return !kStream.HasFailed();
+        }
         const auto* pkOps = TTable::GetOperations(eType);
         if (!pkOps || !pkOps->pfnReadKey) {
             // The records of such a type have no known length: nothing after them could
@@ -181,8 +193,7 @@ public:
         }
         const uint64_t uiKeyBytes =
             pkOps->uiMinStreamBytes + uint64_t(pkOps->uiBytesPerValue) * uiValues;
-        if (!kStream.CheckCount(uiNumKeys, uiKeyBytes, pcWhat))
-            return false;
+        if (!kStream.CheckCount(uiNumKeys, uiKeyBytes, pcWhat)) return false;
         Key** ppkKeys = new Key*[uiNumKeys]();
         for (uint32_t i = 0; i < uiNumKeys; ++i) {
             ppkKeys[i] = pkOps->pfnReadKey(kStream, uiValues);
@@ -199,15 +210,30 @@ public:
         return true;
     }
 
-    // Count, and when it is not 0 the type and every key in the type's layout.
+    // Count, and when it is not 0 the type and every key in the type's layout. A sequence
+    // whose type has no stream form (possible only through code) is written as empty, so
+    // that the file stays readable.
     void Write(NiStream& kStream) const {
+        if (!HasStreamForm()) {
+            kStream.WriteUInt32(0);
+            return;
+        }
         kStream.WriteUInt32(m_uiNumKeys);
         if (m_uiNumKeys == 0) return;
         kStream.WriteUInt32(m_eType);
+        WriteKeys(kStream);
+    }
+    // The keys alone, in the type's layout.
+    void WriteKeys(NiStream& kStream) const {
         const auto* pkOps = TTable::GetOperations(m_eType);
-        for (uint32_t i = 0; i < m_uiNumKeys; ++i) {
-            if (pkOps && pkOps->pfnWriteKey) pkOps->pfnWriteKey(kStream, m_ppkKeys[i]);
-        }
+        if (!pkOps || !pkOps->pfnWriteKey) return;
+        for (uint32_t i = 0; i < m_uiNumKeys; ++i) pkOps->pfnWriteKey(kStream, m_ppkKeys[i]);
+    }
+    // True for an empty sequence and for one whose type can be written.
+    bool HasStreamForm() const {
+        if (m_uiNumKeys == 0) return true;
+        const auto* pkOps = TTable::GetOperations(m_eType);
+        return pkOps && pkOps->pfnWriteKey;
     }
 
     bool HasSameShape(const NiKeySequence& kOther) const {

@@ -440,6 +440,21 @@ TEST_F(NiAnimationDataTest, HostileCountsTypesAndOrdersFailTheLoadCleanly) {
     }
 }
 
+TEST_F(NiAnimationDataTest, KeysWithoutAStreamFormAreWrittenAsAnEmptySequence) {
+    // Reserved float keys exist only in memory; a file must stay readable after them.
+    NiRef<NiFloatData> spData = new NiFloatData;
+    spData->ReplaceKeys(KeyArray<NiFloatKey>({new NiTCBFloatKey(0, 1, 0, 0, 0)}), 1,
+                        Key::KEY_RESERVED);
+    NiRef<NiPosData> spAfter = new NiPosData;
+    spAfter->ReplaceKeys(KeyArray<NiPosKey>({new NiLinPosKey(1, {2, 3, 4})}), 1, Key::KEY_LINEAR);
+    const std::vector<uint8_t> kBytes = Save(std::vector<NiObject*>{spData, spAfter});
+    NiStream kStream;
+    ASSERT_TRUE(kStream.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
+    ASSERT_EQ(kStream.GetTopLevelCount(), 2u);
+    EXPECT_EQ(NiCastTo<NiFloatData>(kStream.TopLevelObject(0))->GetNumKeys(), 0u);
+    EXPECT_TRUE(spAfter->IsEqualTo(kStream.TopLevelObject(1)));
+}
+
 TEST_F(NiAnimationDataTest, EqualityComparesShapesThenEveryKey) {
     auto Pos = [](uint32_t eType, float fX, uint32_t uiCount) {
         auto* pkData = new NiPosData;
