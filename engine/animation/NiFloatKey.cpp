@@ -23,8 +23,12 @@ void NiMultiTCBFloatKey::SetValues(float* pfValues, uint32_t uiNumValues) {
 
 namespace {
 
-const NiBezFloatKey* Bez(const NiFloatKey* pkKey) { return static_cast<const NiBezFloatKey*>(pkKey); }
-const NiTCBFloatKey* TCB(const NiFloatKey* pkKey) { return static_cast<const NiTCBFloatKey*>(pkKey); }
+const NiBezFloatKey* Bez(const NiFloatKey* pkKey) {
+    return static_cast<const NiBezFloatKey*>(pkKey);
+}
+const NiTCBFloatKey* TCB(const NiFloatKey* pkKey) {
+    return static_cast<const NiTCBFloatKey*>(pkKey);
+}
 const NiMultiTCBFloatKey* Multi(const NiFloatKey* pkKey) {
     return static_cast<const NiMultiTCBFloatKey*>(pkKey);
 }

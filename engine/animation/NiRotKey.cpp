@@ -197,7 +197,7 @@ bool NiEulerRotKey::IsEqual(const NiEulerRotKey& kOther) const {
 void NiEulerRotKey::FillDerived() {
     for (NiFloatKeySequence& kAxis : m_akAxes) {
         if (kAxis.GetNumKeys() == 0) continue;
-        const NiFloatKeyTable::Operations* pkOps = NiFloatKeyTable::GetOperations(kAxis.GetKeyType());
+        const auto* pkOps = NiFloatKeyTable::GetOperations(kAxis.GetKeyType());
         if (pkOps && pkOps->pfnFillDerived)
             pkOps->pfnFillDerived(kAxis.GetKeys(), kAxis.GetNumKeys(), 0);
     }

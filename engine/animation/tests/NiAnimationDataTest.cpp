@@ -155,7 +155,8 @@ TEST_F(NiAnimationDataTest, FieldsOfEachStreamLayoutLandWhereTheyBelong) {
     b.F32(0).F32(1).F32(0).F32(0).F32(0);
     b.F32(1).F32(-0.70710678f).F32(0).F32(0).F32(-0.70710678f);
     b.U32(0).U32(0);
-    b.TopLevel().Record("NiFloatData", 2).U32(1).U32(Key::KEY_BEZIER).F32(0.5f).F32(3).F32(-1).F32(2);
+    b.TopLevel().Record("NiFloatData", 2).U32(1).U32(Key::KEY_BEZIER);
+    b.F32(0.5f).F32(3).F32(-1).F32(2);
     b.TopLevel().Record("NiColorData", 3).U32(1).U32(Key::KEY_LINEAR).F32(1).F32(0.1f).F32(0.2f)
         .F32(0.3f).F32(0.4f);
     b.TopLevel().Record("NiVisData", 4).U32(2).F32(0).U8(7).F32(1).U8(0);
@@ -244,7 +245,9 @@ TEST_F(NiAnimationDataTest, EveryClassAndKeyTypeSurvivesARoundTrip) {
             switch (eType) {
             case Key::KEY_LINEAR: pkKeys[i] = new NiLinFloatKey(t, v); break;
             case Key::KEY_BEZIER: pkKeys[i] = new NiBezFloatKey(t, v, 0.5f * v, -v); break;
-            case Key::KEY_MULTI_TCB: pkKeys[i] = new NiMultiTCBFloatKey(t, v, 0.1f, 0.2f, 0.3f); break;
+            case Key::KEY_MULTI_TCB:
+                pkKeys[i] = new NiMultiTCBFloatKey(t, v, 0.1f, 0.2f, 0.3f);
+                break;
             default: pkKeys[i] = new NiTCBFloatKey(t, v, 0.1f, -0.2f, 0.3f); break;
             }
         }
@@ -387,22 +390,37 @@ TEST_F(NiAnimationDataTest, HostileCountsTypesAndOrdersFailTheLoadCleanly) {
          [](RecordBuilder& b) { b.Record("NiPosData", 1).U32(0xFFFFFFFFu).U32(1).F32(0); },
          NI_STREAM_BAD_VALUE},
         {"count of keys of type 0",
-         [](RecordBuilder& b) { b.Record("NiPosData", 1).U32(1).U32(0).F32(0).F32(1).F32(2).F32(3); },
+         [](RecordBuilder& b) {
+             b.Record("NiPosData", 1);
+             b.U32(1).U32(0).F32(0).F32(1).F32(2).F32(3);
+         },
          NI_STREAM_BAD_VALUE},
         {"float keys of the reserved type",
-         [](RecordBuilder& b) { b.Record("NiFloatData", 1).U32(1).U32(4).F32(0).F32(1).F32(0).F32(0).F32(0); },
+         [](RecordBuilder& b) {
+             b.Record("NiFloatData", 1);
+             b.U32(1).U32(4).F32(0).F32(1).F32(0).F32(0).F32(0);
+         },
          NI_STREAM_BAD_VALUE},
         {"unknown float type",
          [](RecordBuilder& b) { b.Record("NiFloatData", 1).U32(1).U32(9).F32(0).F32(1); },
          NI_STREAM_BAD_VALUE},
         {"Bezier colour keys",
-         [](RecordBuilder& b) { b.Record("NiColorData", 1).U32(1).U32(2).F32(0).F32(1).F32(1).F32(1).F32(1); },
+         [](RecordBuilder& b) {
+             b.Record("NiColorData", 1);
+             b.U32(1).U32(2).F32(0).F32(1).F32(1).F32(1).F32(1);
+         },
          NI_STREAM_BAD_VALUE},
         {"Euler axis order 9",
-         [](RecordBuilder& b) { b.Record("NiKeyframeData", 1).U32(1).U32(4).U32(9).U32(0).U32(0).U32(0).U32(0).U32(0); },
+         [](RecordBuilder& b) {
+             b.Record("NiKeyframeData", 1);
+             b.U32(1).U32(4).U32(9).U32(0).U32(0).U32(0).U32(0).U32(0);
+         },
          NI_STREAM_BAD_VALUE},
         {"huge Euler axis count",
-         [](RecordBuilder& b) { b.Record("NiKeyframeData", 1).U32(1).U32(4).U32(0).U32(0x40000000).U32(1).F32(0).F32(0); },
+         [](RecordBuilder& b) {
+             b.Record("NiKeyframeData", 1);
+             b.U32(1).U32(4).U32(0).U32(0x40000000).U32(1).F32(0).F32(0);
+         },
          NI_STREAM_BAD_VALUE},
         {"huge scale count after good rotations",
          [](RecordBuilder& b) {
@@ -414,10 +432,16 @@ TEST_F(NiAnimationDataTest, HostileCountsTypesAndOrdersFailTheLoadCleanly) {
          [](RecordBuilder& b) { b.Record("NiVisData", 1).U32(0x7FFFFFFF).F32(0).U8(1); },
          NI_STREAM_BAD_VALUE},
         {"huge text key count",
-         [](RecordBuilder& b) { b.Record("NiTextKeyExtraData", 1).Link(0).U32(0).U32(0x10000000).F32(0).U32(0); },
+         [](RecordBuilder& b) {
+             b.Record("NiTextKeyExtraData", 1);
+             b.Link(0).U32(0).U32(0x10000000).F32(0).U32(0);
+         },
          NI_STREAM_BAD_VALUE},
         {"text longer than the file",
-         [](RecordBuilder& b) { b.Record("NiTextKeyExtraData", 1).Link(0).U32(0).U32(1).F32(0).U32(5000); },
+         [](RecordBuilder& b) {
+             b.Record("NiTextKeyExtraData", 1);
+             b.Link(0).U32(0).U32(1).F32(0).U32(5000);
+         },
          NI_STREAM_TRUNCATED},
     };
     for (const Case& c : kCases) {
