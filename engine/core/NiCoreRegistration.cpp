@@ -6,6 +6,7 @@
 #include "engine/core/NiDirectionalLight.h"
 #include "engine/core/NiDynamicEffect.h"
 #include "engine/core/NiExtraData.h"
+#include "engine/core/NiImage.h"
 #include "engine/core/NiLight.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiObject.h"
@@ -44,4 +45,6 @@ void NiRegisterCoreClasses() {
     NiDirectionalLight::RegisterLoader();
     NiPointLight::RegisterLoader();
     NiSpotLight::RegisterLoader();
+    NiRawImageData::RegisterLoader();
+    NiImage::RegisterLoader();
 }
