@@ -119,8 +119,8 @@ bool EnsureContext() {
     return false;
 }
 
-void EndWork() {
-    if (g_taken > 1) glFlush();
+void EndWork(bool always) {
+    if (always || g_taken > 1) glFlush();
 }
 
 ContextState& Current() { return g_slots[t_slot.index].state; }
@@ -160,7 +160,7 @@ void CreateObjects(Surface& s) {
     case Surface::Kind::Plain:
         break;
     }
-    EndWork();
+    EndWork(true);
 }
 
 void DestroyObjects(GlSurfaceObjects& o) {
@@ -214,7 +214,7 @@ void UploadTexture(Surface& root) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(chain.size()) - 1);
     o.levels = int(chain.size());
     root.m_cpuDirty = false;
-    EndWork();
+    EndWork(true);
 }
 
 static void BindReadColor(Surface& s) {
@@ -235,7 +235,7 @@ void ReadColor(Surface& s, int x, int y, int w, int h, std::uint8_t* rgba) {
 void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba) {
     glBindTexture(GL_TEXTURE_2D, s.Gl()->colorTex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    EndWork();
+    EndWork(true);
 }
 
 void ReadDepth(Surface& z) {
@@ -284,7 +284,7 @@ void FillColor(Surface& s, const RECT& r, std::uint32_t argb) {
                  (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    EndWork();
+    EndWork(true);
 }
 
 namespace {
@@ -428,7 +428,7 @@ void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst.Gl()->colorTex, 0);
     cs.drawColor = dst.Id();
     DrawQuad(g_tempTex, dr, 0, 0, 1, 1, useKey, keyRgb, false);
-    EndWork();
+    EndWork(true);
 }
 
 void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr) {
@@ -442,7 +442,7 @@ void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr) {
     glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    EndWork();
+    EndWork(true);
 }
 
 void Present(Surface& primary, HWND window) {
@@ -490,7 +490,7 @@ void Present(Surface& primary, HWND window) {
         SDL_GL_SwapWindow(sdlWindow);
         SDL_GL_MakeCurrent(g_slots[t_slot.index].window, g_slots[t_slot.index].context);
     }
-    EndWork();
+    EndWork(true);
 }
 
 bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height) {

@@ -488,6 +488,13 @@ class GlDevice final : public Device {
 public:
     GlDevice(Direct3D* d3d, REFIID guid, Surface* target) : Device(d3d, guid, target, false) {}
 
+    HRESULT EndScene() override {
+        D3D7_LOCK;
+        const HRESULT hr = Device::EndScene();
+        if (gl::EnsureContext()) gl::EndWork(true);
+        return hr;
+    }
+
 protected:
     HRESULT DoClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                     DWORD stencil) override {
