@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/d3d7/Device.h"
@@ -67,47 +68,54 @@ std::unordered_map<std::uint64_t, GLuint>& Samplers() {
     return samplers;
 }
 
+// Joins pieces of generated source.
+std::string Cat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) out.append(p);
+    return out;
+}
+
 const char* ArgExpr(DWORD arg, bool alpha, DWORD stage, std::string& storage) {
     std::string base;
     switch (arg & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE: base = "vDiffuse"; break;
     case D3DTA_CURRENT: base = stage == 0 ? "vDiffuse" : "cur"; break;
-    case D3DTA_TEXTURE: base = "t" + std::to_string(stage); break;
+    case D3DTA_TEXTURE: base = Cat({"t", std::to_string(stage)}); break;
     case D3DTA_TFACTOR: base = "uTFactor"; break;
     case D3DTA_SPECULAR: base = "vSpecular"; break;
     default: base = "vec4(1.0)"; break;
     }
-    if ((arg & D3DTA_ALPHAREPLICATE) || alpha) base = "vec4(" + base + ".a)";
-    if (arg & D3DTA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
+    if ((arg & D3DTA_ALPHAREPLICATE) || alpha) base = Cat({"vec4(", base, ".a)"});
+    if (arg & D3DTA_COMPLEMENT) base = Cat({"(vec4(1.0) - ", base, ")"});
     storage = base;
     return storage.c_str();
 }
 
-// One combiner operation on vec4 arguments a and b; alpha selects the scalar form.
+// One combiner operation on vec4 arguments a and b.
 std::string OpExpr(DWORD op, const std::string& a, const std::string& b, DWORD stage) {
-    const std::string t = "t" + std::to_string(stage);
+    const std::string t = Cat({"t", std::to_string(stage)});
+    const std::string current = stage == 0 ? "vDiffuse" : "cur";
     switch (op) {
     case D3DTOP_SELECTARG1: return a;
     case D3DTOP_SELECTARG2: return b;
-    case D3DTOP_MODULATE: return a + " * " + b;
-    case D3DTOP_MODULATE2X: return "2.0 * " + a + " * " + b;
-    case D3DTOP_MODULATE4X: return "4.0 * " + a + " * " + b;
-    case D3DTOP_ADD: return a + " + " + b;
-    case D3DTOP_ADDSIGNED: return a + " + " + b + " - vec4(0.5)";
-    case D3DTOP_ADDSIGNED2X: return "2.0 * (" + a + " + " + b + " - vec4(0.5))";
-    case D3DTOP_SUBTRACT: return a + " - " + b;
-    case D3DTOP_ADDSMOOTH: return a + " + " + b + " - " + a + " * " + b;
-    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + b + ", " + a + ", vDiffuse.a)";
-    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + b + ", " + a + ", " + t + ".a)";
-    case D3DTOP_BLENDFACTORALPHA: return "mix(" + b + ", " + a + ", uTFactor.a)";
-    case D3DTOP_BLENDTEXTUREALPHAPM: return a + " + " + b + " * (1.0 - " + t + ".a)";
-    case D3DTOP_BLENDCURRENTALPHA:
-        return "mix(" + b + ", " + a + ", " + (stage == 0 ? "vDiffuse" : "cur") + ".a)";
-    case D3DTOP_MODULATEALPHA_ADDCOLOR: return a + " + vec4(" + a + ".a) * " + b;
-    case D3DTOP_MODULATECOLOR_ADDALPHA: return a + " * " + b + " + vec4(" + a + ".a)";
-    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "vec4(1.0 - " + a + ".a) * " + b + " + " + a;
-    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(vec4(1.0) - " + a + ") * " + b + " + vec4(" + a + ".a)";
-    case D3DTOP_DOTPRODUCT3: return "vec4(4.0 * dot((" + a + ").rgb - 0.5, (" + b + ").rgb - 0.5))";
+    case D3DTOP_MODULATE: return Cat({a, " * ", b});
+    case D3DTOP_MODULATE2X: return Cat({"2.0 * ", a, " * ", b});
+    case D3DTOP_MODULATE4X: return Cat({"4.0 * ", a, " * ", b});
+    case D3DTOP_ADD: return Cat({a, " + ", b});
+    case D3DTOP_ADDSIGNED: return Cat({a, " + ", b, " - vec4(0.5)"});
+    case D3DTOP_ADDSIGNED2X: return Cat({"2.0 * (", a, " + ", b, " - vec4(0.5))"});
+    case D3DTOP_SUBTRACT: return Cat({a, " - ", b});
+    case D3DTOP_ADDSMOOTH: return Cat({a, " + ", b, " - ", a, " * ", b});
+    case D3DTOP_BLENDDIFFUSEALPHA: return Cat({"mix(", b, ", ", a, ", vDiffuse.a)"});
+    case D3DTOP_BLENDTEXTUREALPHA: return Cat({"mix(", b, ", ", a, ", ", t, ".a)"});
+    case D3DTOP_BLENDFACTORALPHA: return Cat({"mix(", b, ", ", a, ", uTFactor.a)"});
+    case D3DTOP_BLENDTEXTUREALPHAPM: return Cat({a, " + ", b, " * (1.0 - ", t, ".a)"});
+    case D3DTOP_BLENDCURRENTALPHA: return Cat({"mix(", b, ", ", a, ", ", current, ".a)"});
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return Cat({a, " + vec4(", a, ".a) * ", b});
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return Cat({a, " * ", b, " + vec4(", a, ".a)"});
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return Cat({"vec4(1.0 - ", a, ".a) * ", b, " + ", a});
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return Cat({"(vec4(1.0) - ", a, ") * ", b, " + vec4(", a, ".a)"});
+    case D3DTOP_DOTPRODUCT3: return Cat({"vec4(4.0 * dot((", a, ").rgb - 0.5, (", b, ").rgb - 0.5))"});
     default: return a;  // pre-modulation and bump mapping are not offered
     }
 }
