@@ -124,13 +124,13 @@ void NiAVObject::RefreshEffectState() {
 
 bool NiAVObject::OutsideCullingPlanes(NiCamera* pkCamera,
                                       uint32_t auiLocalMask[PLANE_MASK_WORDS]) const {
-    uint32_t* puiCameraMask = pkCamera->GetInactivePlaneMask();
-    uint32_t uiCount = pkCamera->GetPlaneCount();
+    uint32_t* puiCameraMask = NiCamera::InactivePlaneMaskOf(pkCamera);
+    uint32_t uiCount = NiCamera::PlaneCountOf(pkCamera);
     if (uiCount > PLANE_MASK_WORDS * 32) uiCount = PLANE_MASK_WORDS * 32;
     for (uint32_t i = uiCount; i-- > 0;) {
         uint32_t uiWord = i / 32, uiBit = 1u << (i % 32);
         if (puiCameraMask[uiWord] & uiBit) continue;
-        const NiPlaneEq* pkPlane = pkCamera->GetPlane(i);
+        const NiPlaneEq* pkPlane = NiCamera::PlaneOf(pkCamera, i);
         if (!pkPlane) continue;
         int iSide = m_worldBound.WhichSide(*pkPlane);
         if (iSide == NiBoundSphere::SIDE_NEGATIVE) return true;
@@ -151,7 +151,7 @@ void NiAVObject::CullAndDraw(NiCamera* pkCamera) {
         AfterDraw(pkCamera);
     }
     // Planes that wholly contained this object's bound are active again for its siblings.
-    uint32_t* puiCameraMask = pkCamera->GetInactivePlaneMask();
+    uint32_t* puiCameraMask = NiCamera::InactivePlaneMaskOf(pkCamera);
     for (uint32_t w = 0; w < PLANE_MASK_WORDS; ++w) puiCameraMask[w] &= ~auiLocalMask[w];
 }
 
