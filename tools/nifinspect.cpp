@@ -7,7 +7,8 @@
 // none), with the code and the error text on standard error; 64 for a bad command line.
 //
 // The tree shows each object under the object that links to it first, in the order the
-// engine's writer collects them (a shared object appears once). "#n" is the id the
+// engine's writer collects them (a shared object appears once); the records of an
+// extra-data or controller list are shown side by side under their owner. "#n" is the id the
 // engine's writer would give the object, "file id" the id the file gave it. Objects the
 // file holds that no top-level object reaches are listed at the end.
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiStream.h"
+#include "engine/render/NiRenderRegistration.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ constexpr int EXIT_USAGE = 64;
 constexpr uint32_t MAX_CLASS_NAME = 128;
 // Distinct classes whose create functions can be watched during one load.
 constexpr std::size_t MAX_WATCHED_CLASSES = 256;
+// Deeper objects are indented as at this depth.
+constexpr std::size_t MAX_SHOWN_DEPTH = 40;
 
 // ------------------------------------------------------------------ watching the load
 // Every object the load creates is recorded through a stand-in create function filed
@@ -134,7 +138,7 @@ private:
 
 void PrintObject(const ReadObject& kRead, uint32_t uiId, bool bTopLevel, std::size_t uiDepth,
                  bool bBrief) {
-    std::string kIndent(uiDepth * 2, ' ');
+    std::string kIndent(std::min(uiDepth, MAX_SHOWN_DEPTH) * 2, ' ');
     NiObject* pkObject = kRead.spObject;
     std::printf("%s", kIndent.c_str());
     if (uiId) std::printf("#%u ", uiId);
@@ -153,9 +157,39 @@ void PrintObject(const ReadObject& kRead, uint32_t uiId, bool bTopLevel, std::si
     NiFreeDebugLines(kLines);
 }
 
+// The next record of an extra-data or controller chain. Chains are lists: their records
+// are shown side by side under the owner, not each under the one before.
+NiObject* ChainNext(NiObject* pkObject) {
+    if (NiExtraData* pkRecord = NiCastTo<NiExtraData>(pkObject)) return pkRecord->GetNext();
+    if (NiTimeController* pkController = NiCastTo<NiTimeController>(pkObject)) {
+        return pkController->GetNext();
+    }
+    return nullptr;
+}
+
+// The objects the object's own collection reaches, its chain left out (so that a long
+// chain costs one pass, not one pass per record).
+std::unique_ptr<NiStream> Reach(NiObject* pkObject) {
+    auto spReach = std::make_unique<NiStream>();
+    if (NiExtraData* pkRecord = NiCastTo<NiExtraData>(pkObject)) {
+        NiRef<NiExtraData> spNext = pkRecord->GetNext();
+        pkRecord->SetNext(nullptr);
+        pkObject->CollectForWrite(*spReach);
+        pkRecord->SetNext(spNext);
+    } else if (NiTimeController* pkController = NiCastTo<NiTimeController>(pkObject)) {
+        NiRef<NiTimeController> spNext = pkController->GetNext();
+        pkController->SetNext(nullptr);
+        pkObject->CollectForWrite(*spReach);
+        pkController->SetNext(spNext);
+    } else {
+        pkObject->CollectForWrite(*spReach);
+    }
+    return spReach;
+}
+
 // Objects reached from the top-level objects in the writer's collection order (a
-// depth-first walk of the links), each with its depth: an object sits under the nearest
-// earlier object whose own collection reaches it.
+// depth-first walk of the links), each under the nearest earlier object whose own
+// collection reaches it.
 void PrintTree(NiStream& kLoaded, bool bBrief) {
     std::vector<NiObject*> kTopLevel;
     for (uint32_t i = 0; i < kLoaded.GetTopLevelCount(); ++i) {
@@ -173,16 +207,19 @@ void PrintTree(NiStream& kLoaded, bool bBrief) {
         return kOrder.GetLinkIdFor(a->spObject) < kOrder.GetLinkIdFor(b->spObject);
     });
 
-    // Open ancestors, each with the set its own collection reaches.
-    std::vector<std::unique_ptr<NiStream>> kOpen;
+    // Open ancestors, each with what its own collection reaches.
+    struct Open {
+        NiObject* pkObject;
+        std::unique_ptr<NiStream> spReach;
+    };
+    std::vector<Open> kOpen;
     for (const ReadObject* pkRead : kInOrder) {
         NiObject* pkObject = pkRead->spObject;
         bool bTop = std::find(kTopLevel.begin(), kTopLevel.end(), pkObject) != kTopLevel.end();
-        while (!kOpen.empty() && !kOpen.back()->GetLinkIdFor(pkObject)) kOpen.pop_back();
+        if (!kOpen.empty() && ChainNext(kOpen.back().pkObject) == pkObject) kOpen.pop_back();
+        while (!kOpen.empty() && !kOpen.back().spReach->GetLinkIdFor(pkObject)) kOpen.pop_back();
         PrintObject(*pkRead, kOrder.GetLinkIdFor(pkObject), bTop, kOpen.size(), bBrief);
-        auto spReach = std::make_unique<NiStream>();
-        pkObject->CollectForWrite(*spReach);
-        kOpen.push_back(std::move(spReach));
+        kOpen.push_back({pkObject, Reach(pkObject)});
     }
 
     if (!kUnreached.empty()) {
@@ -226,6 +263,7 @@ int main(int argc, char** argv) {
     }
 
     NiRegisterCoreClasses();
+    NiRegisterRenderClasses();
     NiStream kStream;
     std::vector<uint8_t> kBytes;
     if (!ReadBytes(pcPath, kBytes)) {

@@ -17,6 +17,10 @@ constexpr uint32_t NEXT_LINK_FIELD = 0;
 
 }  // namespace
 
+const NiExtraData* NiExtraData::ms_pkCollectStep = nullptr;
+const NiExtraData* NiExtraData::ms_pkCopyStep = nullptr;
+const NiExtraData* NiExtraData::ms_pkCompareStep = nullptr;
+
 NiExtraData::NiExtraData() = default;
 
 NiExtraData::~NiExtraData() {
@@ -56,14 +60,20 @@ void NiExtraData::CopyMembers(NiExtraData* pkCopy) const {
         std::memcpy(pkCopy->m_pucData, m_pucData, m_uiSize);
     }
     // The rest of the chain, without copy-map records (they belong to the copy in
-    // progress, not to the data) and without records whose class makes no copy.
+    // progress, not to the data) and without records whose class makes no copy. Each
+    // record copies only itself here; this loop links the copies.
+    if (ms_pkCopyStep == this) return;
+    const NiExtraData* pkOuterStep = ms_pkCopyStep;
+    NiExtraData* pkTail = pkCopy;
     for (NiExtraData* p = m_spNext; p; p = p->m_spNext) {
         if (NiCloneExtraData::AsCloneRecord(p)) continue;
+        ms_pkCopyStep = p;
         if (NiExtraData* pkNext = NiCastTo<NiExtraData>(p->CreateCopy())) {
-            pkCopy->m_spNext = pkNext;
-            break;
+            pkTail->m_spNext = pkNext;
+            pkTail = pkNext;
         }
     }
+    ms_pkCopyStep = pkOuterStep;
 }
 
 void NiExtraData::ReadFromStream(NiStream& kStream) {
@@ -98,7 +108,15 @@ void NiExtraData::ResolveLinks(NiStream& kStream) {
 
 bool NiExtraData::CollectForWrite(NiStream& kStream) {
     if (!NiObject::CollectForWrite(kStream)) return false;
-    if (m_spNext) m_spNext->CollectForWrite(kStream);
+    if (ms_pkCollectStep == this) return true;
+    // Collect the chain record by record; a record collected already was collected
+    // with the rest of its chain.
+    const NiExtraData* pkOuterStep = ms_pkCollectStep;
+    for (NiExtraData* p = m_spNext; p; p = p->m_spNext) {
+        ms_pkCollectStep = p;
+        if (!p->CollectForWrite(kStream)) break;
+    }
+    ms_pkCollectStep = pkOuterStep;
     return true;
 }
 
@@ -124,6 +142,7 @@ bool NiExtraData::IsEqualTo(const NiObject* pkOther) const {
     if (!NiObject::IsEqualTo(pkOther)) return false;
     const NiExtraData* pkData = NiCastTo<NiExtraData>(pkOther);
     if (!pkData || m_uiSize != pkData->m_uiSize || !HasSameData(pkData)) return false;
+    if (ms_pkCompareStep == this) return true;  // the caller compares the rest pair by pair
     if (!m_spNext || !pkData->m_spNext) return !m_spNext && !pkData->m_spNext;
     return m_spNext->IsEqualTo(pkData->m_spNext);
 }

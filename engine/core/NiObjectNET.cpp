@@ -205,9 +205,14 @@ bool NiObjectNET::IsEqualTo(const NiObject* pkOther) const {
     const NiExtraData* pkA = m_spExtraData;
     const NiExtraData* pkB = pkNamed->m_spExtraData;
     if ((pkA ? pkA->CountChain() : 0) != (pkB ? pkB->CountChain() : 0)) return false;
-    for (; pkA; pkA = pkA->GetNext(), pkB = pkB->GetNext()) {
-        if (!pkA->IsEqualTo(pkB)) return false;
+    const NiExtraData* pkOuterStep = NiExtraData::ms_pkCompareStep;
+    bool bEqual = true;
+    for (; pkA && bEqual; pkA = pkA->GetNext(), pkB = pkB->GetNext()) {
+        NiExtraData::ms_pkCompareStep = pkA;  // each record compares itself only
+        bEqual = pkA->IsEqualTo(pkB);
     }
+    NiExtraData::ms_pkCompareStep = pkOuterStep;
+    if (!bEqual) return false;
 
     const NiTimeController* pkCA = m_spControllers;
     const NiTimeController* pkCB = pkNamed->m_spControllers;

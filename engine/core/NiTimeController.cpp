@@ -20,6 +20,11 @@ constexpr uint16_t COMPARED_FLAG_BITS = 0x0007;
 
 }  // namespace
 
+const NiTimeController* NiTimeController::ms_pkCollectStep = nullptr;
+const NiTimeController* NiTimeController::ms_pkCopyStep = nullptr;
+const NiTimeController* NiTimeController::ms_pkFinishStep = nullptr;
+const NiTimeController* NiTimeController::ms_pkClearStep = nullptr;
+
 NiTimeController::NiTimeController() = default;
 
 NiTimeController::~NiTimeController() {
@@ -77,7 +82,13 @@ void NiTimeController::AttachToTarget(NiObjectNET* pkTarget) {
 }
 
 void NiTimeController::ClearAppliedFlags() {
-    if (m_spNext) m_spNext->ClearAppliedFlags();
+    if (ms_pkClearStep == this) return;
+    const NiTimeController* pkOuterStep = ms_pkClearStep;
+    for (NiTimeController* p = m_spNext; p; p = p->m_spNext) {
+        ms_pkClearStep = p;
+        p->ClearAppliedFlags();
+    }
+    ms_pkClearStep = pkOuterStep;
 }
 
 float NiTimeController::ComputeLocalTime(float fTime) {
@@ -147,26 +158,41 @@ void NiTimeController::CopyMembers(NiTimeController* pkCopy) const {
     // The owner records its copy before it copies its controllers, so a controller that
     // animates its owner points at the owner's copy.
     pkCopy->m_pTarget = m_pTarget ? NiCastTo<NiObjectNET>(m_pTarget->LookupCopy()) : nullptr;
-    // Controllers whose class makes no copy are left out; the rest of the chain is kept.
+    // The rest of the chain: each controller copies only itself here and this loop links
+    // the copies. Controllers whose class makes no copy are left out.
+    if (ms_pkCopyStep == this) return;
+    const NiTimeController* pkOuterStep = ms_pkCopyStep;
+    NiTimeController* pkTail = pkCopy;
     for (NiTimeController* p = m_spNext; p; p = p->m_spNext) {
+        ms_pkCopyStep = p;
         if (NiTimeController* pkNext = NiCastTo<NiTimeController>(p->CreateCopy())) {
-            pkCopy->m_spNext = pkNext;
-            break;
+            pkTail->m_spNext = pkNext;
+            pkTail = pkNext;
         }
     }
+    ms_pkCopyStep = pkOuterStep;
 }
 
 void NiTimeController::FinishChainCopy(NiTimeController* pkSource, NiTimeController* pkCopy) {
-    // A source controller and its copy are of one class; controllers that made no copy
-    // are passed over.
-    while (pkSource && !(pkCopy && pkSource->IsExactly(pkCopy->GetTypeRecord()))) {
+    const NiTimeController* pkOuterStep = ms_pkFinishStep;
+    while (pkSource) {
+        // A source controller and its copy are of one class; controllers that made no
+        // copy are passed over.
+        while (pkSource && !(pkCopy && pkSource->IsExactly(pkCopy->GetTypeRecord()))) {
+            pkSource = pkSource->m_spNext;
+        }
+        if (!pkSource) break;
+        ms_pkFinishStep = pkSource;
+        pkSource->FinishCopy(pkCopy);
         pkSource = pkSource->m_spNext;
+        pkCopy = pkCopy->m_spNext;
     }
-    if (pkSource) pkSource->FinishCopy(pkCopy);
+    ms_pkFinishStep = pkOuterStep;
 }
 
 void NiTimeController::FinishCopy(NiObject* pkCopy) {
     NiObject::FinishCopy(pkCopy);
+    if (ms_pkFinishStep == this) return;
     NiTimeController* pkCopyController = NiCastTo<NiTimeController>(pkCopy);
     FinishChainCopy(m_spNext, pkCopyController ? pkCopyController->GetNext() : nullptr);
 }
@@ -204,7 +230,15 @@ void NiTimeController::ResolveLinks(NiStream& kStream) {
 
 bool NiTimeController::CollectForWrite(NiStream& kStream) {
     if (!NiObject::CollectForWrite(kStream)) return false;
-    if (m_spNext) m_spNext->CollectForWrite(kStream);
+    if (ms_pkCollectStep == this) return true;
+    // Collect the chain controller by controller; one collected already was collected
+    // with the rest of its chain.
+    const NiTimeController* pkOuterStep = ms_pkCollectStep;
+    for (NiTimeController* p = m_spNext; p; p = p->m_spNext) {
+        ms_pkCollectStep = p;
+        if (!p->CollectForWrite(kStream)) break;
+    }
+    ms_pkCollectStep = pkOuterStep;
     return true;
 }
 

@@ -76,15 +76,37 @@ protected:
     std::vector<std::string> m_kFiles;
 };
 
-// Two top-level chains of extra-data records and one record nothing links to.
+// A node's record after its NiObjectNET part, with no transform, properties or children
+// beyond those given.
+void NodeBody(RecordBuilder& b, std::vector<uint32_t> kProperties, std::vector<uint32_t> kChildren) {
+    b.U16(0);
+    for (int i = 0; i < 3; ++i) b.F32(0.0f);  // translation
+    for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);  // rotation
+    b.F32(1.0f);  // scale
+    for (int i = 0; i < 3; ++i) b.F32(0.0f);  // velocity
+    b.U32(static_cast<uint32_t>(kProperties.size()));
+    for (uint32_t uiId : kProperties) b.Link(uiId);
+    b.U32(0);  // no collision volume
+    b.U32(static_cast<uint32_t>(kChildren.size()));
+    for (uint32_t uiId : kChildren) b.Link(uiId);
+    b.U32(0);  // no effects
+}
+
+// A node with two extra-data records, a property and a child node with a record of its
+// own; a second top-level record; a record nothing links to.
 RecordBuilder SmallScene() {
     RecordBuilder b;
     b.Header();
-    b.TopLevel().Record("NiStringExtraData", 10).Link(20).U32(6).Str("hello");
-    b.Record("NiExtraData", 20).Link(30).U32(3).Raw("abc", 3);
-    b.Record("NiStringExtraData", 30).Link(0).U32(0).Str("tail");
-    b.Record("NiExtraData", 40).Link(0).U32(0);
-    b.TopLevel().Record("NiExtraData", 50).Link(0).U32(1).Raw("z", 1);
+    b.TopLevel().Record("NiNode", 10).Str("root").Link(20).Link(0);
+    NodeBody(b, {40}, {50});
+    b.Record("NiStringExtraData", 20).Link(30).U32(6).Str("hello");
+    b.Record("NiExtraData", 30).Link(0).U32(3).Raw("abc", 3);
+    b.Record("NiShadeProperty", 40).Str("shade").Link(0).Link(0).U16(1);
+    b.Record("NiNode", 50).Str("child").Link(60).Link(0);
+    NodeBody(b, {}, {});
+    b.Record("NiStringExtraData", 60).Link(0).U32(0).Str("tail");
+    b.Record("NiExtraData", 70).Link(0).U32(0);
+    b.TopLevel().Record("NiExtraData", 80).Link(0).U32(1).Raw("z", 1);
     b.End();
     return b;
 }
@@ -96,23 +118,27 @@ TEST_F(NifInspectTest, PrintsTheObjectsAsATreeFromTheTopLevelObjects) {
     ToolRun kRun = Inspect(kPath);
     ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput;
     const std::string& k = kRun.kOutput;
-    EXPECT_NE(k.find("version 3.1, 5 objects, 2 top level"), std::string::npos) << k;
-    // Writer ids in collection order, depth by link, file ids kept.
-    std::size_t uiFirst = k.find("\n#1 NiStringExtraData (file id 10) [top level]\n");
-    std::size_t uiSecond = k.find("\n  #2 NiExtraData (file id 20)\n");
-    std::size_t uiThird = k.find("\n    #3 NiStringExtraData (file id 30)\n");
-    std::size_t uiFourth = k.find("\n#4 NiExtraData (file id 50) [top level]\n");
-    std::size_t uiLoose = k.find("not reached from a top-level object:\n  NiExtraData (file id 40)");
-    ASSERT_NE(uiFirst, std::string::npos) << k;
-    ASSERT_NE(uiSecond, std::string::npos) << k;
-    ASSERT_NE(uiThird, std::string::npos) << k;
-    ASSERT_NE(uiFourth, std::string::npos) << k;
-    ASSERT_NE(uiLoose, std::string::npos) << k;
-    EXPECT_LT(uiFirst, uiSecond);
-    EXPECT_LT(uiSecond, uiThird);
-    EXPECT_LT(uiThird, uiFourth);
+    EXPECT_NE(k.find("version 3.1, 8 objects, 2 top level"), std::string::npos) << k;
+    // Writer ids in collection order; children indented under their owner, the records of
+    // one list side by side; file ids kept.
+    const char* const apcTree[] = {
+        "\n#1 NiNode \"root\" (file id 10) [top level]\n",
+        "\n  #2 NiStringExtraData (file id 20)\n",
+        "\n  #3 NiExtraData (file id 30)\n",
+        "\n  #4 NiShadeProperty \"shade\" (file id 40)\n",
+        "\n  #5 NiNode \"child\" (file id 50)\n",
+        "\n    #6 NiStringExtraData (file id 60)\n",
+        "\n#7 NiExtraData (file id 80) [top level]\n",
+        "\nnot reached from a top-level object:\n  NiExtraData (file id 70)\n",
+    };
+    std::size_t uiAt = 0;
+    for (const char* pcLine : apcTree) {
+        std::size_t uiFound = k.find(pcLine, uiAt);
+        ASSERT_NE(uiFound, std::string::npos) << pcLine << " in\n" << k;
+        uiAt = uiFound + 1;
+    }
     // Debug lines under their object.
-    EXPECT_NE(k.find("    | m_pString = hello\n"), std::string::npos) << k;
+    EXPECT_NE(k.find("\n      | m_pString = hello\n"), std::string::npos) << k;
     EXPECT_NE(k.find("\n        | m_pString = tail\n"), std::string::npos) << k;
 
     ToolRun kBrief = Inspect("--brief " + kPath);
@@ -187,4 +213,17 @@ TEST_F(NifInspectTest, TruncatedAndRandomFilesGiveAMessageNeverACrash) {
         // A changed byte may leave a loadable file; what matters is a clean end.
         EXPECT_TRUE(kRun.iStatus == 0 || (kRun.iStatus >= 1 && kRun.iStatus < 64)) << kRun.kOutput;
     }
+}
+
+TEST_F(NifInspectTest, ALongChainOfRecordsIsListedWithoutRunningOutOfStack) {
+    const uint32_t uiCount = 100000;
+    RecordBuilder b;
+    b.Header().TopLevel();
+    for (uint32_t i = 1; i <= uiCount; ++i) {
+        b.Record("NiExtraData", i).Link(i < uiCount ? i + 1 : 0).U32(0);
+    }
+    b.End();
+    ToolRun kRun = Inspect("--brief " + Write("chain.nif", b.Bytes()));
+    ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput.substr(0, 2000);
+    EXPECT_NE(kRun.kOutput.find("\n#100000 NiExtraData (file id 100000)\n"), std::string::npos);
 }

@@ -176,3 +176,43 @@ TEST(NiObjectNETTest, DebugLinesListNameThenRecordsThenControllers) {
     EXPECT_EQ(kText[17], "anim type = APP_TIME");
     EXPECT_EQ(kText[18], "cycle type = CLAMP");
 }
+
+TEST(NiObjectNETTest, LongListsAreWrittenReadCopiedAndComparedWithoutDeepRecursion) {
+    RegisterNamedTestClasses();
+    const uint32_t uiCount = 100000;
+    NiRef<NetTestObject> spOwner = new NetTestObject;
+    NiExtraData* pkRecord = Text("first");
+    spOwner->AddExtraData(pkRecord);
+    NiTimeController* pkController = new NetTestController;
+    spOwner->AddController(pkController);
+    for (uint32_t i = 1; i < uiCount; ++i) {
+        pkRecord->SetNext(new NiExtraData);
+        pkRecord = pkRecord->GetNext();
+        pkController->SetNext(new NetTestController);
+        pkController = pkController->GetNext();
+    }
+
+    std::vector<uint8_t> kBytes;
+    {
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(spOwner);
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+    }
+    NiStream kReader;
+    ASSERT_TRUE(kReader.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
+    NiObjectNET* pkRead = NiCastTo<NiObjectNET>(kReader.TopLevelObject(0));
+    ASSERT_NE(pkRead, nullptr);
+    EXPECT_EQ(pkRead->FirstExtraData()->CountChain(), uiCount);
+    EXPECT_EQ(pkRead->FirstController()->CountChain(), uiCount);
+    EXPECT_TRUE(pkRead->IsEqualTo(spOwner));
+
+    NiRef<NetTestObject> spCopy = NiCastTo<NetTestObject>(spOwner->MakeCopy());
+    EXPECT_EQ(spCopy->FirstExtraData()->CountChain(), uiCount);
+    EXPECT_EQ(spCopy->FirstController()->CountChain(), uiCount);
+    // Reversed: the text record that came first is last in the copy.
+    NiExtraData* pkLast = spCopy->FirstExtraData();
+    while (pkLast->GetNext()) pkLast = pkLast->GetNext();
+    NiStringExtraData* pkText = NiCastTo<NiStringExtraData>(pkLast);
+    ASSERT_NE(pkText, nullptr);
+    EXPECT_STREQ(pkText->GetString(), "first");
+}
