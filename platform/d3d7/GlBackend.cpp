@@ -474,7 +474,14 @@ void Present(Surface& primary, HWND window) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     SDL_Window* sdlWindow = window ? SdlWindowFromHwnd(window) : nullptr;
-    if (sdlWindow && SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) == 0) {
+    if (sdlWindow && SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) != 0) {
+        static bool reported = false;
+        if (!reported) std::fprintf(stderr, "d3d7: cannot present to the window: %s\n", SDL_GetError());
+        reported = true;
+        SDL_GL_MakeCurrent(g_slots[t_slot.index].window, g_slots[t_slot.index].context);
+        sdlWindow = nullptr;
+    }
+    if (sdlWindow) {
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(sdlWindow, &ww, &wh);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);

@@ -39,7 +39,7 @@ D3DMATRIX Identity() {
 bool WriteBmp(const char* path, const std::vector<std::uint32_t>& px, int w, int h) {
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
-    const std::uint32_t stride = std::uint32_t(w) * 3 + 3 & ~3u;
+    const std::uint32_t stride = (std::uint32_t(w) * 3 + 3) & ~3u;
     const std::uint32_t size = 54 + stride * std::uint32_t(h);
     unsigned char header[54] = {'B', 'M'};
     auto put32 = [&header](int at, std::uint32_t v) { std::memcpy(header + at, &v, 4); };
