@@ -12,6 +12,7 @@
 #include "engine/core/NiEffectState.h"
 #include "engine/core/NiPropertyState.h"
 #include "engine/core/NiStream.h"
+#include "engine/geometry/NiPickQuery.h"
 
 NI_IMPLEMENT_CLASS(NiNode, NiAVObject)
 NI_IMPLEMENT_CONCRETE_LOADER(NiNode)
@@ -293,6 +294,29 @@ int NiNode::FindCollisionsTree(float fTime, NiCollisionSide& kSideA, NiCollision
     kRecord.currentA = kSideA.current;
     kRecord.currentB = kSideB.current;
     return ReportCollision(kRecord);
+}
+
+// ------------------------------------------------------------------------------ picking
+
+bool NiNode::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection, NiPickQuery& kQuery) {
+    if (kQuery.skipAppCulled && GetAppCulledFlag()) return false;
+    if (!RayHitsBound(kOrigin, kDirection)) return false;
+    if (kQuery.triangleMode != 0 || kQuery.firstHitMode != 1) {
+        bool bAny = false;
+        for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
+            if (kQuery.firstHitMode == 1 && kQuery.orderMode == 1 && kQuery.results.GetUsed() > 0) {
+                return true;
+            }
+            NiAVObject* pkChild = m_kChildren.GetAt(i);
+            if (pkChild && pkChild->PickWithRay(kOrigin, kDirection, kQuery)) bAny = true;
+        }
+        return bAny;
+    }
+    // The first bound hit is enough: the node records itself.
+    NiPickRecord* pkRecord = new NiPickRecord;
+    pkRecord->object = this;
+    kQuery.AddRecord(pkRecord);
+    return true;
 }
 
 // ------------------------------------------------------------------------------ copy

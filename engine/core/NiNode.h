@@ -85,6 +85,10 @@ public:
     void DrawSelf(NiCamera* pkCamera) override;
     bool TestCollisionTree(float fTime, NiCollisionSide& kSideA, NiCollisionSide& kSideB) override;
     int FindCollisionsTree(float fTime, NiCollisionSide& kSideA, NiCollisionSide& kSideB) override;
+    // Nothing for an app-culled node the query skips or a ray missing the bound; else each
+    // child in turn (stopping once a query content with one record has it), or, asking
+    // for the first bound hit only, a record of the node itself.
+    bool PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection, NiPickQuery& kQuery) override;
     void RecomputeWorldBound() override;
     void ForEachSubtreeMember(const std::function<void(NiObjectNET*)>& kVisit) override;
 

@@ -14,6 +14,7 @@
 #include "engine/core/NiZBufferProperty.h"
 #include "engine/core/tests/NamedTestClasses.h"
 #include "engine/core/tests/SceneTestClasses.h"
+#include "engine/geometry/NiPickQuery.h"
 
 namespace {
 
@@ -282,6 +283,62 @@ TEST_F(NiNodeTest, RayHitsBound) {
     for (const Case& c : akCases) {
         EXPECT_EQ(kLeaf.RayHitsBound(c.kOrigin, c.kDirection), c.bHit)
             << c.kOrigin.x << "," << c.kOrigin.y << " dir " << c.kDirection.x;
+    }
+}
+
+// A leaf that answers picks by its bound and records itself.
+class PickableLeaf : public SceneTestLeaf {
+public:
+    bool PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection, NiPickQuery& kQuery) override {
+        ++m_iAsked;
+        if (!RayHitsBound(kOrigin, kDirection)) return false;
+        NiPickRecord* pkRecord = new NiPickRecord;
+        pkRecord->object = this;
+        kQuery.AddRecord(pkRecord);
+        return true;
+    }
+    int m_iAsked = 0;
+};
+
+TEST_F(NiNodeTest, PicksDescendOrStopAsTheQueryAsks) {
+    NiRef<NiNode> spRoot = new NiNode;
+    PickableLeaf* pkNear = new PickableLeaf;
+    PickableLeaf* pkFar = new PickableLeaf;
+    spRoot->InsertChild(pkNear);
+    spRoot->InsertChild(pkFar);
+    pkFar->m_localTranslate = NiVec3(5.0f, 0.0f, 0.0f);
+    spRoot->UpdateSubtree(0.0f);
+    const NiVec3 kOrigin(-10.0f, 0.0f, 0.0f), kAlongX(1.0f, 0.0f, 0.0f);
+
+    {  // every hit
+        NiPickQuery kQuery;
+        EXPECT_TRUE(spRoot->PickWithRay(kOrigin, kAlongX, kQuery));
+        EXPECT_EQ(kQuery.results.GetUsed(), 2u);
+    }
+    {  // one hit, in any order: the second child is not asked
+        NiPickQuery kQuery;
+        kQuery.firstHitMode = 1;
+        kQuery.orderMode = 1;
+        int iFarAsked = pkFar->m_iAsked;
+        EXPECT_TRUE(spRoot->PickWithRay(kOrigin, kAlongX, kQuery));
+        EXPECT_EQ(kQuery.results.GetUsed(), 1u);
+        EXPECT_EQ(pkFar->m_iAsked, iFarAsked);
+    }
+    {  // bound hits only, first hit: the node records itself
+        NiPickQuery kQuery;
+        kQuery.firstHitMode = 1;
+        kQuery.triangleMode = 0;
+        EXPECT_TRUE(spRoot->PickWithRay(kOrigin, kAlongX, kQuery));
+        ASSERT_EQ(kQuery.results.GetUsed(), 1u);
+        EXPECT_EQ(kQuery.lastRecord->object, spRoot.Get());
+        EXPECT_FALSE(spRoot->PickWithRay(kOrigin, NiVec3(0.0f, 1.0f, 0.0f), kQuery));
+    }
+    {  // an app-culled node is skipped only when the query says so
+        NiPickQuery kQuery;
+        spRoot->SetAppCulledFlag(true);
+        EXPECT_TRUE(spRoot->PickWithRay(kOrigin, kAlongX, kQuery));
+        kQuery.skipAppCulled = 1;
+        EXPECT_FALSE(spRoot->PickWithRay(kOrigin, kAlongX, kQuery));
     }
 }
 
