@@ -6,6 +6,7 @@
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiEffectState.h"
+#include "engine/core/NiImage.h"
 #include "engine/core/NiPropertyState.h"
 #include "engine/core/NiTimeController.h"
 #include "engine/render/NiCamera.h"
@@ -21,8 +22,7 @@ NiRender::NiRender() {
 }
 
 NiRender::~NiRender() {
-    // The image system keeps no renderer list yet (images are prepared through the
-    // renderer that asks for them); when it does, the renderer leaves it here first.
+    NiImage::RemoveRenderer(this);
     if (m_pkPrevLive) m_pkPrevLive->m_pkNextLive = m_pkNextLive;
     else ms_pkFirst = m_pkNextLive;
     if (m_pkNextLive) m_pkNextLive->m_pkPrevLive = m_pkPrevLive;

@@ -256,7 +256,7 @@ void NiRecordingRender::SetClipPlanes(NiPlaneEq* const* ppkPlanes, uint32_t uiCo
 
 bool NiRecordingRender::PrepareImage(NiImage* pkImage) {
     Log("PrepareImage", {}, pkImage);
-    return NiRender::PrepareImage(pkImage);
+    return m_bPrepareAnswer;
 }
 
 void NiRecordingRender::ForgetGeometryData(NiGeometryData* pkData) {

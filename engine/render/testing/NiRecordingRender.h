@@ -48,6 +48,7 @@ public:
     uint32_t m_uiScreenHeight = 480;
     uint32_t m_uiCapabilityFlags = 0;
     bool m_bAnswer = true;  // answer of every bool operation without a base answer
+    bool m_bPrepareAnswer = true;  // answer of PrepareImage
 
     // --- NiRender.
     const char* GetDeviceDescription() const override;

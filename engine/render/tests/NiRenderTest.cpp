@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "engine/core/NiCoreRegistration.h"
 #include "engine/core/NiEffectState.h"
+#include "engine/core/NiImage.h"
 #include "engine/core/NiPropertyState.h"
 #include "engine/render/NiRender.h"
+#include "engine/render/NiRenderRegistration.h"
 #include "engine/render/testing/NiRecordingRender.h"
 #include "engine/render/tests/RenderTestClasses.h"
 
@@ -173,4 +176,31 @@ TEST(NiRender, DrawCollectedUsesTheObjectsStatesWithoutAccumulatorAndRestores) {
     EXPECT_EQ(spShapeEffects->GetRefCount(), 1u);
     EXPECT_EQ(spRendererProperties->GetRefCount(), 2u);
     EXPECT_EQ(spAccumulator->GetRefCount(), 2);
+}
+
+TEST(NiRender, ImagesAreOfferedToListedRenderersUntilTheyAreDestroyed) {
+    NiRegisterCoreClasses();
+    NiRegisterRenderClasses();
+    const NiImageFactory pfnFactoryBefore = NiImage::GetFactory();
+    NiImage::SetFactory([]() { return new NiImage; });
+    auto Create = []() {
+        return NiRef<NiImage>(NiImage::CreateFromFile("a.tga", 1, NiImage::TEX_DEFAULT, 1));
+    };
+    const uint32_t uiListedBefore = NiImage::GetRendererCount();
+    {
+        NiRef<NiRecordingRender> spRender = new NiRecordingRender;
+        NiImage::AddRenderer(spRender);
+        ASSERT_EQ(NiImage::GetRendererCount(), uiListedBefore + 1);
+        NiRef<NiImage> spImage = Create();
+        ASSERT_TRUE(spImage);
+        ASSERT_EQ(spRender->Count("PrepareImage"), 1u);
+        EXPECT_EQ(spRender->GetCalls().back().m_pvObject, spImage.Get());
+        // A renderer that refuses the image makes its creation fail.
+        spRender->m_bPrepareAnswer = false;
+        EXPECT_FALSE(Create());
+    }
+    // A destroyed renderer has left the image system's list: no offer reaches it.
+    EXPECT_EQ(NiImage::GetRendererCount(), uiListedBefore);
+    EXPECT_TRUE(Create());
+    NiImage::SetFactory(pfnFactoryBefore);
 }
