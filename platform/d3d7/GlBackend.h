@@ -24,7 +24,7 @@ namespace gl {
 // Makes a GL context current on the calling thread (call under the layer lock). False
 // when no GL is available (no video driver, or the context pool is used up).
 bool EnsureContext();
-// Ends a piece of GL work: flushes when several threads hold contexts (or when always),
+// Ends a stretch of GL work: flushes when several threads hold contexts (or when always),
 // so that objects changed here are seen by the other contexts. Uploads, blits, presents
 // and the end of a scene always flush: another thread that starts using the layer later
 // then finds everything before them done. Draws inside a scene flush only while several

@@ -63,12 +63,12 @@ std::unordered_map<std::string, Program>& Programs() {
     return programs;
 }
 
-std::unordered_map<std::uint64_t, GLuint>& Samplers() {
-    static std::unordered_map<std::uint64_t, GLuint> samplers;
+std::unordered_map<std::string, GLuint>& Samplers() {
+    static std::unordered_map<std::string, GLuint> samplers;
     return samplers;
 }
 
-// Joins pieces of generated source.
+// Joins fragments of generated source.
 std::string Cat(std::initializer_list<std::string_view> parts) {
     std::string out;
     for (std::string_view p : parts) out.append(p);
@@ -449,15 +449,13 @@ GLenum AddressGl(DWORD a) {
 }
 
 GLuint SamplerFor(const DWORD* t, int levels) {
-    DWORD mip = levels > 1 ? t[D3DTSS_MIPFILTER] : D3DTFP_NONE;
-    const std::uint64_t key = std::uint64_t(t[D3DTSS_MINFILTER] & 3) | (std::uint64_t(t[D3DTSS_MAGFILTER] & 7) << 2) |
-                              (std::uint64_t(mip & 3) << 5) | (std::uint64_t(t[D3DTSS_ADDRESSU] & 7) << 7) |
-                              (std::uint64_t(t[D3DTSS_ADDRESSV] & 7) << 10) |
-                              (std::uint64_t(t[D3DTSS_MIPMAPLODBIAS]) << 13) |
-                              (std::uint64_t(t[D3DTSS_MAXMIPLEVEL] & 0xF) << 45) |
-                              (std::uint64_t(t[D3DTSS_BORDERCOLOR]) << 49 >> 49 << 49);
+    const DWORD mip = levels > 1 ? t[D3DTSS_MIPFILTER] : DWORD(D3DTFP_NONE);
+    const DWORD parts[] = {t[D3DTSS_MINFILTER],   t[D3DTSS_MAGFILTER],     mip,
+                           t[D3DTSS_ADDRESSU],    t[D3DTSS_ADDRESSV],      t[D3DTSS_MIPMAPLODBIAS],
+                           t[D3DTSS_MAXMIPLEVEL], t[D3DTSS_BORDERCOLOR]};
+    const std::string key(reinterpret_cast<const char*>(parts), sizeof parts);
     auto& samplers = Samplers();
-    auto it = samplers.find(key ^ (std::uint64_t(t[D3DTSS_BORDERCOLOR]) * 0x9E3779B97F4A7C15ull));
+    auto it = samplers.find(key);
     if (it != samplers.end()) return it->second;
     GLuint s;
     glGenSamplers(1, &s);
@@ -474,7 +472,7 @@ GLuint SamplerFor(const DWORD* t, int levels) {
     float border[4];
     ColorOf(t[D3DTSS_BORDERCOLOR], border);
     glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
-    samplers[key ^ (std::uint64_t(t[D3DTSS_BORDERCOLOR]) * 0x9E3779B97F4A7C15ull)] = s;
+    samplers[key] = s;
     return s;
 }
 
@@ -767,6 +765,13 @@ private:
             glCullFace(GL_BACK);
             break;
         default: glDisable(GL_CULL_FACE); break;
+        }
+        // A z bias pulls coplanar polygons (decals, shadows) towards the viewer.
+        if (const DWORD bias = m_rs[D3DRENDERSTATE_ZBIAS]) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(0.0f, -float(bias & 0xFF));
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
         }
         const DWORD fill = m_rs[D3DRENDERSTATE_FILLMODE];
         glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
