@@ -28,11 +28,10 @@ NiAVObject::~NiAVObject() {
 }
 
 void NiAVObject::SetParent(NiNode* pkParent) {
-    if (m_pkParent) {
-        NiNode* pkOld = m_pkParent;
-        NiRef<NiAVObject> spRemoved = pkOld->RemoveChild(this);
-        m_pkParent = nullptr;
-    }
+    // The old parent's reference is dropped only after the new parent is set, so that
+    // nothing here touches the object once that reference was the last one.
+    NiRef<NiAVObject> spRemoved;
+    if (m_pkParent) spRemoved = m_pkParent->RemoveChild(this);
     m_pkParent = pkParent;
 }
 
