@@ -582,6 +582,14 @@ TEST_F(NiCameraTest, MalformedRecordsFailTheLoad) {
         EXPECT_FALSE(kStream.LoadFromMemory(c.kBytes.Data(), c.kBytes.Size()));
         EXPECT_EQ(NiStreamErrorCode, c.iCode) << NiStreamErrorText;
     }
+    // Renderers and accumulators are abstract here: their records make no object.
+    for (const char* pcClass : {"NiRender", "NiAccumulator"}) {
+        RecordBuilder b;
+        b.Header().TopLevel().Record(pcClass, 1).End();
+        NiStream kStream;
+        EXPECT_FALSE(kStream.LoadFromMemory(b.Data(), b.Size())) << pcClass;
+        EXPECT_EQ(NiStreamErrorCode, NI_STREAM_ABSTRACT_CLASS) << NiStreamErrorText;
+    }
     // Cut inside the camera's own fields.
     RecordBuilder b = TwoCameras(0, {});
     NiStream kStream;
