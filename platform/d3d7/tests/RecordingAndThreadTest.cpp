@@ -1,6 +1,8 @@
 // The recording back end (logs every call, draws nothing) and two threads using the GL
 // back end at once.
 #include <atomic>
+#include <mutex>
+#include <tuple>
 #include <thread>
 
 #include "platform/d3d7/tests/D3D7TestScene.h"
@@ -79,14 +81,17 @@ TEST_F(Recording, TextureWorkIsLoggedToo) {
 }
 
 // One thread draws frames and checks them while another creates, fills and draws its own
-// textures; each checks its pixels every time.
+// textures and hands some over to be drawn by the first; each checks its pixels every time.
 TEST(TwoThreads, DrawingWhileAnotherThreadCreatesTextures) {
     std::atomic<int> wrong{0};
     std::atomic<bool> done{false};
+    std::mutex handoverLock;
+    std::vector<std::pair<IDirectDrawSurface7*, std::uint32_t>> handover;
     Scene main(16, 16);
     main.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
     main.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    main.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    main.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    main.device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     main.device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     std::thread loader([&]() {
         Scene side(8, 8);
@@ -96,28 +101,48 @@ TEST(TwoThreads, DrawingWhileAnotherThreadCreatesTextures) {
         auto quad = FullQuad(0xFFFFFFFFu, 0);
         for (int i = 0; i < 60; ++i) {
             const std::uint32_t colour = 0xFF000000u | (std::uint32_t(i * 4) << 16) | 0x00FF;
-            IDirectDrawSurface7* tex = SolidTexture(side.dd, Argb8888(), colour, 16);
+            IDirectDrawSurface7* tex = SolidTexture(main.dd, Argb8888(), colour, 16);
             side.device->SetTexture(0, tex);
             side.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
             if (!Near(side.Centre(), colour & 0xFFFFFF)) ++wrong;
             side.device->SetTexture(0, nullptr);
-            tex->Release();
+            std::lock_guard<std::mutex> lock(handoverLock);
+            handover.emplace_back(tex, colour);
         }
         done = true;
     });
     auto quad = FullQuad(0, 0);
-    int frames = 0;
-    while (!done || frames < 60) {
-        const std::uint32_t colour = 0xFF000000u | (std::uint32_t(frames % 200) << 8);
+    int frames = 0, handed = 0;
+    IDirectDrawSurface7* tex = nullptr;
+    std::uint32_t texColour = 0xFFFFFFFFu;
+    while (!done || frames < 60 || handed < 60) {
+        {
+            std::lock_guard<std::mutex> lock(handoverLock);
+            if (!handover.empty()) {
+                if (tex) tex->Release();
+                std::tie(tex, texColour) = handover.front();
+                handover.erase(handover.begin());
+                ++handed;
+            }
+        }
+        const std::uint32_t colour = 0xFF000000u | (std::uint32_t(frames % 200) << 8) | 0xFF;
         for (auto& v : quad) v.diffuse = colour;
+        main.device->SetTexture(0, tex);
         main.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         main.device->BeginScene();
         main.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
         main.device->EndScene();
-        if (!Near(main.Centre(), colour & 0xFFFFFF)) ++wrong;
+        // Texture (or white) times the vertex colour.
+        std::uint32_t expected = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            expected |= ((((texColour >> shift) & 0xFF) * ((colour >> shift) & 0xFF) + 127) / 255) << shift;
+        if (!Near(main.Centre(), expected)) ++wrong;
         ++frames;
     }
     loader.join();
+    main.device->SetTexture(0, nullptr);
+    if (tex) tex->Release();
+    EXPECT_EQ(handed, 60);
     EXPECT_EQ(wrong, 0);
 }
 
