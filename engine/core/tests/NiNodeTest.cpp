@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiCoreRegistration.h"
+#include "engine/core/NiDebugLine.h"
 #include "engine/core/NiMath.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiPointLight.h"
@@ -470,6 +474,37 @@ TEST_F(NiNodeTest, SubtreeWalksReachChildrenAndPropertyControllers) {
     EXPECT_EQ(pkOnProperty->GetLastTime(), 1.0f);
     EXPECT_EQ(pkOnLeaf->GetLastTime(), 1.0f);
     EXPECT_EQ(pkOnRoot->GetLastTime(), 1.0f);
+}
+
+TEST_F(NiNodeTest, DebugLinesListTheObjectTheNodeAndItsEffects) {
+    NiRef<NiNode> spNode = new NiNode;
+    NiRef<NiPointLight> spLight = new NiPointLight;
+    NiRef<NiAlphaProperty> spAlpha = new NiAlphaProperty;
+    spNode->AttachEffect(spLight);
+    spNode->AttachProperty(spAlpha);
+    NiDebugLines kLines;
+    spNode->AppendDebugStrings(kLines);
+    std::vector<std::string> kText;
+    for (uint32_t i = 0; i < kLines.GetSize(); ++i) kText.emplace_back(kLines.GetAt(i));
+    NiFreeDebugLines(kLines);
+
+    auto Position = [&](const std::string& kPrefix) {
+        for (std::size_t i = 0; i < kText.size(); ++i) {
+            if (kText[i].compare(0, kPrefix.size(), kPrefix) == 0) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const char* apcInOrder[] = {"--- NiAVObject ---", "m_bAppCulled = false", "m_localTranslate = ",
+                                "m_fLocalScale = 1.000000e+00", "m_worldBound = ",
+                                "m_ePropagate = USE_OBBS", "NiAlphaProperty = ", "--- NiNode ---",
+                                "m_bVisual = true", "effect[0] = "};
+    int iLast = -1;
+    for (const char* pcPrefix : apcInOrder) {
+        int iAt = Position(pcPrefix);
+        EXPECT_GT(iAt, iLast) << pcPrefix;
+        iLast = iAt;
+    }
+    EXPECT_EQ(iLast, static_cast<int>(kText.size()) - 1);
 }
 
 }  // namespace
