@@ -1,0 +1,389 @@
+// NiTriBasedGeom: ray-triangle test, ray picking down to triangles, and the collision-tree
+// queries between shapes and against nodes.
+#include "engine/geometry/NiTriBasedGeom.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/NiBoundingVolume.h"
+#include "engine/core/NiClassLoaderMap.h"
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiNode.h"
+#include "engine/core/NiPlaneEq.h"
+
+NI_IMPLEMENT_CLASS(NiTriBasedGeom, NiGeometry)
+NI_IMPLEMENT_ABSTRACT_LOADER(NiTriBasedGeom)
+
+namespace {
+constexpr float RAY_EPSILON = 0.00001f;
+constexpr float NORMAL_MIN_LENGTH = 1e-6f;
+}  // namespace
+
+bool NiRayTriangleIntersect(const NiVec3& kOrigin, const NiVec3& kDir, const NiVec3& kV0,
+                            const NiVec3& kV1, const NiVec3& kV2, bool bCull, NiVec3& kPoint,
+                            float& fT, float& fU, float& fV) {
+    NiPlaneEq kPlane;
+    kPlane.FromPoints(kV0, kV1, kV2);
+    float fD = kPlane.normal.Dot(kDir);
+    if (bCull && fD > RAY_EPSILON) return false;  // met from behind
+    if (std::fabs(fD) <= RAY_EPSILON) return false;  // parallel, or degenerate
+    fT = -(kPlane.normal.Dot(kOrigin) - kPlane.constant) / fD;
+    if (fT < 0.0f) return false;
+    kPoint = kOrigin + kDir * fT;
+
+    NiVec3 kE1 = kV1 - kV0;
+    NiVec3 kE2 = kV2 - kV0;
+    NiVec3 kQ = kPoint - kV0;
+    float fA = kE1.Dot(kE1);
+    float fB = kE1.Dot(kE2);
+    float fS = kE2.Dot(kE2);
+    float fE = std::fabs(1.0f - (fB / fS) * (fB / fA));
+    if (fE < RAY_EPSILON) return false;  // needle-thin
+    float fE1Q = kE1.Dot(kQ);
+    float fE2Q = kE2.Dot(kQ);
+    fU = (fE1Q * fS - fB * fE2Q) / (fA * fS);
+    fV = (fE2Q * fA - fB * fE1Q) / (fA * fS);
+    if (fU < 0.0f || fV < 0.0f) return false;
+    if (fU + fV > fE) return false;  // on the edge is a hit
+    fU /= fE;
+    fV /= fE;
+    return true;
+}
+
+NiTriBasedGeom::~NiTriBasedGeom() { DestroyCollisionTree(); }
+
+void NiTriBasedGeom::TriangleIndices(uint16_t, uint16_t&, uint16_t&, uint16_t&) const {}
+
+void NiTriBasedGeom::DestroyCollisionTree() {
+    // Collision trees are built by the tree builder, which this library does not have
+    // yet: CreateCollisionTree never sets m_pOBBRoot, so there is never a tree to delete.
+    m_pOBBRoot = nullptr;
+}
+
+void NiTriBasedGeom::ReplaceModelData(NiGeometryData* pkData) {
+    NiGeometry::ReplaceModelData(pkData);
+    DestroyCollisionTree();
+}
+
+void NiTriBasedGeom::CopyMembers(NiTriBasedGeom* pkCopy) {
+    NiGeometry::CopyMembers(pkCopy);
+    if (m_pOBBRoot) pkCopy->CreateCollisionTree(1);
+}
+
+// ------------------------------------------------------------------------------ picking
+
+bool NiTriBasedGeom::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection,
+                                 NiPickQuery& kQuery) {
+    if (kQuery.skipAppCulled && GetAppCulledFlag()) return false;
+    if (!RayHitsBound(kOrigin, kDirection)) return false;
+
+    if (kQuery.triangleMode == 0) {
+        NiPickRecord* pkRecord = new NiPickRecord;
+        pkRecord->object = this;
+        kQuery.AddRecord(pkRecord);
+        return true;
+    }
+
+    if (kQuery.useCollisionTrees && GetPropagationMode() == USE_OBBS) {
+        CreateCollisionTree(1);
+        // Picks through a tree answer the tree's hit flag; no tree builder exists yet, so
+        // there is never a tree and nothing is hit.
+        return false;
+    }
+
+    NiTriBasedGeomData* pkData = TriData();
+    const NiVec3* pkV = VertexArray();
+    if (!pkData || !pkV || m_worldScale == 0.0f) return false;
+
+    // The ray in model space; the direction is scaled like the origin, so t means the
+    // same in both spaces.
+    const NiMat3 kInvRotate = m_worldRotate.Transpose();
+    const NiVec3 kO = kInvRotate * (kOrigin - m_worldTranslate) / m_worldScale;
+    const NiVec3 kD = kInvRotate * kDirection / m_worldScale;
+
+    uint32_t uiTriangles = pkData->ActiveTriangleCount();
+    if (uiTriangles > pkData->m_usTriangles) uiTriangles = pkData->m_usTriangles;
+    const uint16_t usVertices = pkData->m_usVertices;
+    const NiVec3* pkN = NormalArray();
+    const NiRgba* pkC = ColorArray();
+    const NiVec2* pkT = pkData->TexCoordSet(0);
+
+    bool bHit = false;
+    for (uint32_t i = 0; i < uiTriangles; ++i) {
+        uint16_t i0 = 0, i1 = 0, i2 = 0;
+        TriangleIndices(static_cast<uint16_t>(i), i0, i1, i2);
+        if (i0 >= usVertices || i1 >= usVertices || i2 >= usVertices) continue;
+        NiVec3 kP;
+        float fT = 0.0f, fU = 0.0f, fV = 0.0f;
+        if (!NiRayTriangleIntersect(kO, kD, pkV[i0], pkV[i1], pkV[i2], kQuery.cullBackFaces != 0,
+                                    kP, fT, fU, fV)) {
+            continue;
+        }
+        bHit = true;
+        NiPickRecord* pkRecord = new NiPickRecord;
+        pkRecord->object = this;
+        float fW = 1.0f - (fU + fV);
+        pkRecord->point = kQuery.worldResults == 1
+                              ? m_worldRotate * kP * m_worldScale + m_worldTranslate
+                              : kP;
+        pkRecord->distance = fT;
+        pkRecord->triangle = static_cast<uint16_t>(i);
+        pkRecord->vertex0 = i0;
+        pkRecord->vertex1 = i1;
+        pkRecord->vertex2 = i2;
+        pkRecord->texCoord = kQuery.wantTexCoord && pkT
+                                 ? pkT[i0] * fW + pkT[i1] * fU + pkT[i2] * fV
+                                 : NiVec2::Zero;
+        if (kQuery.wantNormal) {
+            NiVec3 kNormal = kQuery.interpolateNormal && pkN
+                                 ? pkN[i0] * fW + pkN[i1] * fU + pkN[i2] * fV
+                                 : (pkV[i1] - pkV[i0]).Cross(pkV[i2] - pkV[i0]);
+            float fLength = kNormal.Length();
+            kNormal = fLength > NORMAL_MIN_LENGTH ? kNormal / fLength : NiVec3::Zero;
+            if (kQuery.worldResults == 1) kNormal = m_worldRotate * kNormal;
+            pkRecord->normal = kNormal;
+        } else {
+            pkRecord->normal = NiVec3::Zero;
+        }
+        pkRecord->color = kQuery.wantColor && pkC ? pkC[i0] * fW + pkC[i1] * fU + pkC[i2] * fV
+                                                  : NiRgba::White;
+        kQuery.AddRecord(pkRecord);
+        if (kQuery.firstHitMode == 1 && kQuery.orderMode == 1) return true;
+    }
+    return bHit;
+}
+
+// ------------------------------------------------------------------------------ collision
+
+namespace {
+// Mode 3 of the propagation bits matches no row or column of the choice.
+constexpr int MODE_UNUSED = 3;
+
+// World triangles read by the helpers need the world vertex array: it is made when
+// missing, then brought up to date.
+void PrepareTriangles(NiTriBasedGeom* pkShape) {
+    pkShape->AllocWorldVertexArray();
+    pkShape->TransformWorldVertices();
+}
+
+// Gives the object a volume made from its model vertices when it has none; true when it
+// took a new one.
+bool TakeNewVolume(NiTriBasedGeom* pkShape) {
+    if (pkShape->GetModelCollisionVolume()) return false;
+    NiGeometryData* pkData = pkShape->ModelData();
+    if (!pkData || !pkData->m_pVertex) return false;
+    NiBoundingVolume* pkVolume =
+        NiBoundingVolume::CreateFromPoints(pkData->m_usVertices, pkData->m_pVertex);
+    if (!pkVolume) return false;
+    pkShape->SetCollisionData(pkVolume);
+    return true;
+}
+
+uint32_t BuildParameterOf(const NiCollisionSide& kSide) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kSide.data1));
+}
+}  // namespace
+
+bool NiTriBasedGeom::TestCollisionTree(float fTime, NiCollisionSide& kSideA,
+                                       NiCollisionSide& kSideB) {
+    NiAVObject* pkB = kSideB.current;
+    if (!pkB || !TestCollision(fTime, pkB)) return false;
+    const int iModeA = GetPropagationMode();
+
+    if (NiNode* pkNode = NiCastTo<NiNode>(pkB)) {
+        if (pkNode->GetPropagationMode() != NONE) {
+            return pkNode->TestCollisionTree(fTime, kSideB, kSideA);
+        }
+        switch (iModeA) {
+            case NONE: return true;
+            case USE_TRIANGLES:
+                PrepareTriangles(this);
+                return TestTrianglesAgainstVolume(this, fTime, pkB);
+            case USE_OBBS:
+                return TakeNewVolume(this) ? TestCollision(fTime, pkB) : true;
+            default: return true;
+        }
+    }
+
+    NiTriBasedGeom* pkShapeB = NiCastTo<NiTriBasedGeom>(pkB);
+    if (!pkShapeB) return true;  // the bound test decided
+    const int iModeB = pkShapeB->GetPropagationMode();
+    if (iModeA == MODE_UNUSED || iModeB == MODE_UNUSED) return true;
+
+    if (iModeA == NONE) {
+        if (iModeB == NONE) return true;
+        if (iModeB == USE_TRIANGLES) {
+            PrepareTriangles(pkShapeB);
+            return TestTrianglesAgainstVolume(pkShapeB, fTime, this);
+        }
+        return TakeNewVolume(pkShapeB) ? TestCollision(fTime, pkB) : true;
+    }
+    if (iModeA == USE_TRIANGLES) {
+        PrepareTriangles(this);
+        if (iModeB == NONE) return TestTrianglesAgainstVolume(this, fTime, pkB);
+        if (iModeB == USE_TRIANGLES) {
+            PrepareTriangles(pkShapeB);
+            return TestTrianglesAgainstShape(this, fTime, pkShapeB);
+        }
+        TakeNewVolume(pkShapeB);
+        return TestTrianglesAgainstVolume(this, fTime, pkB);
+    }
+    // A uses its collision tree.
+    if (iModeB == NONE) return TakeNewVolume(this) ? TestCollision(fTime, pkB) : true;
+    if (iModeB == USE_TRIANGLES) {
+        PrepareTriangles(pkShapeB);
+        TakeNewVolume(this);
+        return TestTrianglesAgainstVolume(pkShapeB, fTime, this);
+    }
+    CreateCollisionTree(BuildParameterOf(kSideA));
+    pkShapeB->CreateCollisionTree(BuildParameterOf(kSideB));
+    // Tree against tree needs both trees; no tree builder exists yet, so neither exists.
+    return false;
+}
+
+int NiTriBasedGeom::FindCollisionsTree(float fTime, NiCollisionSide& kSideA,
+                                       NiCollisionSide& kSideB) {
+    NiAVObject* pkB = kSideB.current;
+    if (!pkB || !TestCollision(fTime, pkB)) return 0;
+    NiCollisionRecord kRecord;
+    kRecord.rootA = kSideA.root;
+    kRecord.rootB = kSideB.root;
+    kRecord.currentA = this;
+    kRecord.currentB = pkB;
+    const bool bWantNormals = true;
+    // What the bound-level cells do: find the contact and report it.
+    auto FindAndReport = [&]() -> int {
+        if (!FindCollisions(fTime, pkB, kRecord.time, kRecord.point, bWantNormals,
+                            kRecord.normalA, kRecord.normalB)) {
+            return 0;
+        }
+        return NiAVObject::ReportCollision(kRecord);
+    };
+    const int iModeA = GetPropagationMode();
+
+    if (NiNode* pkNode = NiCastTo<NiNode>(pkB)) {
+        if (pkNode->GetPropagationMode() != NONE) {
+            return pkNode->FindCollisionsTree(fTime, kSideB, kSideA);
+        }
+        switch (iModeA) {
+            case NONE: return FindAndReport();
+            case USE_TRIANGLES:
+                PrepareTriangles(this);
+                return FindTrianglesAgainstVolume(this, fTime, pkB, kRecord, bWantNormals);
+            case USE_OBBS:
+                TakeNewVolume(this);
+                return FindAndReport();
+            default: return 0;
+        }
+    }
+
+    NiTriBasedGeom* pkShapeB = NiCastTo<NiTriBasedGeom>(pkB);
+    if (!pkShapeB) return 0;
+    const int iModeB = pkShapeB->GetPropagationMode();
+    if (iModeA == MODE_UNUSED || iModeB == MODE_UNUSED) return 0;
+
+    if (iModeA == NONE) {
+        if (iModeB == NONE) return FindAndReport();
+        if (iModeB == USE_TRIANGLES) {
+            PrepareTriangles(pkShapeB);
+            // B's triangles are the triangle side: the record's sides are exchanged.
+            NiCollisionRecord kSwapped = kRecord;
+            kSwapped.rootA = kRecord.rootB;
+            kSwapped.rootB = kRecord.rootA;
+            kSwapped.currentA = pkShapeB;
+            kSwapped.currentB = this;
+            return FindTrianglesAgainstVolume(pkShapeB, fTime, this, kSwapped, bWantNormals);
+        }
+        TakeNewVolume(pkShapeB);
+        return FindAndReport();
+    }
+    if (iModeA == USE_TRIANGLES) {
+        PrepareTriangles(this);
+        if (iModeB == NONE) {
+            return FindTrianglesAgainstVolume(this, fTime, pkB, kRecord, bWantNormals);
+        }
+        if (iModeB == USE_TRIANGLES) {
+            PrepareTriangles(pkShapeB);
+            return FindTrianglesAgainstShape(this, fTime, pkShapeB, kRecord, bWantNormals);
+        }
+        TakeNewVolume(pkShapeB);
+        return FindTrianglesAgainstVolume(this, fTime, pkB, kRecord, bWantNormals);
+    }
+    if (iModeB == NONE) {
+        TakeNewVolume(this);
+        return FindAndReport();
+    }
+    if (iModeB == USE_TRIANGLES) {
+        PrepareTriangles(pkShapeB);
+        TakeNewVolume(this);
+        NiCollisionRecord kSwapped = kRecord;
+        kSwapped.rootA = kRecord.rootB;
+        kSwapped.rootB = kRecord.rootA;
+        kSwapped.currentA = pkShapeB;
+        kSwapped.currentB = this;
+        return FindTrianglesAgainstVolume(pkShapeB, fTime, this, kSwapped, bWantNormals);
+    }
+    CreateCollisionTree(BuildParameterOf(kSideA));
+    pkShapeB->CreateCollisionTree(BuildParameterOf(kSideB));
+    return 0;  // as in TestCollisionTree: no trees yet
+}
+
+// ------------------------------------------------------------------------------ triangle helpers
+
+bool NiTriBasedGeom::TestTrianglesAgainstShape(NiTriBasedGeom* pkA, float, NiTriBasedGeom*) {
+    // Pairs of triangles are tested by the triangle intersector, which this library does
+    // not have yet: no pair is found to meet.
+    (void)pkA;
+    return false;
+}
+
+int NiTriBasedGeom::FindTrianglesAgainstShape(NiTriBasedGeom*, float, NiTriBasedGeom*,
+                                              NiCollisionRecord&, bool) {
+    return 0;
+}
+
+bool NiTriBasedGeom::TestTrianglesAgainstVolume(NiTriBasedGeom* pkT, float fTime, NiAVObject* pkO) {
+    NiBoundingVolume* pkModel = pkO->GetModelCollisionVolume();
+    NiBoundingVolume* pkWorld = pkO->GetWorldCollisionVolume();
+    NiTriBasedGeomData* pkData = pkT->TriData();
+    if (!pkModel || !pkWorld || !pkData) return false;
+    pkWorld->UpdateWorld(*pkModel, pkO->m_worldRotate, pkO->m_worldTranslate, pkO->m_worldScale);
+    for (uint32_t i = 0; i < pkData->m_usTriangles; ++i) {
+        NiVec3 *p0, *p1, *p2;
+        pkT->WorldTriangle(static_cast<uint16_t>(i), p0, p1, p2);
+        if (!p0 || !p1 || !p2) continue;
+        if (NiBoundingVolume::TestTriangle(fTime, *pkWorld, pkO->m_worldVelocity, *p0, *p1, *p2,
+                                           pkT->m_worldVelocity)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int NiTriBasedGeom::FindTrianglesAgainstVolume(NiTriBasedGeom* pkT, float fTime, NiAVObject* pkO,
+                                               NiCollisionRecord& kRecord, bool bWantNormals) {
+    NiBoundingVolume* pkModel = pkO->GetModelCollisionVolume();
+    NiBoundingVolume* pkWorld = pkO->GetWorldCollisionVolume();
+    NiTriBasedGeomData* pkData = pkT->TriData();
+    if (!pkModel || !pkWorld || !pkData) return 0;
+    pkWorld->UpdateWorld(*pkModel, pkO->m_worldRotate, pkO->m_worldTranslate, pkO->m_worldScale);
+    for (uint32_t i = 0; i < pkData->m_usTriangles; ++i) {
+        NiVec3 *p0, *p1, *p2;
+        pkT->WorldTriangle(static_cast<uint16_t>(i), p0, p1, p2);
+        if (!p0 || !p1 || !p2) continue;
+        // The record's A side is the triangle side.
+        if (NiBoundingVolume::FindTriangle(fTime, *pkWorld, pkO->m_worldVelocity, *p0, *p1, *p2,
+                                           pkT->m_worldVelocity, kRecord.time, kRecord.point,
+                                           bWantNormals, kRecord.normalB, kRecord.normalA) &&
+            NiAVObject::ReportCollision(kRecord) == 1) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void NiTriBasedGeom::AppendDebugStrings(NiDebugLines& kLines) const {
+    NiGeometry::AppendDebugStrings(kLines);
+    NiAppendDebugLine(kLines, NiDebugLineHeader("NiTriBasedGeom"));
+    NiAppendDebugLine(kLines, NiDebugLinePointer("m_pOBBRoot", m_pOBBRoot));
+}
