@@ -22,7 +22,7 @@ constexpr int ASAN_STATUS = 199;
 constexpr int UBSAN_STATUS = 198;
 
 struct ToolRun {
-    int iStatus = -1;  // exit status, or -1 when the program did not exit normally
+    int iStatus = -1;  // exit status; -1 when the program crashed or a sanitizer reported
     std::string kOutput;  // standard output and standard error
 };
 
@@ -62,6 +62,8 @@ protected:
         }
         int iWait = pclose(pkPipe);
         if (WIFEXITED(iWait)) kRun.iStatus = WEXITSTATUS(iWait);
+        // Any sanitizer report (a leak report keeps the status of the failed load).
+        if (kRun.kOutput.find("Sanitizer") != std::string::npos) kRun.iStatus = -1;
         return kRun;
     }
 
