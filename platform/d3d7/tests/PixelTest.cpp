@@ -192,6 +192,15 @@ const Case kCases[] = {
          s.device->SetRenderState(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, D3DMCS_COLOR1);
      },
      0x4080C0},
+    {"SpecularAddedWhenEnabled", 0,
+     [](Scene& s, auto) {
+         Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         s.device->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, TRUE);
+     },
+     0x60A0E0, 0xFF202020u},
+    {"SpecularIgnoredWhenDisabled", 0,
+     [](Scene& s, auto) { Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE); }, 0x4080C0,
+     0xFF202020u},
     {"FogVertexLinear", 0, [](Scene& s, auto) { Fog(s.device, D3DFOG_NONE, D3DFOG_LINEAR, 0, 1); }, 0x2040E0},
     {"FogVertexLinearByRange", 0,
      [](Scene& s, auto) {
@@ -354,6 +363,62 @@ TEST(OnePixelTransformed, ScreenSquareCoversItsPixels) {
     EXPECT_TRUE(Near(s.Pixel(7, 7), 0x00FF00));
     EXPECT_TRUE(Near(s.Pixel(8, 8), 0x000000));
     EXPECT_TRUE(Near(s.Pixel(3, 4), 0x000000));
+}
+
+// Flat shading takes the first vertex's colour; Gouraud blends the three.
+TEST(OnePixelShading, FlatUsesTheFirstVertex) {
+    Scene s;
+    s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    auto quad = FullQuad(0xFF0000FFu, 0);
+    quad[0].diffuse = quad[3].diffuse = 0xFFFF0000u;
+    s.device->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
+    EXPECT_TRUE(Near(s.Pixel(12, 12), 0xFF0000));
+    s.device->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+    s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
+    const std::uint32_t blended = s.Pixel(12, 12);
+    EXPECT_GT(blended & 0xFF, 0x40u);
+    EXPECT_GT(blended >> 16, 0x20u);
+}
+
+// Coordinates past 1 repeat with wrapping and stick to the edge texel with clamping.
+TEST(OnePixelAddressing, WrapAndClamp) {
+    Scene s;
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = d.dwHeight = 2;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    d.ddpfPixelFormat = Argb8888();
+    IDirectDrawSurface7* tex = nullptr;
+    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
+    DDSURFACEDESC2 l = Desc();
+    tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr);
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
+        row[0] = 0xFFFF0000u;
+        row[1] = 0xFF0000FFu;
+    }
+    tex->Unlock(nullptr);
+    s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    s.device->SetTexture(0, tex);
+    Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+    // u runs 0..2 across the target: with wrapping the left texel shows again at 1.25.
+    auto quad = FullQuad(0, 0);
+    for (auto& v : quad) v.u *= 2.0f;
+    struct AddressCase {
+        DWORD mode;
+        std::uint32_t expected;
+    };
+    for (const AddressCase& c : {AddressCase{D3DTADDRESS_WRAP, 0xFF0000}, AddressCase{D3DTADDRESS_CLAMP, 0x0000FF}}) {
+        s.device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.mode);
+        s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
+        EXPECT_TRUE(Near(s.Pixel(10, 8), c.expected)) << "mode " << c.mode;
+    }
+    s.device->SetTexture(0, nullptr);
+    tex->Release();
 }
 
 // Camera-space position generation through a texture matrix picks texels by position:
