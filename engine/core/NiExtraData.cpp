@@ -17,9 +17,9 @@ constexpr uint32_t NEXT_LINK_FIELD = 0;
 
 }  // namespace
 
-const NiExtraData* NiExtraData::ms_pkCollectStep = nullptr;
-const NiExtraData* NiExtraData::ms_pkCopyStep = nullptr;
-const NiExtraData* NiExtraData::ms_pkCompareStep = nullptr;
+thread_local const NiExtraData* NiExtraData::ms_pkCollectStep = nullptr;
+thread_local const NiExtraData* NiExtraData::ms_pkCopyStep = nullptr;
+thread_local const NiExtraData* NiExtraData::ms_pkCompareStep = nullptr;
 
 NiExtraData::NiExtraData() = default;
 

@@ -55,9 +55,9 @@ private:
     friend class NiObjectNET;  // compares its list record by record
     // The record each chain walk is visiting: it does its own part only and leaves the rest
     // of the chain to the walk, so long chains never recurse once per record.
-    static const NiExtraData* ms_pkCollectStep;
-    static const NiExtraData* ms_pkCopyStep;
-    static const NiExtraData* ms_pkCompareStep;
+    static thread_local const NiExtraData* ms_pkCollectStep;
+    static thread_local const NiExtraData* ms_pkCopyStep;
+    static thread_local const NiExtraData* ms_pkCompareStep;
 
     uint32_t m_uiSize = 0;
     uint8_t* m_pucData = nullptr;

@@ -20,10 +20,10 @@ constexpr uint16_t COMPARED_FLAG_BITS = 0x0007;
 
 }  // namespace
 
-const NiTimeController* NiTimeController::ms_pkCollectStep = nullptr;
-const NiTimeController* NiTimeController::ms_pkCopyStep = nullptr;
-const NiTimeController* NiTimeController::ms_pkFinishStep = nullptr;
-const NiTimeController* NiTimeController::ms_pkClearStep = nullptr;
+thread_local const NiTimeController* NiTimeController::ms_pkCollectStep = nullptr;
+thread_local const NiTimeController* NiTimeController::ms_pkCopyStep = nullptr;
+thread_local const NiTimeController* NiTimeController::ms_pkFinishStep = nullptr;
+thread_local const NiTimeController* NiTimeController::ms_pkClearStep = nullptr;
 
 NiTimeController::NiTimeController() = default;
 

@@ -132,10 +132,10 @@ private:
     static void WalkSubtree(NiObjectNET* pkObject, Operation pfnOperation, float fTime);
     // The controller each chain walk is visiting: it does its own part only and leaves the
     // rest of the chain to the walk, so long chains never recurse once per controller.
-    static const NiTimeController* ms_pkCollectStep;
-    static const NiTimeController* ms_pkCopyStep;
-    static const NiTimeController* ms_pkFinishStep;
-    static const NiTimeController* ms_pkClearStep;
+    static thread_local const NiTimeController* ms_pkCollectStep;
+    static thread_local const NiTimeController* ms_pkCopyStep;
+    static thread_local const NiTimeController* ms_pkFinishStep;
+    static thread_local const NiTimeController* ms_pkClearStep;
 
     uint16_t m_usFlags = DEFAULT_FLAGS;
     float m_fFrequency = 1.0f;

@@ -5,6 +5,7 @@
 
 int NetTestObject::s_iLive = 0;
 int NetTestController::s_iLive = 0;
+int NetTestController::s_iClearCalls = 0;
 
 NI_IMPLEMENT_CLASS(NetTestObject, NiObjectNET)
 NI_IMPLEMENT_CONCRETE_LOADER(NetTestObject)

@@ -48,6 +48,10 @@ public:
 
     void AdvanceTo(float fTime) override { m_fLocalTime = ComputeLocalTime(fTime); }
     bool AcceptsTarget(NiObjectNET*) override { return true; }
+    void ClearAppliedFlags() override {
+        ++s_iClearCalls;
+        NiTimeController::ClearAppliedFlags();
+    }
     NiObject* CreateCopy() override;
     void FinishCopy(NiObject* pkCopy) override;
 
@@ -61,6 +65,7 @@ public:
     NiObject* m_pkFinishedWith = nullptr;
 
     static int s_iLive;
+    static int s_iClearCalls;
 };
 
 // A controller class whose objects are left out of copies. Not registered.

@@ -369,7 +369,7 @@ TEST(NiTimeControllerTest, MalformedControllerLinksFailTheLoadWithoutLeaks) {
     }
 }
 
-TEST(NiTimeControllerTest, LongControllerChainsAreFreedWithoutDeepRecursion) {
+TEST(NiTimeControllerTest, LongControllerChainsAreWalkedAndFreedWithoutDeepRecursion) {
     const int iBefore = NetTestController::s_iLive;
     {
         NiRef<NetTestObject> spOwner = new NetTestObject;
@@ -381,6 +381,9 @@ TEST(NiTimeControllerTest, LongControllerChainsAreFreedWithoutDeepRecursion) {
             pkLast = pkNext;
         }
         EXPECT_EQ(spOwner->FirstController()->CountChain(), 200000u);
+        const int iClearsBefore = NetTestController::s_iClearCalls;
+        spOwner->FirstController()->ClearAppliedFlags();
+        EXPECT_EQ(NetTestController::s_iClearCalls - iClearsBefore, 200000);
     }
     EXPECT_EQ(NetTestController::s_iLive, iBefore);
 }
