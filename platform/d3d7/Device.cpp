@@ -439,26 +439,32 @@ HRESULT Device::Load(LPDIRECTDRAWSURFACE7 dstTex, LPPOINT, LPDIRECTDRAWSURFACE7 
     Surface* src = Surface::From(srcTex);
     if (!dst || !src || dst->GetKind() != Surface::Kind::Texture) return DDERR_INVALIDPARAMS;
     std::vector<Surface*> dl = dst->MipChain(), sl = src->MipChain();
-    // Levels are matched by size: the source may carry more levels than the target.
-    size_t si = 0;
-    while (si < sl.size() && (sl[si]->Width() != dl[0]->Width() || sl[si]->Height() != dl[0]->Height())) ++si;
-    if (si == sl.size()) return DDERR_INVALIDPARAMS;
-    for (size_t di = 0; di < dl.size() && si < sl.size(); ++di, ++si) {
-        Surface* d = dl[di];
-        Surface* s = sl[si];
-        if (d->Width() != s->Width() || d->Height() != s->Height()) return DDERR_INVALIDPARAMS;
-        const PALETTEENTRY* pal = src->GetPaletteObject() ? src->GetPaletteObject()->Entries() : nullptr;
-        const bool same = d->Layout().bits == s->Layout().bits && d->Layout().r == s->Layout().r &&
-                          d->Layout().g == s->Layout().g && d->Layout().b == s->Layout().b &&
-                          d->Layout().a == s->Layout().a && d->Layout().flags == s->Layout().flags;
-        if (same) {
+    // Each target level takes the source level of its size; a target reduced below every
+    // source level (a size limit of the device) is sampled down from the largest one.
+    const PALETTEENTRY* pal = src->GetPaletteObject() ? src->GetPaletteObject()->Entries() : nullptr;
+    for (Surface* d : dl) {
+        Surface* s = sl[0];
+        for (Surface* candidate : sl)
+            if (candidate->Width() == d->Width() && candidate->Height() == d->Height()) s = candidate;
+        const PixelLayout& dL = d->Layout();
+        const PixelLayout& sL = s->Layout();
+        const bool sameSize = d->Width() == s->Width() && d->Height() == s->Height();
+        const bool sameFormat = dL.bits == sL.bits && dL.r == sL.r && dL.g == sL.g && dL.b == sL.b &&
+                                dL.a == sL.a && dL.flags == sL.flags;
+        if (sameSize && sameFormat) {
             d->Memory() = s->Memory();
         } else {
-            const DWORD sb = s->Layout().BytesPerPixel(), db = d->Layout().BytesPerPixel();
-            for (DWORD y = 0; y < d->Height(); ++y)
-                for (DWORD x = 0; x < d->Width(); ++x)
-                    WritePixel(d->Layout(), &d->Memory()[size_t(y) * d->Pitch() + size_t(x) * db],
-                               ReadPixel(s->Layout(), &s->Memory()[size_t(y) * s->Pitch() + size_t(x) * sb], pal));
+            const DWORD sb = sL.BytesPerPixel(), db = dL.BytesPerPixel();
+            for (DWORD y = 0; y < d->Height(); ++y) {
+                const DWORD sy = DWORD(std::uint64_t(y) * s->Height() / d->Height());
+                for (DWORD x = 0; x < d->Width(); ++x) {
+                    const DWORD sx = DWORD(std::uint64_t(x) * s->Width() / d->Width());
+                    std::uint8_t* out = &d->Memory()[size_t(y) * d->Pitch() + size_t(x) * db];
+                    const std::uint8_t* in = &s->Memory()[size_t(sy) * s->Pitch() + size_t(sx) * sb];
+                    if (dL.IsPalettized() && sL.IsPalettized()) *out = *in;
+                    else WritePixel(dL, out, ReadPixel(sL, in, pal));
+                }
+            }
         }
         d->m_cpuDirty = true;
     }

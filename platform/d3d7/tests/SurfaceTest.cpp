@@ -105,7 +105,9 @@ TEST(Enumeration, TextureFormatsHaveExactMasks) {
         EXPECT_EQ(pf.dwGBitMask, e.g) << i;
         EXPECT_EQ(pf.dwBBitMask, e.b) << i;
         EXPECT_EQ((pf.dwFlags & DDPF_ALPHAPIXELS) != 0, e.a != 0) << i;
-        if (e.a) EXPECT_EQ(pf.dwRGBAlphaBitMask, e.a) << i;
+        if (e.a) {
+            EXPECT_EQ(pf.dwRGBAlphaBitMask, e.a) << i;
+        }
     }
 }
 
@@ -271,6 +273,23 @@ TEST(Surfaces, MipChainWalksAndLoadCopiesEveryLevel) {
     }
     s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
     EXPECT_TRUE(Near(s.Centre(), 0xFFFFFF));
+    // A smaller texture takes the source level of its size; one of a size no level has is
+    // sampled down from the largest level.
+    d.dwFlags &= ~DDSD_MIPMAPCOUNT;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    for (auto [size, colour] : {std::pair{2u, colours[2]}, std::pair{3u, colours[0]}}) {
+        d.dwWidth = d.dwHeight = size;
+        IDirectDrawSurface7* small = nullptr;
+        ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &small, nullptr));
+        ASSERT_EQ(D3D_OK, s.device->Load(small, nullptr, image, nullptr, 0));
+        DDSURFACEDESC2 l = Desc();
+        ASSERT_EQ(DD_OK, small->Lock(nullptr, &l, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+        std::uint32_t texel;
+        std::memcpy(&texel, static_cast<std::uint8_t*>(l.lpSurface) + l.lPitch + 4, 4);
+        small->Unlock(nullptr);
+        EXPECT_EQ(texel, colour) << size;
+        small->Release();
+    }
     s.device->SetTexture(0, nullptr);
     tex->Release();
     image->Release();
