@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -228,11 +226,18 @@ void PrintTree(NiStream& kLoaded, bool bBrief) {
     }
 }
 
+// The whole file; false when it cannot be opened or read (a folder, for one).
 bool ReadBytes(const char* pcPath, std::vector<uint8_t>& rkBytes) {
-    std::ifstream kFile(pcPath, std::ios::binary);
-    if (!kFile) return false;
-    rkBytes.assign(std::istreambuf_iterator<char>(kFile), std::istreambuf_iterator<char>());
-    return !kFile.bad();
+    std::FILE* pkFile = std::fopen(pcPath, "rb");
+    if (!pkFile) return false;
+    uint8_t aucChunk[65536];
+    std::size_t uiRead;
+    while ((uiRead = std::fread(aucChunk, 1, sizeof(aucChunk), pkFile)) > 0) {
+        rkBytes.insert(rkBytes.end(), aucChunk, aucChunk + uiRead);
+    }
+    bool bGood = !std::ferror(pkFile);
+    std::fclose(pkFile);
+    return bGood;
 }
 
 int Fail(const char* pcPath) {

@@ -179,6 +179,10 @@ TEST_F(NifInspectTest, LoadFailuresExitWithTheStreamsCodeAndText) {
     EXPECT_EQ(kMissing.iStatus, 1) << kMissing.kOutput;
     EXPECT_NE(kMissing.kOutput.find("missing.nif cannot load file"), std::string::npos);
 
+    ToolRun kFolder = Inspect(m_kDir);
+    EXPECT_GE(kFolder.iStatus, 1) << kFolder.kOutput;
+    EXPECT_LT(kFolder.iStatus, 64) << kFolder.kOutput;
+
     EXPECT_EQ(Inspect("").iStatus, 64);
     EXPECT_EQ(Inspect("--bogus x").iStatus, 64);
 }
