@@ -14,9 +14,9 @@ constexpr uint16_t SGI_MAGIC = 474;
 constexpr uint32_t SGI_HEADER_BYTES = 512;
 // Channels of the output pixel: red, green, blue, alpha.
 constexpr uint32_t SGI_MAX_CHANNELS = 4;
-// Compressed data is read in pieces of this size, so that a length table promising more
+// Compressed data is read in chunks of this size, so that a length table promising more
 // than the file holds costs no more memory than the file.
-constexpr uint32_t SGI_READ_PIECE = 65536;
+constexpr uint32_t SGI_READ_CHUNK = 65536;
 
 // One sample as a channel byte: a two-byte (big-endian) sample gives its high byte.
 uint8_t NiSgiReadSample8(const uint8_t* pSample) { return pSample[0]; }
@@ -133,11 +133,11 @@ bool NiReadSgiImage(NiBufferedFile& kFile, NiRawImageData* pkTarget) {
     std::vector<uint8_t> kBlock;
     while (kBlock.size() < uiTotal && kIn.IsGood()) {
         std::size_t uiOld = kBlock.size();
-        uint32_t uiPiece = static_cast<uint32_t>(std::min<uint64_t>(SGI_READ_PIECE, uiTotal - uiOld));
-        kBlock.resize(uiOld + uiPiece);
-        uint32_t uiRead = kIn.Read(kBlock.data() + uiOld, uiPiece);
+        uint32_t uiChunk = static_cast<uint32_t>(std::min<uint64_t>(SGI_READ_CHUNK, uiTotal - uiOld));
+        kBlock.resize(uiOld + uiChunk);
+        uint32_t uiRead = kIn.Read(kBlock.data() + uiOld, uiChunk);
         kBlock.resize(uiOld + uiRead);
-        if (uiRead < uiPiece) break;
+        if (uiRead < uiChunk) break;
     }
 
     for (uint32_t c = 0; c < uiOutChannels; ++c) {
