@@ -466,6 +466,36 @@ TEST(Drawing, ClearLeavesOutMissingBuffers) {
     EXPECT_EQ(d3d7::DdrawExport("DirectDrawCreate"), nullptr);
 }
 
+TEST(Drawing, LightsOutsideTheirLimitsAreRefused) {
+    Scene s;
+    D3DLIGHT7 l{};
+    l.dltType = D3DLIGHT_SPOT;
+    l.dvAttenuation0 = 1.0f;
+    const DWORD largest = 0x5F7FFFFFu;
+    std::memcpy(&l.dvRange, &largest, 4);
+    l.dvTheta = 0.5f;
+    l.dvPhi = 1.0f;
+    EXPECT_EQ(D3D_OK, s.device->SetLight(0, &l));
+    EXPECT_EQ(l.dvRange, D3DLIGHT_RANGE_MAX);
+    struct Bad {
+        void (*change)(D3DLIGHT7&);
+    };
+    const Bad bad[] = {
+        {[](D3DLIGHT7& x) { x.dvRange = -1.0f; }},
+        {[](D3DLIGHT7& x) { x.dvRange = D3DLIGHT_RANGE_MAX * 2.0f; }},
+        {[](D3DLIGHT7& x) { x.dvPhi = 0.25f; }},  // narrower than the inner cone
+        {[](D3DLIGHT7& x) { x.dvAttenuation2 = -0.5f; }},
+        {[](D3DLIGHT7& x) { x.dltType = static_cast<D3DLIGHTTYPE>(9); }},
+    };
+    for (const Bad& b : bad) {
+        D3DLIGHT7 changed = l;
+        b.change(changed);
+        EXPECT_EQ(DDERR_INVALIDPARAMS, s.device->SetLight(1, &changed));
+    }
+    BOOL on = TRUE;
+    EXPECT_EQ(DDERR_INVALIDPARAMS, s.device->GetLightEnable(1, &on));
+}
+
 TEST(Drawing, OutOfRangeIndicesAndCountsAreRefused) {
     Scene s;
     auto quad = FullQuad(0xFFFFFFFFu, 0);
