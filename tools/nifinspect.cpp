@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/animation/NiAnimationRegistration.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiCoreRegistration.h"
 #include "engine/core/NiDebugLine.h"
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
 
     NiRegisterCoreClasses();
     NiRegisterRenderClasses();
+    NiRegisterAnimationClasses();
     NiStream kStream;
     std::vector<uint8_t> kBytes;
     if (!ReadBytes(pcPath, kBytes)) {
