@@ -158,8 +158,8 @@ bool NiRawImageData::ConvertToFormat(const NiPixelLayout& kLayout, uint32_t uiPi
                                      void* pvDest) const {
     const uint32_t uiBits = kLayout.m_ucBitsPerPixel;
     if (uiBits != 8 && uiBits != 16 && uiBits != 24 && uiBits != 32) return false;
-    if (!pvDest && m_uiHeight != 0 && m_uiWidth != 0) return false;
-    if (!m_pData && m_uiHeight != 0 && m_uiWidth != 0) return false;
+    const bool bEmpty = m_uiHeight == 0 || m_uiWidth == 0;
+    if (!bEmpty && (!pvDest || !m_pData)) return false;
 
     // 24-bit layouts are recognised by their red and green masks only.
     enum { ORDER_NONE, ORDER_RGB, ORDER_BGR } eOrder = ORDER_NONE;
@@ -183,6 +183,7 @@ bool NiRawImageData::ConvertToFormat(const NiPixelLayout& kLayout, uint32_t uiPi
         }
     }
 
+    if (bEmpty) return true;
     uint8_t* pDestRows = static_cast<uint8_t*>(pvDest);
     const uint32_t uiDestStride = uiBits / 8;
     for (uint32_t y = 0; y < m_uiHeight; ++y) {
