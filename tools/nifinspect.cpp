@@ -29,6 +29,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiStream.h"
+#include "engine/geometry/NiGeometryRegistration.h"
 #include "engine/render/NiRenderRegistration.h"
 
 namespace {
@@ -270,6 +271,7 @@ int main(int argc, char** argv) {
 
     NiRegisterCoreClasses();
     NiRegisterRenderClasses();
+    NiRegisterGeometryClasses();
     NiRegisterAnimationClasses();
     NiStream kStream;
     std::vector<uint8_t> kBytes;
