@@ -173,6 +173,8 @@ public:
     // CPU memory was written since the GL copy was made.
     bool m_cpuDirty = true;
     void MarkLost() { m_lost = true; }
+    // The GL picture of a render target changed (a draw, clear or blit into it).
+    void MarkDrawn() { ++m_glGeneration; }
     void DetachFromDisplay();
     void AddComplexChild(Surface* child);
     std::shared_ptr<DisplayState> Display() const { return m_display; }
@@ -183,7 +185,8 @@ private:
     bool IsInGlChain() const;
     // Render-target memory round trip (GL back end).
     void ReadBackColor();
-    void UploadChangedRows();
+    void PrepareWriteBack();
+    void UploadChangedPixels();
 
     std::shared_ptr<DisplayState> m_display;
     DirectDraw* m_owner;
@@ -194,6 +197,9 @@ private:
     PixelLayout m_layout;
     std::vector<std::uint8_t> m_memory;
     std::vector<std::uint8_t> m_snapshot;  // render target memory as of Lock/GetDC
+    // Render targets: the GL picture's revision, and the revision the memory matches.
+    std::uint64_t m_glGeneration = 1;
+    std::uint64_t m_memGeneration = 1;
     bool m_locked = false;
     DWORD m_lockFlags = 0;
     bool m_lost = false;

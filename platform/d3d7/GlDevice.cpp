@@ -506,6 +506,7 @@ protected:
                     DWORD stencil) override {
         if (!gl::EnsureContext()) return DDERR_GENERIC;
         gl::BindTarget(*m_target, m_target->AttachedZ());
+        if (flags & D3DCLEAR_TARGET) m_target->MarkDrawn();
         GLbitfield mask = 0;
         if (flags & D3DCLEAR_TARGET) {
             float c[4];
@@ -578,6 +579,7 @@ protected:
         if (!p) return DDERR_GENERIC;
 
         gl::BindTarget(*m_target, m_target->AttachedZ());
+        m_target->MarkDrawn();
         glUseProgram(p->id);
         // Transforms and viewport.
         glUniformMatrix4fv(p->world, 1, GL_FALSE, &m_world.m[0][0]);

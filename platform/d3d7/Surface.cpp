@@ -271,32 +271,74 @@ void Surface::ReadBackColor() {
                        0xFF000000u | (std::uint32_t(c[0]) << 16) | (std::uint32_t(c[1]) << 8) | c[2]);
         }
     }
+    m_memGeneration = m_glGeneration;
 }
 
-// Uploads the rows whose memory differs from the snapshot taken when the memory was
-// handed out: a lock that wrote nothing costs no transfer, and a partial write changes
-// only what it wrote.
-void Surface::UploadChangedRows() {
-    const DWORD h = Height(), w = Width();
-    const size_t pitch = size_t(m_desc.lPitch);
+// Memory handed out by a writing lock, without reading the picture back. When the memory
+// still matches the picture it is kept (reads see the picture); otherwise it is filled
+// with a marker pixel (an almost-black the eye cannot tell from its neighbours, with an
+// odd unused byte at 32 bits), so that what the caller writes can be told from what it
+// left alone. UploadChangedPixels then sends only the pixels that differ from the
+// snapshot taken here: a lock that wrote nothing costs no transfer.
+void Surface::PrepareWriteBack() {
+    if (m_memGeneration != m_glGeneration) {
+        const DWORD bpp = m_layout.BytesPerPixel();
+        const std::uint32_t marker = bpp == 4 ? 0x5A010101u : 0x0821u;
+        for (DWORD y = 0; y < Height(); ++y)
+            for (DWORD x = 0; x < Width(); ++x)
+                std::memcpy(&m_memory[size_t(y) * m_desc.lPitch + size_t(x) * bpp], &marker, bpp);
+    }
+    m_snapshot = m_memory;
+}
+
+void Surface::UploadChangedPixels() {
     if (m_snapshot.size() != m_memory.size()) return;
-    DWORD y = 0;
+    const bool memoryWasCurrent = m_memGeneration == m_glGeneration;
+    const DWORD h = Height(), w = Width(), bpp = m_layout.BytesPerPixel();
+    const size_t pitch = size_t(m_desc.lPitch);
+    // Changed pixels as runs per row; rows with the same run are sent as one rectangle.
+    auto rowRuns = [&](DWORD y) {
+        std::vector<std::pair<DWORD, DWORD>> runs;
+        const std::uint8_t* a = &m_memory[y * pitch];
+        const std::uint8_t* b = &m_snapshot[y * pitch];
+        if (std::memcmp(a, b, size_t(w) * bpp) == 0) return runs;
+        DWORD x = 0;
+        while (x < w) {
+            while (x < w && std::memcmp(a + x * bpp, b + x * bpp, bpp) == 0) ++x;
+            const DWORD start = x;
+            while (x < w && std::memcmp(a + x * bpp, b + x * bpp, bpp) != 0) ++x;
+            if (x > start) runs.emplace_back(start, x);
+        }
+        return runs;
+    };
     std::vector<std::uint8_t> rgba;
-    while (y < h) {
-        if (std::memcmp(&m_memory[y * pitch], &m_snapshot[y * pitch], pitch) == 0) {
+    bool uploaded = false;
+    std::vector<std::vector<std::pair<DWORD, DWORD>>> runs(h);
+    for (DWORD y = 0; y < h; ++y) runs[y] = rowRuns(y);
+    for (DWORD y = 0; y < h;) {
+        if (runs[y].empty()) {
             ++y;
             continue;
         }
         DWORD end = y + 1;
-        while (end < h && std::memcmp(&m_memory[end * pitch], &m_snapshot[end * pitch], pitch) != 0)
-            ++end;
-        rgba.resize(size_t(w) * (end - y) * 4);
-        ToRGBA8(m_layout, &m_memory[y * pitch], m_desc.lPitch, w, end - y, nullptr, rgba.data());
-        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0xFF;
-        gl::WriteColor(*this, 0, int(y), int(w), int(end - y), rgba.data());
+        while (end < h && runs[end] == runs[y]) ++end;
+        for (auto [x0, x1] : runs[y]) {
+            const DWORD rw = x1 - x0, rh = end - y;
+            rgba.resize(size_t(rw) * rh * 4);
+            ToRGBA8(m_layout, &m_memory[y * pitch + size_t(x0) * bpp], m_desc.lPitch, rw, rh, nullptr,
+                    rgba.data());
+            for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0xFF;
+            gl::WriteColor(*this, int(x0), int(y), int(rw), int(rh), rgba.data());
+        }
+        uploaded = true;
         y = end;
     }
     m_snapshot.clear();
+    if (uploaded) {
+        ++m_glGeneration;
+        // Memory that matched the picture before matches it again after the upload.
+        if (memoryWasCurrent) m_memGeneration = m_glGeneration;
+    }
 }
 
 HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 lpDDSurfaceDesc, DWORD dwFlags, HANDLE) {
@@ -318,10 +360,10 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 lpDDSurfaceDesc, DWORD
         } else if (dwFlags & DDLOCK_READONLY) {
             ReadBackColor();
         } else {
-            // Waits for the drawing to finish; the memory is not read back (see
-            // UploadChangedRows for how writes reach the picture).
+            // Waits for the drawing to finish; the picture is not read back (see
+            // PrepareWriteBack for how writes reach it).
             glFinish();
-            m_snapshot = m_memory;
+            PrepareWriteBack();
         }
     }
     m_locked = true;
@@ -343,7 +385,7 @@ HRESULT Surface::Unlock(LPRECT) {
     if (m_display->backend == Backend::Recording) Record("Unlock", {m_id});
     if (m_kind == Kind::ZBuffer || (m_lockFlags & DDLOCK_READONLY)) return DD_OK;
     if (IsInGlChain()) {
-        if (gl::EnsureContext()) UploadChangedRows();
+        if (gl::EnsureContext()) UploadChangedPixels();
     } else {
         m_cpuDirty = true;
         if (m_complexRoot) m_complexRoot->m_cpuDirty = true;
@@ -361,7 +403,7 @@ HRESULT Surface::GetDC(HDC* lphDC) {
     if (IsInGlChain()) {
         if (!gl::EnsureContext()) return DDERR_GENERIC;
         ReadBackColor();
-        m_snapshot = m_memory;
+        PrepareWriteBack();
     }
     GdiPixelMemory mem{m_memory.data(), int(Width()), int(Height()), int(m_desc.lPitch),
                        int(m_layout.bits), m_layout.r, m_layout.g, m_layout.b};
@@ -377,7 +419,7 @@ HRESULT Surface::ReleaseDC(HDC hDC) {
     GdiDestroyMemoryDC(m_dc);
     m_dc = nullptr;
     if (IsInGlChain()) {
-        if (gl::EnsureContext()) UploadChangedRows();
+        if (gl::EnsureContext()) UploadChangedPixels();
     } else {
         m_cpuDirty = true;
         if (m_complexRoot) m_complexRoot->m_cpuDirty = true;
@@ -445,6 +487,7 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
         RECT none = dr;
         if (!ClipRects(dr, none, LONG(Width()), LONG(Height()))) return DDERR_INVALIDRECT;
         if (useGl) {
+            MarkDrawn();
             gl::FillColor(*this, dr, ReadPixel(m_layout, reinterpret_cast<const std::uint8_t*>(
                                                              &lpDDBltFx->dwFillColor), nullptr));
         } else {
@@ -519,6 +562,7 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
             if (m_complexRoot) m_complexRoot->m_cpuDirty = true;
         }
     }
+    if (useGl) MarkDrawn();
     if (m_kind == Kind::Primary) {
         if (useGl) gl::Present(*this, window);
         else Record("Present", {m_id});
@@ -551,6 +595,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7, DWORD) {
     if (!gl::EnsureContext()) return DDERR_GENERIC;
     const RECT all{0, 0, LONG(Width()), LONG(Height())};
     gl::CopyColor(*this, all, *back, all);
+    MarkDrawn();
     gl::Present(*this, m_display->window);
     return DD_OK;
 }

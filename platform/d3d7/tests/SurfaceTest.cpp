@@ -339,6 +339,35 @@ TEST(Surfaces, BackBufferLockUploadsOnlyWhatWasWritten) {
     EXPECT_TRUE(Near(s.Pixel(3, 6), 0x00FF00));
 }
 
+// A frame written again after the picture changed reaches it even when the memory already
+// held the same values, and a part written leaves the rest of the picture alone.
+TEST(Surfaces, BackBufferLockAfterDrawingSendsWhatIsWritten) {
+    for (DWORD bits : {32u, 16u}) {
+        Scene s(16, 16, 0, bits);
+        auto writeRect = [&s, bits](int x0, int y0, int x1, int y1, std::uint32_t colour32, std::uint16_t colour16) {
+            DDSURFACEDESC2 l = Desc();
+            ASSERT_EQ(DD_OK, s.target->Lock(nullptr, &l, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr));
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    auto* p = static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch;
+                    if (bits == 32) std::memcpy(p + x * 4, &colour32, 4);
+                    else std::memcpy(p + x * 2, &colour16, 2);
+                }
+            ASSERT_EQ(DD_OK, s.target->Unlock(nullptr));
+        };
+        writeRect(0, 0, 16, 16, 0x00FF0000u, 0xF800);
+        EXPECT_TRUE(Near(s.Pixel(8, 8), 0xFF0000)) << bits;
+        s.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FFu, 1.0f, 0);
+        writeRect(0, 0, 16, 16, 0x00FF0000u, 0xF800);  // the same frame again
+        EXPECT_TRUE(Near(s.Pixel(8, 8), 0xFF0000)) << bits;
+        s.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FFu, 1.0f, 0);
+        writeRect(4, 4, 12, 12, 0x0000FF00u, 0x07E0);
+        EXPECT_TRUE(Near(s.Pixel(8, 8), 0x00FF00)) << bits;
+        EXPECT_TRUE(Near(s.Pixel(2, 8), 0x0000FF)) << bits;
+        EXPECT_TRUE(Near(s.Pixel(12, 12), 0x0000FF)) << bits;
+    }
+}
+
 TEST(Surfaces, LostUntilRestored) {
     Scene s;
     d3d7::LoseAllSurfaces();
