@@ -12,6 +12,9 @@ if [ -x "$build/game/kart" ]; then
   cd "$build/game"
   exec ./kart "$@"
 fi
-echo "Built everything. The game program 'kart' does not exist yet: so far the engine"
-echo "libraries, the platform layers and the tools in $build/tools build and are tested"
-echo "by scripts/run-tests.sh."
+echo "Built everything. The game program 'kart' does not exist yet. What runs so far:"
+echo "  $build/starter/quillmoor          the slideshow starter (reads splash/config.txt)"
+echo "  $build/tools/nifinspect FILE.nif  prints the objects of a scene file as a tree"
+echo "  $build/platform/d3d7/tools/d3d7cube   a lit, textured, fogged spinning cube"
+echo "  $build/platform/d3d7/tools/d3d7bench  the rendering layer against plain OpenGL"
+echo "Every library is tested by scripts/run-tests.sh."
