@@ -1,0 +1,92 @@
+// NiTriStrip: triangle queries, collision list, drawing, copy and debug lines.
+#include "engine/geometry/NiTriStrip.h"
+
+#include "engine/core/NiClassLoaderMap.h"
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiStream.h"
+
+NI_IMPLEMENT_CLASS(NiTriStrip, NiTriBasedGeom)
+NI_IMPLEMENT_CONCRETE_LOADER(NiTriStrip)
+
+namespace {
+// Addresses of vertices i, i + 1, i + 2 of an array of usCount, or three nulls.
+void StripTriangle(NiVec3* pkArray, uint16_t usCount, uint16_t usTriangle, NiVec3*& rpkP0,
+                   NiVec3*& rpkP1, NiVec3*& rpkP2) {
+    if (!pkArray || usTriangle + 2u >= usCount) {
+        rpkP0 = rpkP1 = rpkP2 = nullptr;
+        return;
+    }
+    rpkP0 = pkArray + usTriangle;
+    rpkP1 = pkArray + usTriangle + 1;
+    rpkP2 = pkArray + usTriangle + 2;
+}
+}  // namespace
+
+void NiTriStrip::ModelTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
+                               NiVec3*& rpkP2) const {
+    NiGeometryData* pkData = m_pModelData;
+    StripTriangle(pkData ? pkData->m_pVertex : nullptr, pkData ? pkData->m_usVertices : 0,
+                  usTriangle, rpkP0, rpkP1, rpkP2);
+}
+
+void NiTriStrip::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
+                               NiVec3*& rpkP2) const {
+    StripTriangle(m_pModelData ? m_pWorldVertex : nullptr,
+                  m_pModelData ? m_pModelData->m_usVertices : 0, usTriangle, rpkP0, rpkP1, rpkP2);
+}
+
+void NiTriStrip::TriangleIndices(uint16_t usTriangle, uint16_t& rusI0, uint16_t& rusI1,
+                                 uint16_t& rusI2) const {
+    rusI0 = usTriangle;
+    uint16_t usNext = static_cast<uint16_t>(usTriangle + 1);
+    uint16_t usLast = static_cast<uint16_t>(usTriangle + 2);
+    if (usTriangle % 2) {
+        rusI1 = usLast;
+        rusI2 = usNext;
+    } else {
+        rusI1 = usNext;
+        rusI2 = usLast;
+    }
+}
+
+std::vector<uint16_t> NiTriStrip::CollisionList() const {
+    std::vector<uint16_t> kList;
+    NiGeometryData* pkData = m_pModelData;
+    if (!pkData || pkData->m_usVertices < 3) return kList;
+    uint32_t uiTriangles = pkData->m_usVertices - 2u;
+    kList.resize(3 * uiTriangles);
+    for (uint32_t k = 0; k < uiTriangles; ++k) {
+        TriangleIndices(static_cast<uint16_t>(k), kList[3 * k], kList[3 * k + 1],
+                        kList[3 * k + 2]);
+    }
+    return kList;
+}
+
+void NiTriStrip::CreateCollisionTree(uint32_t) {
+    if (m_pOBBRoot || !m_pModelData) return;
+    // The list lives only for the build. The tree builder is not part of this library
+    // yet, so no tree results and m_pOBBRoot stays null.
+    std::vector<uint16_t> kList = CollisionList();
+    (void)kList;
+}
+
+void NiTriStrip::DrawSelf(NiCamera* pkCamera) {
+    NiTriStripData* pkData = StripData();
+    NiRender* pkRender = RendererOf(pkCamera);
+    if (!pkData || !pkRender) return;
+    if (OfferToAccumulator(pkRender)) return;
+    SubmitPlanesAndTransform(pkCamera, pkRender);
+    DrawData(pkRender, pkData, *GetWorldBound());
+    CountDrawn(pkData->ActiveTriangleCount(), pkData->ActiveVertexCount());
+}
+
+NiObject* NiTriStrip::CreateCopy() {
+    NiTriStrip* pkCopy = new NiTriStrip;
+    CopyMembers(pkCopy);
+    return pkCopy;
+}
+
+void NiTriStrip::AppendDebugStrings(NiDebugLines& kLines) const {
+    NiTriBasedGeom::AppendDebugStrings(kLines);
+    NiAppendDebugLine(kLines, NiDebugLineHeader("NiTriStrip"));
+}

@@ -1,0 +1,91 @@
+// NiTriangles: triangle queries, collision list, drawing, copy and debug lines.
+#include "engine/geometry/NiTriangles.h"
+
+#include "engine/core/NiClassLoaderMap.h"
+#include "engine/core/NiDebugLine.h"
+#include "engine/core/NiStream.h"
+#include "engine/core/NiMemory.h"
+
+NI_IMPLEMENT_CLASS(NiTriangles, NiTriBasedGeom)
+NI_IMPLEMENT_CONCRETE_LOADER(NiTriangles)
+
+namespace {
+// Addresses of vertices 3i, 3i + 1, 3i + 2 of an array of usCount, or three nulls.
+void ConsecutiveTriangle(NiVec3* pkArray, uint16_t usCount, uint16_t usTriangle,
+                         NiVec3*& rpkP0, NiVec3*& rpkP1, NiVec3*& rpkP2) {
+    uint32_t uiFirst = 3u * usTriangle;
+    if (!pkArray || uiFirst + 2 >= usCount) {
+        rpkP0 = rpkP1 = rpkP2 = nullptr;
+        return;
+    }
+    rpkP0 = pkArray + uiFirst;
+    rpkP1 = pkArray + uiFirst + 1;
+    rpkP2 = pkArray + uiFirst + 2;
+}
+}  // namespace
+
+NiTriangles::NiTriangles(NiVec3* pkVertex, NiVec3* pkNormal, NiRgba* pkColor, NiVec2* pkTexture,
+                         uint16_t usTriangles)
+    : NiTriBasedGeom(new NiTrianglesData(pkVertex, pkNormal, pkColor, pkTexture, usTriangles)) {}
+
+void NiTriangles::ModelTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
+                                NiVec3*& rpkP2) const {
+    NiGeometryData* pkData = m_pModelData;
+    ConsecutiveTriangle(pkData ? pkData->m_pVertex : nullptr, pkData ? pkData->m_usVertices : 0,
+                        usTriangle, rpkP0, rpkP1, rpkP2);
+}
+
+void NiTriangles::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
+                                NiVec3*& rpkP2) const {
+    // The world array has as many entries as the data had vertices when it was made.
+    ConsecutiveTriangle(m_pModelData ? m_pWorldVertex : nullptr,
+                        m_pModelData ? m_pModelData->m_usVertices : 0, usTriangle, rpkP0, rpkP1,
+                        rpkP2);
+}
+
+void NiTriangles::TriangleIndices(uint16_t usTriangle, uint16_t& rusI0, uint16_t& rusI1,
+                                  uint16_t& rusI2) const {
+    rusI0 = static_cast<uint16_t>(3u * usTriangle);
+    rusI1 = static_cast<uint16_t>(rusI0 + 1);
+    rusI2 = static_cast<uint16_t>(rusI0 + 2);
+}
+
+std::vector<uint16_t> NiTriangles::CollisionList() const {
+    std::vector<uint16_t> kList;
+    NiTriBasedGeomData* pkData = TriData();
+    if (!pkData) return kList;
+    uint32_t uiCount = 3u * pkData->m_usTriangles;
+    if (uiCount > pkData->m_usVertices) uiCount = pkData->m_usVertices - pkData->m_usVertices % 3;
+    kList.resize(uiCount);
+    for (uint32_t i = 0; i < uiCount; ++i) kList[i] = static_cast<uint16_t>(i);
+    return kList;
+}
+
+void NiTriangles::CreateCollisionTree(uint32_t) {
+    if (m_pOBBRoot || !m_pModelData) return;
+    // The list lives only for the build. The tree builder is not part of this library
+    // yet, so no tree results and m_pOBBRoot stays null.
+    std::vector<uint16_t> kList = CollisionList();
+    (void)kList;
+}
+
+void NiTriangles::DrawSelf(NiCamera* pkCamera) {
+    NiTrianglesData* pkData = TrianglesData();
+    NiRender* pkRender = RendererOf(pkCamera);
+    if (!pkData || !pkRender) return;
+    if (OfferToAccumulator(pkRender)) return;
+    SubmitPlanesAndTransform(pkCamera, pkRender);
+    DrawData(pkRender, pkData, *GetWorldBound());
+    CountDrawn(pkData->ActiveTriangleCount(), pkData->ActiveVertexCount());
+}
+
+NiObject* NiTriangles::CreateCopy() {
+    NiTriangles* pkCopy = new NiTriangles;
+    CopyMembers(pkCopy);
+    return pkCopy;
+}
+
+void NiTriangles::AppendDebugStrings(NiDebugLines& kLines) const {
+    NiTriBasedGeom::AppendDebugStrings(kLines);
+    NiAppendDebugLine(kLines, NiDebugLineHeader("NiTriangles"));
+}
