@@ -5,11 +5,21 @@
 #include "engine/geometry/NiEnvMappedTriShapeData.h"
 #include "engine/geometry/NiGeometry.h"
 #include "engine/geometry/NiGeometryData.h"
+#include "engine/geometry/NiLines.h"
+#include "engine/geometry/NiLinesData.h"
+#include "engine/geometry/NiParticles.h"
+#include "engine/geometry/NiParticlesData.h"
 #include "engine/geometry/NiTriBasedGeom.h"
 #include "engine/geometry/NiTriBasedGeomData.h"
 #include "engine/geometry/NiTriShape.h"
 #include "engine/geometry/NiTriShapeData.h"
 #include "engine/geometry/NiTriShapeDynamicData.h"
+#include "engine/geometry/NiTriStrip.h"
+#include "engine/geometry/NiTriStripData.h"
+#include "engine/geometry/NiTriStrips.h"
+#include "engine/geometry/NiTriStripsData.h"
+#include "engine/geometry/NiTriangles.h"
+#include "engine/geometry/NiTrianglesData.h"
 
 void NiRegisterGeometryClasses() {
     NiGeometryData::RegisterLoader();
@@ -21,4 +31,16 @@ void NiRegisterGeometryClasses() {
     NiEnvMappedTriShapeData::RegisterLoader();
     NiTriShape::RegisterLoader();
     NiEnvMappedTriShape::RegisterLoader();
+    NiTrianglesData::RegisterLoader();
+    NiTriStripData::RegisterLoader();
+    NiTriStripsData::RegisterLoader();
+    NiTriangles::RegisterLoader();
+    NiTriStrip::RegisterLoader();
+    NiTriStrips::RegisterLoader();
+    NiParticlesData::RegisterLoader();
+    NiAutoNormalParticlesData::RegisterLoader();
+    NiParticles::RegisterLoader();
+    NiAutoNormalParticles::RegisterLoader();
+    NiLinesData::RegisterLoader();
+    NiLines::RegisterLoader();
 }
