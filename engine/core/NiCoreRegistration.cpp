@@ -8,6 +8,8 @@
 #include "engine/core/NiExtraData.h"
 #include "engine/core/NiImage.h"
 #include "engine/core/NiLight.h"
+#include "engine/core/NiMaterialProperty.h"
+#include "engine/core/NiMultiTextureProperty.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiObject.h"
 #include "engine/core/NiObjectNET.h"
@@ -17,6 +19,9 @@
 #include "engine/core/NiRenderStateRegistration.h"
 #include "engine/core/NiSpotLight.h"
 #include "engine/core/NiStringExtraData.h"
+#include "engine/core/NiTextureEffect.h"
+#include "engine/core/NiTextureModeProperty.h"
+#include "engine/core/NiTextureProperty.h"
 #include "engine/core/NiTimeController.h"
 
 void NiRegisterCoreClasses() {
@@ -37,6 +42,14 @@ void NiRegisterCoreClasses() {
     NiTimeController::RegisterLoader();
     NiProperty::RegisterLoader();
     NiRegisterRenderStateProperties();
+    NiMaterialProperty::RegisterLoader();
+    NiProperty::RegisterDefault(NiProperty::MATERIAL, &NiMaterialProperty::GetDefaultProperty);
+    NiTextureProperty::RegisterLoader();
+    NiProperty::RegisterDefault(NiProperty::TEXTURE, &NiTextureProperty::GetDefaultProperty);
+    NiTextureModeProperty::RegisterLoader();
+    NiProperty::RegisterDefault(NiProperty::TEXTURE_MODE, &NiTextureModeProperty::GetDefaultProperty);
+    NiMultiTextureProperty::RegisterLoader();
+    NiProperty::RegisterDefault(NiProperty::MULTI_TEXTURE, &NiMultiTextureProperty::GetDefaultProperty);
     NiAVObject::RegisterLoader();
     NiNode::RegisterLoader();
     NiDynamicEffect::RegisterLoader();
@@ -45,6 +58,7 @@ void NiRegisterCoreClasses() {
     NiDirectionalLight::RegisterLoader();
     NiPointLight::RegisterLoader();
     NiSpotLight::RegisterLoader();
+    NiTextureEffect::RegisterLoader();
     NiRawImageData::RegisterLoader();
     NiImage::RegisterLoader();
 }
