@@ -175,7 +175,7 @@ TEST_F(NiPickTest, InterpolatedNormalFallsBackToTheFaceWithoutNormals) {
     ExpectVec3Near(kQuery.lastRecord->normal, {0, 0, 1});
 }
 
-TEST_F(NiPickTest, NearestFirstAndFirstHitOverSeveralShapes) {
+TEST_F(NiPickTest, PicksThroughANodeNearestFirstOrFirstHitOnly) {
     // Two squares under one turned node, one behind the other along the ray.
     NiRef<NiNode> spRoot = new NiNode;
     spRoot->m_localRotate = NiMat3(NiVec3(0, 1, 0), NiVec3(-1, 0, 0), NiVec3(0, 0, 1));
@@ -190,7 +190,7 @@ TEST_F(NiPickTest, NearestFirstAndFirstHitOverSeveralShapes) {
     NiVec3 kDir = spRoot->m_localRotate * NiVec3(0, 0, -1);
 
     NiPickQuery kAll;
-    for (NiTriShape* pkShape : {spFar.Get(), spNear.Get()}) pkShape->PickWithRay(kOrigin, kDir, kAll);
+    EXPECT_TRUE(spRoot->PickWithRay(kOrigin, kDir, kAll));
     ASSERT_EQ(kAll.results.GetUsed(), 2u);
     EXPECT_EQ(kAll.results.GetAt(0)->object.Get(), spFar.Get());  // discovery order
     kAll.SortByDistance();
@@ -198,10 +198,17 @@ TEST_F(NiPickTest, NearestFirstAndFirstHitOverSeveralShapes) {
     EXPECT_FLOAT_EQ(kAll.results.GetAt(0)->distance, 3.0f);
     EXPECT_FLOAT_EQ(kAll.results.GetAt(1)->distance, 6.0f);
 
+    // One record is enough: the descent stops after the first shape hit.
     NiPickQuery kFirst;
     kFirst.firstHitMode = kFirst.orderMode = 1;
-    spNear->PickWithRay(kOrigin, kDir, kFirst);
-    EXPECT_TRUE(kFirst.IsSatisfied());
+    EXPECT_TRUE(spRoot->PickWithRay(kOrigin, kDir, kFirst));
+    EXPECT_EQ(kFirst.results.GetUsed(), 1u);
+    EXPECT_EQ(kFirst.lastRecord->object.Get(), spFar.Get());
+
+    // A ray that misses both squares but crosses the node's bound finds nothing.
+    NiPickQuery kMiss;
+    EXPECT_FALSE(spRoot->PickWithRay(spRoot->m_localRotate * NiVec3(1.2f, 0.5f, 2), kDir, kMiss));
+    EXPECT_EQ(kMiss.results.GetUsed(), 0u);
 }
 
 TEST_F(NiPickTest, BoundModeAndAppCulledShapes) {
