@@ -28,7 +28,8 @@ void NiEnvMappedTriShape::ComputeEnvMapCoordinates(const NiVec3& kCameraLocation
     // Data without texture coordinates has no set 0 to write into.
     NiVec2* pkSet = pkData->TexCoordSet(0);
     if (!pkSet) return;
-    for (uint32_t i = 0; i < pkData->m_usVertices; ++i) {
+    const uint32_t uiCount = GetWorldNormalCount();  // m_usVertices once brought up to date
+    for (uint32_t i = 0; i < uiCount; ++i) {
         const NiVec3& kN = m_pWorldNormal[i];
         float fK = 2.0f * kN.Dot(kD);
         NiVec3 kR = kD - kN * fK;
@@ -50,6 +51,7 @@ void NiEnvMappedTriShape::DrawSelf(NiCamera* pkCamera) {
 }
 
 NiObject* NiEnvMappedTriShape::CreateCopy() {
+    if (NiObject* pkDone = LookupCopy()) return pkDone;
     NiEnvMappedTriShape* pkCopy = new NiEnvMappedTriShape;
     CopyMembers(pkCopy);
     pkCopy->AllocWorldNormalArray();

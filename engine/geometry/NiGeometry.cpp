@@ -101,12 +101,18 @@ void NiGeometry::RebuildNormals() {
 
 void NiGeometry::AllocWorldVertexArray() {
     if (m_pWorldVertex || !m_pModelData) return;
-    m_pWorldVertex = NiAllocArray<NiVec3>(m_pModelData->m_usVertices);
+    m_usWorldVertexCount = m_pModelData->m_usVertices;
+    m_pWorldVertex = NiAllocArray<NiVec3>(m_usWorldVertexCount);
     m_bWorldVerticesStale = 1;
 }
 
 void NiGeometry::TransformWorldVertices() {
-    if (!m_pWorldVertex || !m_bWorldVerticesStale || !m_pModelData) return;
+    if (!m_pWorldVertex || !m_pModelData) return;
+    if (m_usWorldVertexCount < m_pModelData->m_usVertices) {
+        NiFreeArray(m_pWorldVertex);  // the data grew in place
+        AllocWorldVertexArray();
+    }
+    if (!m_bWorldVerticesStale) return;
     if (m_pModelData->m_pVertex) {
         NiTransformPointsBatch(UsableVertexCount(m_pModelData), m_pModelData->m_pVertex,
                                m_pWorldVertex, m_worldRotate, m_worldScale, m_worldTranslate);
@@ -121,12 +127,18 @@ void NiGeometry::FreeWorldVertexArray() {
 
 void NiGeometry::AllocWorldNormalArray() {
     if (m_pWorldNormal || !m_pModelData) return;
-    m_pWorldNormal = NiAllocArray<NiVec3>(m_pModelData->m_usVertices);
+    m_usWorldNormalCount = m_pModelData->m_usVertices;
+    m_pWorldNormal = NiAllocArray<NiVec3>(m_usWorldNormalCount);
     m_bWorldNormalsStale = 1;
 }
 
 void NiGeometry::TransformWorldNormals() {
-    if (!m_pWorldNormal || !m_bWorldNormalsStale || !m_pModelData) return;
+    if (!m_pWorldNormal || !m_pModelData) return;
+    if (m_usWorldNormalCount < m_pModelData->m_usVertices) {
+        NiFreeArray(m_pWorldNormal);  // the data grew in place
+        AllocWorldNormalArray();
+    }
+    if (!m_bWorldNormalsStale) return;
     // Data without normals leaves the world normals as they are (zero when new).
     if (m_pModelData->m_pNormal) {
         NiTransformNormalsBatch(UsableVertexCount(m_pModelData), m_pModelData->m_pNormal,

@@ -58,6 +58,8 @@ public:
     void FreeWorldNormalArray() override;
     NiVec3* GetWorldVertices() const { return m_pWorldVertex; }
     NiVec3* GetWorldNormals() const { return m_pWorldNormal; }
+    uint16_t GetWorldVertexCount() const { return m_pWorldVertex ? m_usWorldVertexCount : 0; }
+    uint16_t GetWorldNormalCount() const { return m_pWorldNormal ? m_usWorldNormalCount : 0; }
     bool AreWorldVerticesStale() const { return m_bWorldVerticesStale != 0; }
     bool AreWorldNormalsStale() const { return m_bWorldNormalsStale != 0; }
 
@@ -117,4 +119,8 @@ protected:
     NiVec3* m_pWorldNormal = nullptr;
     uint8_t m_bWorldVerticesStale = 0;
     uint8_t m_bWorldNormalsStale = 0;
+    // Entries the world arrays were made with; an array too small for the current data is
+    // made again before it is filled.
+    uint16_t m_usWorldVertexCount = 0;
+    uint16_t m_usWorldNormalCount = 0;
 };

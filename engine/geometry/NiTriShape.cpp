@@ -29,6 +29,7 @@ NiTriShape::NiTriShape(uint16_t usVertices, NiVec3* pkVertex, NiVec3* pkNormal, 
                                         usTriangles, pusTriList)) {}
 
 NiObject* NiTriShape::CreateCopy() {
+    if (NiObject* pkDone = LookupCopy()) return pkDone;
     NiTriShape* pkCopy = new NiTriShape;
     CopyMembers(pkCopy);
     return pkCopy;
@@ -67,6 +68,8 @@ void NiTriShape::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpk
     if (!m_pWorldVertex) return;
     uint16_t i0, i1, i2;
     TriangleIndices(usTriangle, i0, i1, i2);
+    const uint16_t usCount = GetWorldVertexCount();
+    if (i0 >= usCount || i1 >= usCount || i2 >= usCount) return;  // not yet grown with the data
     rpkP0 = m_pWorldVertex + i0;
     rpkP1 = m_pWorldVertex + i1;
     rpkP2 = m_pWorldVertex + i2;

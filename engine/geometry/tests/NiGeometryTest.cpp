@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
+
+#include "engine/core/NiDebugLine.h"
 
 #include "engine/core/NiAmbientLight.h"
 #include "engine/core/NiNode.h"
@@ -83,6 +86,48 @@ TEST_F(NiGeometryTest, WorldArraysFollowTheWorldTransformAndTheModelData) {
     EXPECT_EQ(spShape->GetWorldVertices()[3], NiVec3(6, 6, 16));
     spShape->ReplaceModelData(nullptr);
     EXPECT_EQ(spShape->ModelData(), spFour.Get());
+}
+
+TEST_F(NiGeometryTest, WorldArraysGrowWithDataReplacedInPlace) {
+    NiRef<NiTriShape> spShape = new NiTriShape(MakeTriangleData());
+    spShape->UpdateSubtree(0.0f);
+    spShape->AllocWorldVertexArray();
+    spShape->AllocWorldNormalArray();
+    NiTriShapeData* pkData = spShape->ShapeData();
+    pkData->ReplaceArrays(5, MakeArray<NiVec3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {4, 0, 0}, {5, 0, 0}}),
+                          MakeArray<NiVec3>({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}}),
+                          nullptr, nullptr);
+    pkData->m_usTriangles = 1;
+    pkData->ReplaceTriangleList(MakeArray<uint16_t>({2, 3, 4}));
+    NiVec3 *p0, *p1, *p2;
+    spShape->WorldTriangle(0, p0, p1, p2);
+    EXPECT_EQ(p2, nullptr);  // the world array is still the old size
+    spShape->TransformWorldVertices();
+    spShape->TransformWorldNormals();
+    EXPECT_EQ(spShape->GetWorldVertexCount(), 5);
+    spShape->WorldTriangle(0, p0, p1, p2);
+    ASSERT_TRUE(p2);
+    EXPECT_EQ(*p2, NiVec3(5, 0, 0));
+    EXPECT_EQ(spShape->GetWorldNormals()[4], NiVec3(0, 1, 0));
+}
+
+TEST_F(NiGeometryTest, DebugLinesNameTheFieldsOfEachLevel) {
+    NiRef<NiTriShape> spShape = new NiTriShape(MakeTriangleData());
+    NiDebugLines kLines;
+    spShape->ShapeData()->AppendDebugStrings(kLines);
+    spShape->AppendDebugStrings(kLines);
+    std::string kAll;
+    for (uint32_t i = 0; i < kLines.GetSize(); ++i) {
+        if (kLines.GetAt(i)) kAll += std::string(kLines.GetAt(i)) + "\n";
+    }
+    NiFreeDebugLines(kLines);
+    for (const char* pcLine : {"--- NiGeometryData ---", "m_usVertices = 3", "m_usTextureSets = 0",
+                               "--- NiTriBasedGeomData ---", "m_usTriangles = 1",
+                               "--- NiTriShapeData ---", "m_uiTriListLength = 3",
+                               "--- NiGeometry ---", "--- NiTriBasedGeom ---", "m_pOBBRoot = ",
+                               "--- NiTriShape ---"}) {
+        EXPECT_NE(kAll.find(pcLine), std::string::npos) << pcLine << "\n" << kAll;
+    }
 }
 
 TEST_F(NiGeometryTest, TransformsBakeIntoTheData) {
