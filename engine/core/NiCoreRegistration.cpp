@@ -3,10 +3,16 @@
 
 #include "engine/core/NiAVObject.h"
 #include "engine/core/NiAmbientLight.h"
+#include "engine/core/NiBSPNode.h"
+#include "engine/core/NiBillboardNode.h"
+#include "engine/core/NiBone.h"
+#include "engine/core/NiCollisionSwitch.h"
 #include "engine/core/NiDirectionalLight.h"
 #include "engine/core/NiDynamicEffect.h"
 #include "engine/core/NiExtraData.h"
+#include "engine/core/NiFltAnimationNode.h"
 #include "engine/core/NiImage.h"
+#include "engine/core/NiLODNode.h"
 #include "engine/core/NiLight.h"
 #include "engine/core/NiMaterialProperty.h"
 #include "engine/core/NiMultiTextureProperty.h"
@@ -17,8 +23,10 @@
 #include "engine/core/NiProcessor.h"
 #include "engine/core/NiProperty.h"
 #include "engine/core/NiRenderStateRegistration.h"
+#include "engine/core/NiSortAdjustNode.h"
 #include "engine/core/NiSpotLight.h"
 #include "engine/core/NiStringExtraData.h"
+#include "engine/core/NiSwitchNode.h"
 #include "engine/core/NiTextureEffect.h"
 #include "engine/core/NiTextureModeProperty.h"
 #include "engine/core/NiTextureProperty.h"
@@ -52,6 +60,14 @@ void NiRegisterCoreClasses() {
     NiProperty::RegisterDefault(NiProperty::MULTI_TEXTURE, &NiMultiTextureProperty::GetDefaultProperty);
     NiAVObject::RegisterLoader();
     NiNode::RegisterLoader();
+    NiSwitchNode::RegisterLoader();
+    NiFltAnimationNode::RegisterLoader();
+    NiLODNode::RegisterLoader();
+    NiBillboardNode::RegisterLoader();
+    NiBSPNode::RegisterLoader();
+    NiBone::RegisterLoader();
+    NiCollisionSwitch::RegisterLoader();
+    NiSortAdjustNode::RegisterLoader();
     NiDynamicEffect::RegisterLoader();
     NiLight::RegisterLoader();
     NiAmbientLight::RegisterLoader();
