@@ -215,3 +215,19 @@ TEST_F(NiTriShapeDrawTest, EnvironmentMapWithoutTextureCoordinatesDrawsWithoutAP
     EXPECT_EQ(m_spRender->Count("DrawTriShape"), 1u);
     EXPECT_EQ(spData->GetChangeCount(), 0);
 }
+
+TEST_F(NiTriShapeDrawTest, RenderersForgetDataThatIsFreedOrRenumbered) {
+    NiRef<NiTriShape> spShape = MakeSquareShape();
+    const void* pvData = spShape->ModelData();
+    auto Forgotten = [&] {
+        size_t uiCount = 0;
+        for (const NiRecordedCall& kCall : m_spRender->GetCalls()) {
+            uiCount += kCall.m_kName == "ForgetGeometryData" && kCall.m_pvObject == pvData;
+        }
+        return uiCount;
+    };
+    spShape->WeldVertices();
+    EXPECT_EQ(Forgotten(), 1u);
+    spShape = nullptr;
+    EXPECT_EQ(Forgotten(), 2u);
+}
