@@ -65,6 +65,19 @@ void NiTriBasedGeom::ReplaceModelData(NiGeometryData* pkData) {
     DestroyCollisionTree();
 }
 
+void NiTriBasedGeom::FreeWorldVertexArray() {
+    DestroyCollisionTree();
+    NiGeometry::FreeWorldVertexArray();
+}
+
+void NiTriBasedGeom::TransformWorldVertices() {
+    NiGeometryData* pkData = ModelData();
+    if (m_pWorldVertex && pkData && GetWorldVertexCount() < pkData->m_usVertices) {
+        DestroyCollisionTree();  // the array is about to be made again
+    }
+    NiGeometry::TransformWorldVertices();
+}
+
 void NiTriBasedGeom::CopyMembers(NiTriBasedGeom* pkCopy) {
     NiGeometry::CopyMembers(pkCopy);
     if (m_pOBBRoot) pkCopy->CreateCollisionTree(1);

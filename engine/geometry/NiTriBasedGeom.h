@@ -49,6 +49,10 @@ public:
     void DestroyCollisionTree() override;
     // NiGeometry's, then the tree goes (its leaves point into the old vertex arrays).
     void ReplaceModelData(NiGeometryData* pkData) override;
+    // The tree's leaves point into the world vertex array: whatever frees or re-makes
+    // that array destroys the tree first.
+    void FreeWorldVertexArray() override;
+    void TransformWorldVertices() override;
 
     // --- Queries.
     bool PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection, NiPickQuery& kQuery) override;

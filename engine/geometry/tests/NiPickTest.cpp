@@ -128,7 +128,9 @@ TEST_F(NiPickTest, PicksAgainstTheMeshThroughTransforms) {
                            s.World({c.kModelOrigin.x, c.kModelOrigin.y, 0}), 1e-4f);
             EXPECT_FLOAT_EQ(pkRecord->distance, 6.0f);  // 3 model units at scale 2
         }
-        if (!c.kTriangles.empty()) EXPECT_EQ(kQuery.lastRecord, kQuery.results.GetAt(c.kTriangles.size() - 1));
+        if (!c.kTriangles.empty()) {
+            EXPECT_EQ(kQuery.lastRecord, kQuery.results.GetAt(c.kTriangles.size() - 1));
+        }
     }
 }
 
