@@ -146,6 +146,16 @@ TEST_F(NiGeometryTest, TransformsBakeIntoTheData) {
     ExpectVec3Near(pkData->m_pVertex[2], {1, 2, 4});
     ExpectVec3Near(pkData->m_pNormal[0], {0, -1, 0});
 
+    // A stretch: normals take the inverse transpose, not the matrix itself.
+    NiRef<NiTriShape> spStretched = new NiTriShape(new NiTriShapeData(
+        2, MakeArray<NiVec3>({{1, 1, 0}, {0, 0, 0}}), MakeArray<NiVec3>({{1, 1, 0}, {0, 0, 1}}),
+        nullptr, nullptr, 0, nullptr));
+    NiMat3 kStretch;
+    kStretch.MakeDiagonal(2, 1, 1);
+    spStretched->ApplyTransformToData(kStretch, NiVec3::Zero, false);
+    EXPECT_EQ(spStretched->VertexArray()[0], NiVec3(2, 1, 0));
+    ExpectVec3Near(spStretched->NormalArray()[0], {0.5f, 1, 0});
+
     // In the local frame: the points end, seen from the parent, where R and T put them.
     NiRef<NiTriShape> spLocal = new NiTriShape(MakeTriangleData());
     spLocal->m_localRotate = NiMat3(NiVec3(0, 1, 0), NiVec3(-1, 0, 0), NiVec3(0, 0, 1));
