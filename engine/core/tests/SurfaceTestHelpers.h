@@ -59,9 +59,11 @@ inline RecordBuilder& NodePart(RecordBuilder& b, const char* pcClass, uint32_t u
     return b.U32(0);
 }
 
-// An image record with no file name and no pixels (readable without an image factory).
-inline RecordBuilder& EmptyImage(RecordBuilder& b, uint32_t uiId) {
-    return b.Record("NiImage", uiId).U8(0).Link(0).U32(7).F32(1.0f);
+// An image record with no file name and no pixels (readable without an image factory);
+// files older than 3.04 hold no image scale.
+inline RecordBuilder& EmptyImage(RecordBuilder& b, uint32_t uiId, bool bWithScale = true) {
+    b.Record("NiImage", uiId).U8(0).Link(0).U32(7);
+    return bWithScale ? b.F32(1.0f) : b;
 }
 
 inline std::string VersionHeader(const char* pcVersion) {
