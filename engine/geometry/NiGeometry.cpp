@@ -5,7 +5,6 @@
 #include "engine/geometry/NiGeometry.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
@@ -243,25 +242,7 @@ bool NiGeometry::OfferToAccumulator(NiRender* pkRender) {
 
 void NiGeometry::SubmitPlanesAndTransform(NiCamera* pkCamera, NiRender* pkRender) {
     if (!pkCamera || !pkRender) return;
-    // The culling planes whose inactive bit is clear, with the frustum ones counted.
-    static std::vector<NiPlaneEq*> s_kPlanes;
-    s_kPlanes.clear();
-    uint32_t uiFrustumCount = 0;
-    uint32_t uiFrustumMask = 0;
-    uint32_t uiCount = NiCamera::PlaneCountOf(pkCamera);
-    if (uiCount > NiCamera::MAX_PLANES) uiCount = NiCamera::MAX_PLANES;
-    const uint32_t* puiMask = NiCamera::InactivePlaneMaskOf(pkCamera);
-    for (uint32_t i = 0; i < uiCount; ++i) {
-        NiPlaneEq* pkPlane = NiCamera::PlaneOf(pkCamera, i);
-        if (!pkPlane || ((puiMask[i >> 5] >> (i & 31)) & 1u)) continue;
-        s_kPlanes.push_back(pkPlane);
-        if (i < NiCamera::FRUSTUM_PLANES) {
-            ++uiFrustumCount;
-            uiFrustumMask |= 1u << i;
-        }
-    }
-    pkRender->SetClipPlanes(s_kPlanes.data(), static_cast<uint32_t>(s_kPlanes.size()),
-                            uiFrustumCount, uiFrustumMask);
+    NiCamera::SubmitClipPlanesOf(pkCamera);
     pkRender->SetModelTransform(m_worldTranslate, m_worldRotate, m_worldScale);
 }
 

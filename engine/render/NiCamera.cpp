@@ -129,27 +129,7 @@ bool NiCamera::AddCullingPlane(NiPlaneEq* pkPlane) {
     return true;
 }
 
-void NiCamera::SubmitClipPlanes() {
-    if (!m_spRenderer) return;
-    if (m_uiClipPlaneCapacity < m_uiPlaneCount) {
-        delete[] m_ppkClipPlanes;
-        m_uiClipPlaneCapacity = m_uiPlaneCount + FRUSTUM_PLANES;
-        m_ppkClipPlanes = new NiPlaneEq*[m_uiClipPlaneCapacity]();
-    }
-    uint32_t uiCount = 0;
-    uint32_t uiFrustumCount = 0;
-    uint32_t uiFrustumMask = 0;
-    for (uint32_t i = 0; i < m_uiPlaneCount; ++i) {
-        NiPlaneEq* pkPlane = GetPlane(i);
-        if (!pkPlane || IsPlaneInactive(i)) continue;
-        m_ppkClipPlanes[uiCount++] = pkPlane;
-        if (i < FRUSTUM_PLANES) {
-            ++uiFrustumCount;
-            uiFrustumMask |= 1u << i;
-        }
-    }
-    m_spRenderer->SetClipPlanes(m_ppkClipPlanes, uiCount, uiFrustumCount, uiFrustumMask);
-}
+void NiCamera::SubmitClipPlanes() { SubmitClipPlanesOf(this); }
 
 // ---------------------------------------------------------------- drawing
 

@@ -168,6 +168,33 @@ public:
     NI_CORE_ACCESS static NiRender* RendererOf(const NiCamera* pkCamera) {
         return pkCamera->m_spRenderer;
     }
+    // SubmitClipPlanes for code below this library: the planes whose inactive bit is
+    // clear go to the camera's renderer, with the frustum ones (indices 0 to 5) counted
+    // and their bits in the frustum mask.
+    NI_CORE_ACCESS static void SubmitClipPlanesOf(NiCamera* pkCamera) {
+        NiRender* pkRender = pkCamera->m_spRenderer;
+        if (!pkRender) return;
+        const uint32_t uiPlaneCount = pkCamera->m_uiPlaneCount;
+        if (pkCamera->m_uiClipPlaneCapacity < uiPlaneCount) {
+            delete[] pkCamera->m_ppkClipPlanes;
+            pkCamera->m_uiClipPlaneCapacity = uiPlaneCount + FRUSTUM_PLANES;
+            pkCamera->m_ppkClipPlanes = new NiPlaneEq*[pkCamera->m_uiClipPlaneCapacity]();
+        }
+        uint32_t uiCount = 0;
+        uint32_t uiFrustumCount = 0;
+        uint32_t uiFrustumMask = 0;
+        for (uint32_t i = 0; i < uiPlaneCount; ++i) {
+            NiPlaneEq* pkPlane = pkCamera->m_kCullingPlanes.GetAt(i);
+            if (!pkPlane || ((pkCamera->m_auiInactivePlanes[i >> 5] >> (i & 31)) & 1u)) continue;
+            pkCamera->m_ppkClipPlanes[uiCount++] = pkPlane;
+            if (i < FRUSTUM_PLANES) {
+                ++uiFrustumCount;
+                uiFrustumMask |= 1u << i;
+            }
+        }
+        pkRender->SetClipPlanes(pkCamera->m_ppkClipPlanes, uiCount, uiFrustumCount,
+                                uiFrustumMask);
+    }
     NI_CORE_ACCESS static void ProjectedBoundSizeOf(const NiCamera* pkCamera,
                                                     const NiBoundSphere& kBound, float& fX,
                                                     float& fY) {

@@ -54,22 +54,6 @@ void NiRender::ForgetEffect(NiDynamicEffect*) {}
 bool NiRender::PrepareImage(NiImage*) { return true; }
 void NiRender::ForgetGeometryData(NiGeometryData*) {}
 
-void NiRender::SetPropertyState(NiPropertyState* pkState) {
-    if (pkState == m_pkPropertyState) return;
-    if (pkState) pkState->AddRef();
-    NiPropertyState* pkOld = m_pkPropertyState;
-    m_pkPropertyState = pkState;
-    if (pkOld) pkOld->DecRefCount();
-}
-
-void NiRender::SetEffectState(NiEffectState* pkState) {
-    if (pkState == m_pkEffectState) return;
-    if (pkState) pkState->AddRef();
-    NiEffectState* pkOld = m_pkEffectState;
-    m_pkEffectState = pkState;
-    if (pkOld) pkOld->DecRefCount();
-}
-
 void NiRender::DrawCollected(NiCamera* pkCamera, NiSortNode* pkNode) {
     if (!pkNode || !pkNode->m_pkObject) return;
     NiAVObject* pkObject = pkNode->m_pkObject;

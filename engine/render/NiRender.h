@@ -7,7 +7,9 @@
 
 #include "engine/core/NiBoundSphere.h"
 #include "engine/core/NiMat3.h"
+#include "engine/core/NiEffectState.h"
 #include "engine/core/NiObject.h"
+#include "engine/core/NiPropertyState.h"
 #include "engine/core/NiRef.h"
 #include "engine/core/NiRgb.h"
 #include "engine/core/NiVec2.h"
@@ -132,8 +134,21 @@ public:
     NiPropertyState* GetPropertyState() const { return m_pkPropertyState; }
     NiEffectState* GetEffectState() const { return m_pkEffectState; }
     // Each holds one reference to the state it is given and releases the one before.
-    void SetPropertyState(NiPropertyState* pkState);
-    void SetEffectState(NiEffectState* pkState);
+    // Inline (and NI_CORE_ACCESS) because shapes in the libraries below this one set them.
+    NI_CORE_ACCESS void SetPropertyState(NiPropertyState* pkState) {
+        if (pkState == m_pkPropertyState) return;
+        if (pkState) pkState->AddRef();
+        NiPropertyState* pkOld = m_pkPropertyState;
+        m_pkPropertyState = pkState;
+        if (pkOld) pkOld->DecRefCount();
+    }
+    NI_CORE_ACCESS void SetEffectState(NiEffectState* pkState) {
+        if (pkState == m_pkEffectState) return;
+        if (pkState) pkState->AddRef();
+        NiEffectState* pkOld = m_pkEffectState;
+        m_pkEffectState = pkState;
+        if (pkOld) pkOld->DecRefCount();
+    }
 
     // False without an accumulator; otherwise the accumulator's TakeObject. True means
     // the object was taken for drawing later and must not be drawn now.
