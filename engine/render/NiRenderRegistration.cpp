@@ -5,6 +5,7 @@
 #include "engine/render/NiAccumulator.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiRender.h"
+#include "engine/render/NiScreenPolygon.h"
 
 namespace {
 
@@ -20,4 +21,5 @@ void NiRegisterRenderClasses() {
     NiAccumulator::RegisterLoader();
     NiRender::RegisterLoader();
     NiCamera::RegisterLoader();
+    NiScreenPolygon::RegisterLoader();
 }
