@@ -1,15 +1,27 @@
 // Registration of the engine_animation classes.
 #include "engine/animation/NiAnimationRegistration.h"
 
+#include "engine/animation/NiAlphaController.h"
 #include "engine/animation/NiColorData.h"
 #include "engine/animation/NiColorKey.h"
+#include "engine/animation/NiFlipController.h"
+#include "engine/animation/NiFloatController.h"
 #include "engine/animation/NiFloatData.h"
 #include "engine/animation/NiFloatKey.h"
+#include "engine/animation/NiKeyframeController.h"
 #include "engine/animation/NiKeyframeData.h"
+#include "engine/animation/NiKeyframeManager.h"
+#include "engine/animation/NiLightColorController.h"
+#include "engine/animation/NiLookAtController.h"
+#include "engine/animation/NiMaterialColorController.h"
+#include "engine/animation/NiPathController.h"
 #include "engine/animation/NiPosData.h"
 #include "engine/animation/NiPosKey.h"
+#include "engine/animation/NiRollController.h"
 #include "engine/animation/NiRotKey.h"
+#include "engine/animation/NiSequenceStreamHelper.h"
 #include "engine/animation/NiTextKeyExtraData.h"
+#include "engine/animation/NiVisController.h"
 #include "engine/animation/NiVisData.h"
 #include "engine/core/NiCoreRegistration.h"
 
@@ -34,4 +46,20 @@ void NiRegisterAnimationClasses() {
     NiKeyframeData::RegisterLoader();
     NiVisData::RegisterLoader();
     NiTextKeyExtraData::RegisterLoader();
+
+    // Controllers.
+    NiKeyframeController::RegisterLoader();
+    NiPathController::RegisterLoader();
+    NiFloatController::RegisterLoader();
+    NiAlphaController::RegisterLoader();
+    NiRollController::RegisterLoader();
+    NiVisController::RegisterLoader();
+    NiFlipController::RegisterLoader();
+    NiLightColorController::RegisterLoader();
+    NiMaterialColorController::RegisterLoader();
+    NiLookAtController::RegisterLoader();
+
+    // Keyframe sequences.
+    NiSequenceStreamHelper::RegisterLoader();
+    NiKeyframeManager::RegisterLoader();
 }
