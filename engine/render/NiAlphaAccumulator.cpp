@@ -1,6 +1,7 @@
 // NiAlphaAccumulator: which offered shapes are blended and so collected.
 #include "engine/render/NiAlphaAccumulator.h"
 
+#include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiProperty.h"
@@ -28,8 +29,8 @@ bool NiAlphaAccumulator::TakeObject(NiAVObject* pkObject) {
     NiRender* pkRender = m_pkCamera->GetRenderer();
     NiPropertyState* pkState = pkRender ? pkRender->GetPropertyState() : nullptr;
     NiProperty* pkAlpha = pkState ? pkState->GetProperty(NiProperty::ALPHA) : nullptr;
-    if (!pkAlpha || !pkAlpha->GetFlagBit(ALPHA_BLEND_BIT)) return false;
-    if (m_bHonourNoSort && pkAlpha->GetFlagBit(ALPHA_NO_SORT_BIT)) return false;
+    if (!pkAlpha || !pkAlpha->GetFlagBit(NiAlphaProperty::ALPHA_BLEND_BIT)) return false;
+    if (m_bHonourNoSort && pkAlpha->GetFlagBit(NiAlphaProperty::NO_SORT_BIT)) return false;
     Collect(pkObject);
     return true;
 }

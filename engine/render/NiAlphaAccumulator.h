@@ -11,10 +11,6 @@ class NiAlphaAccumulator : public NiClusterAccumulator {
     NI_DECLARE_CREATE_FUNCTION
 
 public:
-    // Bits of the alpha property's flags word read here.
-    static constexpr uint32_t ALPHA_BLEND_BIT = 0;     // blending on
-    static constexpr uint32_t ALPHA_NO_SORT_BIT = 13;  // draw unsorted (0x2000)
-
     NiAlphaAccumulator() = default;
 
     // A new accumulator with the same honour-no-sort setting.
