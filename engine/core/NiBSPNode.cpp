@@ -72,6 +72,8 @@ NiObject* NiBSPNode::CreateCopy() {
     if (NiObject* pkDone = LookupCopy()) return pkDone;
     NiBSPNode* pkCopy = new NiBSPNode;
     CopyInto(pkCopy);
+    // The node's copy stores only the children it has; an empty second slot still counts.
+    if (pkCopy->GetChildCount() < GetChildCount()) pkCopy->m_kChildren.PutAt(GetChildCount() - 1, nullptr);
     pkCopy->m_modelPlane = m_modelPlane;
     return pkCopy;
 }
