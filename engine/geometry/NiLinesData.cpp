@@ -14,7 +14,8 @@ NI_IMPLEMENT_CONCRETE_LOADER(NiLinesData)
 NiLinesData::NiLinesData(uint16_t usVertices, NiVec3* pkVertex, NiRgba* pkColor,
                          NiVec2* pkTexture, uint8_t* pucFlags)
     : NiGeometryData(usVertices, pkVertex, nullptr, pkColor, pkTexture),
-      m_pFlags(pucFlags ? pucFlags : DefaultFlags(usVertices)) {}
+      m_pFlags(pucFlags ? pucFlags : DefaultFlags(usVertices)),
+      m_uiFlagCapacity(usVertices) {}
 
 NiLinesData::~NiLinesData() { NiFreeArray(m_pFlags); }
 
@@ -27,8 +28,17 @@ uint8_t* NiLinesData::DefaultFlags(uint16_t usVertices) {
 void NiLinesData::SetArrays(uint16_t usVertices, NiVec3* pkVertex, NiVec3* pkNormal,
                             NiRgba* pkColor, NiVec2* pkTexture, uint8_t* pucFlags) {
     ReplaceArrays(usVertices, pkVertex, pkNormal, pkColor, pkTexture);
-    if (m_pFlags != pucFlags) NiFreeArray(m_pFlags);
-    m_pFlags = pucFlags ? pucFlags : DefaultFlags(usVertices);
+    if (pucFlags) {
+        if (m_pFlags != pucFlags) NiFreeArray(m_pFlags);
+        m_pFlags = pucFlags;
+        m_uiFlagCapacity = usVertices;
+    } else if (!m_pFlags || usVertices > m_uiFlagCapacity) {
+        uint8_t* pucGrown = DefaultFlags(usVertices);
+        if (m_pFlags) std::memcpy(pucGrown, m_pFlags, m_uiFlagCapacity);
+        NiFreeArray(m_pFlags);
+        m_pFlags = pucGrown;
+        m_uiFlagCapacity = usVertices;
+    }
 }
 
 void NiLinesData::ReadFromStream(NiStream& kStream) {
@@ -36,6 +46,7 @@ void NiLinesData::ReadFromStream(NiStream& kStream) {
     if (kStream.HasFailed() || !m_usVertices) return;
     if (!kStream.CheckCount(m_usVertices, 1, "NiLinesData connection bytes")) return;
     m_pFlags = NiAllocArray<uint8_t>(m_usVertices);
+    m_uiFlagCapacity = m_usVertices;
     kStream.ReadUInt8Array(m_pFlags, m_usVertices);
 }
 

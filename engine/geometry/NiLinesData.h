@@ -20,9 +20,11 @@ public:
                 uint8_t* pucFlags);
     ~NiLinesData() override;
 
-    // Replaces the vertex count and every array, the connection bytes included (taken
-    // over when given, else made with the default pattern for the new count), so that the
-    // bytes always match the vertices. The old arrays are freed; the bound is recomputed.
+    // Replaces the vertex count and the vertex arrays (arrays not passed again are freed;
+    // the bound is recomputed) and keeps the connection bytes matching the count: given
+    // bytes are taken over; otherwise the current bytes stay when they cover the new count
+    // (users write them in place), and a larger count gets a larger array holding the old
+    // bytes followed by the default pattern.
     void SetArrays(uint16_t usVertices, NiVec3* pkVertex, NiVec3* pkNormal, NiRgba* pkColor,
                    NiVec2* pkTexture, uint8_t* pucFlags = nullptr);
     // A new array of usVertices bytes, 1 at even entries and 0 at odd ones.
@@ -40,5 +42,8 @@ public:
     bool IsEqualTo(const NiObject* pkOther) const override;
     void AppendDebugStrings(NiDebugLines& kLines) const override;
 
-    uint8_t* m_pFlags = nullptr;  // owned, m_usVertices entries, or null
+    uint8_t* m_pFlags = nullptr;  // owned, m_usVertices entries (or more), or null
+
+private:
+    uint32_t m_uiFlagCapacity = 0;  // entries of m_pFlags
 };

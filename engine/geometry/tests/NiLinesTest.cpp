@@ -51,20 +51,29 @@ TEST_F(NiLinesTest, DefaultConnectionBytesJoinPairs) {
     EXPECT_EQ(FlagsOf(*spData), (std::vector<uint8_t>{1, 1, 1, 1}));
 }
 
-TEST_F(NiLinesTest, NewVertexCountBringsNewConnectionBytes) {
+TEST_F(NiLinesTest, ConnectionBytesFollowTheVertexCount) {
     NiRef<NiLines> spShape = new NiLines(2, MakeArray<NiVec3>({{20, 0, 0}, {21, 0, 0}}), nullptr,
                                          nullptr, MakeArray<uint8_t>({1, 1}));
     NiLinesData* pkData = spShape->LinesData();
     const uint16_t usId = pkData->GetDataId();
-    // Growing: the bytes follow the vertices (default pattern, or the ones given).
+    // Growing without new bytes: the old ones, then the default pattern.
     pkData->SetArrays(5, NiAllocArray<NiVec3>(5), nullptr, nullptr, nullptr);
-    EXPECT_EQ(FlagsOf(*pkData), (std::vector<uint8_t>{1, 0, 1, 0, 1}));
+    EXPECT_EQ(FlagsOf(*pkData), (std::vector<uint8_t>{1, 1, 1, 0, 1}));
+    // Given bytes replace them.
     pkData->SetArrays(3, MakeArray<NiVec3>({{20, 0, 0}, {20, 1, 0}, {20, 2, 0}}), nullptr,
                       MakeArray<NiRgba>({{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}}), nullptr,
                       MakeArray<uint8_t>({1, 1, 0}));
     EXPECT_EQ(FlagsOf(*pkData), (std::vector<uint8_t>{1, 1, 0}));
     EXPECT_EQ(pkData->GetDataId(), usId);
     EXPECT_EQ(pkData->m_bound.centre, NiVec3(20, 1, 0));
+    // Bytes written in place survive a smaller count and coming back to it.
+    pkData->m_pFlags[2] = 1;
+    NiVec3* pkVertex = pkData->m_pVertex;
+    NiRgba* pkColor = pkData->m_pColor;
+    pkData->SetArrays(2, pkVertex, nullptr, pkColor, nullptr);
+    EXPECT_EQ(FlagsOf(*pkData), (std::vector<uint8_t>{1, 1}));
+    pkData->SetArrays(3, pkVertex, nullptr, pkColor, nullptr);
+    EXPECT_EQ(FlagsOf(*pkData), (std::vector<uint8_t>{1, 1, 1}));
 
     // Lines draw without touching the statistics.
     spShape->UpdateSubtree(0.0f);
@@ -75,7 +84,6 @@ TEST_F(NiLinesTest, NewVertexCountBringsNewConnectionBytes) {
 
     // Down to no vertices: nothing at all reaches the renderer.
     pkData->SetArrays(0, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(pkData->m_pFlags, nullptr);
     m_spRender->ClearLog();
     spShape->DrawSelf(m_spCamera);
     EXPECT_TRUE(m_spRender->GetCalls().empty());
