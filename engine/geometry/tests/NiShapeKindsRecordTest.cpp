@@ -226,6 +226,10 @@ TEST_F(NiShapeKindsRecordTest, EachKindLoadsRoundTripsAndDraws) {
         NiGeometry* pkAgain = NiCastTo<NiGeometry>(kAgain.TopLevelObject(0));
         EXPECT_TRUE(spShape->IsEqualTo(pkAgain));
         c.kCheck(pkAgain->ModelData());
+        // A copy is a shape of the same class on the same data.
+        NiRef<NiObject> spCopy = spShape->CreateCopy();
+        ASSERT_STREQ(spCopy->GetClassName(), c.pcShape);
+        EXPECT_EQ(NiCastTo<NiGeometry>(spCopy.Get())->ModelData(), spShape->ModelData());
 
         m_spRender->ClearLog();
         AddAndRefresh(spShape);

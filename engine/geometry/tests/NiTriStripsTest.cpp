@@ -236,6 +236,13 @@ TEST_F(NiTriStripsTest, ActiveCountsFollowTheLayout) {
         EXPECT_EQ(spList->ActiveVertexCount(), c.usActiveVertices) << c.usCount;
     }
 
+    // The count in use is not part of equality.
+    NiRef<NiTrianglesData> spSame =
+        new NiTrianglesData(GridVertices(30), nullptr, nullptr, nullptr, 10);
+    spSame->ChangeActiveTriangleCount(4);
+    ASSERT_NE(spSame->ActiveTriangleCount(), spList->ActiveTriangleCount());
+    EXPECT_TRUE(spSame->IsEqualTo(spList));
+
     NiRef<NiTriStripData> spStrip = new NiTriStripData(5, GridVertices(5), nullptr, nullptr, nullptr);
     struct StripCase {
         uint16_t usVertices, usInUse, usActiveVertices;
