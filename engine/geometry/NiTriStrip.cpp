@@ -63,11 +63,8 @@ std::vector<uint16_t> NiTriStrip::CollisionList() const {
 }
 
 void NiTriStrip::CreateCollisionTree(uint32_t) {
-    if (m_pOBBRoot || !m_pModelData) return;
-    // The list lives only for the build. The tree builder is not part of this library
-    // yet, so no tree results and m_pOBBRoot stays null.
-    std::vector<uint16_t> kList = CollisionList();
-    (void)kList;
+    // A tree is built from CollisionList() by the OBB tree builder, which this library
+    // does not have yet: until then no tree results and m_pOBBRoot stays null.
 }
 
 void NiTriStrip::DrawSelf(NiCamera* pkCamera) {

@@ -36,7 +36,7 @@ public:
     // The index list a collision tree is built from: three indices per triangle of the
     // strip, wound as TriangleIndices gives them.
     std::vector<uint16_t> CollisionList() const;
-    // Nothing when the shape has a tree; otherwise the list is made for the tree builder.
+    // Nothing when the shape has a tree; otherwise a tree over CollisionList().
     void CreateCollisionTree(uint32_t uiBuildParameter) override;
     // Offer to the accumulator; planes and transform; DrawTriStrip; statistics.
     void DrawSelf(NiCamera* pkCamera) override;

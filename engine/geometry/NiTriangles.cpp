@@ -4,7 +4,6 @@
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiStream.h"
-#include "engine/core/NiMemory.h"
 
 NI_IMPLEMENT_CLASS(NiTriangles, NiTriBasedGeom)
 NI_IMPLEMENT_CONCRETE_LOADER(NiTriangles)
@@ -62,11 +61,8 @@ std::vector<uint16_t> NiTriangles::CollisionList() const {
 }
 
 void NiTriangles::CreateCollisionTree(uint32_t) {
-    if (m_pOBBRoot || !m_pModelData) return;
-    // The list lives only for the build. The tree builder is not part of this library
-    // yet, so no tree results and m_pOBBRoot stays null.
-    std::vector<uint16_t> kList = CollisionList();
-    (void)kList;
+    // A tree is built from CollisionList() by the OBB tree builder, which this library
+    // does not have yet: until then no tree results and m_pOBBRoot stays null.
 }
 
 void NiTriangles::DrawSelf(NiCamera* pkCamera) {

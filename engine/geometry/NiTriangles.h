@@ -40,7 +40,7 @@ public:
 
     // The index list a collision tree is built from: 0, 1, 2, … 3 × m_usTriangles − 1.
     std::vector<uint16_t> CollisionList() const;
-    // Nothing when the shape has a tree; otherwise the list is made for the tree builder.
+    // Nothing when the shape has a tree; otherwise a tree over CollisionList().
     void CreateCollisionTree(uint32_t uiBuildParameter) override;
     // Offer to the accumulator; planes and transform; DrawTriangles; statistics.
     void DrawSelf(NiCamera* pkCamera) override;
