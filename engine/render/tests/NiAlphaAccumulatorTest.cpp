@@ -23,7 +23,7 @@ namespace {
 // Alpha settings of a shape.
 enum class Alpha { NONE, BLEND, BLEND_NO_SORT, NO_BLEND };
 
-struct ShapeSpec {
+struct ShapeSetup {
     const char* pcName;
     float fDepth;  // distance along the view
     Alpha eAlpha;
@@ -32,7 +32,7 @@ struct ShapeSpec {
 class NiAlphaAccumulatorTest : public ::testing::Test {
 protected:
     // A camera at the origin looking along +X and a root node holding one small triangle
-    // per spec, at its depth, in the given order.
+    // per entry below, at its depth, in the given order.
     void SetUp() override {
         NiRegisterCoreClasses();
         NiRegisterGeometryClasses();
@@ -44,10 +44,12 @@ protected:
         m_spCamera->SetRenderer(m_spRender);
         m_spCamera->UpdateSubtree(0.0f);
         m_spRoot = new NiNode;
-        const ShapeSpec kSpecs[] = {{"B", 10, Alpha::BLEND},       {"A", 15, Alpha::NONE},
-                                    {"C", 30, Alpha::BLEND},       {"D", 20, Alpha::BLEND_NO_SORT},
-                                    {"E", 25, Alpha::NO_BLEND}};
-        for (const ShapeSpec& s : kSpecs) {
+        const ShapeSetup kSetups[] = {{"B", 10, Alpha::BLEND},
+                                      {"A", 15, Alpha::NONE},
+                                      {"C", 30, Alpha::BLEND},
+                                      {"D", 20, Alpha::BLEND_NO_SORT},
+                                      {"E", 25, Alpha::NO_BLEND}};
+        for (const ShapeSetup& s : kSetups) {
             NiVec3* pkV = NiAllocArray<NiVec3>(3);
             pkV[0] = {0, -0.5f, -0.5f};
             pkV[1] = {0, 0.5f, -0.5f};
