@@ -186,7 +186,8 @@ TEST_F(NiTriStripsTest, LookupCacheNeverContinuesTheWalkOfAFreedObject) {
 
     // Two live objects sharing an identifier do not continue each other's walks either.
     NiGeometryDataIdCounter = usId;
-    NiRef<NiTriStrips> spC = new NiTriStrips(MakeStrips(20, {3, 3, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    NiRef<NiTriStrips> spC =
+        new NiTriStrips(MakeStrips(20, {3, 3, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8}));
     NiGeometryDataIdCounter = usSavedCounter;
     EXPECT_EQ(IndicesOf(*spB, 0), (Tri{10, 11, 12}));
     EXPECT_EQ(IndicesOf(*spC, 1), (Tri{3, 4, 5}));
@@ -243,7 +244,8 @@ TEST_F(NiTriStripsTest, ActiveCountsFollowTheLayout) {
     ASSERT_NE(spSame->ActiveTriangleCount(), spList->ActiveTriangleCount());
     EXPECT_TRUE(spSame->IsEqualTo(spList));
 
-    NiRef<NiTriStripData> spStrip = new NiTriStripData(5, GridVertices(5), nullptr, nullptr, nullptr);
+    NiRef<NiTriStripData> spStrip =
+        new NiTriStripData(5, GridVertices(5), nullptr, nullptr, nullptr);
     struct StripCase {
         uint16_t usVertices, usInUse, usActiveVertices;
     } kStripCases[] = {{2, 0, 0}, {4, 2, 4}, {5, 3, 5}, {9, 3, 5}, {3, 1, 3}};
@@ -266,9 +268,9 @@ TEST_F(NiTriStripsTest, RebuiltNormalsOfEachLayout) {
         return MakeArray<NiVec3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     };
     NiRef<NiTriStripData> spStrip = new NiTriStripData(4, Quad(), nullptr, nullptr, nullptr);
-    uint16_t* pusLengths = MakeArray<uint16_t>({4});
-    NiRef<NiTriStripsData> spSet = new NiTriStripsData(4, Quad(), nullptr, nullptr, nullptr, 1,
-                                                       pusLengths, MakeArray<uint16_t>({0, 1, 2, 3}));
+    NiRef<NiTriStripsData> spSet =
+        new NiTriStripsData(4, Quad(), nullptr, nullptr, nullptr, 1, MakeArray<uint16_t>({4}),
+                            MakeArray<uint16_t>({0, 1, 2, 3}));
     for (NiGeometryData* pkData : {static_cast<NiGeometryData*>(spStrip.Get()),
                                    static_cast<NiGeometryData*>(spSet.Get())}) {
         pkData->RebuildNormals();
