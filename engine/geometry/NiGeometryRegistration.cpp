@@ -14,12 +14,14 @@
 #include "engine/geometry/NiTriShape.h"
 #include "engine/geometry/NiTriShapeData.h"
 #include "engine/geometry/NiTriShapeDynamicData.h"
+#include "engine/geometry/NiTriShapeSkinController.h"
 #include "engine/geometry/NiTriStrip.h"
 #include "engine/geometry/NiTriStripData.h"
 #include "engine/geometry/NiTriStrips.h"
 #include "engine/geometry/NiTriStripsData.h"
 #include "engine/geometry/NiTriangles.h"
 #include "engine/geometry/NiTrianglesData.h"
+#include "engine/geometry/NiVertWeightsExtraData.h"
 
 void NiRegisterGeometryClasses() {
     NiGeometryData::RegisterLoader();
@@ -43,4 +45,7 @@ void NiRegisterGeometryClasses() {
     NiAutoNormalParticles::RegisterLoader();
     NiLinesData::RegisterLoader();
     NiLines::RegisterLoader();
+    NiSkinController::RegisterLoader();
+    NiTriShapeSkinController::RegisterLoader();
+    NiVertWeightsExtraData::RegisterLoader();
 }
