@@ -1,0 +1,194 @@
+// Scene optimiser: collapsing single-child chains, multi-material markers, geometry clean-up.
+#include "engine/animation/NiOptimize.h"
+
+#include <cstring>
+
+#include "engine/core/NiExtraData.h"
+#include "engine/core/NiNode.h"
+#include "engine/core/NiRefArray.h"
+#include "engine/core/NiTimeController.h"
+#include "engine/geometry/NiTriShape.h"
+
+namespace {
+
+// The kinds of controller of which an object keeps at most one when controllers move
+// down. Matched by class name along the type-record chain (the same test as DerivesFrom),
+// so that kinds whose classes live in libraries above this one still count.
+constexpr const char* CONTROLLER_KINDS[] = {
+    "NiAlphaController",      "NiAnimBlender",          "NiFlipController",
+    "NiFloatController",      "NiKeyframeController",   "NiKeyframeManager",
+    "NiLightColorController", "NiLookAtController",     "NiMorphController",
+    "NiMorpherController",    "NiMaterialColorController", "NiPathController",
+    "NiParticleSystemController", "NiRollController",   "NiVisController",
+    "NiIKController",         "NiTriShapeSkinController", "NiBezierSkinController",
+};
+
+bool DerivesFromClassNamed(const NiObject* pkObject, const char* pcClassName) {
+    for (const NiTypeRecord* p = pkObject->GetTypeRecord(); p; p = p->GetBase()) {
+        if (std::strcmp(p->GetClassName(), pcClassName) == 0) return true;
+    }
+    return false;
+}
+
+bool ControllersConflict(const NiTimeController* pkA, const NiTimeController* pkB) {
+    for (const char* pcKind : CONTROLLER_KINDS) {
+        if (DerivesFromClassNamed(pkA, pcKind) && DerivesFromClassNamed(pkB, pcKind))
+            return true;
+    }
+    return false;
+}
+
+bool ConflictsWithAnyOf(const NiTimeController* pkController, const NiObjectNET* pkObject) {
+    for (const NiTimeController* q = pkObject->FirstController(); q; q = q->GetNext()) {
+        if (ControllersConflict(pkController, q)) return true;
+    }
+    return false;
+}
+
+// A plain NiExtraData record whose bytes up to the first zero (or the end of the record)
+// are "fiducial".
+bool IsFiducialRecord(const NiExtraData* pkRecord) {
+    if (!pkRecord->IsExactly(&NiExtraData::ms_kTypeRecord) || !pkRecord->GetData()) return false;
+    const uint32_t uiLength = sizeof(SG_FIDUCIAL_TEXT) - 1;
+    if (pkRecord->GetSize() < uiLength) return false;
+    const uint8_t* pucBytes = pkRecord->GetData();
+    return std::memcmp(pucBytes, SG_FIDUCIAL_TEXT, uiLength) == 0 &&
+           (pkRecord->GetSize() == uiLength || pucBytes[uiLength] == 0);
+}
+
+bool HasFiducialMarker(const NiObjectNET* pkObject) {
+    for (const NiExtraData* p = pkObject->FirstExtraData(); p; p = p->GetNext()) {
+        if (IsFiducialRecord(p)) return true;
+    }
+    return false;
+}
+
+bool HasEffects(const NiNode* pkNode) { return !pkNode->GetEffectList().IsEmpty(); }
+
+bool CanFoldScales(float fNodeScale, float fChildScale) { return fNodeScale * fChildScale > 0.0f; }
+
+// Empties a node's child array, high-water count included. NiNode offers no public
+// operation for it; the member is reached through a pointer to member of a derived class,
+// which names the NiNode member itself.
+class ChildArrayAccess : public NiNode {
+public:
+    static NiRefArray<NiAVObject>& Of(NiNode* pkNode) {
+        return pkNode->*(&ChildArrayAccess::m_kChildren);
+    }
+};
+
+}  // namespace
+
+void SgCollectSingleChildNodes(NiNode* pkNode, NiPtrArray<NiNode>& kNodes) {
+    if (!pkNode) return;
+    if (pkNode->GetUsedChildCount() == 1) kNodes.PutAtGrowing(kNodes.GetSize(), pkNode);
+    for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) {
+        if (NiNode* pkChild = NiCastTo<NiNode>(pkNode->GetChildAt(i)))
+            SgCollectSingleChildNodes(pkChild, kNodes);
+    }
+}
+
+bool SgCollapseNode(NiNode* pkNode) {
+    if (!pkNode) return false;
+    NiRefArray<NiAVObject> kKept(1, 1);
+    // Removing the last entry lowers the child count, which ends the walk.
+    for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) {
+        NiAVObject* pkChild = pkNode->GetChildAt(i);
+        if (!pkChild) continue;
+        NiNode* pkChildNode = NiCastTo<NiNode>(pkChild);
+        if (pkChildNode && SgCollapseNode(pkChildNode)) {
+            for (uint32_t j = 0; j < pkChildNode->GetChildCount(); ++j) {
+                if (NiRef<NiAVObject> spGrandChild = pkChildNode->RemoveChildAt(j))
+                    kKept.Add(spGrandChild);
+            }
+            pkNode->RemoveChildAt(i);  // the pass-through node is released here
+        } else {
+            kKept.Add(pkNode->RemoveChildAt(i));
+        }
+    }
+    ChildArrayAccess::Of(pkNode).RemoveAll();
+    for (uint32_t i = 0; i < kKept.GetSize(); ++i) pkNode->InsertChild(kKept.GetAt(i), false);
+    kKept.RemoveAll();
+
+    if (pkNode->GetUsedChildCount() != 1 || HasFiducialMarker(pkNode) ||
+        !pkNode->IsExactly(&NiNode::ms_kTypeRecord) || HasEffects(pkNode))
+        return false;
+    NiAVObject* pkOnlyChild = nullptr;
+    for (uint32_t i = 0; i < pkNode->GetChildCount() && !pkOnlyChild; ++i)
+        pkOnlyChild = pkNode->GetChildAt(i);
+    if (!CanFoldScales(pkNode->m_fLocalScale, pkOnlyChild->m_fLocalScale)) return false;
+    SgPushPropertiesDown(pkNode, pkOnlyChild);
+    SgFoldTransform(pkNode, pkOnlyChild);
+    SgMoveControllers(pkNode, pkOnlyChild);
+    return true;
+}
+
+void SgPushPropertiesDown(NiNode* pkNode, NiAVObject* pkChild) {
+    if (!pkNode || !pkChild) return;
+    for (int iType = 0; iType < NiProperty::MAX_TYPES; ++iType) {
+        NiProperty* pkProperty = pkNode->FindPropertyOfType(iType);
+        if (pkProperty && !pkChild->FindPropertyOfType(iType)) pkChild->AttachProperty(pkProperty);
+    }
+}
+
+void SgFoldTransform(NiNode* pkNode, NiAVObject* pkChild) {
+    if (!pkNode || !pkChild) return;
+    const float fScale = pkNode->m_fLocalScale * pkChild->m_fLocalScale;
+    if (!CanFoldScales(pkNode->m_fLocalScale, pkChild->m_fLocalScale)) return;
+    const NiMat3& kRn = pkNode->m_localRotate;
+    pkChild->m_localTranslate =
+        pkNode->m_localTranslate + kRn.TimesVector(pkChild->m_localTranslate) * pkNode->m_fLocalScale;
+    pkChild->m_localRotate = kRn * pkChild->m_localRotate;
+    pkChild->m_fLocalScale = fScale;
+}
+
+void SgMoveControllers(NiNode* pkNode, NiAVObject* pkChild) {
+    if (!pkNode || !pkChild) return;
+    NiTimeController* pkNext = nullptr;
+    for (NiTimeController* v = pkNode->FirstController(); v; v = pkNext) {
+        pkNext = v->GetNext();
+        if (ConflictsWithAnyOf(v, pkChild)) continue;
+        // The node's list may hold the only reference: keep the controller alive between
+        // leaving that list and joining the child's.
+        NiRef<NiTimeController> spKeep(v);
+        pkNode->UnlinkController(v);
+        pkChild->AddController(v);
+        if (v->GetTarget() == pkNode) v->AttachToTarget(pkChild);
+    }
+}
+
+bool SgDissolveMultiMaterialNodes(NiNode* pkNode) {
+    if (!pkNode) return false;
+    const char* pcName = pkNode->GetNameText();
+    if (pcName && std::strcmp(pcName, SG_MULTI_MATERIAL_NODE_NAME) == 0) {
+        NiNode* pkParent = pkNode->GetParent();
+        // Effects attached to the marker would stop reaching its children at the parent.
+        if (!pkParent || HasEffects(pkNode)) return false;
+        // The parent's child array holds the node; keep it until this call is done.
+        NiRef<NiNode> spKeep(pkNode);
+        for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) {
+            if (NiAVObject* pkChild = pkNode->GetChildAt(i)) pkParent->InsertChild(pkChild, false);
+        }
+        pkParent->RemoveChild(pkNode);
+        return true;
+    }
+    // The count is read again at every step: children appended during the walk are visited.
+    for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) {
+        if (NiNode* pkChild = NiCastTo<NiNode>(pkNode->GetChildAt(i)))
+            SgDissolveMultiMaterialNodes(pkChild);
+    }
+    return false;
+}
+
+void SgCleanGeometry(NiNode* pkNode) {
+    if (!pkNode) return;
+    for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) {
+        NiAVObject* pkChild = pkNode->GetChildAt(i);
+        if (NiNode* pkChildNode = NiCastTo<NiNode>(pkChild)) {
+            SgCleanGeometry(pkChildNode);
+        } else if (NiTriShape* pkShape = NiCastTo<NiTriShape>(pkChild)) {
+            if (pkShape->RemoveDegenerateTriangles()) pkNode->RemoveChild(pkShape);
+            else pkShape->WeldVertices();
+        }
+    }
+}
