@@ -327,6 +327,26 @@ TEST_F(NiKeyframeManagerTest, HostileManagerRecordsFailTheLoad) {
         NiStream kStream;
         EXPECT_FALSE(kStream.LoadFromMemory(pkBytes->Data(), pkBytes->Size()));
     }
+    // An inline entry from built bytes: name, flag 0, reference value, text-key link,
+    // one object with its name and controller link.
+    RecordBuilder kInline;
+    Base(kInline);
+    kInline.U32(1).Str("idle").U8(0).U32(5).Link(0).U32(1).Str("Spine").Link(2);
+    kInline.Record("NiKeyframeController", 2);
+    kInline.Link(0).U16(12).F32(1).F32(0).F32(0).F32(1).Link(0).Link(0).End();
+    {
+        NiStream kStream;
+        ASSERT_TRUE(kStream.LoadFromMemory(kInline.Data(), kInline.Size())) << NiStreamErrorText;
+        auto* pkManager = NiCastTo<NiKeyframeManager>(kStream.TopLevelObject(0));
+        ASSERT_TRUE(pkManager);
+        NiKeyframeSequence* pkIdle = pkManager->FindSequence("idle");
+        ASSERT_TRUE(pkIdle);
+        EXPECT_EQ(pkIdle->GetReferenceValue(), 5u);
+        ASSERT_EQ(pkIdle->GetNumObjects(), 1u);
+        EXPECT_STREQ(pkIdle->GetObjectName(0), "Spine");
+        EXPECT_TRUE(pkIdle->GetController(0));
+    }
+
     RecordBuilder kEmpty;
     Base(kEmpty);
     kEmpty.U32(0).End();

@@ -265,4 +265,40 @@ TEST_F(NiPathControllerTest, RecordAndCopyKeepEverySetting) {
     EXPECT_NE(kText.find("percentage keys = 2"), std::string::npos);
 }
 
+TEST_F(NiPathControllerTest, RecordFieldsLandWhereTheyBelong) {
+    RecordBuilder b;
+    b.Header().TopLevel().Record("NiPathController", 1);
+    // Controller part: next, flags (follow and constant speed on), frequency, phase, key
+    // times, target; then bank direction, bank angle, smoothing, follow axis, data links.
+    b.Link(0).U16(0x3C | 0x100 | 0x200).F32(1).F32(0).F32(0).F32(1).Link(0);
+    b.I32(-1).F32(0.5f).F32(0.25f).U16(2).Link(2).Link(3);
+    b.Record("NiPosData", 2).U32(2).U32(Key::KEY_LINEAR);
+    b.F32(0).F32(0).F32(0).F32(0).F32(1).F32(4).F32(0).F32(0);
+    b.Record("NiFloatData", 3).U32(2).U32(Key::KEY_LINEAR).F32(0).F32(0).F32(1).F32(1);
+    b.End();
+    NiStream kStream;
+    ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+    auto* pkPath = NiCastTo<PC>(kStream.TopLevelObject(0));
+    ASSERT_TRUE(pkPath);
+    EXPECT_EQ(pkPath->GetBankDirection(), -1);
+    EXPECT_EQ(pkPath->GetMaxBankAngle(), 0.5f);
+    EXPECT_EQ(pkPath->GetSmoothing(), 0.25f);
+    EXPECT_EQ(pkPath->GetFollowAxis(), 2);
+    EXPECT_TRUE(pkPath->GetFlag(PC::CONST_VELOCITY_BIT));
+    EXPECT_TRUE(pkPath->GetFlag(PC::FOLLOW_BIT));
+    ASSERT_TRUE(pkPath->GetPathData() && pkPath->GetPercentageData());
+    EXPECT_EQ(pkPath->GetPathData()->GetKeys()[1]->m_kValue, NiVec3(4, 0, 0));
+    EXPECT_EQ(pkPath->GetPercentageData()->GetNumKeys(), 2u);
+
+    // The data links swapped: a link naming an object of the wrong class fails the load.
+    RecordBuilder w;
+    w.Header().TopLevel().Record("NiPathController", 1);
+    w.Link(0).U16(0x3C).F32(1).F32(0).F32(0).F32(1).Link(0);
+    w.I32(1).F32(0).F32(0).U16(0).Link(3).Link(2);
+    w.Record("NiPosData", 2).U32(0);
+    w.Record("NiFloatData", 3).U32(0).End();
+    NiStream kWrong;
+    EXPECT_FALSE(kWrong.LoadFromMemory(w.Data(), w.Size()));
+}
+
 }  // namespace
