@@ -22,6 +22,23 @@ constexpr uint64_t MIN_OBJECT_BYTES = 8;
 
 using OwnedText = std::unique_ptr<char[]>;
 
+// File references inside a scene file stay inside the program's folder: no absolute path
+// (nor a drive letter) and no ".." component, with either kind of separator.
+bool IsContainedPath(const char* pcPath) {
+    if (!pcPath || !*pcPath) return false;
+    if (pcPath[0] == '/' || pcPath[0] == '\\') return false;
+    if (std::strchr(pcPath, ':')) return false;
+    const char* pcPart = pcPath;
+    for (const char* p = pcPath;; ++p) {
+        if (*p == '/' || *p == '\\' || *p == '\0') {
+            if (p - pcPart == 2 && pcPart[0] == '.' && pcPart[1] == '.') return false;
+            if (*p == '\0') break;
+            pcPart = p + 1;
+        }
+    }
+    return true;
+}
+
 bool SameText(const char* pcA, const char* pcB) {
     if (!pcA || !pcB) return !pcA && !pcB;
     return std::strcmp(pcA, pcB) == 0;
@@ -199,7 +216,11 @@ void NiKeyframeManager::ReadFromStream(NiStream& kStream) {
             uint32_t uiIndex = 0;
             kStream.ReadUInt32(uiIndex);
             if (kStream.HasFailed()) return;
-            FileSequence(NiKeyframeSequence::LoadFromFile(spFileName.get(), spName.get(), uiIndex));
+            // A reference outside the program's folder is dropped like one that does not load.
+            if (IsContainedPath(spFileName.get())) {
+                FileSequence(
+                    NiKeyframeSequence::LoadFromFile(spFileName.get(), spName.get(), uiIndex));
+            }
             continue;
         }
         uint32_t uiRefValue = 0, uiTextKeys = 0, uiObjects = 0;

@@ -271,8 +271,15 @@ TEST_F(NiKeyframeManagerTest, TheMapDecidesReplacementAndDrivingOrder) {
 
 TEST_F(NiKeyframeManagerTest, TheManagersRecordKeepsFileAndInlineSequences) {
     const std::string kPath = WriteKf("walk.kf", {{"Spine", {0, 2, 0}}});
+    // File references are taken relative to the working folder.
+    const std::filesystem::path kOldDir = std::filesystem::current_path();
+    std::filesystem::current_path(m_kDir);
+    struct Restore {
+        std::filesystem::path kDir;
+        ~Restore() { std::filesystem::current_path(kDir); }
+    } kRestore{kOldDir};
     NiRef<NiKeyframeManager> spManager = new NiKeyframeManager(m_spRoot);
-    spManager->AddSequence(kPath.c_str(), "walk", 0);
+    spManager->AddSequence("walk.kf", "walk", 0);
     // An inline sequence made in code.
     auto spInline = std::make_unique<NiKeyframeSequence>("wave");
     spInline->SetReferenceValue(17);
@@ -296,6 +303,21 @@ TEST_F(NiKeyframeManagerTest, TheManagersRecordKeepsFileAndInlineSequences) {
     ASSERT_TRUE(pkManager->ActivateSequence(pkWave));
     pkRoot->UpdateSubtree(1.0f);
     EXPECT_TRUE(NearVec(pkRoot->FindObjectNamed("Thigh")->m_localTranslate, {0, 0, 9}));
+
+    // References that reach outside the working folder are not followed on reading.
+    for (const std::string& kOutside : {kPath, std::string("../") +
+                                                   std::filesystem::path(m_kDir).filename().string() +
+                                                   "/walk.kf"}) {
+        NiRef<NiNode> spOther = MakeNode("Other");
+        NiRef<NiKeyframeManager> spOutside = new NiKeyframeManager(spOther);
+        spOutside->AddSequence(kOutside.c_str(), "outside", 0);
+        ASSERT_TRUE(spOutside->FindSequence("outside")) << kOutside;
+        auto kBack = RoundTrip({spOther});
+        ASSERT_EQ(kBack.size(), 1u);
+        auto* pkBack = NiCastTo<NiKeyframeManager>(NiCastTo<NiNode>(kBack[0].Get())->FirstController());
+        ASSERT_TRUE(pkBack);
+        EXPECT_EQ(pkBack->GetSequenceCount(), 0u) << kOutside;
+    }
 
     // A file reference whose KF file has gone is dropped without an error.
     std::filesystem::remove(kPath);
