@@ -23,14 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/animation/NiAnimationRegistration.h"
+#include "engine/animation/NiEngineRegistration.h"
 #include "engine/core/NiClassLoaderMap.h"
-#include "engine/core/NiCoreRegistration.h"
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiStream.h"
-#include "engine/geometry/NiGeometryRegistration.h"
-#include "engine/render/NiRenderRegistration.h"
 
 namespace {
 
@@ -269,10 +266,7 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    NiRegisterCoreClasses();
-    NiRegisterRenderClasses();
-    NiRegisterGeometryClasses();
-    NiRegisterAnimationClasses();
+    NiRegisterAllEngineClasses();
     NiStream kStream;
     std::vector<uint8_t> kBytes;
     if (!ReadBytes(pcPath, kBytes)) {
