@@ -88,8 +88,25 @@ void SgCollectSingleChildNodes(NiNode* pkNode, NiPtrArray<NiNode>& kNodes) {
     }
 }
 
-bool SgCollapseNode(NiNode* pkNode) {
-    if (!pkNode) return false;
+namespace {
+
+// A node of a derived class gives its child slots a meaning (a switch index, a level of
+// detail, a side of a plane): each dissolved child is replaced by its own child in the
+// same slot, and empty slots stay.
+void CollapseChildrenInPlace(NiNode* pkNode) {
+    for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) {
+        NiNode* pkChildNode = NiCastTo<NiNode>(pkNode->GetChildAt(i));
+        if (!pkChildNode || !SgCollapseNode(pkChildNode)) continue;
+        NiRef<NiAVObject> spGrandChild;
+        for (uint32_t j = 0; j < pkChildNode->GetChildCount() && !spGrandChild; ++j)
+            spGrandChild = pkChildNode->RemoveChildAt(j);
+        pkNode->ReplaceChildAt(i, spGrandChild);  // the pass-through node is released here
+    }
+}
+
+// A plain node: children and the children of dissolved children are taken out in order
+// and appended again, without holes.
+void CollapseChildrenInOrder(NiNode* pkNode) {
     NiRefArray<NiAVObject> kKept(1, 1);
     // Removing the last entry lowers the child count, which ends the walk.
     for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) {
@@ -109,6 +126,14 @@ bool SgCollapseNode(NiNode* pkNode) {
     ChildArrayAccess::Of(pkNode).RemoveAll();
     for (uint32_t i = 0; i < kKept.GetSize(); ++i) pkNode->InsertChild(kKept.GetAt(i), false);
     kKept.RemoveAll();
+}
+
+}  // namespace
+
+bool SgCollapseNode(NiNode* pkNode) {
+    if (!pkNode) return false;
+    if (pkNode->IsExactly(&NiNode::ms_kTypeRecord)) CollapseChildrenInOrder(pkNode);
+    else CollapseChildrenInPlace(pkNode);
 
     if (pkNode->GetUsedChildCount() != 1 || HasFiducialMarker(pkNode) ||
         !pkNode->IsExactly(&NiNode::ms_kTypeRecord) || HasEffects(pkNode))

@@ -20,8 +20,10 @@ inline constexpr char SG_MULTI_MATERIAL_NODE_NAME[] = "__NBW_MultiMtl_Node";
 void SgCollectSingleChildNodes(NiNode* pkNode, NiPtrArray<NiNode>& kNodes);
 
 // Replaces every chain of dissolvable single-child nodes below the node by its lowest
-// member, which inherits the properties, transform and controllers of the nodes above it;
-// children keep their relative order and are re-appended without holes. A node is
+// member, which inherits the properties, transform and controllers of the nodes above it.
+// A plain node's children keep their relative order and are re-appended without holes; in
+// a node of a derived class (switch, level of detail, BSP...) whose slots carry meaning,
+// the lowest member takes the slot of the chain it replaces and empty slots stay. A node is
 // dissolvable when it has exactly one child, is exactly an NiNode, carries no "fiducial"
 // record, has no dynamic effects (they would stop reaching the subtree) and its scale
 // times its child's is above 0 (a mirrored pair cannot be folded into one positive scale).

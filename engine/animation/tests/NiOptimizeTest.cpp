@@ -11,6 +11,7 @@
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/animation/NiOptimize.h"
 #include "engine/core/NiAlphaProperty.h"
+#include "engine/core/NiBSPNode.h"
 #include "engine/core/NiExtraData.h"
 #include "engine/core/NiMemory.h"
 #include "engine/core/NiNode.h"
@@ -294,6 +295,29 @@ TEST_F(NiOptimizeTest, CollapsedChildrenAreReappendedWithoutHoles) {
     EXPECT_EQ(Children(spRoot),
               (std::vector<NiAVObject*>{kShapes[0], kShapes[2], kShapes[3], pkInner}));
     EXPECT_EQ(spRoot->GetUsedChildCount(), 4u);
+}
+
+TEST_F(NiOptimizeTest, SlotsOfDerivedNodesKeepTheirMeaning) {
+    // The back side of a plane holds a chain; the front side is empty.
+    NiRef<NiBSPNode> spPlane = new NiBSPNode;
+    NiNode* pkA = new NiNode;
+    NiTriShape* pkS = GoodShape();
+    spPlane->ReplaceChildAt(1, pkA);
+    pkA->InsertChild(pkS);
+    // A switch shows its third child; the second slot is empty.
+    NiRef<NiSwitchNode> spSwitch = new NiSwitchNode;
+    NiTriShape* pkFirst = GoodShape();
+    NiNode* pkB = new NiNode;
+    NiTriShape* pkT = GoodShape();
+    spSwitch->InsertChild(pkFirst);
+    spSwitch->ReplaceChildAt(2, pkB);
+    pkB->InsertChild(pkT);
+
+    EXPECT_FALSE(SgCollapseNode(spPlane));
+    EXPECT_FALSE(SgCollapseNode(spSwitch));
+    EXPECT_EQ(Children(spPlane), (std::vector<NiAVObject*>{nullptr, pkS}));
+    EXPECT_EQ(Children(spSwitch), (std::vector<NiAVObject*>{pkFirst, nullptr, pkT}));
+    EXPECT_EQ(pkT->GetParent(), spSwitch.Get());
 }
 
 TEST_F(NiOptimizeTest, FoldTransformComposesOrLeavesAMirroredPairAlone) {
