@@ -18,7 +18,12 @@ NiParticles::NiParticles(uint16_t usCount, NiVec3* pkVertex, NiVec3* pkNormal, N
 
 void NiParticles::TransformWorldVertices() {
     NiParticlesData* pkData = ParticlesData();
-    if (!m_pWorldVertex || !m_bWorldVerticesStale || !pkData) return;
+    if (!m_pWorldVertex || !pkData) return;
+    if (GetWorldVertexCount() < pkData->m_usVertices) {
+        FreeWorldVertexArray();  // the data grew in place
+        AllocWorldVertexArray();
+    }
+    if (!m_bWorldVerticesStale) return;
     if (pkData->m_pVertex) {
         NiTransformPointsBatch(pkData->UsableActiveCount(), pkData->m_pVertex, m_pWorldVertex,
                                m_worldRotate, m_worldScale, m_worldTranslate);
@@ -28,7 +33,12 @@ void NiParticles::TransformWorldVertices() {
 
 void NiParticles::TransformWorldNormals() {
     NiParticlesData* pkData = ParticlesData();
-    if (!m_pWorldNormal || !m_bWorldNormalsStale || !pkData) return;
+    if (!m_pWorldNormal || !pkData) return;
+    if (GetWorldNormalCount() < pkData->m_usVertices) {
+        FreeWorldNormalArray();  // the data grew in place
+        AllocWorldNormalArray();
+    }
+    if (!m_bWorldNormalsStale) return;
     if (pkData->m_pNormal) {
         NiTransformNormalsBatch(pkData->UsableActiveCount(), pkData->m_pNormal, m_pWorldNormal,
                                 m_worldRotate);
@@ -61,7 +71,7 @@ void NiParticles::ModelTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rp
 void NiParticles::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                 NiVec3*& rpkP2) const {
     rpkP0 = rpkP1 = rpkP2 = nullptr;
-    if (!m_pWorldVertex || !m_pModelData || usTriangle >= m_pModelData->m_usVertices) return;
+    if (!m_pWorldVertex || usTriangle >= GetWorldVertexCount()) return;
     rpkP0 = rpkP1 = rpkP2 = m_pWorldVertex + usTriangle;
 }
 

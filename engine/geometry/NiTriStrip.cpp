@@ -31,8 +31,8 @@ void NiTriStrip::ModelTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpk
 
 void NiTriStrip::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                NiVec3*& rpkP2) const {
-    StripTriangle(m_pModelData ? m_pWorldVertex : nullptr,
-                  m_pModelData ? m_pModelData->m_usVertices : 0, usTriangle, rpkP0, rpkP1, rpkP2);
+    // Only what the world array holds: it may not have grown with the data yet.
+    StripTriangle(m_pWorldVertex, GetWorldVertexCount(), usTriangle, rpkP0, rpkP1, rpkP2);
 }
 
 void NiTriStrip::TriangleIndices(uint16_t usTriangle, uint16_t& rusI0, uint16_t& rusI1,

@@ -8,14 +8,13 @@
 NI_IMPLEMENT_CLASS(NiTriStrips, NiTriBasedGeom)
 NI_IMPLEMENT_CONCRETE_LOADER(NiTriStrips)
 
-void NiTriStrips::IndexedTriangle(NiVec3* pkArray, uint16_t usTriangle, NiVec3*& rpkP0,
-                                  NiVec3*& rpkP1, NiVec3*& rpkP2) const {
+void NiTriStrips::IndexedTriangle(NiVec3* pkArray, uint16_t usCount, uint16_t usTriangle,
+                                  NiVec3*& rpkP0, NiVec3*& rpkP1, NiVec3*& rpkP2) const {
     rpkP0 = rpkP1 = rpkP2 = nullptr;
     NiTriStripsData* pkData = StripsData();
     uint16_t i0 = 0, i1 = 0, i2 = 0;
     if (!pkData || !pkArray || !pkData->TriangleIndices(usTriangle, i0, i1, i2)) return;
-    const uint16_t usVertices = pkData->m_usVertices;
-    if (i0 >= usVertices || i1 >= usVertices || i2 >= usVertices) return;
+    if (i0 >= usCount || i1 >= usCount || i2 >= usCount) return;
     rpkP0 = pkArray + i0;
     rpkP1 = pkArray + i1;
     rpkP2 = pkArray + i2;
@@ -23,14 +22,19 @@ void NiTriStrips::IndexedTriangle(NiVec3* pkArray, uint16_t usTriangle, NiVec3*&
 
 void NiTriStrips::ModelTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                 NiVec3*& rpkP2) const {
-    IndexedTriangle(m_pModelData ? m_pModelData->m_pVertex : nullptr, usTriangle, rpkP0, rpkP1,
+    if (!m_pModelData) {
+        rpkP0 = rpkP1 = rpkP2 = nullptr;
+        return;
+    }
+    IndexedTriangle(m_pModelData->m_pVertex, m_pModelData->m_usVertices, usTriangle, rpkP0, rpkP1,
                     rpkP2);
 }
 
 void NiTriStrips::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                 NiVec3*& rpkP2) const {
-    // Without a world array the indices are not consulted.
-    IndexedTriangle(m_pWorldVertex, usTriangle, rpkP0, rpkP1, rpkP2);
+    // Without a world array the indices are not consulted; only what the array holds is
+    // handed out (it may not have grown with the data yet).
+    IndexedTriangle(m_pWorldVertex, GetWorldVertexCount(), usTriangle, rpkP0, rpkP1, rpkP2);
 }
 
 void NiTriStrips::TriangleIndices(uint16_t usTriangle, uint16_t& rusI0, uint16_t& rusI1,

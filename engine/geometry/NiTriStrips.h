@@ -42,6 +42,7 @@ public:
     void AppendDebugStrings(NiDebugLines& kLines) const override;
 
 private:
-    void IndexedTriangle(NiVec3* pkArray, uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
-                         NiVec3*& rpkP2) const;
+    // The vertices of triangle usTriangle in an array of usCount entries, or nulls.
+    void IndexedTriangle(NiVec3* pkArray, uint16_t usCount, uint16_t usTriangle, NiVec3*& rpkP0,
+                         NiVec3*& rpkP1, NiVec3*& rpkP2) const;
 };

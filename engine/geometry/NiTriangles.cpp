@@ -36,10 +36,8 @@ void NiTriangles::ModelTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rp
 
 void NiTriangles::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                 NiVec3*& rpkP2) const {
-    // The world array has as many entries as the data had vertices when it was made.
-    ConsecutiveTriangle(m_pModelData ? m_pWorldVertex : nullptr,
-                        m_pModelData ? m_pModelData->m_usVertices : 0, usTriangle, rpkP0, rpkP1,
-                        rpkP2);
+    // Only what the world array holds: it may not have grown with the data yet.
+    ConsecutiveTriangle(m_pWorldVertex, GetWorldVertexCount(), usTriangle, rpkP0, rpkP1, rpkP2);
 }
 
 void NiTriangles::TriangleIndices(uint16_t usTriangle, uint16_t& rusI0, uint16_t& rusI1,
