@@ -1,152 +1,36 @@
-// NiClusterAccumulator and NiClusterSorter: the collection list, the box-node pool, the
-// three-axis cluster split, the pairwise box comparison and the overlap sorter.
+// NiClusterAccumulator and NiClusterSorter: the collection list, box nodes from the
+// sort-record pool, the three-axis cluster split, the pairwise box comparison and the
+// hand-over of larger clusters to the pairwise sorter.
 #include "engine/render/NiClusterAccumulator.h"
 
 #include <algorithm>
-#include <memory>
-#include <vector>
+#include <new>
 
 #include "engine/core/NiAVObject.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiStream.h"
+#include "engine/geometry/NiSortRecordPool.h"
 #include "engine/render/NiCamera.h"
 
 NI_IMPLEMENT_CLASS(NiClusterAccumulator, NiAccumulator)
 NI_IMPLEMENT_CONCRETE_LOADER(NiClusterAccumulator)
 
-// ------------------------------------------------------------------------------ box-node pool
+// ------------------------------------------------------------------------------ box nodes
 
 namespace {
-
-// Box nodes are handed out from blocks of four; a released node goes to the head of the
-// free list (last in, first out). The link is a full pointer.
-constexpr int BOX_NODE_BLOCK = 4;
-
-struct BoxNodePool {
-    std::vector<std::unique_ptr<NiBoxNode[]>> kBlocks;
-    NiBoxNode* pkFree = nullptr;
-};
-
-BoxNodePool& GetBoxNodePool() {
-    static BoxNodePool s_kPool;
-    return s_kPool;
-}
-
 float AxisOf(const NiVec3& kV, int iAxis) { return iAxis == 0 ? kV.x : iAxis == 1 ? kV.y : kV.z; }
-
 }  // namespace
 
 NiBoxNode* NiBoxNode::Acquire() {
-    BoxNodePool& kPool = GetBoxNodePool();
-    if (!kPool.pkFree) {
-        kPool.kBlocks.emplace_back(new NiBoxNode[BOX_NODE_BLOCK]);
-        NiBoxNode* pkBlock = kPool.kBlocks.back().get();
-        for (int i = BOX_NODE_BLOCK - 1; i >= 0; --i) {
-            pkBlock[i].m_pkNext = kPool.pkFree;
-            kPool.pkFree = &pkBlock[i];
-        }
-    }
-    NiBoxNode* pkBox = kPool.pkFree;
-    kPool.pkFree = pkBox->m_pkNext;
-    *pkBox = NiBoxNode();
-    return pkBox;
+    void* pvRecord = NiSortRecordPool::Allocate(sizeof(NiBoxNode));
+    return pvRecord ? new (pvRecord) NiBoxNode : nullptr;
 }
 
 void NiBoxNode::Release(NiBoxNode* pkBox) {
     if (!pkBox) return;
-    BoxNodePool& kPool = GetBoxNodePool();
-    pkBox->m_pkNode = nullptr;
-    pkBox->m_pkNext = kPool.pkFree;
-    kPool.pkFree = pkBox;
-}
-
-// ------------------------------------------------------------------------------ overlap sorter
-
-NiClusterSorter::OverlapSorter::OverlapSorter(uint32_t uiCapacity) { Allocate(uiCapacity); }
-
-NiClusterSorter::OverlapSorter::~OverlapSorter() { Free(); }
-
-void NiClusterSorter::OverlapSorter::Allocate(uint32_t uiCapacity) {
-    m_uiCapacity = uiCapacity;
-    m_pucMatrix = new uint8_t[static_cast<std::size_t>(uiCapacity) * uiCapacity];
-    m_piPredecessors = new int32_t[uiCapacity];
-    m_piSuccessors = new int32_t[uiCapacity];
-    m_ppkItems = new NiBoxNode*[uiCapacity];
-}
-
-void NiClusterSorter::OverlapSorter::Free() {
-    delete[] m_pucMatrix;
-    delete[] m_piPredecessors;
-    delete[] m_piSuccessors;
-    delete[] m_ppkItems;
-    m_pucMatrix = nullptr;
-    m_piPredecessors = m_piSuccessors = nullptr;
-    m_ppkItems = nullptr;
-    m_uiCapacity = 0;
-}
-
-bool NiClusterSorter::OverlapSorter::Sort(NiBoxNode** ppkItems, uint32_t uiCount,
-                                          Comparator pfnCompare, const NiVec3& kEye) {
-    if (uiCount > m_uiCapacity) {
-        Free();
-        Allocate(uiCount);
-    }
-    const uint32_t n = uiCount;
-    auto Entry = [&](uint32_t x, uint32_t y) -> uint8_t& { return m_pucMatrix[x * n + y]; };
-
-    // Precedence: (x, y) = 1 when x must be placed after y. The predecessor count of x is
-    // the number of unplaced items that must come after it; the successor count, the
-    // number of items it must come after.
-    for (uint32_t i = 0; i < n; ++i) {
-        m_piPredecessors[i] = 0;
-        m_piSuccessors[i] = 0;
-        m_ppkItems[i] = ppkItems[i];
-        Entry(i, i) = 0;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-        for (uint32_t j = i + 1; j < n; ++j) {
-            int iOrder = pfnCompare(m_ppkItems[i], m_ppkItems[j], kEye);
-            Entry(i, j) = iOrder > 0 ? 1 : 0;
-            Entry(j, i) = iOrder < 0 ? 1 : 0;
-            if (iOrder < 0) {
-                ++m_piPredecessors[i];
-                ++m_piSuccessors[j];
-            } else if (iOrder > 0) {
-                ++m_piPredecessors[j];
-                ++m_piSuccessors[i];
-            }
-        }
-    }
-
-    // Extraction from the last place to the first: an item nothing unplaced must follow
-    // goes next; in a cycle the one the fewest must follow, then the one that must follow
-    // the most, then the lowest index.
-    bool bCycle = false;
-    for (uint32_t uiPlace = n; uiPlace-- > 0;) {
-        uint32_t b = n;
-        for (uint32_t i = 0; i < n && b == n; ++i) {
-            if (m_piPredecessors[i] == 0) b = i;
-        }
-        if (b == n) {
-            bCycle = true;
-            for (uint32_t i = 0; i < n; ++i) {
-                if (m_piPredecessors[i] <= 0) continue;
-                if (b == n || m_piPredecessors[i] < m_piPredecessors[b] ||
-                    (m_piPredecessors[i] == m_piPredecessors[b] &&
-                     m_piSuccessors[i] > m_piSuccessors[b])) {
-                    b = i;
-                }
-            }
-        }
-        ppkItems[uiPlace] = m_ppkItems[b];
-        for (uint32_t i = 0; i < n; ++i) {
-            if (Entry(b, i) && m_piPredecessors[i] > 0) --m_piPredecessors[i];
-        }
-        m_piSuccessors[b] = 0;
-        m_piPredecessors[b] = -1;
-    }
-    return bCycle;
+    pkBox->~NiBoxNode();
+    NiSortRecordPool::Free(pkBox, sizeof(NiBoxNode));
 }
 
 // ------------------------------------------------------------------------------ cluster sorter
@@ -180,12 +64,18 @@ void NiClusterSorter::Sort(NiSortNode* pkList) {
     uint32_t i = 0;
     for (NiSortNode* pkNode = pkList; pkNode; pkNode = pkNode->m_pkNext, ++i) {
         NiBoxNode* pkBox = NiBoxNode::Acquire();
+        if (!pkBox) {
+            // Out of memory: only the objects boxed so far are sorted and drawn.
+            uiCount = m_uiCount = i;
+            break;
+        }
         pkBox->m_pkNode = pkNode;
         pkBox->m_uiOrder = i;
         if (m_spCamera) m_spCamera->NodeScreenBox(pkNode, pkBox->m_kMin, pkBox->m_kMax);
         m_ppkBoxes[i] = pkBox;
         m_puiRuns[i] = 0;
     }
+    if (uiCount == 0) return;
     m_puiRuns[0] = uiCount;
 
     // Depth first, so that the runs end up ordered nearest first.
@@ -200,7 +90,15 @@ void NiClusterSorter::Sort(NiSortNode* pkList) {
         if (uiLength == 2) {
             if (CompareBoxes(ppkRun[0], ppkRun[1], kEye) == BEHIND) std::swap(ppkRun[0], ppkRun[1]);
         } else if (uiLength > 2) {
-            if (m_kOverlap.Sort(ppkRun, uiLength, &CompareBoxes, kEye)) m_bBrokeCycle = true;
+            // The pairwise sorter writes the run back with the frontmost entry first.
+            m_kRunItems.assign(ppkRun, ppkRun + uiLength);
+            NiVec3 kContextEye = kEye;
+            if (m_kOverlap.Sort(m_kRunItems.data(), static_cast<int>(uiLength), &CompareForSorter,
+                                &kContextEye)) {
+                m_bBrokeCycle = true;
+            }
+            for (uint32_t j = 0; j < uiLength; ++j)
+                ppkRun[j] = static_cast<NiBoxNode*>(m_kRunItems[j]);
         }
         uiStart += uiLength;
     }
@@ -257,6 +155,11 @@ int NiClusterSorter::CompareBoxes(const NiBoxNode* pkA, const NiBoxNode* pkB,
     const NiVec3 kAB = kBoundA.centre - kBoundB.centre;
     const NiVec3 kBetween = kBoundB.centre + kAB * f;
     return kAB.Dot(kEye - kBetween) > 0.0f ? IN_FRONT : BEHIND;
+}
+
+int NiClusterSorter::CompareForSorter(void* pvFirst, void* pvSecond, void* pvEye) {
+    return CompareBoxes(static_cast<const NiBoxNode*>(pvFirst),
+                        static_cast<const NiBoxNode*>(pvSecond), *static_cast<NiVec3*>(pvEye));
 }
 
 void NiClusterSorter::BeginIteration() { m_uiIteration = m_uiCount; }

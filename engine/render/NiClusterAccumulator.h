@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/NiRef.h"
 #include "engine/core/NiVec3.h"
+#include "engine/geometry/NiPairwiseSorter.h"
 #include "engine/render/NiAccumulator.h"
 
 class NiCamera;
@@ -18,11 +20,10 @@ struct NiBoxNode {
     NiSortNode* m_pkNode = nullptr;
     NiVec3 m_kMin;
     NiVec3 m_kMax;
-    uint32_t m_uiOrder = 0;       // place in the collection list: ties keep offer order
-    NiBoxNode* m_pkNext = nullptr;  // free-list link of the box-node pool
+    uint32_t m_uiOrder = 0;  // place in the collection list: ties keep offer order
 
-    // Box nodes come from a process-wide free list that grows by blocks of 4 and never
-    // shrinks; the blocks are freed at exit.
+    // Box nodes are records of the process-wide NiSortRecordPool (blocks of 4 that never
+    // shrink until exit). Acquire answers null only when memory runs out.
     static NiBoxNode* Acquire();
     static void Release(NiBoxNode* pkBox);
 };
@@ -32,7 +33,7 @@ public:
     // Comparison result of CompareBoxes.
     enum : int { IN_FRONT = -1, EITHER = 0, BEHIND = 1 };
     // Entries of the overlap sorter at construction.
-    static constexpr uint32_t OVERLAP_CAPACITY = 16;
+    static constexpr int OVERLAP_CAPACITY = 16;
 
     NiClusterSorter();
     virtual ~NiClusterSorter();
@@ -60,28 +61,8 @@ public:
     bool BrokeCycle() const { return m_bBrokeCycle; }
 
 private:
-    // Orders items when only pairwise comparisons are known (which need not agree with
-    // each other); a comparison below 0 puts the first item earlier in the output.
-    class OverlapSorter {
-    public:
-        using Comparator = int (*)(const NiBoxNode*, const NiBoxNode*, const NiVec3&);
-        explicit OverlapSorter(uint32_t uiCapacity);
-        ~OverlapSorter();
-        OverlapSorter(const OverlapSorter&) = delete;
-        OverlapSorter& operator=(const OverlapSorter&) = delete;
-        // Reorders the items in place; true when a cycle had to be broken.
-        bool Sort(NiBoxNode** ppkItems, uint32_t uiCount, Comparator pfnCompare,
-                  const NiVec3& kEye);
-
-    private:
-        void Allocate(uint32_t uiCapacity);
-        void Free();
-        uint32_t m_uiCapacity = 0;
-        uint8_t* m_pucMatrix = nullptr;  // (x, y) = 1: x goes after y
-        int32_t* m_piPredecessors = nullptr;
-        int32_t* m_piSuccessors = nullptr;
-        NiBoxNode** m_ppkItems = nullptr;
-    };
+    // CompareBoxes in the pairwise sorter's form; the context is the eye.
+    static int CompareForSorter(void* pvFirst, void* pvSecond, void* pvEye);
 
     // Sorts every current run by the minimum on the axis (0 x, 1 y, 2 depth), then
     // splits each run into clusters that overlap on it.
@@ -94,7 +75,8 @@ private:
     uint32_t* m_puiRuns = nullptr;  // length of the run starting at each entry, else 0
     uint32_t m_uiIteration = 0;     // next entry to hand out, plus 1
     bool m_bBrokeCycle = false;
-    OverlapSorter m_kOverlap{OVERLAP_CAPACITY};
+    NiPairwiseSorter m_kOverlap{OVERLAP_CAPACITY};
+    std::vector<void*> m_kRunItems;  // one run handed to the pairwise sorter
 };
 
 class NiClusterAccumulator : public NiAccumulator {
