@@ -3,7 +3,9 @@
 // writer, drawn through the recording renderer, and malformed records fail the load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -364,5 +366,53 @@ TEST_F(NiShapeKindsRecordTest, MalformedRecordsFailTheLoad) {
         EXPECT_TRUE(NiStreamErrorCode == c.iError ||
                     (c.iError == NI_STREAM_TRUNCATED && NiStreamErrorCode == NI_STREAM_BAD_VALUE))
             << NiStreamErrorCode << " " << NiStreamErrorText;
+    }
+}
+
+TEST_F(NiShapeKindsRecordTest, CutAndDamagedFilesNeverReadOutOfBounds) {
+    // Every shorter prefix of each kind's file fails the load; files with bytes changed at
+    // random load or fail, but never read or write beyond what they hold (the sanitizers
+    // watch) and never leak.
+    std::mt19937 kRandom(6);
+    for (const KindCase& c : AllKinds()) {
+        SCOPED_TRACE(c.pcShape);
+        const std::vector<uint8_t> kFile = ShapeFile(c.pcShape, c.pcData, c.kWriteData).Bytes();
+        for (std::size_t uiSize = 0; uiSize < kFile.size(); ++uiSize) {
+            NiStream kIn;
+            EXPECT_FALSE(kIn.LoadFromMemory(kFile.data(), uiSize)) << uiSize;
+        }
+        // Damage goes into the data record's fields: after its class name and link id,
+        // before the end marker.
+        const std::string kName(c.pcData);
+        const std::size_t uiFirst =
+            std::search(kFile.begin(), kFile.end(), kName.begin(), kName.end()) - kFile.begin() +
+            kName.size() + 4;
+        const std::size_t uiLast = kFile.size() - 15;
+        ASSERT_LT(uiFirst, uiLast);
+        for (int iTry = 0; iTry < 300; ++iTry) {
+            std::vector<uint8_t> kDamaged = kFile;
+            for (int k = 0; k < 3; ++k) {
+                std::size_t uiAt = uiFirst + kRandom() % (uiLast - uiFirst);
+                kDamaged[uiAt] = static_cast<uint8_t>(kRandom());
+            }
+            NiStream kIn;
+            if (!kIn.LoadFromMemory(kDamaged.data(), kDamaged.size())) continue;
+            // What loads is usable: drawn and asked for its triangles.
+            NiGeometry* pkShape = NiCastTo<NiGeometry>(kIn.TopLevelObject(0));
+            if (!pkShape) continue;
+            m_spRender->ClearLog();
+            m_spRoot->InsertChild(pkShape);
+            m_spRoot->UpdateSubtree(0.0f);
+            m_spCamera->DrawScene();
+            auto* pkTriangles = NiCastTo<NiTriBasedGeom>(pkShape);
+            if (pkTriangles && pkTriangles->TriData()) {
+                pkTriangles->RebuildNormals();
+                for (uint32_t t = 0; t < pkTriangles->TriData()->ActiveTriangleCount(); ++t) {
+                    NiVec3 *p0 = nullptr, *p1 = nullptr, *p2 = nullptr;
+                    pkTriangles->ModelTriangle(static_cast<uint16_t>(t), p0, p1, p2);
+                }
+            }
+            m_spRoot->RemoveChild(pkShape);
+        }
     }
 }
