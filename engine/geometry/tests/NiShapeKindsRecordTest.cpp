@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NiAmbientLight.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
 #include "engine/core/NiWireframeProperty.h"
@@ -166,7 +167,7 @@ std::vector<KindCase> AllKinds() {
 class NiShapeKindsRecordTest : public GeometryTest {
 protected:
     // A camera at the origin looking along +X at a node at (10, 0, 0) with a wireframe
-    // property; the shape goes under the node.
+    // property and an ambient light; the shape goes under the node.
     void SetUp() override {
         GeometryTest::SetUp();
         m_spRender = new NiRecordingRender;
@@ -177,6 +178,8 @@ protected:
         m_spRoot = new NiNode;
         m_spRoot->m_localTranslate = {10, 0, 0};
         m_spRoot->AttachProperty(new NiWireframeProperty);
+        m_spLight = new NiAmbientLight;
+        m_spRoot->AttachEffect(m_spLight);
         m_spCamera->SetScene(m_spRoot);
     }
     void AddAndRefresh(NiAVObject* pkShape) {
@@ -199,6 +202,7 @@ protected:
     NiRef<NiRecordingRender> m_spRender;
     NiRef<NiCamera> m_spCamera;
     NiRef<NiNode> m_spRoot;
+    NiRef<NiAmbientLight> m_spLight;
 };
 
 }  // namespace
@@ -248,6 +252,10 @@ TEST_F(NiShapeKindsRecordTest, EachKindLoadsRoundTripsAndDraws) {
         EXPECT_EQ(kDraw.m_pvObject, spShape->ModelData());
         ASSERT_TRUE(spShape->GetPropertyState());
         EXPECT_EQ(kDraw.m_pkPropertyState, spShape->GetPropertyState());
+        ASSERT_TRUE(spShape->GetEffectState());
+        EXPECT_EQ(kDraw.m_pkEffectState, spShape->GetEffectState());
+        ASSERT_TRUE(spShape->GetEffectState()->GetLights());
+        EXPECT_EQ(spShape->GetEffectState()->GetLights()->effect, m_spLight.Get());
         EXPECT_NE(m_spRender->Lines("SetModelTransform")[0].find("translate=(10,0,0)"),
                   std::string::npos);
         uint32_t uiObjects, uiTriangles, uiVertices;
