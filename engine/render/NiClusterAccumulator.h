@@ -32,7 +32,7 @@ class NiClusterSorter {
 public:
     // Comparison result of CompareBoxes.
     enum : int { IN_FRONT = -1, EITHER = 0, BEHIND = 1 };
-    // Entries of the overlap sorter at construction.
+    // Capacity of the pairwise sorter at construction (it grows for larger clusters).
     static constexpr int OVERLAP_CAPACITY = 16;
 
     NiClusterSorter();
