@@ -2,6 +2,8 @@
 // queries between shapes and against nodes.
 #include "engine/geometry/NiTriBasedGeom.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -10,6 +12,8 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiPlaneEq.h"
+#include "engine/geometry/NiOBBTree.h"
+#include "engine/geometry/NiTriTriIntersector.h"
 
 NI_IMPLEMENT_CLASS(NiTriBasedGeom, NiGeometry)
 NI_IMPLEMENT_ABSTRACT_LOADER(NiTriBasedGeom)
@@ -55,9 +59,22 @@ NiTriBasedGeom::~NiTriBasedGeom() { DestroyCollisionTree(); }
 void NiTriBasedGeom::TriangleIndices(uint16_t, uint16_t&, uint16_t&, uint16_t&) const {}
 
 void NiTriBasedGeom::DestroyCollisionTree() {
-    // Collision trees are built by the tree builder, which this library does not have
-    // yet: CreateCollisionTree never sets m_pOBBRoot, so there is never a tree to delete.
+    delete m_pOBBRoot;
     m_pOBBRoot = nullptr;
+}
+
+void NiTriBasedGeom::BuildCollisionTree(const uint16_t* pusTriList, uint16_t usTriangles,
+                                        uint32_t uiBuildParameter) {
+    if (m_pOBBRoot) return;
+    NiGeometryData* pkData = ModelData();
+    if (!pkData || !pkData->m_pVertex) return;
+    AllocWorldVertexArray();
+    TransformWorldVertices();  // brings a too small array to the data's size
+    if (!m_pWorldVertex) return;
+    const uint16_t usVertices = std::min(pkData->m_usVertices, GetWorldVertexCount());
+    const int iBuild = static_cast<int>(std::min<uint32_t>(uiBuildParameter, INT32_MAX));
+    m_pOBBRoot = new NiOBBTree(usTriangles, pusTriList, pkData->m_pVertex, m_pWorldVertex,
+                               usVertices, iBuild);
 }
 
 void NiTriBasedGeom::ReplaceModelData(NiGeometryData* pkData) {
@@ -99,9 +116,15 @@ bool NiTriBasedGeom::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection
 
     if (kQuery.useCollisionTrees && GetPropagationMode() == USE_OBBS) {
         CreateCollisionTree(1);
-        // Picks through a tree answer the tree's hit flag; no tree builder exists yet, so
-        // there is never a tree and nothing is hit.
-        return false;
+        if (!m_pOBBRoot) return false;
+        // The leaves test the current world vertices.
+        TransformWorldVertices();
+        if (!m_pOBBRoot) return false;
+        m_pOBBRoot->SetWorldTransform(m_worldRotate, m_worldTranslate, m_worldScale);
+        bool bHit = false;
+        m_pOBBRoot->PickWithRay(kOrigin, kDirection, kQuery, bHit, this,
+                                m_pOBBRoot->GetRevision());
+        return bHit;
     }
 
     NiTriBasedGeomData* pkData = TriData();
@@ -195,6 +218,30 @@ bool TakeNewVolume(NiTriBasedGeom* pkShape) {
 uint32_t BuildParameterOf(const NiCollisionSide& kSide) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kSide.data1));
 }
+
+// The third word of a side: how many levels its tree may descend (negative: no limit).
+int DepthLimitOf(const NiCollisionSide& kSide) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(kSide.data0));
+}
+
+// Both shapes' world vertices made current and their trees built and placed for the step.
+// The vertices come first: making a grown world array again destroys a tree.
+bool PrepareTrees(NiTriBasedGeom* pkA, const NiCollisionSide& kSideA, NiTriBasedGeom* pkB,
+                  const NiCollisionSide& kSideB, float fTime) {
+    PrepareTriangles(pkA);
+    PrepareTriangles(pkB);
+    pkA->CreateCollisionTree(BuildParameterOf(kSideA));
+    pkB->CreateCollisionTree(BuildParameterOf(kSideB));
+    for (NiTriBasedGeom* pkShape : {pkA, pkB}) {
+        NiOBBTree* pkTree = pkShape->GetCollisionTree();
+        if (!pkTree) return false;
+        pkTree->m_fTimeStep = fTime;
+        pkTree->m_kWorldVelocity = pkShape->m_worldVelocity;
+        pkTree->SetWorldTransform(pkShape->m_worldRotate, pkShape->m_worldTranslate,
+                                  pkShape->m_worldScale);
+    }
+    return true;
+}
 }  // namespace
 
 bool NiTriBasedGeom::TestCollisionTree(float fTime, NiCollisionSide& kSideA,
@@ -248,10 +295,9 @@ bool NiTriBasedGeom::TestCollisionTree(float fTime, NiCollisionSide& kSideA,
         TakeNewVolume(this);
         return TestTrianglesAgainstVolume(pkShapeB, fTime, this);
     }
-    CreateCollisionTree(BuildParameterOf(kSideA));
-    pkShapeB->CreateCollisionTree(BuildParameterOf(kSideB));
-    // Tree against tree needs both trees; no tree builder exists yet, so neither exists.
-    return false;
+    if (!PrepareTrees(this, kSideA, pkShapeB, kSideB, fTime)) return false;
+    return m_pOBBRoot->TestCollision(pkShapeB->GetCollisionTree(), DepthLimitOf(kSideA),
+                                     DepthLimitOf(kSideB));
 }
 
 int NiTriBasedGeom::FindCollisionsTree(float fTime, NiCollisionSide& kSideA,
@@ -336,22 +382,59 @@ int NiTriBasedGeom::FindCollisionsTree(float fTime, NiCollisionSide& kSideA,
         kSwapped.currentB = this;
         return FindTrianglesAgainstVolume(pkShapeB, fTime, this, kSwapped, bWantNormals);
     }
-    CreateCollisionTree(BuildParameterOf(kSideA));
-    pkShapeB->CreateCollisionTree(BuildParameterOf(kSideB));
-    return 0;  // as in TestCollisionTree: no trees yet
+    if (!PrepareTrees(this, kSideA, pkShapeB, kSideB, fTime)) return 0;
+    return m_pOBBRoot->FindCollisions(pkShapeB->GetCollisionTree(), kSideA.root, kSideB.root, this,
+                                      pkShapeB, DepthLimitOf(kSideA), DepthLimitOf(kSideB)) == 1
+               ? 1
+               : 0;
 }
 
 // ------------------------------------------------------------------------------ triangle helpers
 
-bool NiTriBasedGeom::TestTrianglesAgainstShape(NiTriBasedGeom* pkA, float, NiTriBasedGeom*) {
-    // Pairs of triangles are tested by the triangle intersector, which this library does
-    // not have yet: no pair is found to meet.
-    (void)pkA;
+bool NiTriBasedGeom::TestTrianglesAgainstShape(NiTriBasedGeom* pkA, float fTime,
+                                               NiTriBasedGeom* pkB) {
+    NiTriBasedGeomData* pkDataA = pkA->TriData();
+    NiTriBasedGeomData* pkDataB = pkB->TriData();
+    if (!pkDataA || !pkDataB) return false;
+    for (uint32_t a = 0; a < pkDataA->m_usTriangles; ++a) {
+        NiVec3 *pA0, *pA1, *pA2;
+        pkA->WorldTriangle(static_cast<uint16_t>(a), pA0, pA1, pA2);
+        if (!pA0 || !pA1 || !pA2) continue;
+        for (uint32_t b = 0; b < pkDataB->m_usTriangles; ++b) {
+            NiVec3 *pB0, *pB1, *pB2;
+            pkB->WorldTriangle(static_cast<uint16_t>(b), pB0, pB1, pB2);
+            if (!pB0 || !pB1 || !pB2) continue;
+            NiTriTriIntersector kPair(pA0, pA1, pA2, &pkA->m_worldVelocity, pB0, pB1, pB2,
+                                      &pkB->m_worldVelocity);
+            if (kPair.Test(fTime)) return true;
+        }
+    }
     return false;
 }
 
-int NiTriBasedGeom::FindTrianglesAgainstShape(NiTriBasedGeom*, float, NiTriBasedGeom*,
-                                              NiCollisionRecord&, bool) {
+int NiTriBasedGeom::FindTrianglesAgainstShape(NiTriBasedGeom* pkA, float fTime,
+                                              NiTriBasedGeom* pkB, NiCollisionRecord& kRecord,
+                                              bool bWantNormals) {
+    NiTriBasedGeomData* pkDataA = pkA->TriData();
+    NiTriBasedGeomData* pkDataB = pkB->TriData();
+    if (!pkDataA || !pkDataB) return 0;
+    for (uint32_t a = 0; a < pkDataA->m_usTriangles; ++a) {
+        NiVec3 *pA0, *pA1, *pA2;
+        pkA->WorldTriangle(static_cast<uint16_t>(a), pA0, pA1, pA2);
+        if (!pA0 || !pA1 || !pA2) continue;
+        for (uint32_t b = 0; b < pkDataB->m_usTriangles; ++b) {
+            NiVec3 *pB0, *pB1, *pB2;
+            pkB->WorldTriangle(static_cast<uint16_t>(b), pB0, pB1, pB2);
+            if (!pB0 || !pB1 || !pB2) continue;
+            NiTriTriIntersector kPair(pA0, pA1, pA2, &pkA->m_worldVelocity, pB0, pB1, pB2,
+                                      &pkB->m_worldVelocity);
+            if (kPair.Find(fTime, kRecord.time, kRecord.point, bWantNormals, kRecord.normalA,
+                           kRecord.normalB) &&
+                NiAVObject::ReportCollision(kRecord) == 1) {
+                return 1;
+            }
+        }
+    }
     return 0;
 }
 

@@ -44,7 +44,7 @@ public:
         return &NiTriBasedGeomData::ms_kTypeRecord;
     }
 
-    // --- Collision tree. The tree itself is built by the shapes that have one.
+    // --- Collision tree, built by each shape kind's CreateCollisionTree over its triangles.
     NiOBBTree* GetCollisionTree() const { return m_pOBBRoot; }
     void DestroyCollisionTree() override;
     // NiGeometry's, then the tree goes (its leaves point into the old vertex arrays).
@@ -73,6 +73,11 @@ public:
 protected:
     // NiGeometry's, then the copy builds its own tree when this shape has one.
     void CopyMembers(NiTriBasedGeom* pkCopy);
+    // Builds the tree over usTriangles triangles of the list (three indices each) when the
+    // shape has none. The world vertex array is made first when missing, so the leaves
+    // always point into a live array.
+    void BuildCollisionTree(const uint16_t* pusTriList, uint16_t usTriangles,
+                            uint32_t uiBuildParameter);
 
     NiOBBTree* m_pOBBRoot = nullptr;  // owned
 };
