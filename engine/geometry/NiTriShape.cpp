@@ -75,9 +75,14 @@ void NiTriShape::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpk
     rpkP2 = m_pWorldVertex + i2;
 }
 
-void NiTriShape::CreateCollisionTree(uint32_t) {
-    // The tree over the shape's own list and world vertices is built by the OBB tree
-    // builder, which is not part of this library yet; until then no tree is made.
+void NiTriShape::CreateCollisionTree(uint32_t uiBuildParameter) {
+    NiTriShapeData* pkData = ShapeData();
+    if (m_pOBBRoot || !pkData || !pkData->m_pTriList) return;
+    // Only the triangles the list really holds.
+    const uint32_t uiListed = pkData->m_uiTriListLength / 3;
+    const uint16_t usTriangles =
+        static_cast<uint16_t>(std::min<uint32_t>(pkData->m_usTriangles, uiListed));
+    BuildCollisionTree(pkData->m_pTriList, usTriangles, uiBuildParameter);
 }
 
 // ------------------------------------------------------------------------------ drawing
