@@ -58,9 +58,11 @@ std::vector<uint16_t> NiTriangles::CollisionList() const {
     return kList;
 }
 
-void NiTriangles::CreateCollisionTree(uint32_t) {
-    // A tree is built from CollisionList() by the OBB tree builder, which this library
-    // does not have yet: until then no tree results and m_pOBBRoot stays null.
+void NiTriangles::CreateCollisionTree(uint32_t uiBuildParameter) {
+    if (m_pOBBRoot || !m_pModelData) return;
+    // The list is only needed while building: the leaves point into the world vertices.
+    const std::vector<uint16_t> kList = CollisionList();
+    BuildCollisionTree(kList.data(), static_cast<uint16_t>(kList.size() / 3), uiBuildParameter);
 }
 
 void NiTriangles::DrawSelf(NiCamera* pkCamera) {
