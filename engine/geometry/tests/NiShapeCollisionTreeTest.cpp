@@ -7,6 +7,9 @@
 
 #include "engine/core/NiRef.h"
 #include "engine/geometry/NiOBBTree.h"
+#include "engine/geometry/NiTriStrip.h"
+#include "engine/geometry/NiTriStripData.h"
+#include "engine/geometry/NiTriangles.h"
 #include "engine/geometry/tests/GeometryTestHelpers.h"
 
 namespace {
@@ -60,6 +63,33 @@ TEST_F(NiShapeCollisionTreeTest, TreeNeverOutlivesTheWorldVertexArray) {
         3, MakeArray<NiVec3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), nullptr, nullptr, nullptr, 1,
         MakeArray<uint16_t>({0, 1, 2})));
     EXPECT_EQ(spShape->GetCollisionTree(), nullptr);
+}
+
+TEST_F(NiShapeCollisionTreeTest, StripsAndTriangleListsBuildFromTheirTriangles) {
+    // A strip over the square's corners in zigzag order, and a list of the same two
+    // triangles: each builds a tree of two leaves and picks through it.
+    NiRef<NiTriStrip> spStrip = new NiTriStrip(new NiTriStripData(
+        4, MakeArray<NiVec3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), nullptr, nullptr,
+        nullptr));
+    NiRef<NiTriangles> spList = new NiTriangles(
+        MakeArray<NiVec3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+        nullptr, nullptr, nullptr, 2);
+    for (NiTriBasedGeom* pkShape : {static_cast<NiTriBasedGeom*>(spStrip),
+                                    static_cast<NiTriBasedGeom*>(spList)}) {
+        SCOPED_TRACE(pkShape->GetClassName());
+        pkShape->UpdateSubtree(0.0f);
+        pkShape->CreateCollisionTree(1);
+        ASSERT_NE(pkShape->GetCollisionTree(), nullptr);
+        const NiOBBTreeNode* pkRoot = pkShape->GetCollisionTree()->GetRoot();
+        ASSERT_TRUE(pkRoot && pkRoot->HasChildren());
+        EXPECT_TRUE(pkRoot->GetChildA()->IsLeaf());
+        EXPECT_TRUE(pkRoot->GetChildB()->IsLeaf());
+        ExpectLeavesInside(pkRoot, pkShape->GetWorldVertices(), pkShape->GetWorldVertexCount());
+        NiPickQuery kQuery;
+        kQuery.useCollisionTrees = 1;
+        EXPECT_TRUE(pkShape->PickWithRay({0.8f, 0.9f, 1}, {0, 0, -1}, kQuery));
+        EXPECT_EQ(kQuery.results.GetUsed(), 1u);
+    }
 }
 
 TEST_F(NiShapeCollisionTreeTest, PicksThroughTheTree) {
