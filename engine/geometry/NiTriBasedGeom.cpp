@@ -20,6 +20,7 @@ NI_IMPLEMENT_ABSTRACT_LOADER(NiTriBasedGeom)
 
 namespace {
 constexpr float RAY_EPSILON = 0.00001f;
+void PrepareTriangles(NiTriBasedGeom* pkShape);
 constexpr float NORMAL_MIN_LENGTH = 1e-6f;
 }  // namespace
 
@@ -115,10 +116,10 @@ bool NiTriBasedGeom::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection
     }
 
     if (kQuery.useCollisionTrees && GetPropagationMode() == USE_OBBS) {
+        // The leaves test the current world vertices; they are made current before the
+        // tree is used (making a grown array again destroys the tree).
+        PrepareTriangles(this);
         CreateCollisionTree(1);
-        if (!m_pOBBRoot) return false;
-        // The leaves test the current world vertices.
-        TransformWorldVertices();
         if (!m_pOBBRoot) return false;
         m_pOBBRoot->SetWorldTransform(m_worldRotate, m_worldTranslate, m_worldScale);
         bool bHit = false;
