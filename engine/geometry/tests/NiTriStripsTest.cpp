@@ -302,3 +302,35 @@ TEST_F(NiTriStripsTest, StripSetsTheCountsCannotDescribeAreNotKept) {
     NiRef<NiTriStrips> spShape = new NiTriStrips(spPair.Get());
     EXPECT_EQ(IndicesOf(*spShape, 0), (Tri{1, 2, 3}));
 }
+
+TEST_F(NiTriStripsTest, CollisionTreesOfListsAndStripsPickTheSameTriangles) {
+    // A strip over the 2 × 3 grid (three triangles) and the same triangles as a list.
+    NiRef<NiTriStrip> spStrip =
+        new NiTriStrip(new NiTriStripData(5, GridVertices(5), nullptr, nullptr, nullptr));
+    NiVec3* pkList = NiAllocArray<NiVec3>(9);
+    for (int t = 0; t < 3; ++t) {
+        for (int k = 0; k < 3; ++k) pkList[3 * t + k] = spStrip->ModelData()->m_pVertex[t + k];
+    }
+    NiRef<NiTriangles> spList = new NiTriangles(pkList, nullptr, nullptr, nullptr, 3);
+    for (NiTriBasedGeom* pkShape : {static_cast<NiTriBasedGeom*>(spStrip.Get()),
+                                    static_cast<NiTriBasedGeom*>(spList.Get())}) {
+        SCOPED_TRACE(pkShape->GetClassName());
+        pkShape->UpdateSubtree(0.0f);
+        pkShape->CreateCollisionTree(1);
+        ASSERT_TRUE(pkShape->GetCollisionTree());
+        // A copy gets a tree of its own.
+        NiRef<NiObject> spCopy = pkShape->CreateCopy();
+        NiTriBasedGeom* pkCopy = NiCastTo<NiTriBasedGeom>(spCopy.Get());
+        ASSERT_TRUE(pkCopy->GetCollisionTree());
+        EXPECT_NE(pkCopy->GetCollisionTree(), pkShape->GetCollisionTree());
+
+        for (float fX : {0.2f, 0.7f, 1.3f}) {
+            NiPickQuery kDirect, kByTree;
+            kByTree.useCollisionTrees = 1;
+            ASSERT_TRUE(pkShape->PickWithRay({fX, 0.5f, 5}, {0, 0, -1}, kDirect)) << fX;
+            ASSERT_TRUE(pkShape->PickWithRay({fX, 0.5f, 5}, {0, 0, -1}, kByTree)) << fX;
+            ASSERT_EQ(kByTree.results.GetUsed(), 1u);
+            EXPECT_EQ(kByTree.results.GetAt(0)->triangle, kDirect.results.GetAt(0)->triangle);
+        }
+    }
+}
