@@ -34,6 +34,8 @@ NiTriTriIntersector::NiTriTriIntersector(const NiVec3* pkU0, const NiVec3* pkU1,
     m_kM = m_kF0.Cross(m_kF1);
     m_fNN = m_kN.SqrLength();
     m_fMM = m_kM.SqrLength();
+    m_kStartD = m_kD;
+    m_kStartW = m_kW;
 }
 
 void NiTriTriIntersector::SortThree(const float afIn[3], float afOut[3], int aiOrder[3]) {
@@ -103,6 +105,8 @@ bool NiTriTriIntersector::IntervalsMeet(const float afA[3], const float afB[3], 
 
 bool NiTriTriIntersector::Test(float fStep) {
     m_fStep = fStep;
+    m_kD = m_kStartD;
+    m_kW = m_kStartW;
     return ForEachAxis([&](const NiVec3& kAxis, uint32_t) {
         float afA[3], afB[3], fSpeed;
         Project(kAxis, afA, afB, fSpeed);
@@ -145,6 +149,8 @@ bool NiTriTriIntersector::Find(float fStep, float& fTime, NiVec3& kPoint, bool b
     m_fStep = fStep;
     m_fT = 0.0f;
     m_uiContactAxis = AXIS_NONE;
+    m_kD = m_kStartD;
+    m_kW = m_kStartW;
     if (!ForEachAxis([&](const NiVec3& kAxis, uint32_t uiAxis) {
             return RecordFirstContact(kAxis, uiAxis);
         })) {

@@ -68,6 +68,8 @@ private:
     const NiVec3* m_pkVelocityB;
     NiVec3 m_kD;  // V0 − U0 (moved when parallel planes are brought together)
     NiVec3 m_kW;  // vB − vA (zero once they are)
+    // D and W as set up: each Test or Find starts from them, so a record can run both.
+    NiVec3 m_kStartD, m_kStartW;
     NiVec3 m_kN, m_kM;
     float m_fNN = 0.0f, m_fMM = 0.0f;
     NiVec3 m_kE0, m_kE1, m_kF0, m_kF1;

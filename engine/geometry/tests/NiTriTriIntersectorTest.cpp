@@ -83,8 +83,8 @@ TEST(NiTriTriIntersectorTest, MovingPairsTestAndFind) {
         NiTriTriIntersector kTest(&c.akU[0], &c.akU[1], &c.akU[2], &c.kVA, &c.akV[0], &c.akV[1],
                                   &c.akV[2], &c.kVB);
         EXPECT_EQ(kTest.Test(1.0f), c.bMeet);
-        NiTriTriIntersector kFind(&c.akU[0], &c.akU[1], &c.akU[2], &c.kVA, &c.akV[0], &c.akV[1],
-                                  &c.akV[2], &c.kVB);
+        // The same record answers Find after Test (parallel pairs move it during a run).
+        NiTriTriIntersector& kFind = kTest;
         float fTime = -1.0f;
         NiVec3 kPoint, kNormalA, kNormalB;
         ASSERT_EQ(kFind.Find(1.0f, fTime, kPoint, true, kNormalA, kNormalB), c.bMeet);
