@@ -1,6 +1,9 @@
 // Registration of the geometry classes.
 #include "engine/geometry/NiGeometryRegistration.h"
 
+#include "engine/geometry/NiClod.h"
+#include "engine/geometry/NiClodData.h"
+#include "engine/geometry/NiClodSkinController.h"
 #include "engine/geometry/NiEnvMappedTriShape.h"
 #include "engine/geometry/NiEnvMappedTriShapeData.h"
 #include "engine/geometry/NiGeometry.h"
@@ -48,4 +51,7 @@ void NiRegisterGeometryClasses() {
     NiSkinController::RegisterLoader();
     NiTriShapeSkinController::RegisterLoader();
     NiVertWeightsExtraData::RegisterLoader();
+    NiClodData::RegisterLoader();
+    NiClod::RegisterLoader();
+    NiClodSkinController::RegisterLoader();
 }
