@@ -63,6 +63,12 @@ TEST(NiTriTriIntersectorTest, MovingPairsTestAndFind) {
          {{1, 1, 1}, {2, 1, 1}, {1.5f, 1, 3}}, {0, 0, -2},
          {FLAT_A[0], FLAT_A[1], FLAT_A[2]}, {},
          true, 0.5f, {1, 1, 0}, T::AXIS_M},
+        // A's bottom edge lands across B with both endpoints outside: B's edge x = 0
+        // crosses A's plane on that edge.
+        {"edge across a face",
+         {{-1, 1, 1}, {5, 1, 1}, {2, 1, 3}}, {0, 0, -2},
+         {FLAT_A[0], FLAT_A[1], FLAT_A[2]}, {},
+         true, 0.5f, {0, 1, 0}, T::AXIS_M},
         // Parallel planes close in: at the moment they coincide B's first vertex is in A.
         {"parallel planes, vertex inside", {FLAT_A[0], FLAT_A[1], FLAT_A[2]}, {},
          {{1, 1, 2}, {2, 1, 2}, {1, 2, 2}}, {0, 0, -4},
