@@ -4,13 +4,11 @@
 #include "engine/animation/NiAnimationRegistration.h"
 #include "engine/core/NiCoreRegistration.h"
 #include "engine/geometry/NiGeometryRegistration.h"
-#include "engine/render/NiAccumulatorRegistration.h"
 #include "engine/render/NiRenderRegistration.h"
 
 void NiRegisterAllEngineClasses() {
     NiRegisterCoreClasses();
     NiRegisterGeometryClasses();
     NiRegisterRenderClasses();
-    NiRegisterAccumulatorClasses();
     NiRegisterAnimationClasses();
 }

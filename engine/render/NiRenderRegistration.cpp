@@ -3,6 +3,7 @@
 
 #include "engine/core/NiImage.h"
 #include "engine/render/NiAccumulator.h"
+#include "engine/render/NiAccumulatorRegistration.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiRender.h"
 #include "engine/render/NiScreenPolygon.h"
@@ -22,4 +23,5 @@ void NiRegisterRenderClasses() {
     NiRender::RegisterLoader();
     NiCamera::RegisterLoader();
     NiScreenPolygon::RegisterLoader();
+    NiRegisterAccumulatorClasses();
 }
