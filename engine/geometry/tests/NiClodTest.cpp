@@ -4,14 +4,22 @@
 // levels a split cannot reach, and the levels of shapes that share data.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/core/NiBone.h"
+#include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
 #include "engine/geometry/NiClod.h"
+#include "engine/geometry/NiClodShapeBuilder.h"
+#include "engine/geometry/NiClodSkinController.h"
 #include "engine/geometry/tests/ClodMeshGenerator.h"
 #include "engine/geometry/tests/GeometryTestHelpers.h"
+#include "engine/render/NiCamera.h"
+#include "engine/render/testing/NiRecordingRender.h"
 
 namespace {
 
@@ -142,4 +150,273 @@ TEST_F(NiClodTest, RandomWalkOfLevelsKeepsEveryTriangleOnActiveSlots) {
             }
         }
     }
+}
+
+TEST_F(NiClodTest, ATargetOneAboveOrBelowMovesOnlyWhenOneTriangleReachesIt) {
+    ClodGenerated g = GenerateClodMesh(4, 3, 40, 7);
+    NiRef<NiClod> spClod = LoadClod(ClodFile(g));
+    ASSERT_NE(spClod, nullptr);
+    int aiKinds[3] = {0, 0, 0};
+    for (size_t L = 0; L + 1 < g.kLevels.size(); ++L) {
+        const uint16_t usHere = g.TrianglesAt(L);
+        const int iAdded = g.TrianglesAt(L + 1) - usHere;
+        ASSERT_TRUE(iAdded == 1 || iAdded == 2);
+        ++aiKinds[iAdded];
+        spClod->SetTargetTriangles(usHere);
+        spClod->SetTargetTriangles(static_cast<uint16_t>(usHere + 1));
+        EXPECT_EQ(spClod->GetMesh()->m_usAppliedSplits, iAdded == 1 ? L + 1 : L) << L;
+        spClod->SetTargetTriangles(g.TrianglesAt(L + 1));
+        spClod->SetTargetTriangles(static_cast<uint16_t>(g.TrianglesAt(L + 1) - 1));
+        EXPECT_EQ(spClod->GetMesh()->m_usAppliedSplits, iAdded == 1 ? L : L + 1) << L;
+        EXPECT_TRUE(ShowsGeneratedLevel(*spClod, g));
+    }
+    EXPECT_GT(aiKinds[1], 0);
+    EXPECT_GT(aiKinds[2], 0);
+}
+
+TEST_F(NiClodTest, ShapesOnOneDataKeepTheirOwnLevels) {
+    ClodGenerated g = GenerateClodMesh(4, 3, 40, 7);
+    NiRef<NiClod> spFirst = LoadClod(ClodFile(g));
+    ASSERT_NE(spFirst, nullptr);
+    NiClodData* pkData = spFirst->ClodData();
+    // The first shape draws the template; later shapes and copies get meshes of their own,
+    // copied at the template's level.
+    EXPECT_EQ(spFirst->GetMesh(), pkData->GetTemplateMesh());
+    spFirst->SetTargetTriangles(g.TrianglesAt(3));
+    NiRef<NiClod> spSecond = new NiClod(pkData);
+    NiRef<NiClod> spCopy = NiCastTo<NiClod>(spFirst->MakeCopy());
+    ASSERT_NE(spCopy, nullptr);
+    EXPECT_NE(spSecond->GetMesh(), spFirst->GetMesh());
+    EXPECT_NE(spCopy->GetMesh(), spFirst->GetMesh());
+    EXPECT_NE(spCopy->OutputData(), spFirst->OutputData());
+    EXPECT_EQ(spSecond->GetMesh()->m_usAppliedSplits, 3);
+    EXPECT_TRUE(ShowsGeneratedLevel(*spSecond, g));
+
+    spSecond->SetTargetTriangles(0);
+    spCopy->SetTargetTriangles(65535);
+    EXPECT_EQ(spFirst->GetMesh()->m_usAppliedSplits, 3);
+    EXPECT_EQ(spSecond->GetMesh()->m_usAppliedSplits, 0);
+    EXPECT_EQ(spCopy->GetMesh()->m_usAppliedSplits, g.kSplits.size());
+    EXPECT_TRUE(ShowsGeneratedLevel(*spFirst, g));
+    EXPECT_TRUE(ShowsGeneratedLevel(*spSecond, g));
+    EXPECT_TRUE(ShowsGeneratedLevel(*spCopy, g));
+}
+
+TEST_F(NiClodTest, ComparingAndWritingLeaveEveryLevelAsItWas) {
+    ClodGenerated g = GenerateClodMesh(6, 6, 200, 42);
+    NiRef<NiClod> spClod = LoadClod(ClodFile(g, 0.5f));
+    ASSERT_NE(spClod, nullptr);
+    NiRef<NiClod> spOther = new NiClod(spClod->ClodData());
+    spClod->SetTargetTriangles(g.TrianglesAt(5));
+    spOther->SetTargetTriangles(g.TrianglesAt(9));
+    const uint16_t usChanges = spClod->OutputData()->GetChangeCount();
+
+    EXPECT_TRUE(spClod->IsEqualTo(spOther));  // equal at their base levels
+    EXPECT_EQ(spClod->GetMesh()->m_usAppliedSplits, 5);
+    EXPECT_EQ(spOther->GetMesh()->m_usAppliedSplits, 9);
+
+    NiStream kOut;
+    kOut.AddTopLevelObject(spClod);
+    std::vector<uint8_t> kBytes;
+    ASSERT_TRUE(kOut.SaveToMemory(kBytes));
+    EXPECT_EQ(spClod->GetMesh()->m_usAppliedSplits, 5);
+    EXPECT_EQ(spClod->OutputData()->GetChangeCount(), usChanges);
+    EXPECT_TRUE(ShowsGeneratedLevel(*spClod, g));
+
+    // The record written reads back equal: same base mesh, splits, wedges and density.
+    NiStream kIn;
+    ASSERT_TRUE(kIn.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
+    NiRef<NiClod> spBack = NiCastTo<NiClod>(kIn.TopLevelObject(0));
+    ASSERT_NE(spBack, nullptr);
+    EXPECT_TRUE(spBack->ClodData()->IsEqualTo(spClod->ClodData()));
+    EXPECT_EQ(spBack->ClodData()->GetDensity(), 0.5f);
+    EXPECT_EQ(spBack->ClodData()->GetSlotCount(), spClod->ClodData()->GetSlotCount());
+    EXPECT_TRUE(spBack->IsEqualTo(spClod));
+    EXPECT_TRUE(ShowsGeneratedLevel(*spBack, g));
+    EXPECT_EQ(spBack->GetMesh()->m_usAppliedSplits, g.kSplits.size());
+}
+
+TEST_F(NiClodTest, HostileRecordsFailTheLoadCleanly) {
+    const ClodGenerated kGood = GenerateClodMesh(4, 3, 40, 7);
+    // A split with a second triangle and one whose n2 is absent, for targeted damage.
+    size_t uiWithN1 = 0;
+    while (kGood.kSplits[uiWithN1][2] == ClodGenerated::NONE) ++uiWithN1;
+    struct Case {
+        const char* pcName;
+        std::function<void(ClodGenerated&)> fnBreak;
+    };
+    const Case aCases[] = {
+        {"base corner beyond the base wedges",
+         [](ClodGenerated& g) { g.kBaseCorners[0][1] = g.BaseWedges(); }},
+        {"base neighbour beyond the base triangles",
+         [](ClodGenerated& g) { g.kBaseNeighbours[0][0] = static_cast<uint16_t>(g.kBaseCorners.size()); }},
+        {"base wedges beyond the vertex count",
+         [](ClodGenerated& g) { g.usFirstId = static_cast<uint16_t>(g.kWedgePositions.size() + 1); }},
+        {"split triangle beyond the active ones", [](ClodGenerated& g) { g.kSplits[0][1] = 500; }},
+        {"split key on no corner of its triangles", [](ClodGenerated& g) { g.kSplits[0][0] = 0x7777; }},
+        {"splits ending before full detail", [](ClodGenerated& g) { g.kSplits.pop_back(); }},
+        {"splits going on past full detail",
+         [](ClodGenerated& g) { g.usFullTriangles = g.TrianglesAt(g.kLevels.size() - 2); }},
+        {"wedge word claiming more wedges", [](ClodGenerated& g) { g.kSplits[1][5] |= 3 << 10; }},
+        {"a split's neighbour dropped",
+         [uiWithN1](ClodGenerated& g) { g.kSplits[uiWithN1][2] = ClodGenerated::NONE; }},
+        {"corner reuse naming an absent triangle",
+         [](ClodGenerated& g) {
+             for (auto& s : g.kSplits) {
+                 if (s[1] == ClodGenerated::NONE) s[5] |= 0x001 | 0x004;
+                 if (s[4] == ClodGenerated::NONE) s[5] = static_cast<uint16_t>((s[5] & ~0x020) | 0x0C0);
+             }
+         }},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcName);
+        ClodGenerated g = kGood;
+        c.fnBreak(g);
+        RecordBuilder b = ClodFile(g);
+        NiStream kStream;
+        EXPECT_FALSE(kStream.LoadFromMemory(b.Data(), b.Size()));
+        EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE) << NiStreamErrorText;
+    }
+    // Counts beyond the bytes left: the record is cut inside its splits.
+    RecordBuilder kFull = ClodFile(kGood);
+    RecordBuilder kCut;
+    kCut.Raw(kFull.Data(), kFull.Size() - 40);
+    NiStream kStream;
+    EXPECT_FALSE(kStream.LoadFromMemory(kCut.Data(), kCut.Size()));
+}
+
+TEST_F(NiClodTest, TheTargetComesFromTheProjectedSizeAndTheOutputIsDrawn) {
+    ClodGenerated g = GenerateClodMesh(6, 6, 200, 42);
+    NiRef<NiRecordingRender> spRender = new NiRecordingRender;
+    spRender->m_uiScreenWidth = 320;
+    spRender->m_uiScreenHeight = 200;
+    NiRef<NiCamera> spCamera = new NiCamera;
+    spCamera->SetFrustum({-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 100.0f});
+    spCamera->SetRenderer(spRender);
+    spCamera->UpdateSubtree(0.0f);
+    NiRef<NiClod> spClod = LoadClod(ClodFile(g));
+    ASSERT_NE(spClod, nullptr);
+    spClod->m_localTranslate = NiVec3(20, 0, 0);
+    spClod->UpdateSubtree(0.0f);
+
+    // Screen pixels × projected size × density, truncated: choose the density that asks
+    // for level 4's count plus a half.
+    float fX = 0.0f, fY = 0.0f;
+    NiCamera::ProjectedBoundSizeOf(spCamera, spClod->m_worldBound, fX, fY);
+    ASSERT_GT(fX, 0.0f);
+    const float fPixels = 320.0f * 200.0f * fY * fX;
+    spClod->ClodData()->SetDensity((g.TrianglesAt(4) + 0.5f) / fPixels);
+    EXPECT_EQ(spClod->TargetForCamera(spCamera), g.TrianglesAt(4));
+    spClod->PrepareForDraw(spCamera);
+    EXPECT_EQ(spClod->GetMesh()->m_usAppliedSplits, 4);
+    EXPECT_TRUE(spClod->GetMesh()->HasChanged());
+
+    ResetDrawStatistics();
+    spRender->ClearLog();
+    spClod->DrawSelf(spCamera);
+    ASSERT_EQ(spRender->Count("DrawTriShape"), 1u);
+    for (const NiRecordedCall& kCall : spRender->GetCalls()) {
+        if (kCall.m_kName == "DrawTriShape") EXPECT_EQ(kCall.m_pvObject, spClod->OutputData());
+    }
+    uint32_t uiObjects, uiTriangles, uiVertices;
+    GetDrawStatistics(uiObjects, uiTriangles, uiVertices);
+    EXPECT_EQ(uiObjects, 1u);
+    EXPECT_EQ(uiTriangles, g.TrianglesAt(4));
+    EXPECT_EQ(uiVertices, spClod->ClodData()->ActiveSlotCount(*spClod->GetMesh()));
+
+    // A huge size asks for 65535 triangles, and a bound centred in the eye plane as well.
+    spClod->ClodData()->SetDensity(1000.0f);
+    EXPECT_EQ(spClod->TargetForCamera(spCamera), NiClod::MAX_TARGET);
+    spClod->ClodData()->SetDensity(0.0001f);
+    spClod->m_localTranslate = NiVec3(-spClod->OutputData()->m_bound.centre.x, 0, 50);
+    spClod->UpdateSubtree(0.0f);
+    EXPECT_EQ(spClod->TargetForCamera(spCamera), NiClod::MAX_TARGET);
+    spClod->PrepareForDraw(spCamera);
+    EXPECT_EQ(spClod->GetMesh()->m_usActiveTriangles, g.usFullTriangles);
+}
+
+TEST_F(NiClodTest, SkinningAtACoarseLevelWritesOnlyTheActiveSlots) {
+    ClodGenerated g = GenerateClodMesh(4, 3, 40, 7);
+    NiRef<NiNode> spRoot = new NiNode;
+    NiBone* pkBone = new NiBone;
+    spRoot->InsertChild(pkBone);
+    pkBone->m_localTranslate = NiVec3(0, 0, 10);
+    NiRef<NiClod> spClod = LoadClod(ClodFile(g));
+    ASSERT_NE(spClod, nullptr);
+    spRoot->InsertChild(spClod);
+    // One influence per wedge, in ascending wedge order: bone-space position 2 × the rest
+    // position, so a slot shows which wedge's influence reached it.
+    const uint32_t uiWedges = static_cast<uint32_t>(g.kWedgePositions.size());
+    std::vector<NiSkinRecord> kRecords;
+    std::vector<uint16_t> kVertices;
+    for (uint32_t w = 0; w < uiWedges; ++w) {
+        const NiVec3& p = g.kWedgePositions[w];
+        kRecords.push_back({2 * p.x, 2 * p.y, 2 * p.z, 1.0f});
+        kVertices.push_back(static_cast<uint16_t>(w));
+    }
+    NiClodSkinController* pkSkin = new NiClodSkinController;
+    pkSkin->AttachToTarget(spClod);
+    EXPECT_TRUE(pkSkin->AcceptsTarget(spClod));
+    EXPECT_FALSE(pkSkin->AcceptsTarget(spRoot));
+    NiBone* apBones[1] = {pkBone};
+    const NiSkinRecord* apRecords[1] = {kRecords.data()};
+    const uint16_t* apVertices[1] = {kVertices.data()};
+    pkSkin->SetSkin(1, apBones, &uiWedges, apRecords, apVertices);
+
+    spClod->SetTargetTriangles(g.TrianglesAt(2));
+    NiTriShapeDynamicData* pkOut = spClod->OutputData();
+    const uint16_t usActive = pkOut->ActiveVertexCount();
+    ASSERT_LT(usActive, pkOut->m_usVertices);
+    for (uint16_t s = 0; s < pkOut->m_usVertices; ++s) pkOut->m_pVertex[s] = NiVec3(-7, -7, -7);
+    spRoot->UpdateSubtree(1.0f);
+    pkSkin->ApplyResult();
+    const NiClodMesh* pkMesh = spClod->GetMesh();
+    EXPECT_FALSE(pkMesh->HasChanged());
+    for (uint16_t s = 0; s < pkOut->m_usVertices; ++s) {
+        if (s >= usActive) {
+            EXPECT_EQ(pkOut->m_pVertex[s], NiVec3(-7, -7, -7)) << s;
+            continue;
+        }
+        // Each active slot holds exactly its owner's influence, none of an inactive wedge.
+        const NiVec3& p = g.kWedgePositions[pkMesh->m_pSlotOwners[s]];
+        ExpectVec3Near(pkOut->m_pVertex[s], p * 2.0f + NiVec3(0, 0, 10));
+    }
+
+    // A level change deforms again at the next preparation, without a new time.
+    spClod->ClearControllerFlags();
+    spClod->SetTargetTriangles(65535);
+    EXPECT_TRUE(pkSkin->NeedsDeform());
+    pkSkin->ApplyResult();
+    for (uint16_t s = 0; s < pkOut->ActiveVertexCount(); ++s) {
+        const NiVec3& p = g.kWedgePositions[pkMesh->m_pSlotOwners[s]];
+        ExpectVec3Near(pkOut->m_pVertex[s], p * 2.0f + NiVec3(0, 0, 10));
+    }
+    EXPECT_FALSE(pkSkin->NeedsDeform());
+}
+
+TEST_F(NiClodTest, ShapeBuilderMakesATriangleShapeFromFullArrayVertices) {
+    ClodGenerated g = GenerateClodMesh(2, 2, 10, 1);
+    NiRef<NiClod> spClod = LoadClod(ClodFile(g));
+    ASSERT_NE(spClod, nullptr);
+    std::unique_ptr<NiClodShapeBuilder> spBuilder(spClod->CreateShapeBuilder());
+    spBuilder->Begin(spClod, 3, 1);
+    spBuilder->CopyVertex(spClod, 0, 4);
+    spBuilder->CopyVertex(spClod, 1, 0);
+    spBuilder->CopyVertex(spClod, 2, 1);
+    spBuilder->CopyVertex(spClod, 3, 1);       // beyond the builder: ignored
+    spBuilder->CopyVertex(spClod, 2, 60000);   // beyond the data: ignored
+    uint16_t* pusList = spBuilder->GetTriangleList();
+    pusList[0] = 0;
+    pusList[1] = 1;
+    pusList[2] = 2;
+    NiRef<NiTriShape> spShape = spBuilder->Finish();
+    ASSERT_NE(spShape, nullptr);
+    EXPECT_EQ(spBuilder->m_pVertex, nullptr);
+    EXPECT_EQ(spShape->ModelData()->m_usVertices, 3);
+    EXPECT_EQ(spShape->ModelData()->m_pVertex[0], g.kWedgePositions[4]);
+    EXPECT_EQ(spShape->ModelData()->m_pVertex[2], g.kWedgePositions[1]);
+    EXPECT_EQ(spShape->ShapeData()->GetTriList()[1], 1);
+    // A builder dropped before Finish frees its arrays.
+    std::unique_ptr<NiClodShapeBuilder> spDropped(spClod->CreateShapeBuilder());
+    spDropped->Begin(spClod, 5, 2);
 }
