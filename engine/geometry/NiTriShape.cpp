@@ -10,6 +10,8 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiMemory.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiTimeController.h"
+#include "engine/geometry/NiSkinController.h"
 #include "engine/render/NiRender.h"
 
 NI_IMPLEMENT_CLASS(NiTriShape, NiTriBasedGeom)
@@ -230,8 +232,13 @@ void NiTriShape::CompactVertices(uint16_t** ppusMap) {
         *ppusMap = pusMap;
     }
     RebuildVertexArrays(static_cast<uint16_t>(uiUsed), kNewIndex.data());
-    // Skin controllers are told of the new numbering by the skinning code, which is not
-    // part of this library yet.
+    // Skin controllers renumber their records to follow.
+    for (NiTimeController* p = FirstController(); p; p = p->GetNext()) {
+        if (NiSkinController* pkSkin = NiCastTo<NiSkinController>(p)) {
+            pkSkin->RemapVertices(static_cast<uint16_t>(uiCount), 0, static_cast<uint16_t>(uiUsed),
+                                  kNewIndex.data());
+        }
+    }
 }
 
 void NiTriShape::RebuildVertexArrays(uint16_t usNew, const uint16_t* pusNewIndex) {
