@@ -30,7 +30,7 @@ struct SkinnedScene {
     NiTriShape* pkShape = nullptr;
     NiTriShapeSkinController* pkSkin = new NiTriShapeSkinController;
 
-    SkinnedScene() {
+    explicit SkinnedScene(std::initializer_list<uint16_t> kList = {0, 1, 2, 0, 2, 3}) {
         spRoot->InsertChild(pkBone0);
         pkBone0->InsertChild(pkBone1);
         pkBone0->m_localTranslate = NiVec3(1, 0, 0);
@@ -39,7 +39,8 @@ struct SkinnedScene {
         pkBone1->m_localTranslate = NiVec3(0, 1, 0);
         pkShape = new NiTriShape(4, MakeArray<NiVec3>({{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}}),
                                  MakeArray<NiVec3>({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}),
-                                 nullptr, nullptr, 2, MakeArray<uint16_t>({0, 1, 2, 0, 2, 3}));
+                                 nullptr, nullptr, static_cast<uint16_t>(kList.size() / 3),
+                                 MakeArray<uint16_t>(kList));
         spRoot->InsertChild(pkShape);
         pkSkin->AttachToTarget(pkShape);
         NiBone* apBones[2] = {pkBone0, pkBone1};
@@ -148,6 +149,21 @@ TEST_F(NiSkinControllerTest, RemapKeepsTheRecordsOfSurvivingVerticesRenumbered) 
     s.pkSkin->ApplyResult();
     ExpectVec3Near(s.Vertices()[0], kExpected[0]);
     ExpectVec3Near(s.Vertices()[1], kExpected[2]);
+}
+
+TEST_F(NiSkinControllerTest, CompactingTheShapeRenumbersTheSkin) {
+    // Vertex 1 is used by no triangle: compaction drops it and moves 2 and 3 down.
+    SkinnedScene s({0, 2, 3});
+    s.pkShape->CompactVertices();
+    ASSERT_EQ(s.Data()->m_usVertices, 3);
+    EXPECT_EQ(s.pkSkin->GetBoneVertexCount(0), 1u);
+    ASSERT_EQ(s.pkSkin->GetBoneVertexCount(1), 1u);
+    EXPECT_EQ(s.pkSkin->GetBoneVertices(1)[0], 1);
+    s.spRoot->UpdateSubtree(1.0f);
+    s.pkSkin->ApplyResult();
+    ExpectVec3Near(s.Vertices()[0], kExpected[0]);
+    ExpectVec3Near(s.Vertices()[1], kExpected[2]);
+    ExpectVec3Near(s.Vertices()[2], kExpected[3]);
 }
 
 TEST_F(NiSkinControllerTest, CopyOfASkinnedSubtreeUsesTheCopiedBones) {
