@@ -203,6 +203,21 @@ TEST(NiOBBTreeTest, EqualTrianglesStillSplitDownToSingleLeaves) {
     EXPECT_EQ(kCensus.kLeafTriangles, (std::multiset<uint16_t>{0, 1, 2, 3}));
 }
 
+TEST(NiOBBTreeTest, TrianglesWithoutAreaStillGiveFiniteBoxes) {
+    // Three needles along x: no area to weigh the fit by, so each counts once.
+    const std::vector<NiVec3> kVertices{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+    TreeShape kShape(kVertices, {0, 1, 2, 1, 2, 3, 2, 3, 4}, 3, 1);
+    Walk(kShape.pkTree->GetRoot(), [&](const NiOBBTreeNode* pkNode) {
+        const NiOBBox& kBox = pkNode->m_kBox;
+        EXPECT_TRUE(std::isfinite(kBox.m_kModelCenter.x) && std::isfinite(kBox.m_kModelCenter.y) &&
+                    std::isfinite(kBox.m_kModelCenter.z));
+        for (float fExtent : kBox.m_afModelExtent) EXPECT_TRUE(std::isfinite(fExtent));
+    });
+    const NiOBBox& kRoot = kShape.pkTree->GetRoot()->m_kBox;
+    for (const NiVec3& kVertex : kVertices) EXPECT_TRUE(BoxHolds(kRoot, kVertex));
+    EXPECT_EQ(Count(*kShape.pkTree).iLeaves, 3);
+}
+
 TEST(NiOBBTreeTest, TrianglesNamingMissingVerticesGiveAnEmptyTree) {
     const std::vector<uint16_t> kBad{0, 1, 2, 0, 2, 9};
     TreeShape kShape(SQUARE_VERTICES, kBad, 2, 1);
