@@ -420,3 +420,91 @@ TEST_F(NiClodTest, ShapeBuilderMakesATriangleShapeFromFullArrayVertices) {
     std::unique_ptr<NiClodShapeBuilder> spDropped(spClod->CreateShapeBuilder());
     spDropped->Begin(spClod, 5, 2);
 }
+
+namespace {
+
+// A hand-made split of a seam vertex. Base: v (wedges 0 and 1, both id 0: a texture seam)
+// with p0..p3 (wedges 2-5, ids 1-4) around it in four triangles, t0 = (v,p0,p1),
+// t1 = (v,p1,p2) carrying wedge 0 and t2 = (v,p2,p3), t3 = (v,p3,p0) carrying wedge 1.
+// The split (key 0, x = p0, y = p2) makes A on t3 and t2 (n0 = t3, n2 = t2) and B on t0
+// and t1 (n1 = t0, n3 = t1), with T1 = 4 and T2 = 5.
+struct SeamSplit {
+    uint16_t usWedgeWord;
+    uint16_t usWedges;
+    std::vector<uint16_t> kFullList;  // six triangles, corners as slots
+    uint16_t usFullSlots;
+    uint16_t usExtraWedgeSlot;  // slot of the last wedge at full detail
+};
+
+RecordBuilder SeamFile(const SeamSplit& c) {
+    RecordBuilder b;
+    b.Header().TopLevel().Record("NiClod", 1);
+    AVPart(b).Link(2);
+    b.Record("NiClodData", 2);
+    DataPart d;
+    d.usVertices = c.usWedges;
+    d.kVertices = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0},
+                   {0, -0.2f, 0}, {0, 0.2f, 0}, {1, 0, 0}};
+    d.kVertices.resize(c.usWedges);
+    d.usTextureSets = 1;
+    for (uint16_t w = 0; w < c.usWedges; ++w) d.kTexture.push_back({static_cast<float>(w), 0});
+    d.usTriangles = 6;
+    d.Write(b);
+    b.U16(5).U16(4).U16(6).U16(1).F32(0.025f).U16(0);
+    for (uint16_t usId : {0, 0, 1, 2, 3, 4}) b.U16(usId);
+    const uint16_t N = ClodGenerated::NONE;
+    const uint16_t aus[4][6] = {{0, 2, 3, N, 1, 3}, {0, 3, 4, N, 2, 0}, {1, 4, 5, N, 3, 1},
+                                {1, 5, 2, N, 0, 2}};
+    for (const auto& t : aus) {
+        for (uint16_t v : t) b.U16(v);
+    }
+    b.U16(0).U16(3).U16(0).U16(2).U16(1).U16(c.usWedgeWord);
+    return b.End();
+}
+
+}  // namespace
+
+TEST_F(NiClodTest, SeamSplitsReuseFreedSlotsAndKeepTheLastWedgeHighest) {
+    const SeamSplit aCases[] = {
+        // Every corner of T1 and T2 reuses a wedge: A takes v's wedge 1's slot (1), B wedge
+        // 0's slot (0), and B, the last wedge, moves to a new slot (6) above the rest.
+        {0x16D, 8, {6, 2, 3, 6, 3, 4, 1, 4, 5, 1, 5, 2, 2, 6, 1, 4, 1, 6}, 7, 6},
+        // T1's third vertex gets a wedge of its own (one extra wedge, new slot 6); B keeps 0.
+        {0x16C | (1 << 10), 9, {0, 2, 3, 0, 3, 4, 1, 4, 5, 1, 5, 2, 6, 0, 1, 4, 1, 0}, 7, 6},
+    };
+    for (const SeamSplit& c : aCases) {
+        SCOPED_TRACE(c.usWedges);
+        NiRef<NiClod> spClod = LoadClod(SeamFile(c));
+        ASSERT_NE(spClod, nullptr);
+        const NiClodMesh* pkMesh = spClod->GetMesh();
+        const NiTriShapeDynamicData* pkOut = spClod->OutputData();
+        const NiClodWedge* pkWedges = spClod->ClodData()->GetWedges();
+        std::vector<uint16_t> kList(pkMesh->m_pTriList, pkMesh->m_pTriList + 18);
+        EXPECT_EQ(kList, c.kFullList);
+        EXPECT_EQ(pkOut->ActiveVertexCount(), c.usFullSlots);
+        EXPECT_EQ(pkWedges[c.usWedges - 1].slot, c.usExtraWedgeSlot);
+        EXPECT_EQ(pkWedges[6].parent, 1);
+        EXPECT_EQ(pkWedges[7].parent, 0);
+        EXPECT_EQ(pkWedges[6].id, 5);
+        EXPECT_EQ(pkWedges[7].id, 6);
+        // Each used slot shows its wedge's attributes (texture u = wedge number).
+        for (uint16_t usSlot : c.kFullList) {
+            EXPECT_EQ(pkOut->m_pTexture[usSlot].x, pkMesh->m_pSlotOwners[usSlot]);
+            EXPECT_EQ(pkWedges[pkMesh->m_pSlotOwners[usSlot]].slot, usSlot);
+        }
+
+        spClod->SetTargetTriangles(0);
+        kList.assign(pkMesh->m_pTriList, pkMesh->m_pTriList + 12);
+        EXPECT_EQ(kList, std::vector<uint16_t>({0, 2, 3, 0, 3, 4, 1, 4, 5, 1, 5, 2}));
+        EXPECT_EQ(pkOut->ActiveVertexCount(), 6);
+        EXPECT_EQ(pkMesh->m_pSlotOwners[0], 0);
+        EXPECT_EQ(pkMesh->m_pSlotOwners[1], 1);
+        EXPECT_EQ(pkOut->m_pTexture[0].x, 0.0f);
+        EXPECT_EQ(pkOut->m_pTexture[1].x, 1.0f);
+
+        spClod->SetTargetTriangles(6);
+        kList.assign(pkMesh->m_pTriList, pkMesh->m_pTriList + 18);
+        EXPECT_EQ(kList, c.kFullList);
+        EXPECT_EQ(pkOut->m_pTexture[c.kFullList[0]].x, pkMesh->m_pSlotOwners[c.kFullList[0]]);
+    }
+}
