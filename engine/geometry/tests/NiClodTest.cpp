@@ -508,3 +508,58 @@ TEST_F(NiClodTest, SeamSplitsReuseFreedSlotsAndKeepTheLastWedgeHighest) {
         EXPECT_EQ(pkOut->m_pTexture[c.kFullList[0]].x, pkMesh->m_pSlotOwners[c.kFullList[0]]);
     }
 }
+
+TEST_F(NiClodTest, SkinRecordOfALevelOfDetailShapeLoadsAndIsChecked) {
+    ClodGenerated g = GenerateClodMesh(2, 2, 10, 1);
+    const uint16_t usWedges = static_cast<uint16_t>(g.kWedgePositions.size());
+    auto Build = [&](uint16_t usLastVertex) {
+        RecordBuilder b;
+        b.Header().TopLevel().Record("NiNode", 1);
+        AVPart(b);
+        b.U32(2).Link(2).Link(3).U32(0);
+        b.Record("NiBone", 2);
+        AVPart(b, {0, 0, 1});
+        b.U32(0).U32(0);
+        b.Record("NiClod", 3);
+        b.Str(nullptr).Link(0).Link(5);
+        b.U16(4).F32(0).F32(0).F32(0);
+        for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);
+        b.F32(1).F32(0).F32(0).F32(0).U32(0).U32(0).Link(4);
+        b.Record("NiClodData", 4);
+        g.WriteData(b);
+        b.Record("NiClodSkinController", 5);
+        b.Link(0).U16(12).F32(1).F32(0).F32(0).F32(0).Link(3);
+        b.U32(1).U32(usWedges).Link(2);
+        for (uint16_t w = 0; w < usWedges; ++w) {
+            const NiVec3& p = g.kWedgePositions[w];
+            b.F32(1.0f).U16(w + 1 == usWedges ? usLastVertex : w).F32(p.x).F32(p.y).F32(p.z);
+        }
+        return b.End();
+    };
+    RecordBuilder b = Build(static_cast<uint16_t>(usWedges - 1));
+    NiStream kStream;
+    ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+    NiRef<NiNode> spRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
+    ASSERT_NE(spRoot, nullptr);
+    NiClod* pkClod = NiCastTo<NiClod>(spRoot->GetChildAt(1));
+    ASSERT_NE(pkClod, nullptr);
+    auto* pkSkin = NiCastTo<NiClodSkinController>(pkClod->FirstController());
+    ASSERT_NE(pkSkin, nullptr);
+    EXPECT_EQ(pkSkin->TargetVertexCount(), usWedges);
+    spRoot->UpdateSubtree(1.0f);
+    pkClod->PrepareForDraw(nullptr);
+    const NiTriShapeDynamicData* pkOut = pkClod->OutputData();
+    for (uint16_t s = 0; s < pkOut->ActiveVertexCount(); ++s) {
+        ExpectVec3Near(pkOut->m_pVertex[s],
+                       g.kWedgePositions[pkClod->GetMesh()->m_pSlotOwners[s]] + NiVec3(0, 0, 1));
+    }
+    // The bound comes from the bone, on the output data the shape draws.
+    EXPECT_FALSE(pkOut->m_bound.unset);
+    ExpectVec3Near(pkClod->m_worldBound.centre, pkOut->m_bound.centre);
+
+    // An influence on a wedge the data does not have fails the load.
+    RecordBuilder h = Build(usWedges);
+    NiStream kBad;
+    EXPECT_FALSE(kBad.LoadFromMemory(h.Data(), h.Size()));
+    EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE);
+}
