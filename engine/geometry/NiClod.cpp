@@ -220,6 +220,7 @@ void NiClod::AppendDebugStrings(NiDebugLines& kLines) const {
     NiTriBasedGeom::AppendDebugStrings(kLines);
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiClod"));
     if (m_spMesh) {
-        NiAppendDebugLine(kLines, NiDebugLineInt("active triangles", m_spMesh->m_usActiveTriangles));
+        NiAppendDebugLine(kLines,
+                          NiDebugLineInt("active triangles", m_spMesh->m_usActiveTriangles));
     }
 }

@@ -132,7 +132,8 @@ void NiClodData::CopyWedgeToSlot(NiClodMesh& kMesh, uint16_t usWedge, uint16_t u
     if (m_pTexture && pkOut->m_pTexture) {
         uint32_t uiSets = std::min(m_usTextureSets, pkOut->m_usTextureSets);
         for (uint32_t s = 0; s < uiSets; ++s) {
-            pkOut->m_pTexture[s * pkOut->m_usVertices + usSlot] = m_pTexture[s * m_usVertices + usWedge];
+            pkOut->m_pTexture[s * pkOut->m_usVertices + usSlot] =
+                m_pTexture[s * m_usVertices + usWedge];
         }
     }
     if (kMesh.m_pSlotOwners) kMesh.m_pSlotOwners[usSlot] = usWedge;
@@ -177,8 +178,8 @@ bool NiClodData::Refine(NiClodMesh& kMesh, std::vector<FanCorner>* pkTouched) co
     if (aiKey[3] >= 0) kMesh.SetNeighbour(kSplit.n[3], After(aiKey[3]), usT2);
     kMesh.m_usActiveTriangles = static_cast<uint16_t>(uiNewCount);
 
-    RefineContext kContext{this, &kMesh, m_pWedges, m_usWedges, kMesh.m_usActiveWedges, {}, {},
-                           pkTouched};
+    RefineContext kContext{this, &kMesh, m_pWedges, m_usWedges, kMesh.m_usActiveWedges,
+                           {},   {},     pkTouched};
     auto Visit = [](void* pv, uint16_t t, uint8_t k) {
         RefineContext& c = *static_cast<RefineContext*>(pv);
         NiClodMesh& m = *c.pkMesh;
@@ -192,8 +193,10 @@ bool NiClodData::Refine(NiClodMesh& kMesh, std::vector<FanCorner>* pkTouched) co
     };
     if (!WalkFan(kMesh, kSplit.n[0], kSplit.n[2], kSplit.key, true, Visit, &kContext)) return false;
     kContext.kRun = RunState{};
-    if (!WalkFan(kMesh, kSplit.n[1], kSplit.n[3], kSplit.key, false, Visit, &kContext)) return false;
-    for (uint16_t usWedge : kContext.kUsed) CopyWedgeToSlot(kMesh, usWedge, m_pWedges[usWedge].slot);
+    if (!WalkFan(kMesh, kSplit.n[1], kSplit.n[3], kSplit.key, false, Visit, &kContext))
+        return false;
+    for (uint16_t usWedge : kContext.kUsed)
+        CopyWedgeToSlot(kMesh, usWedge, m_pWedges[usWedge].slot);
     return true;
 }
 
@@ -266,14 +269,16 @@ bool NiClodData::Coarsen(NiClodMesh& kMesh) const {
         NiClodMesh& m = *c.pkMesh;
         uint16_t& rusCorner = m.m_pTriList[3u * t + k];
         uint16_t usParent = c.pkWedges[m.m_pSlotOwners[rusCorner]].parent;
-        if (usParent >= c.usWedges || c.pkWedges[usParent].slot >= m.GetSlotCapacity()) return false;
+        if (usParent >= c.usWedges || c.pkWedges[usParent].slot >= m.GetSlotCapacity())
+            return false;
         if (!c.Collect(usParent)) return false;
         rusCorner = c.pkWedges[usParent].slot;
         return true;
     };
     bool bOk = WalkFan(kMesh, n[0], n[2], usA, true, Visit, &kContext) &&
                WalkFan(kMesh, n[1], n[3], usB, false, Visit, &kContext);
-    for (uint16_t usParent : m_kParentScratch) CopyWedgeToSlot(kMesh, usParent, m_pWedges[usParent].slot);
+    for (uint16_t usParent : m_kParentScratch)
+        CopyWedgeToSlot(kMesh, usParent, m_pWedges[usParent].slot);
     kMesh.m_usIdCounter = static_cast<uint16_t>(kMesh.m_usIdCounter - 2);
     kMesh.m_usActiveWedges = static_cast<uint16_t>(kMesh.m_usActiveWedges - usAddedWedges);
     return bOk;
@@ -309,7 +314,8 @@ bool NiClodData::MoveToLevel(NiClodMesh& kMesh, uint16_t usTarget) const {
             if (!RefineOnce()) return false;
         }
         if (kMesh.m_usActiveTriangles < iTarget && kMesh.m_usAppliedSplits < m_usSplits &&
-            kMesh.m_usActiveTriangles + m_pSplits[kMesh.m_usAppliedSplits].AddedTriangles() <= iTarget) {
+            kMesh.m_usActiveTriangles + m_pSplits[kMesh.m_usAppliedSplits].AddedTriangles() <=
+                iTarget) {
             return RefineOnce();
         }
     } else if (kMesh.m_usActiveTriangles > iTarget) {
@@ -368,7 +374,8 @@ bool NiClodData::AssignFanWedges(NiClodMesh& kMesh, const NiClodSplit& kSplit, u
     if (!WalkFan(kMesh, kSplit.n[0], kSplit.n[2], kSplit.key, true, Visit, &kContext)) return false;
     kContext.kRun = RunState{};
     kContext.usId = usB;
-    if (!WalkFan(kMesh, kSplit.n[1], kSplit.n[3], kSplit.key, false, Visit, &kContext)) return false;
+    if (!WalkFan(kMesh, kSplit.n[1], kSplit.n[3], kSplit.key, false, Visit, &kContext))
+        return false;
     for (uint16_t usSlot : kContext.kMetSlots) rkQueue.push_back(usSlot);
     // Every new fan wedge takes the oldest free slot, or a new one.
     for (uint32_t w = uiFirst; w < kContext.uiNextNumber; ++w) {
@@ -393,7 +400,9 @@ bool NiClodData::BuildSplitTriangles(NiClodMesh& kMesh, const NiClodSplit& kSpli
     auto Slot = [&](uint16_t t, int c) { return kMesh.m_pTriList[3u * t + c]; };
     auto IdOf = [&](uint16_t usSlot) { return m_pWedges[kMesh.m_pSlotOwners[usSlot]].id; };
     // The corner of id usId in triangle t, or -1 (also for an absent triangle).
-    auto Corner = [&](uint16_t t, uint16_t usId) { return t == NONE ? -1 : CornerWithId(kMesh, t, usId); };
+    auto Corner = [&](uint16_t t, uint16_t usId) {
+        return t == NONE ? -1 : CornerWithId(kMesh, t, usId);
+    };
     auto New = [&](uint16_t usId, uint16_t& rusSlot) {
         if (m_usSlots >= kMesh.GetSlotCapacity()) return false;
         rusSlot = m_usSlots;
@@ -414,9 +423,12 @@ bool NiClodData::BuildSplitTriangles(NiClodMesh& kMesh, const NiClodSplit& kSpli
         c[0] = Slot(n[1], After(kB1));
     } else {
         uint16_t usId;
-        if (kA0 >= 0) usId = IdOf(Slot(n[0], Before(kA0)));
-        else if (kB1 >= 0) usId = IdOf(Slot(n[1], After(kB1)));
-        else return false;
+        if (kA0 >= 0)
+            usId = IdOf(Slot(n[0], Before(kA0)));
+        else if (kB1 >= 0)
+            usId = IdOf(Slot(n[1], After(kB1)));
+        else
+            return false;
         if (!New(usId, c[0])) return false;
     }
     // T1 corner 1: id B.
@@ -458,9 +470,12 @@ bool NiClodData::BuildSplitTriangles(NiClodMesh& kMesh, const NiClodSplit& kSpli
         d[0] = Slot(n[3], Before(kB3));
     } else {
         uint16_t usId;
-        if (kA2 >= 0) usId = IdOf(Slot(n[2], After(kA2)));
-        else if (kB3 >= 0) usId = IdOf(Slot(n[3], Before(kB3)));
-        else return false;
+        if (kA2 >= 0)
+            usId = IdOf(Slot(n[2], After(kA2)));
+        else if (kB3 >= 0)
+            usId = IdOf(Slot(n[3], Before(kB3)));
+        else
+            return false;
         if (!New(usId, d[0])) return false;
     }
     // T2 corner 1: id A.
@@ -514,7 +529,8 @@ bool NiClodData::ApplySplitInitially(NiClodMesh& kMesh, std::vector<uint16_t>& r
     }
     std::vector<FanCorner> kTouched;
     if (!Refine(kMesh, &kTouched)) return Fail("its triangles or fans are out of range");
-    const uint16_t usT1 = static_cast<uint16_t>(kMesh.m_usActiveTriangles - kSplit.AddedTriangles());
+    const uint16_t usT1 =
+        static_cast<uint16_t>(kMesh.m_usActiveTriangles - kSplit.AddedTriangles());
     const uint16_t usT2 = kSplit.HasSecondTriangle() ? static_cast<uint16_t>(usT1 + 1) : NONE;
     if (!BuildSplitTriangles(kMesh, kSplit, usT1, usT2, usA, usB, usNextWedge, kTouched)) {
         return Fail("its new triangles name corners that do not exist");
@@ -599,10 +615,11 @@ bool NiClodData::Init(std::string& rkError) {
     std::vector<uint16_t> kFullNeighbours(kMesh.m_pNeighbours, kMesh.m_pNeighbours + uiEntries);
     NiRef<NiClodMesh> spScratch = new NiClodMesh(kMesh);
     bool bMoved = MoveToLevel(*spScratch, 0);
-    bool bDown = bMoved && spScratch->m_usAppliedSplits == 0 &&
-                 spScratch->m_usIdCounter == usFirstId && spScratch->m_usActiveWedges == usBaseWedges &&
-                 std::equal(kBaseList.begin(), kBaseList.end(), spScratch->m_pTriList) &&
-                 std::equal(kBaseNeighbours.begin(), kBaseNeighbours.end(), spScratch->m_pNeighbours);
+    bool bDown =
+        bMoved && spScratch->m_usAppliedSplits == 0 && spScratch->m_usIdCounter == usFirstId &&
+        spScratch->m_usActiveWedges == usBaseWedges &&
+        std::equal(kBaseList.begin(), kBaseList.end(), spScratch->m_pTriList) &&
+        std::equal(kBaseNeighbours.begin(), kBaseNeighbours.end(), spScratch->m_pNeighbours);
     bool bUp = bDown && MoveToLevel(*spScratch, m_usTriangles) &&
                spScratch->m_usAppliedSplits == m_usSplits &&
                std::equal(kFullList.begin(), kFullList.end(), spScratch->m_pTriList) &&
@@ -706,7 +723,8 @@ void NiClodData::WriteToStream(NiStream& kStream) const {
 bool NiClodData::IsEqualTo(const NiObject* pkOther) const {
     if (!NiTriBasedGeomData::IsEqualTo(pkOther)) return false;
     const NiClodData* pkData = NiCastTo<NiClodData>(pkOther);
-    if (!pkData || pkData->m_usSplits != m_usSplits || pkData->m_usWedges != m_usWedges) return false;
+    if (!pkData || pkData->m_usSplits != m_usSplits || pkData->m_usWedges != m_usWedges)
+        return false;
     for (uint16_t w = 0; w < m_usWedges; ++w) {
         const NiClodWedge& a = m_pWedges[w];
         const NiClodWedge& b = pkData->m_pWedges[w];
@@ -715,7 +733,8 @@ bool NiClodData::IsEqualTo(const NiObject* pkOther) const {
     for (uint16_t s = 0; s < m_usSplits; ++s) {
         const NiClodSplit& a = m_pSplits[s];
         const NiClodSplit& b = pkData->m_pSplits[s];
-        if (a.key != b.key || a.wedgeWord != b.wedgeWord || !std::equal(a.n, a.n + 4, b.n)) return false;
+        if (a.key != b.key || a.wedgeWord != b.wedgeWord || !std::equal(a.n, a.n + 4, b.n))
+            return false;
     }
     return true;
 }

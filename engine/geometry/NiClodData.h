@@ -29,9 +29,7 @@ struct NiClodSplit {
     uint16_t n[4] = {NiClodMesh::NONE, NiClodMesh::NONE, NiClodMesh::NONE, NiClodMesh::NONE};
     uint16_t wedgeWord = 0;
 
-    bool HasSecondTriangle() const {
-        return n[2] != NiClodMesh::NONE || n[3] != NiClodMesh::NONE;
-    }
+    bool HasSecondTriangle() const { return n[2] != NiClodMesh::NONE || n[3] != NiClodMesh::NONE; }
     uint16_t AddedTriangles() const { return HasSecondTriangle() ? 2 : 1; }
     uint16_t AddedWedges() const { return static_cast<uint16_t>(2 + (wedgeWord >> 10)); }
 };
@@ -112,8 +110,8 @@ private:
     // The preparing steps of Init for one split.
     bool ApplySplitInitially(NiClodMesh& kMesh, std::vector<uint16_t>& rkQueue,
                              uint32_t& ruiQueueFront, std::string& rkError);
-    bool AssignFanWedges(NiClodMesh& kMesh, const NiClodSplit& kSplit, uint16_t usA,
-                         uint16_t usB, std::vector<uint16_t>& rkQueue, uint32_t& ruiQueueFront,
+    bool AssignFanWedges(NiClodMesh& kMesh, const NiClodSplit& kSplit, uint16_t usA, uint16_t usB,
+                         std::vector<uint16_t>& rkQueue, uint32_t& ruiQueueFront,
                          uint16_t& rusNextWedge);
     bool BuildSplitTriangles(NiClodMesh& kMesh, const NiClodSplit& kSplit, uint16_t usT1,
                              uint16_t usT2, uint16_t usA, uint16_t usB, uint16_t& rusNextWedge,

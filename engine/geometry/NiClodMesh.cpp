@@ -58,10 +58,11 @@ void NiClodMesh::Allocate(uint16_t usTriangles, uint16_t usWedges, uint16_t usTe
     m_pSlotOwners = NiAllocArray<uint16_t>(usWedges);
     m_pTriList = NiAllocArray<uint16_t>(uiEntries);
     const uint32_t uiTexture = static_cast<uint32_t>(usWedges) * usTextureSets;
-    m_spOutput = new NiTriShapeDynamicData(
-        usWedges, NiAllocArray<NiVec3>(usWedges), bNormals ? NiAllocArray<NiVec3>(usWedges) : nullptr,
-        bColors ? NiAllocArray<NiRgba>(usWedges) : nullptr, NiAllocArray<NiVec2>(uiTexture),
-        usTriangles, m_pTriList, 0, 0);
+    m_spOutput =
+        new NiTriShapeDynamicData(usWedges, NiAllocArray<NiVec3>(usWedges),
+                                  bNormals ? NiAllocArray<NiVec3>(usWedges) : nullptr,
+                                  bColors ? NiAllocArray<NiRgba>(usWedges) : nullptr,
+                                  NiAllocArray<NiVec2>(uiTexture), usTriangles, m_pTriList, 0, 0);
     m_spOutput->SetTextureSets(uiTexture ? usTextureSets : 0);
 }
 

@@ -25,7 +25,8 @@ void NiClodShapeBuilder::Begin(const NiClod* pkShape, uint16_t usVertices, uint1
     m_pVertex = NiAllocArray<NiVec3>(usVertices);
     if (pkData && pkData->m_pNormal) m_pNormal = NiAllocArray<NiVec3>(usVertices);
     if (pkData && pkData->m_pColor) m_pColor = NiAllocArray<NiRgba>(usVertices);
-    if (m_usTextureSets) m_pTexture = NiAllocArray<NiVec2>(static_cast<uint32_t>(usVertices) * m_usTextureSets);
+    if (m_usTextureSets)
+        m_pTexture = NiAllocArray<NiVec2>(static_cast<uint32_t>(usVertices) * m_usTextureSets);
 }
 
 void NiClodShapeBuilder::CopyVertex(const NiClod* pkShape, uint16_t usDest, uint16_t usSource) {
@@ -35,7 +36,8 @@ void NiClodShapeBuilder::CopyVertex(const NiClod* pkShape, uint16_t usDest, uint
     if (m_pNormal && pkData->m_pNormal) m_pNormal[usDest] = pkData->m_pNormal[usSource];
     if (m_pColor && pkData->m_pColor) m_pColor[usDest] = pkData->m_pColor[usSource];
     for (uint32_t s = 0; m_pTexture && s < m_usTextureSets; ++s) {
-        m_pTexture[s * m_usVertices + usDest] = pkData->m_pTexture[s * pkData->m_usVertices + usSource];
+        m_pTexture[s * m_usVertices + usDest] =
+            pkData->m_pTexture[s * pkData->m_usVertices + usSource];
     }
 }
 
@@ -43,7 +45,8 @@ NiTriShape* NiClodShapeBuilder::Finish() {
     if (!m_pVertex && !m_pTriList) return nullptr;
     NiTriShape* pkShape = new NiTriShape(m_usVertices, m_pVertex, m_pNormal, m_pColor, m_pTexture,
                                          m_usTriangles, m_pTriList);
-    if (pkShape->ModelData()) pkShape->ModelData()->SetTextureSets(m_pTexture ? m_usTextureSets : 0);
+    if (pkShape->ModelData())
+        pkShape->ModelData()->SetTextureSets(m_pTexture ? m_usTextureSets : 0);
     m_pVertex = nullptr;
     m_pNormal = nullptr;
     m_pColor = nullptr;

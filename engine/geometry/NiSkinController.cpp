@@ -113,8 +113,10 @@ bool NiSkinController::ComputeSkinBound(NiBoundSphere& kBound) const {
         const NiBone::SkinTransform& kXform = pkBone->GetSkinTransform();
         NiBoundSphere kMoved;
         kMoved.SetTransformed(m_pBoneBounds[b], kXform.rotate, kXform.translate, kXform.scale);
-        if (bFirst) kOut = kMoved;
-        else kOut.Merge(kMoved);
+        if (bFirst)
+            kOut = kMoved;
+        else
+            kOut.Merge(kMoved);
         bFirst = false;
     }
     if (bFirst) return false;
@@ -173,7 +175,8 @@ void NiSkinController::FinishCopy(NiObject* pkCopy) {
     NiSkinController* pkSkin = NiCastTo<NiSkinController>(pkCopy);
     if (!pkSkin || pkSkin->m_uiBones != m_uiBones) return;
     for (uint32_t b = 0; b < m_uiBones; ++b) {
-        pkSkin->m_ppBones[b] = m_ppBones[b] ? NiCastTo<NiBone>(m_ppBones[b]->LookupCopy()) : nullptr;
+        pkSkin->m_ppBones[b] =
+            m_ppBones[b] ? NiCastTo<NiBone>(m_ppBones[b]->LookupCopy()) : nullptr;
     }
     pkSkin->ComputeBoneBounds();
 }

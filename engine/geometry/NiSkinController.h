@@ -34,7 +34,9 @@ public:
 
     // --- Skin data.
     uint32_t GetBoneCount() const { return m_uiBones; }
-    NiBone* GetBone(uint32_t uiBone) const { return uiBone < m_uiBones ? m_ppBones[uiBone] : nullptr; }
+    NiBone* GetBone(uint32_t uiBone) const {
+        return uiBone < m_uiBones ? m_ppBones[uiBone] : nullptr;
+    }
     uint32_t GetBoneVertexCount(uint32_t uiBone) const {
         return uiBone < m_uiBones ? m_puiBoneVertexCounts[uiBone] : 0;
     }
@@ -105,8 +107,8 @@ protected:
     // Allocates the per-bone arrays for uiBones bones (all counts 0, bones null).
     void AllocateBones(uint32_t uiBones);
 
-    NiBone** m_ppBones = nullptr;              // not counted
-    NiBoundSphere* m_pBoneBounds = nullptr;    // null until built
+    NiBone** m_ppBones = nullptr;            // not counted
+    NiBoundSphere* m_pBoneBounds = nullptr;  // null until built
     uint32_t m_uiBones = 0;
     uint32_t* m_puiBoneVertexCounts = nullptr;
     NiSkinRecord** m_ppBoneWeights = nullptr;

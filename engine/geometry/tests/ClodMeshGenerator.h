@@ -23,7 +23,7 @@ struct ClodGenerated {
 
     std::vector<NiVec3> kWedgePositions;  // by wedge number (one wedge per vertex id)
     uint16_t usFirstId = 0;
-    std::vector<Corners> kBaseCorners;     // wedge numbers
+    std::vector<Corners> kBaseCorners;  // wedge numbers
     std::vector<Corners> kBaseNeighbours;
     std::vector<std::array<uint16_t, 6>> kSplits;  // key, n0..n3, wedge word
     uint16_t usFullTriangles = 0;
@@ -31,7 +31,9 @@ struct ClodGenerated {
     std::vector<std::vector<Corners>> kLevels;
 
     uint16_t BaseWedges() const { return usFirstId; }
-    uint16_t TrianglesAt(size_t uiLevel) const { return static_cast<uint16_t>(kLevels[uiLevel].size()); }
+    uint16_t TrianglesAt(size_t uiLevel) const {
+        return static_cast<uint16_t>(kLevels[uiLevel].size());
+    }
 
     // The data record: full arrays, then the base mesh and the splits.
     void WriteData(RecordBuilder& b, float fDensity = 0.025f) const {
@@ -81,7 +83,9 @@ inline ClodGenerated GenerateClodMesh(int iWidth, int iHeight, int iCollapses, u
     }
     kAlive.assign(kTris.size(), true);
 
-    auto Has = [&](int t, int v) { return kTris[t][0] == v || kTris[t][1] == v || kTris[t][2] == v; };
+    auto Has = [&](int t, int v) {
+        return kTris[t][0] == v || kTris[t][1] == v || kTris[t][2] == v;
+    };
     auto HasEdge = [&](int t, int u, int w) { return Has(t, u) && Has(t, w); };
     auto Directed = [&](int t, int u, int w) {
         for (int c = 0; c < 3; ++c) {
@@ -108,7 +112,8 @@ inline ClodGenerated GenerateClodMesh(int iWidth, int iHeight, int iCollapses, u
     auto IsBoundaryVertex = [&](int v) {
         for (int w : Neighbours(v)) {
             int iCount = 0;
-            for (int t = 0; t < static_cast<int>(kTris.size()); ++t) iCount += kAlive[t] && HasEdge(t, v, w);
+            for (int t = 0; t < static_cast<int>(kTris.size()); ++t)
+                iCount += kAlive[t] && HasEdge(t, v, w);
             if (iCount == 1) return true;
         }
         return false;
@@ -222,7 +227,7 @@ inline ClodGenerated GenerateClodMesh(int iWidth, int iHeight, int iCollapses, u
         const Collapse& c = kCollapses[m - 1 - s];
         const bool bN0 = c.n[0] >= 0, bN1 = c.n[1] >= 0, bN2 = c.n[2] >= 0;
         uint16_t w = 0;
-        w |= bN0 ? 0x001 : 0x002;         // T1 corner 0 from n0 or n1
+        w |= bN0 ? 0x001 : 0x002;            // T1 corner 0 from n0 or n1
         w |= bN1 ? 0x020 : (0x040 | 0x080);  // T1 corner 1 from n1 or n3
         w |= bN0 ? 0x004 : (0x008 | 0x010);  // T1 corner 2 from n0 or n2
         if (c.t2 >= 0) {
@@ -249,7 +254,8 @@ inline ClodGenerated GenerateClodMesh(int iWidth, int iHeight, int iCollapses, u
             if (!kLive[t]) continue;
             size_t i = static_cast<size_t>(kTriIndex[t]);
             if (kLevel.size() <= i) kLevel.resize(i + 1);
-            for (int k = 0; k < 3; ++k) kLevel[i][k] = static_cast<uint16_t>(kWedgeOf[kState[t][k]]);
+            for (int k = 0; k < 3; ++k)
+                kLevel[i][k] = static_cast<uint16_t>(kWedgeOf[kState[t][k]]);
         }
         g.kLevels.push_back(kLevel);
     }

@@ -56,30 +56,33 @@ NiRef<NiClod> LoadClod(const RecordBuilder& b) {
                                              << " triangles, expected " << kExpected.size();
     }
     const uint16_t usSlots = pkOut->ActiveVertexCount();
-    if (usSlots != pkData->ActiveSlotCount(*pkMesh)) return ::testing::AssertionFailure() << "slots";
+    if (usSlots != pkData->ActiveSlotCount(*pkMesh))
+        return ::testing::AssertionFailure() << "slots";
     for (size_t t = 0; t < kExpected.size(); ++t) {
         ClodGenerated::Corners kWedges;
         for (int c = 0; c < 3; ++c) {
             uint16_t usSlot = pkMesh->m_pTriList[3 * t + c];
             if (usSlot >= usSlots) {
                 return ::testing::AssertionFailure()
-                       << "level " << L << " triangle " << t << " uses slot " << usSlot
-                       << " of " << usSlots;
+                       << "level " << L << " triangle " << t << " uses slot " << usSlot << " of "
+                       << usSlots;
             }
             uint16_t usOwner = pkMesh->m_pSlotOwners[usSlot];
-            if (usOwner >= pkMesh->m_usActiveWedges || pkData->GetWedges()[usOwner].slot != usSlot) {
+            if (usOwner >= pkMesh->m_usActiveWedges ||
+                pkData->GetWedges()[usOwner].slot != usSlot) {
                 return ::testing::AssertionFailure()
                        << "level " << L << " triangle " << t << ": slot " << usSlot
                        << " owned by inactive or misplaced wedge " << usOwner;
             }
             if (!(pkOut->m_pVertex[usSlot] == g.kWedgePositions[usOwner])) {
-                return ::testing::AssertionFailure() << "level " << L << ": slot " << usSlot
-                                                     << " holds another wedge's position";
+                return ::testing::AssertionFailure()
+                       << "level " << L << ": slot " << usSlot << " holds another wedge's position";
             }
             kWedges[c] = usOwner;
         }
         if (ClodGenerated::Canonical(kWedges) != ClodGenerated::Canonical(kExpected[t])) {
-            return ::testing::AssertionFailure() << "level " << L << " triangle " << t << " differs";
+            return ::testing::AssertionFailure()
+                   << "level " << L << " triangle " << t << " differs";
         }
     }
     return ::testing::AssertionSuccess();
@@ -249,11 +252,16 @@ TEST_F(NiClodTest, HostileRecordsFailTheLoadCleanly) {
         {"base corner beyond the base wedges",
          [](ClodGenerated& g) { g.kBaseCorners[0][1] = g.BaseWedges(); }},
         {"base neighbour beyond the base triangles",
-         [](ClodGenerated& g) { g.kBaseNeighbours[0][0] = static_cast<uint16_t>(g.kBaseCorners.size()); }},
+         [](ClodGenerated& g) {
+             g.kBaseNeighbours[0][0] = static_cast<uint16_t>(g.kBaseCorners.size());
+         }},
         {"base wedges beyond the vertex count",
-         [](ClodGenerated& g) { g.usFirstId = static_cast<uint16_t>(g.kWedgePositions.size() + 1); }},
+         [](ClodGenerated& g) {
+             g.usFirstId = static_cast<uint16_t>(g.kWedgePositions.size() + 1);
+         }},
         {"split triangle beyond the active ones", [](ClodGenerated& g) { g.kSplits[0][1] = 500; }},
-        {"split key on no corner of its triangles", [](ClodGenerated& g) { g.kSplits[0][0] = 0x7777; }},
+        {"split key on no corner of its triangles",
+         [](ClodGenerated& g) { g.kSplits[0][0] = 0x7777; }},
         {"splits ending before full detail", [](ClodGenerated& g) { g.kSplits.pop_back(); }},
         {"splits going on past full detail",
          [](ClodGenerated& g) { g.usFullTriangles = g.TrianglesAt(g.kLevels.size() - 2); }},
@@ -264,7 +272,8 @@ TEST_F(NiClodTest, HostileRecordsFailTheLoadCleanly) {
          [](ClodGenerated& g) {
              for (auto& s : g.kSplits) {
                  if (s[1] == ClodGenerated::NONE) s[5] |= 0x001 | 0x004;
-                 if (s[4] == ClodGenerated::NONE) s[5] = static_cast<uint16_t>((s[5] & ~0x020) | 0x0C0);
+                 if (s[4] == ClodGenerated::NONE)
+                     s[5] = static_cast<uint16_t>((s[5] & ~0x020) | 0x0C0);
              }
          }},
     };
@@ -403,8 +412,8 @@ TEST_F(NiClodTest, ShapeBuilderMakesATriangleShapeFromFullArrayVertices) {
     spBuilder->CopyVertex(spClod, 0, 4);
     spBuilder->CopyVertex(spClod, 1, 0);
     spBuilder->CopyVertex(spClod, 2, 1);
-    spBuilder->CopyVertex(spClod, 3, 1);       // beyond the builder: ignored
-    spBuilder->CopyVertex(spClod, 2, 60000);   // beyond the data: ignored
+    spBuilder->CopyVertex(spClod, 3, 1);      // beyond the builder: ignored
+    spBuilder->CopyVertex(spClod, 2, 60000);  // beyond the data: ignored
     uint16_t* pusList = spBuilder->GetTriangleList();
     pusList[0] = 0;
     pusList[1] = 1;
@@ -443,8 +452,8 @@ RecordBuilder SeamFile(const SeamSplit& c) {
     b.Record("NiClodData", 2);
     DataPart d;
     d.usVertices = c.usWedges;
-    d.kVertices = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0},
-                   {0, -0.2f, 0}, {0, 0.2f, 0}, {1, 0, 0}};
+    d.kVertices = {{0, 0, 0},  {0, 0, 0},     {1, 0, 0},    {0, 1, 0}, {-1, 0, 0},
+                   {0, -1, 0}, {0, -0.2f, 0}, {0, 0.2f, 0}, {1, 0, 0}};
     d.kVertices.resize(c.usWedges);
     d.usTextureSets = 1;
     for (uint16_t w = 0; w < c.usWedges; ++w) d.kTexture.push_back({static_cast<float>(w), 0});
@@ -453,8 +462,8 @@ RecordBuilder SeamFile(const SeamSplit& c) {
     b.U16(5).U16(4).U16(6).U16(1).F32(0.025f).U16(0);
     for (uint16_t usId : {0, 0, 1, 2, 3, 4}) b.U16(usId);
     const uint16_t N = ClodGenerated::NONE;
-    const uint16_t aus[4][6] = {{0, 2, 3, N, 1, 3}, {0, 3, 4, N, 2, 0}, {1, 4, 5, N, 3, 1},
-                                {1, 5, 2, N, 0, 2}};
+    const uint16_t aus[4][6] = {
+        {0, 2, 3, N, 1, 3}, {0, 3, 4, N, 2, 0}, {1, 4, 5, N, 3, 1}, {1, 5, 2, N, 0, 2}};
     for (const auto& t : aus) {
         for (uint16_t v : t) b.U16(v);
     }

@@ -200,9 +200,13 @@ struct SkinFile {
     std::vector<uint32_t> kCounts = {3, 1};
     std::vector<uint32_t> kBoneLinks = {2, 3};
     // weight, vertex, x, y, z
-    struct Rec { float w; uint16_t v; float x, y, z; };
-    std::vector<Rec> kRecords = {{1, 0, 1, 0, 0}, {0.5f, 1, 0, 1, 0}, {1, 3, 0, 0, 0},
-                                 {0.5f, 1, 1, 0, 0}};
+    struct Rec {
+        float w;
+        uint16_t v;
+        float x, y, z;
+    };
+    std::vector<Rec> kRecords = {
+        {1, 0, 1, 0, 0}, {0.5f, 1, 0, 1, 0}, {1, 3, 0, 0, 0}, {0.5f, 1, 1, 0, 0}};
     bool bTruncate = false;
 
     RecordBuilder Build() const {
@@ -289,16 +293,29 @@ TEST_F(NiSkinControllerTest, HostileRecordsFailTheLoad) {
         int32_t iError;
     };
     const Case aCases[] = {
-        {"no bones", [](SkinFile& f) { f.uiBones = 0; f.kCounts.clear(); f.kBoneLinks.clear(); f.kRecords.clear(); },
+        {"no bones",
+         [](SkinFile& f) {
+             f.uiBones = 0;
+             f.kCounts.clear();
+             f.kBoneLinks.clear();
+             f.kRecords.clear();
+         },
          NI_STREAM_BAD_VALUE},
-        {"vertex index beyond the target", [](SkinFile& f) { f.kRecords[2].v = 4; }, NI_STREAM_BAD_VALUE},
-        {"bone link naming nothing", [](SkinFile& f) { f.kBoneLinks[1] = 77; }, NI_STREAM_BAD_VALUE},
+        {"vertex index beyond the target", [](SkinFile& f) { f.kRecords[2].v = 4; },
+         NI_STREAM_BAD_VALUE},
+        {"bone link naming nothing", [](SkinFile& f) { f.kBoneLinks[1] = 77; },
+         NI_STREAM_BAD_VALUE},
         {"bone link of zero", [](SkinFile& f) { f.kBoneLinks[0] = 0; }, NI_STREAM_BAD_VALUE},
         {"bone link naming a non-bone", [](SkinFile& f) { f.kBoneLinks[0] = 5; },
          NI_STREAM_WRONG_LINK_CLASS},
         {"huge bone count", [](SkinFile& f) { f.uiBones = 0x40000000; }, NI_STREAM_BAD_VALUE},
-        {"counts beyond the data", [](SkinFile& f) { f.kCounts[1] = 0x7FFFFFFF; }, NI_STREAM_BAD_VALUE},
-        {"records cut short", [](SkinFile& f) { f.kRecords.pop_back(); f.bTruncate = true; },
+        {"counts beyond the data", [](SkinFile& f) { f.kCounts[1] = 0x7FFFFFFF; },
+         NI_STREAM_BAD_VALUE},
+        {"records cut short",
+         [](SkinFile& f) {
+             f.kRecords.pop_back();
+             f.bTruncate = true;
+         },
          NI_STREAM_BAD_VALUE},
     };
     for (const Case& c : aCases) {
