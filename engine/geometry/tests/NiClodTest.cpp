@@ -325,7 +325,9 @@ TEST_F(NiClodTest, TheTargetComesFromTheProjectedSizeAndTheOutputIsDrawn) {
     spClod->DrawSelf(spCamera);
     ASSERT_EQ(spRender->Count("DrawTriShape"), 1u);
     for (const NiRecordedCall& kCall : spRender->GetCalls()) {
-        if (kCall.m_kName == "DrawTriShape") EXPECT_EQ(kCall.m_pvObject, spClod->OutputData());
+        if (kCall.m_kName == "DrawTriShape") {
+            EXPECT_EQ(kCall.m_pvObject, spClod->OutputData());
+        }
     }
     uint32_t uiObjects, uiTriangles, uiVertices;
     GetDrawStatistics(uiObjects, uiTriangles, uiVertices);
