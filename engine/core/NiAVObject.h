@@ -19,7 +19,7 @@ class NiLinkRecord;
 class NiCamera;
 class NiEffectState;
 class NiNode;
-class NiPickQuery;
+struct NiPickQuery;
 class NiPropertyState;
 
 // A reported contact, handed to collision callbacks.
