@@ -17,7 +17,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "run-fuzz: no fuzz targets"
   exit 0
 fi
-cmake --build "$build" --target "${targets[@]}" -j "$jobs"
+# A target may come with a seed writer, <target>_seeds, that writes files into its corpus.
+mapfile -t seeders < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz_seeds\):.*/\1/p' | sort -u)
+cmake --build "$build" --target "${targets[@]}" "${seeders[@]}" -j "$jobs"
 
 seeds() {
   # Seeds for the network message parsers: frames and datagrams of the transport's messages.
@@ -40,6 +42,8 @@ for target in "${targets[@]}"; do
   artifacts="$build/artifacts/$target/"
   mkdir -p "$corpus" "$artifacts"
   seeds "$corpus"
+  seeder=$(find "$build" -type f -name "${target}_seeds" -perm -u+x | head -n 1)
+  if [ -n "$seeder" ]; then "$seeder" "$corpus"; fi
   echo "run-fuzz: $target for ${seconds}s"
   "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
   test "${PIPESTATUS[0]}" -eq 0

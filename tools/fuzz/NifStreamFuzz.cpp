@@ -1,0 +1,31 @@
+// Fuzz target: arbitrary bytes loaded as a scene file with every engine class registered.
+// A load either succeeds or fails with an error code and text; it must never read outside
+// its input, leak what it read, or leave the objects it made in a broken state. Loaded
+// objects are also written back, so the writers see whatever the readers accepted.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/core/NiStream.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    NiRegisterAllEngineClasses();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, std::size_t uiSize) {
+    NiStream kReader;
+    if (!kReader.LoadFromMemory(pucData, uiSize)) {
+        // A failed load always says why.
+        if (NiStreamErrorCode == NI_STREAM_OK) __builtin_trap();
+        return 0;
+    }
+    NiStream kWriter;
+    for (uint32_t i = 0; i < kReader.GetTopLevelCount(); ++i) {
+        kWriter.AddTopLevelObject(kReader.TopLevelObject(i));
+    }
+    std::vector<uint8_t> kBytes;
+    kWriter.SaveToMemory(kBytes);
+    return 0;
+}
