@@ -444,6 +444,31 @@ TEST_F(NiNodeTest, CopyCopiesChildrenAndPropertiesInOrderWithoutParentOrCollisio
     EXPECT_EQ(spAlpha->FirstExtraData(), nullptr);
 }
 
+TEST_F(NiNodeTest, CopyKeepsTheChildCountWithEmptyEntriesAtTheEnd) {
+    // Removing the middle and then the last of three children leaves an empty entry at the
+    // end: count 2, entry 1 empty.
+    NiRef<NiNode> spRoot = new NiNode;
+    for (int i = 0; i < 3; ++i) spRoot->InsertChild(new SceneTestLeaf);
+    spRoot->RemoveChildAt(1);
+    spRoot->RemoveChildAt(2);
+    ASSERT_EQ(spRoot->GetChildCount(), 2u);
+
+    NiRef<NiNode> spCopy = NiCastTo<NiNode>(spRoot->MakeCopy());
+    ASSERT_NE(spCopy, nullptr);
+    EXPECT_EQ(spCopy->GetChildCount(), 2u);
+    EXPECT_NE(spCopy->GetChildAt(0), nullptr);
+    EXPECT_EQ(spCopy->GetChildAt(1), nullptr);
+    EXPECT_TRUE(spCopy->IsEqualTo(spRoot));
+
+    // A node with nothing but empty entries.
+    NiRef<NiNode> spHollow = new NiNode;
+    spHollow->ReplaceChildAt(3, nullptr);
+    ASSERT_EQ(spHollow->GetChildCount(), 4u);
+    NiRef<NiNode> spHollowCopy = NiCastTo<NiNode>(spHollow->MakeCopy());
+    EXPECT_EQ(spHollowCopy->GetChildCount(), 4u);
+    EXPECT_TRUE(spHollowCopy->IsEqualTo(spHollow));
+}
+
 TEST_F(NiNodeTest, SubtreeWalksReachChildrenAndPropertyControllers) {
     RegisterNamedTestClasses();
     NiRef<NiNode> spRoot = new NiNode;
