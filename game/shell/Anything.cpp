@@ -3,8 +3,11 @@
 
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/ScriptTokenizer.h"
+#include "platform/win32/Win32File.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -197,12 +200,18 @@ int Anything::LoadFile(const char* pcPath, bool bLenient)
 
 int Anything::SaveFile(const char* pcPath)
 {
+    // The text goes to a file beside the target, which it replaces only once it is
+    // complete: a write that fails (full disk, size limit) leaves the old file as it was.
+    const std::string kTarget = KartResolvePathForCreate(pcPath);
+    const std::string kTemporary = kTarget + ".tmp";
     TextFileWriter kWriter;
-    if (kWriter.Open(pcPath, false) != 0)
+    if (kWriter.Open(kTemporary.c_str(), false) != 0)
         return SCRIPT_FILE_CANNOT_OPEN;
     SaveBlock(kWriter);
-    if (!kWriter.Close())
+    if (!kWriter.Close() || std::rename(kTemporary.c_str(), kTarget.c_str()) != 0) {
+        std::remove(kTemporary.c_str());
         return SCRIPT_FILE_CANNOT_OPEN;
+    }
     return SCRIPT_FILE_OK;
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
 namespace {
 
 // The program's settings with their defaults, registered in the program's order.
@@ -129,6 +133,39 @@ TEST(SettingsFileTest, MissingBadAndReferringFiles)
     std::string kRef = kFolder.Write("ref.cfg", "Render.Height 480\nRender.Width %[Render.Height]\n");
     EXPECT_EQ(LoadSettingsFile(kRef.c_str()), 0);
     EXPECT_EQ(kSettings.m_iWidth, 480);
+}
+
+TEST(SettingsFileTest, AWriteThatFailsLeavesTheOldFileWhole)
+{
+    ScratchFolder kFolder;
+    ManagerRegistrations kRegistrations;
+    Settings kSettings;
+    kSettings.Register(kRegistrations);
+    std::string kPath = kFolder.Path("settings.cfg");
+    ASSERT_EQ(SaveSettingsFile(kPath.c_str()), 0);
+    ASSERT_EQ(kFolder.Read("settings.cfg"), DEFAULT_FILE);
+
+    // A file size limit far below the file's size makes the write fail part way, as a
+    // full disk would.
+    kSettings.m_iWidth = 1024;
+    rlimit kOld{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kOld), 0);
+    auto pfnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kSmall = kOld;
+    kSmall.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &kSmall), 0);
+    const int iResult = SaveSettingsFile(kPath.c_str());
+    setrlimit(RLIMIT_FSIZE, &kOld);
+    std::signal(SIGXFSZ, pfnOldHandler);
+
+    EXPECT_EQ(iResult, -1);
+    EXPECT_EQ(kFolder.Read("settings.cfg"), DEFAULT_FILE);
+    EXPECT_FALSE(std::filesystem::exists(kPath + ".tmp"));
+
+    // Without the limit the same save replaces the file.
+    ASSERT_EQ(SaveSettingsFile(kPath.c_str()), 0);
+    EXPECT_NE(kFolder.Read("settings.cfg").find("Render.Width 1024\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(kPath + ".tmp"));
 }
 
 } // namespace
