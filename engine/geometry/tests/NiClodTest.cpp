@@ -74,7 +74,8 @@ NiRef<NiClod> LoadClod(const RecordBuilder& b) {
                        << "level " << L << " triangle " << t << ": slot " << usSlot
                        << " owned by inactive or misplaced wedge " << usOwner;
             }
-            if (!(pkOut->m_pVertex[usSlot] == g.kWedgePositions[usOwner])) {
+            if (!(pkOut->m_pVertex[usSlot] == g.kWedgePositions[usOwner]) ||
+                !(pkOut->m_pTexture[usSlot] == g.kWedgeTexture[usOwner])) {
                 return ::testing::AssertionFailure()
                        << "level " << L << ": slot " << usSlot << " holds another wedge's position";
             }
@@ -91,8 +92,11 @@ NiRef<NiClod> LoadClod(const RecordBuilder& b) {
 struct MeshCase {
     int iWidth, iHeight, iCollapses;
     uint32_t uiSeed;
+    bool bSeam;
 };
-const MeshCase kMeshCases[] = {{2, 2, 10, 1}, {4, 3, 40, 7}, {6, 6, 200, 42}, {8, 5, 60, 1234}};
+const MeshCase kMeshCases[] = {{2, 2, 10, 1, false},   {4, 3, 40, 7, false},
+                               {6, 6, 200, 42, false}, {8, 5, 60, 1234, false},
+                               {6, 4, 200, 5, true},   {8, 8, 300, 77, true}};
 
 }  // namespace
 
@@ -101,8 +105,12 @@ class NiClodTest : public GeometryTest {};
 TEST_F(NiClodTest, GeneratedMeshReachesEveryLevelExactlyFromEitherSide) {
     for (const MeshCase& c : kMeshCases) {
         SCOPED_TRACE(c.uiSeed);
-        ClodGenerated g = GenerateClodMesh(c.iWidth, c.iHeight, c.iCollapses, c.uiSeed);
+        ClodGenerated g = GenerateClodMesh(c.iWidth, c.iHeight, c.iCollapses, c.uiSeed, c.bSeam);
         ASSERT_GT(g.kSplits.size(), 2u);
+        // With the seam, some splits make two wedges on a side (seam vertices).
+        if (c.bSeam) {
+            EXPECT_GT(g.SeamSplits(), 2u);
+        }
         NiRef<NiClod> spClod = LoadClod(ClodFile(g));
         ASSERT_NE(spClod, nullptr);
         // Prepared at full detail.
@@ -132,7 +140,7 @@ TEST_F(NiClodTest, GeneratedMeshReachesEveryLevelExactlyFromEitherSide) {
 TEST_F(NiClodTest, RandomWalkOfLevelsKeepsEveryTriangleOnActiveSlots) {
     for (const MeshCase& c : kMeshCases) {
         SCOPED_TRACE(c.uiSeed);
-        ClodGenerated g = GenerateClodMesh(c.iWidth, c.iHeight, c.iCollapses, c.uiSeed);
+        ClodGenerated g = GenerateClodMesh(c.iWidth, c.iHeight, c.iCollapses, c.uiSeed, c.bSeam);
         NiRef<NiClod> spClod = LoadClod(ClodFile(g));
         ASSERT_NE(spClod, nullptr);
         std::mt19937 kRandom(c.uiSeed + 99);
@@ -256,9 +264,7 @@ TEST_F(NiClodTest, HostileRecordsFailTheLoadCleanly) {
              g.kBaseNeighbours[0][0] = static_cast<uint16_t>(g.kBaseCorners.size());
          }},
         {"base wedges beyond the vertex count",
-         [](ClodGenerated& g) {
-             g.usFirstId = static_cast<uint16_t>(g.kWedgePositions.size() + 1);
-         }},
+         [](ClodGenerated& g) { g.kBaseIds.resize(g.kWedgePositions.size() + 1, 0); }},
         {"split triangle beyond the active ones", [](ClodGenerated& g) { g.kSplits[0][1] = 500; }},
         {"split key on no corner of its triangles",
          [](ClodGenerated& g) { g.kSplits[0][0] = 0x7777; }},
