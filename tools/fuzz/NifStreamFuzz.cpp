@@ -8,8 +8,12 @@
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/core/NiStream.h"
+#include "platform/win32/Win32Debug.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Loads of damaged files talk a lot; the fuzzer's own output is what matters.
+    KartSetDebugOutputSink([](const char*) {});
+    KartSetMessageBoxPresenter([](const char*, const char*, UINT) { return IDOK; });
     NiRegisterAllEngineClasses();
     return 0;
 }
