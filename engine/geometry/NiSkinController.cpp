@@ -236,6 +236,14 @@ void NiSkinController::ResolveLinks(NiStream& kStream) {
 void NiSkinController::AfterLinks(NiStream& kStream) {
     NiTimeController::AfterLinks(kStream);
     if (!GetTarget()) return;
+    // A target of another class has arrays of another size than the records expect.
+    if (!AcceptsTarget(GetTarget())) {
+        char acText[128];
+        std::snprintf(acText, sizeof(acText), "%s cannot skin a %s", GetClassName(),
+                      GetTarget()->GetClassName());
+        kStream.Fail(NI_STREAM_WRONG_LINK_CLASS, acText);
+        return;
+    }
     // The target's data is known once every object has resolved its links.
     const uint32_t n = TargetVertexCount();
     for (uint32_t b = 0; b < m_uiBones; ++b) {

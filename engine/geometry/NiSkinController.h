@@ -89,8 +89,8 @@ public:
     void ReadFromStream(NiStream& kStream) override;
     // The controller's links, then every bone: an id that names no bone fails the load.
     void ResolveLinks(NiStream& kStream) override;
-    // Every vertex index must be below the target's vertex count (the load fails
-    // otherwise); then the bone bounds are built.
+    // The target must be of a class the controller accepts and every vertex index below
+    // its vertex count (the load fails otherwise); then the bone bounds are built.
     void AfterLinks(NiStream& kStream) override;
     // The chain, then each bone in order; false at the first bone that answers false.
     bool CollectForWrite(NiStream& kStream) override;

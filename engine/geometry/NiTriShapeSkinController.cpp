@@ -25,7 +25,7 @@ uint16_t NiTriShapeSkinController::TargetVertexCount() const {
 }
 
 void NiTriShapeSkinController::AdvanceTo(float fTime) {
-    if (!IsActive() || fTime == GetLastTime()) return;
+    if (!IsActive() || fTime == GetLastTime() || !AcceptsTarget(GetTarget())) return;
     // The skin keeps no key times: the time only says whether the bones may have moved.
     ComputeLocalTime(fTime);
     NiGeometryData* pkData = DeformedData();
@@ -36,7 +36,8 @@ void NiTriShapeSkinController::AdvanceTo(float fTime) {
 }
 
 void NiTriShapeSkinController::ApplyResult() {
-    if (!NeedsDeform()) return;
+    // Only an accepted target has vertex arrays of the size the records index.
+    if (!NeedsDeform() || !AcceptsTarget(GetTarget())) return;
     NiGeometry* pkShape = TargetShape();
     NiGeometryData* pkData = DeformedData();
     NiVec3* pkVertices = pkShape ? pkShape->VertexArray() : nullptr;

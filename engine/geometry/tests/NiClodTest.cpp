@@ -409,6 +409,16 @@ TEST_F(NiClodTest, SkinningAtACoarseLevelWritesOnlyTheActiveSlots) {
         ExpectVec3Near(pkOut->m_pVertex[s], p * 2.0f + NiVec3(0, 0, 10));
     }
     EXPECT_FALSE(pkSkin->NeedsDeform());
+
+    // A plain triangle-shape skin on this shape deforms nothing: its records index the
+    // full wedge arrays, not the output slots.
+    NiTriShapeSkinController* pkPlain = new NiTriShapeSkinController;
+    pkPlain->AttachToTarget(spClod);
+    pkPlain->SetSkin(1, apBones, &uiWedges, apRecords, apVertices);
+    const NiVec3 kBefore = pkOut->m_pVertex[0];
+    pkPlain->AdvanceTo(7.0f);
+    pkPlain->ApplyResult();
+    EXPECT_EQ(pkOut->m_pVertex[0], kBefore);
 }
 
 TEST_F(NiClodTest, ShapeBuilderMakesATriangleShapeFromFullArrayVertices) {

@@ -208,6 +208,7 @@ struct SkinFile {
     std::vector<Rec> kRecords = {
         {1, 0, 1, 0, 0}, {0.5f, 1, 0, 1, 0}, {1, 3, 0, 0, 0}, {0.5f, 1, 1, 0, 0}};
     bool bTruncate = false;
+    uint32_t uiTarget = 4;
 
     RecordBuilder Build() const {
         RecordBuilder b;
@@ -234,7 +235,7 @@ struct SkinFile {
         d.Write(b);
         ListPart(b, {0, 1, 2, 0, 2, 3}, {}, true);
         b.Record("NiTriShapeSkinController", 6);
-        b.Link(0).U16(12).F32(1).F32(0).F32(0).F32(0).Link(4);
+        b.Link(0).U16(12).F32(1).F32(0).F32(0).F32(0).Link(uiTarget);
         b.U32(uiBones);
         for (uint32_t c : kCounts) b.U32(c);
         for (uint32_t l : kBoneLinks) b.Link(l);
@@ -306,6 +307,8 @@ TEST_F(NiSkinControllerTest, HostileRecordsFailTheLoad) {
         {"bone link naming nothing", [](SkinFile& f) { f.kBoneLinks[1] = 77; },
          NI_STREAM_BAD_VALUE},
         {"bone link of zero", [](SkinFile& f) { f.kBoneLinks[0] = 0; }, NI_STREAM_BAD_VALUE},
+        {"target that is not a triangle shape", [](SkinFile& f) { f.uiTarget = 1; },
+         NI_STREAM_WRONG_LINK_CLASS},
         {"bone link naming a non-bone", [](SkinFile& f) { f.kBoneLinks[0] = 5; },
          NI_STREAM_WRONG_LINK_CLASS},
         {"huge bone count", [](SkinFile& f) { f.uiBones = 0x40000000; }, NI_STREAM_BAD_VALUE},
