@@ -40,6 +40,9 @@ void NiClod::SetTargetTriangles(uint16_t usTarget) {
     pkOut->ChangeActiveTriangleCount(pkMesh->m_usActiveTriangles);
     pkOut->MarkChanged();
     pkMesh->SetChanged(true);
+    // Slots now hold other vertices: the world arrays are made again when next asked for.
+    m_bWorldVerticesStale = 1;
+    m_bWorldNormalsStale = 1;
 }
 
 // The renderer is reached through its interface only (see NI_CORE_ACCESS).

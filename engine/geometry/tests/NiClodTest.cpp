@@ -590,3 +590,38 @@ TEST_F(NiClodTest, SkinRecordOfALevelOfDetailShapeLoadsAndIsChecked) {
     EXPECT_FALSE(kBad.LoadFromMemory(h.Data(), h.Size()));
     EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE);
 }
+
+TEST_F(NiClodTest, WorldTrianglesCoverTheActiveLevelOnly) {
+    ClodGenerated g = GenerateClodMesh(4, 3, 40, 7);
+    NiRef<NiClod> spClod = LoadClod(ClodFile(g));
+    ASSERT_NE(spClod, nullptr);
+    spClod->SetTargetTriangles(g.TrianglesAt(2));
+    spClod->m_localTranslate = NiVec3(0, 0, 5);
+    spClod->m_fLocalScale = 2.0f;
+    spClod->AllocWorldVertexArray();
+    spClod->UpdateSubtree(0.0f);
+    spClod->TransformWorldVertices();
+    const NiClodMesh* pkMesh = spClod->GetMesh();
+    for (uint16_t t = 0; t < g.TrianglesAt(2); ++t) {
+        NiVec3 *p0, *p1, *p2;
+        spClod->WorldTriangle(t, p0, p1, p2);
+        ASSERT_TRUE(p0 && p1 && p2);
+        const NiVec3& kModel = g.kWedgePositions[pkMesh->m_pSlotOwners[pkMesh->m_pTriList[3 * t]]];
+        ExpectVec3Near(*p0, kModel * 2.0f + NiVec3(0, 0, 5));
+    }
+    NiVec3 *p0, *p1, *p2;
+    spClod->WorldTriangle(g.TrianglesAt(2), p0, p1, p2);
+    EXPECT_EQ(p0, nullptr);
+    // A level change alone makes the world vertices stale: the new slots are filled.
+    spClod->SetTargetTriangles(65535);
+    spClod->TransformWorldVertices();
+    const uint16_t usLast = static_cast<uint16_t>(g.usFullTriangles - 1);
+    spClod->WorldTriangle(usLast, p0, p1, p2);
+    ASSERT_NE(p2, nullptr);
+    ExpectVec3Near(*p2, g.kWedgePositions[pkMesh->m_pSlotOwners[pkMesh->m_pTriList[3 * usLast + 2]]] *
+                                2.0f +
+                            NiVec3(0, 0, 5));
+    NiVec3 *m0, *m1, *m2;
+    spClod->ModelTriangle(g.usFullTriangles, m0, m1, m2);
+    EXPECT_EQ(m0, nullptr);
+}
