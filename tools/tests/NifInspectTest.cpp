@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NiAmbientLight.h"
+#include "engine/core/NiCoreRegistration.h"
+#include "engine/core/NiNode.h"
+#include "engine/core/NiPointLight.h"
+#include "engine/core/NiStream.h"
+#include "engine/core/NiZBufferProperty.h"
 #include "engine/core/tests/RecordBuilder.h"
 
 namespace {
@@ -146,6 +152,45 @@ TEST_F(NifInspectTest, PrintsTheObjectsAsATreeFromTheTopLevelObjects) {
     ToolRun kBrief = Inspect("--brief " + kPath);
     ASSERT_EQ(kBrief.iStatus, 0);
     EXPECT_EQ(kBrief.kOutput.find("m_pString"), std::string::npos) << kBrief.kOutput;
+}
+
+TEST_F(NifInspectTest, PrintsANodeTreeWithItsPropertiesAndLights) {
+    // root (z-buffer property; point light as child and effect) -> lit (ambient light).
+    NiRegisterCoreClasses();
+    std::vector<uint8_t> kBytes;
+    {
+        NiNode* pkRoot = new NiNode;
+        pkRoot->AssignName("root");
+        pkRoot->AttachProperty(new NiZBufferProperty);
+        auto* pkLamp = new NiPointLight;
+        pkLamp->AssignName("lamp");
+        pkRoot->InsertChild(pkLamp);
+        pkRoot->AttachEffect(pkLamp);
+        NiNode* pkLit = new NiNode;
+        pkLit->AssignName("lit");
+        pkLit->InsertChild(new NiAmbientLight);
+        pkRoot->InsertChild(pkLit);
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(pkRoot);
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+    }
+    ToolRun kRun = Inspect(Write("lights.nif", kBytes));
+    ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput;
+    const std::string& k = kRun.kOutput;
+    const char* const apcInOrder[] = {
+        "\n#1 NiNode \"root\"", "\n  #2 NiZBufferProperty", "\n  #3 NiPointLight \"lamp\"",
+        "--- NiPointLight ---", "\n  #4 NiNode \"lit\"", "\n    #5 NiAmbientLight",
+    };
+    std::size_t uiAt = 0;
+    for (const char* pcText : apcInOrder) {
+        std::size_t uiFound = k.find(pcText, uiAt);
+        ASSERT_NE(uiFound, std::string::npos) << pcText << " in\n" << k;
+        uiAt = uiFound + 1;
+    }
+    // The root's debug lines name its one effect; the light is listed once.
+    EXPECT_NE(k.find("effect[0]"), std::string::npos) << k;
+    EXPECT_EQ(k.find("NiPointLight \"lamp\"", k.find("NiPointLight \"lamp\"") + 1),
+              std::string::npos) << k;
 }
 
 TEST_F(NifInspectTest, LoadFailuresExitWithTheStreamsCodeAndText) {
