@@ -20,7 +20,10 @@ namespace {
 
 constexpr uint32_t EXTENDED_RANGE = 0x80000000u;
 constexpr uint32_t EXTENDED_FEATURES = 0x80000001u;
-constexpr uint32_t EXTENDED_KIND_BIT = 1u << 31;  // extended feature marking kind 6
+constexpr uint32_t EXTENDED_RANGE_BIT = 1u << 31;  // the extended range exists
+// The extended feature that marks kind 6: 64-bit mode, which every x86-64 processor has, so
+// that every such processor is of the kind with every feature.
+constexpr uint32_t EXTENDED_KIND_BIT = 1u << 29;
 constexpr uint32_t MMX_BIT = 1u << 23;
 constexpr uint32_t CMOV_BIT = 1u << 15;
 constexpr uint32_t EXTENDED_KIND = 6;
@@ -54,9 +57,8 @@ void NiDetectProcessor() {
         return;
     }
     s_uiIdentificationWord = uiEax;
-    if (uiEax & EXTENDED_KIND_BIT) {
-        // The highest extended function reaches the feature word: a processor with the
-        // extended feature is of kind 6.
+    if (uiEax & EXTENDED_RANGE_BIT) {
+        // The extended feature word: a processor with the 64-bit mode is of kind 6.
         if (QueryIdentification(EXTENDED_FEATURES, uiEax, uiEdx)) {
             s_uiIdentificationWord = uiEdx;
             if (uiEdx & EXTENDED_KIND_BIT) {

@@ -21,7 +21,8 @@ using NiTransformNormalsFunction = void (*)(uint32_t uiCount, const NiVec3* pkSo
 // Set once NiDetectProcessor has run.
 extern uint8_t NiProcessorDetected;
 // 0 to 6: 0 no identification instruction; 1 to 4 by the MMX and conditional-move
-// features (neither, MMX only, conditional move only, both); 6 the extended kind.
+// features (neither, MMX only, conditional move only, both); 6 a processor with the
+// 64-bit mode (every x86-64 processor).
 extern uint32_t NiProcessorKind;
 // The routines every world-space array update calls; chosen at start-up by
 // NiSelectBatchTransforms (plain for kind 0, scheduled for 1 to 6).

@@ -12,7 +12,7 @@ TEST(NiProcessor, DetectionOnThisMachineSelectsTheScheduledRoutines) {
     NiRegisterCoreClasses();
     EXPECT_EQ(NiProcessorDetected, 1);
 #if defined(__x86_64__)
-    EXPECT_EQ(NiProcessorKind, 4u);  // every x86-64 processor has MMX and conditional moves
+    EXPECT_EQ(NiProcessorKind, 6u);  // every x86-64 processor has the 64-bit mode
     EXPECT_EQ(NiTransformPointsBatch, &NiTransformPointsScheduled);
     EXPECT_EQ(NiTransformNormalsBatch, &NiTransformNormalsScheduled);
 #endif
