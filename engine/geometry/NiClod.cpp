@@ -77,6 +77,8 @@ void NiClod::DrawSelf(NiCamera* pkCamera) {
 
 // ------------------------------------------------------------------------------ accessors
 
+NiTriBasedGeomData* NiClod::DrawnTriData() const { return OutputData(); }
+
 NiVec3* NiClod::VertexArray() const { return OutputData() ? OutputData()->m_pVertex : nullptr; }
 NiVec3* NiClod::NormalArray() const { return OutputData() ? OutputData()->m_pNormal : nullptr; }
 NiRgba* NiClod::ColorArray() const { return OutputData() ? OutputData()->m_pColor : nullptr; }

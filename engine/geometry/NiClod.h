@@ -30,6 +30,8 @@ public:
     // The data drawn: the mesh's output data (null without a mesh).
     NiTriShapeDynamicData* OutputData() const;
     const NiTypeRecord* ModelDataType() const override { return &NiClodData::ms_kTypeRecord; }
+    // The output data: its active counts are the level shown.
+    NiTriBasedGeomData* DrawnTriData() const override;
 
     // Moves the mesh to the level nearest the target; when the count changes, the output
     // data's active counts follow, it is marked changed, and so is the mesh.

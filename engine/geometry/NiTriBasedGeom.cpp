@@ -128,7 +128,9 @@ bool NiTriBasedGeom::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection
         return bHit;
     }
 
-    NiTriBasedGeomData* pkData = TriData();
+    // The drawn data and the accessors' arrays: a shape that draws other data than its
+    // model data (a level-of-detail shape) is picked on what it shows.
+    NiTriBasedGeomData* pkData = DrawnTriData();
     const NiVec3* pkV = VertexArray();
     if (!pkData || !pkV || m_worldScale == 0.0f) return false;
 
@@ -143,7 +145,7 @@ bool NiTriBasedGeom::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection
     const uint16_t usVertices = pkData->m_usVertices;
     const NiVec3* pkN = NormalArray();
     const NiRgba* pkC = ColorArray();
-    const NiVec2* pkT = pkData->TexCoordSet(0);
+    const NiVec2* pkT = TexCoordArray();
 
     bool bHit = false;
     for (uint32_t i = 0; i < uiTriangles; ++i) {

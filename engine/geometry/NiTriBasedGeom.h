@@ -40,6 +40,9 @@ public:
                                  uint16_t& rusI2) const;
 
     NiTriBasedGeomData* TriData() const { return static_cast<NiTriBasedGeomData*>(m_pModelData); }
+    // The data whose arrays are drawn and picked: its active triangles and vertex count
+    // bound the triangle indices. The model data, unless a shape draws other data.
+    virtual NiTriBasedGeomData* DrawnTriData() const { return TriData(); }
     const NiTypeRecord* ModelDataType() const override {
         return &NiTriBasedGeomData::ms_kTypeRecord;
     }

@@ -625,3 +625,53 @@ TEST_F(NiClodTest, WorldTrianglesCoverTheActiveLevelOnly) {
     spClod->ModelTriangle(g.usFullTriangles, m0, m1, m2);
     EXPECT_EQ(m0, nullptr);
 }
+
+// A ray through the centre of each active triangle hits it with the texture coordinates
+// of the wedges it shows (the output slots, not the full arrays at the same index), and
+// only active triangles on active slots are reported.
+TEST_F(NiClodTest, RayPicksReportTheActiveLevelWithItsTextureCoordinates) {
+    ClodGenerated g = GenerateClodMesh(6, 4, 200, 5, true);
+    NiRef<NiClod> spClod = LoadClod(ClodFile(g));
+    ASSERT_NE(spClod, nullptr);
+    const size_t uiLevel = g.kSplits.size() / 3;
+    spClod->SetTargetTriangles(g.TrianglesAt(uiLevel));
+    spClod->UpdateSubtree(0.0f);
+    const NiClodMesh* pkMesh = spClod->GetMesh();
+    const uint16_t usActive = pkMesh->m_usActiveTriangles;
+    ASSERT_EQ(usActive, g.TrianglesAt(uiLevel));
+    const uint16_t usSlots = spClod->OutputData()->ActiveVertexCount();
+    // At this level some slot holds another wedge's texture than the full arrays do there.
+    bool bSlotsDiffer = false;
+    for (uint16_t s = 0; s < usSlots; ++s) {
+        bSlotsDiffer |= !(spClod->OutputData()->m_pTexture[s] == g.kWedgeTexture[s]);
+    }
+    ASSERT_TRUE(bSlotsDiffer);
+
+    for (uint16_t t = 0; t < usActive; ++t) {
+        SCOPED_TRACE(t);
+        NiVec3 kCentre = NiVec3::Zero;
+        NiVec2 kTexture = NiVec2::Zero;
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t usOwner = pkMesh->m_pSlotOwners[pkMesh->m_pTriList[3 * t + c]];
+            kCentre = kCentre + g.kWedgePositions[usOwner] * (1.0f / 3.0f);
+            kTexture = kTexture + g.kWedgeTexture[usOwner] * (1.0f / 3.0f);
+        }
+        NiPickQuery kQuery;
+        kQuery.wantTexCoord = 1;
+        ASSERT_TRUE(spClod->PickWithRay(kCentre + NiVec3(0, 0, 10), NiVec3(0, 0, -1), kQuery));
+        const NiPickRecord* pkHit = nullptr;
+        for (uint32_t i = 0; i < kQuery.results.GetSize(); ++i) {
+            const NiPickRecord* pkRecord = kQuery.results.GetAt(i);
+            if (!pkRecord) continue;
+            EXPECT_LT(pkRecord->triangle, usActive);
+            EXPECT_LT(pkRecord->vertex0, usSlots);
+            EXPECT_LT(pkRecord->vertex1, usSlots);
+            EXPECT_LT(pkRecord->vertex2, usSlots);
+            if (pkRecord->triangle == t) pkHit = pkRecord;
+        }
+        ASSERT_NE(pkHit, nullptr);
+        EXPECT_NEAR(pkHit->texCoord.x, kTexture.x, 1e-4f);
+        EXPECT_NEAR(pkHit->texCoord.y, kTexture.y, 1e-4f);
+        ExpectVec3Near(pkHit->point, kCentre, 1e-4f);
+    }
+}
