@@ -405,6 +405,11 @@ void NiNode::ResolveLinks(NiStream& kStream) {
     if (!pkRecord) return;
     uint32_t uiChildField = NiAVObject::LinkFieldEnd(*pkRecord);
     uint32_t uiChildCount = pkRecord->GetLinkId(uiChildField);
+    // Room for every entry at once: growing by one entry per store would take time
+    // quadratic in the count the file gives. An array that may not grow keeps its size.
+    if (uiChildCount > m_kChildren.GetCapacity() && m_kChildren.GetGrowBy() > 0) {
+        m_kChildren.Resize(uiChildCount);
+    }
     for (uint32_t i = 0; i < uiChildCount; ++i) {
         NiAVObject* pkChild = kStream.LookupLinkAs<NiAVObject>(pkRecord->GetLinkId(uiChildField + 1 + i));
         // A child that is this node or one of its ancestors would close a loop that every

@@ -2,6 +2,7 @@
 // built bytes, written back and read again, and malformed input that must fail the load.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -184,6 +185,32 @@ TEST_F(NiSceneStreamTest, EffectWithoutAffectedNodesWritesCountZeroAndNothingEls
     NiStream kRead;
     ASSERT_TRUE(kRead.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
     EXPECT_TRUE(spLight->IsEqualTo(kRead.TopLevelObject(0)));
+}
+
+TEST_F(NiSceneStreamTest, NodeWithManyChildEntriesLoadsInLinearTime) {
+    // Entries are stored by index as they are resolved; growing the array one entry per
+    // store would take time quadratic in the count a file gives.
+    constexpr uint32_t CHILD_ENTRIES = 200000;
+    RecordBuilder b;
+    b.Header().TopLevel().Record("NiNode", 1);
+    AVPart(b, AVFields{});
+    std::vector<uint32_t> kChildren(CHILD_ENTRIES, 0);
+    kChildren.back() = 2;
+    NodePart(b, kChildren, {});
+    b.Record("NiNode", 2);
+    AVPart(b, AVFields{});
+    NodePart(b, {}, {});
+    b.End();
+    NiStream kStream;
+    auto kStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+    // Well under a second; one store at a time took minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - kStart, std::chrono::seconds(20));
+    auto* pkRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
+    ASSERT_NE(pkRoot, nullptr);
+    EXPECT_EQ(pkRoot->GetChildCount(), CHILD_ENTRIES);
+    ASSERT_NE(pkRoot->GetChildAt(CHILD_ENTRIES - 1), nullptr);
+    EXPECT_EQ(pkRoot->GetChildAt(CHILD_ENTRIES - 1)->GetParent(), pkRoot);
 }
 
 TEST_F(NiSceneStreamTest, MalformedScenesFailTheLoad) {
