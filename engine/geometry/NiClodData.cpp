@@ -638,6 +638,60 @@ NiClodMesh* NiClodData::BaseLevelCopy() const {
     return pkCopy;
 }
 
+// ------------------------------------------------------------------------------ wedge arrays
+
+void NiClodData::SetWedgeCount(uint16_t usCount) {
+    if (usCount > m_usWedgeRecords) {
+        NiClodWedge* pkRecords = NiAllocArray<NiClodWedge>(usCount);
+        std::copy(m_pWedges, m_pWedges + m_usWedgeRecords, pkRecords);
+        NiFreeArray(m_pWedges);
+        m_pWedges = pkRecords;
+        m_usWedgeRecords = usCount;
+    }
+    m_usWedges = usCount;
+}
+
+void NiClodData::AllocateArrays(uint32_t uiFlags) {
+    FreeArrays();
+    m_usVertices = m_usWedges;
+    m_pVertex = NiAllocArray<NiVec3>(m_usWedges);
+    if (m_usTextureSets) m_pTexture = NiAllocArray<NiVec2>(TexCoordCount());
+    if (uiFlags & ALLOCATE_NORMALS) m_pNormal = NiAllocArray<NiVec3>(m_usWedges);
+    if (uiFlags & ALLOCATE_COLORS) m_pColor = NiAllocArray<NiRgba>(m_usWedges);
+    MarkChanged();
+}
+
+bool NiClodData::ReadWedgeAttributes(NiStream& kStream) {
+    const uint16_t usWedge = m_usWedges;
+    if (kStream.HasFailed()) return false;
+    if (usWedge >= m_usVertices || usWedge >= m_usWedgeRecords ||
+        (m_usTextureSets && !m_pTexture)) {
+        kStream.Fail(NI_STREAM_BAD_VALUE, "NiClodData: wedge attributes beyond the wedge arrays");
+        return false;
+    }
+    // Read into locals first: a short record stores nothing.
+    std::vector<NiVec2> kTexture(m_usTextureSets);
+    for (NiVec2& kCoord : kTexture) kCoord.Read(kStream);
+    NiVec3 kNormal;
+    if (m_pNormal && kNormal.ReadFromStream(kStream)) kNormal.NormalizeInPlace();
+    NiRgba kColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (m_pColor) {
+        kStream.ReadFloat(kColor.r);
+        kStream.ReadFloat(kColor.g);
+        kStream.ReadFloat(kColor.b);
+    }
+    if (kStream.HasFailed()) return false;
+
+    for (uint16_t s = 0; s < m_usTextureSets; ++s) {
+        m_pTexture[static_cast<uint32_t>(s) * m_usVertices + usWedge] = kTexture[s];
+    }
+    if (m_pNormal) m_pNormal[usWedge] = kNormal;
+    if (m_pColor) m_pColor[usWedge] = kColor;
+    m_pWedges[usWedge].parent = NONE;
+    MarkChanged();
+    return true;
+}
+
 // ------------------------------------------------------------------------------ stream
 
 void NiClodData::ReadFromStream(NiStream& kStream) {
@@ -661,6 +715,7 @@ void NiClodData::ReadFromStream(NiStream& kStream) {
     }
     m_usWedges = m_usVertices;
     m_pWedges = NiAllocArray<NiClodWedge>(m_usWedges);
+    m_usWedgeRecords = m_usWedges;
     for (uint16_t i = 0; i < usBaseWedges; ++i) kStream.ReadUInt16(m_pWedges[i].id);
 
     m_spTemplate = new NiClodMesh;

@@ -86,6 +86,26 @@ public:
     // every split; false with a reason when the record is inconsistent.
     bool Init(std::string& rkError);
 
+    // Flag bits of AllocateArrays.
+    static constexpr uint32_t ALLOCATE_NORMALS = 2;
+    static constexpr uint32_t ALLOCATE_COLORS = 4;
+    // Replaces the full-detail arrays by new zero-filled ones for the wedge count (which
+    // becomes the vertex count): positions always, texture coordinates for every texture
+    // set the data has, normals with ALLOCATE_NORMALS, colours with ALLOCATE_COLORS.
+    virtual void AllocateArrays(uint32_t uiFlags);
+    // Reads the attributes of the wedge numbered by the wedge count: two floats per texture
+    // set, then three of normal when the data has normals (scaled to length 1, or zero for
+    // a length not above 1e-6), then three of colour when it has colours (alpha 1). The
+    // wedge's parent becomes none. A wedge beyond the arrays fails the load; nothing is
+    // stored unless every value was read. False when nothing was stored.
+    virtual bool ReadWedgeAttributes(NiStream& kStream);
+
+protected:
+    // Sets the wedge count, the wedge that ReadWedgeAttributes reads and the size that
+    // AllocateArrays allocates for; the wedge records grow (keeping their entries) when
+    // the count goes beyond them.
+    void SetWedgeCount(uint16_t usCount);
+
 private:
     struct FanCorner {
         uint16_t triangle;
@@ -127,6 +147,8 @@ private:
     NiClodSplit* m_pSplits = nullptr;
     uint16_t m_usSplits = 0;
     uint16_t m_usWedges = 0;
+    // Entries allocated in m_pWedges; never below m_usWedges.
+    uint16_t m_usWedgeRecords = 0;
     uint16_t m_usSlots = 0;
     uint16_t m_usMinTriangles = 0;
     NiRef<NiClodMesh> m_spTemplate;
