@@ -51,12 +51,33 @@ constexpr const char* CONCRETE_CLASSES[] = {
     "NiWireframeProperty", "NiZBufferProperty",
 };
 
+// Classes of later subsystems (curved surfaces, inverse kinematics, morphing, particle
+// systems, sound): their libraries add them through their own registration functions.
+// Every other engine class must be registered already.
+constexpr const char* LATER_CLASSES[] = {
+    "NiAnimBlender", "NiBezierCylinder", "NiBezierMesh", "NiBezierPatch", "NiBezierRectangle",
+    "NiBezierRectangle2", "NiBezierRectangle3", "NiBezierSkinController", "NiBezierTriangle",
+    "NiBezierTriangle2", "NiBezierTriangle3", "NiBezierTriangle4", "NiForce", "NiGravity",
+    "NiIKCCDSolver", "NiIKController", "NiIKGoal", "NiIKJtSolver", "NiIKMaster", "NiIKSolver",
+    "NiListener", "NiMorphController", "NiMorphData", "NiMorpherController", "NiParticleBomb",
+    "NiParticleSystemController", "NiPlanarCollider", "NiSoundSystem", "NiSource",
+    "NiSphericalCollider",
+};
+
+bool IsLaterClass(const char* pcName) {
+    for (const char* pcLater : LATER_CLASSES) {
+        if (std::strcmp(pcLater, pcName) == 0) return true;
+    }
+    return false;
+}
+
 TEST(NiEngineRegistration, TablesHoldEveryEngineClassOnce) {
     EXPECT_EQ(std::size(ABSTRACT_CLASSES), 20u);
     EXPECT_EQ(std::size(CONCRETE_CLASSES), 101u);
     std::set<std::string> kNames(std::begin(ABSTRACT_CLASSES), std::end(ABSTRACT_CLASSES));
     kNames.insert(std::begin(CONCRETE_CLASSES), std::end(CONCRETE_CLASSES));
     EXPECT_EQ(kNames.size(), 121u);
+    for (const char* pcLater : LATER_CLASSES) EXPECT_EQ(kNames.count(pcLater), 1u) << pcLater;
 }
 
 // Registers everything in a fresh process (other tests of this program file test classes)
@@ -68,9 +89,18 @@ void RegisterAndCheckInAFreshProcess() {
     uint32_t uiFound = 0;
     int iStatus = 0;
     std::string kMissing;
+    // A class of subsystems 1 and 2 that is not registered fails; a later one is listed.
+    auto Missing = [&](const char* pcName) {
+        if (IsLaterClass(pcName)) {
+            kMissing += std::string(" ") + pcName;
+        } else {
+            std::fprintf(stderr, "engine class not registered: %s\n", pcName);
+            iStatus = 1;
+        }
+    };
     for (const char* pcName : ABSTRACT_CLASSES) {
         NiCreateFunction pfnCreate = NiClassLoaderMap::Find(pcName);
-        if (!pfnCreate) { kMissing += std::string(" ") + pcName; continue; }
+        if (!pfnCreate) { Missing(pcName); continue; }
         ++uiFound;
         if (pfnCreate != &NiCreateNothing) {
             std::fprintf(stderr, "abstract class with a create function: %s\n", pcName);
@@ -79,7 +109,7 @@ void RegisterAndCheckInAFreshProcess() {
     }
     for (const char* pcName : CONCRETE_CLASSES) {
         NiCreateFunction pfnCreate = NiClassLoaderMap::Find(pcName);
-        if (!pfnCreate) { kMissing += std::string(" ") + pcName; continue; }
+        if (!pfnCreate) { Missing(pcName); continue; }
         ++uiFound;
         if (pfnCreate == &NiCreateNothing) {
             std::fprintf(stderr, "concrete class without a create function: %s\n", pcName);
@@ -95,9 +125,9 @@ void RegisterAndCheckInAFreshProcess() {
                      NiClassLoaderMap::GetCount(), uiFound);
         iStatus = 1;
     }
-    // Classes whose libraries do not exist yet are reported, not failed.
-    std::fprintf(stderr, "registered %u of 121; not yet registered:%s\n", uiFound,
-                 kMissing.c_str());
+    // Classes of later subsystems whose libraries do not exist yet are reported, not failed.
+    std::fprintf(stderr, "registered %u of 121; later subsystems not yet registered:%s\n",
+                 uiFound, kMissing.c_str());
     std::exit(iStatus);
 }
 
