@@ -2,8 +2,10 @@
 // collision descent, copy, record, equality and debug lines.
 #include "engine/core/NiNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "engine/core/NiCloneExtraData.h"
@@ -23,12 +25,32 @@ NiNode::NiNode(uint32_t uiCapacity, uint32_t uiGrowBy) : m_kChildren(uiCapacity,
     m_usFlags = static_cast<uint16_t>(m_usFlags | (1u << VISUAL_BIT));
 }
 
+namespace {
+// Children whose parent is being destroyed, held until the outermost node destructor
+// releases them one by one (null while no node destructor runs).
+std::vector<NiRef<NiAVObject>>* g_pkOrphans = nullptr;
+}  // namespace
+
 NiNode::~NiNode() {
     DetachAllEffects();
+    std::vector<NiRef<NiAVObject>> kOrphans;
+    const bool bOutermost = g_pkOrphans == nullptr;
+    if (bOutermost) g_pkOrphans = &kOrphans;
     for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
-        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->m_pkParent = nullptr;
+        if (NiAVObject* pkChild = m_kChildren.GetAt(i)) {
+            pkChild->m_pkParent = nullptr;
+            g_pkOrphans->emplace_back(pkChild);
+        }
     }
     m_kChildren.RemoveAll();
+    if (!bOutermost) return;
+    // Releasing a child may destroy it, and a node adds its own children to the list.
+    while (!kOrphans.empty()) {
+        NiRef<NiAVObject> spChild = std::move(kOrphans.back());
+        kOrphans.pop_back();
+        spChild = nullptr;
+    }
+    g_pkOrphans = nullptr;
 }
 
 // ------------------------------------------------------------------------------ children
@@ -410,15 +432,26 @@ void NiNode::ResolveLinks(NiStream& kStream) {
     if (uiChildCount > m_kChildren.GetCapacity() && m_kChildren.GetGrowBy() > 0) {
         m_kChildren.Resize(uiChildCount);
     }
+    // This node and its ancestors as linked so far, sorted for the look-ups below; the
+    // walk stops once the tree is too deep anyway.
+    std::vector<const NiAVObject*> kLine;
+    for (const NiAVObject* p = this; p && kLine.size() < MAX_LOADED_DEPTH; p = p->GetParent()) {
+        kLine.push_back(p);
+    }
+    std::sort(kLine.begin(), kLine.end());
     for (uint32_t i = 0; i < uiChildCount; ++i) {
         NiAVObject* pkChild = kStream.LookupLinkAs<NiAVObject>(pkRecord->GetLinkId(uiChildField + 1 + i));
+        if (!pkChild) {
+            ReplaceChildAt(i, nullptr);
+            continue;
+        }
+        if (kLine.size() >= MAX_LOADED_DEPTH) {
+            FailTooDeep(kStream);
+            return;
+        }
         // A child that is this node or one of its ancestors would close a loop that every
         // pass over the tree would follow for ever.
-        bool bLoop = false;
-        for (NiAVObject* p = this; p && pkChild; p = p->GetParent()) {
-            if (p == pkChild) bLoop = true;
-        }
-        if (bLoop) {
+        if (std::binary_search(kLine.begin(), kLine.end(), pkChild)) {
             kStream.Fail(NI_STREAM_BAD_VALUE, "NiNode: a child link leads back to the node itself");
             return;
         }
@@ -429,6 +462,33 @@ void NiNode::ResolveLinks(NiStream& kStream) {
     for (uint32_t i = uiEffectCount; i-- > 0;) {
         AttachEffect(kStream.LookupLinkAs<NiDynamicEffect>(pkRecord->GetLinkId(uiEffectField + 1 + i)));
     }
+}
+
+void NiNode::AfterLinks(NiStream& kStream) {
+    NiAVObject::AfterLinks(kStream);
+    if (m_pkParent || kStream.HasFailed()) return;
+    // Depth first over the nodes of this tree, without recursion.
+    std::vector<std::pair<const NiNode*, uint32_t>> kPending = {{this, 1}};
+    while (!kPending.empty()) {
+        auto [pkNode, uiDepth] = kPending.back();
+        kPending.pop_back();
+        if (uiDepth > MAX_LOADED_DEPTH) {
+            FailTooDeep(kStream);
+            return;
+        }
+        for (uint32_t i = 0; i < pkNode->m_kChildren.GetSize(); ++i) {
+            if (const NiNode* pkChild = NiCastTo<NiNode>(pkNode->m_kChildren.GetAt(i))) {
+                kPending.emplace_back(pkChild, uiDepth + 1);
+            }
+        }
+    }
+}
+
+void NiNode::FailTooDeep(NiStream& kStream) {
+    char acText[96];
+    std::snprintf(acText, sizeof(acText), "NiNode: the node tree is deeper than %u levels",
+                  MAX_LOADED_DEPTH);
+    kStream.Fail(NI_STREAM_BAD_VALUE, acText);
 }
 
 bool NiNode::CollectForWrite(NiStream& kStream) {

@@ -20,7 +20,13 @@ public:
     // Capacity 1, grow-by 1 (child arrays grow one entry at a time).
     NiNode();
     // Detaches every effect, removes every child (clearing its parent) and drops it.
+    // Children that go with their parent are destroyed after it, one at a time, so a tree
+    // of any depth is destroyed without deep recursion.
     ~NiNode() override;
+
+    // The deepest node tree a scene file may hold (nodes on the way from a root to its
+    // deepest node, both counted): the passes over a tree recurse once per level.
+    static constexpr uint32_t MAX_LOADED_DEPTH = 1000;
 
     // --- Children. The child count is the array's high-water count; entries below it may
     // be empty.
@@ -99,6 +105,8 @@ public:
     // entry), u32 effect count, the effect ids.
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
+    // A node that ends the load without a parent checks the depth of its tree.
+    void AfterLinks(NiStream& kStream) override;
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;
@@ -119,5 +127,7 @@ protected:
     NiRefArray<NiAVObject> m_kChildren;
 
 private:
+    static void FailTooDeep(NiStream& kStream);
+
     NiPtrListNode<NiDynamicEffect> m_kEffects;
 };

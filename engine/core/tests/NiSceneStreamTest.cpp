@@ -213,6 +213,68 @@ TEST_F(NiSceneStreamTest, NodeWithManyChildEntriesLoadsInLinearTime) {
     EXPECT_EQ(pkRoot->GetChildAt(CHILD_ENTRIES - 1)->GetParent(), pkRoot);
 }
 
+// A chain of nodes, each the only child of the one before; the records from the root down
+// or from the deepest node up.
+RecordBuilder NodeChain(uint32_t uiDepth, bool bRootFirst) {
+    RecordBuilder b;
+    b.Header();
+    for (uint32_t k = 0; k < uiDepth; ++k) {
+        uint32_t uiId = bRootFirst ? k + 1 : uiDepth - k;
+        if (uiId == 1) b.TopLevel();
+        b.Record("NiNode", uiId);
+        AVPart(b, AVFields{});
+        if (uiId < uiDepth) NodePart(b, {uiId + 1}, {});
+        else NodePart(b, {}, {});
+    }
+    b.End();
+    return b;
+}
+
+TEST_F(NiSceneStreamTest, NodeTreesDeeperThanTheLimitFailTheLoad) {
+    const uint32_t MAX = NiNode::MAX_LOADED_DEPTH;
+    struct Case {
+        uint32_t uiDepth;
+        bool bRootFirst;
+        bool bLoads;
+    } akCases[] = {
+        {MAX, true, true},        {MAX, false, true},
+        {MAX + 1, true, false},   {MAX + 1, false, false},
+        {100000, false, false},  // destroyed on failure without deep recursion
+    };
+    for (const Case& c : akCases) {
+        RecordBuilder b = NodeChain(c.uiDepth, c.bRootFirst);
+        NiStream kStream;
+        EXPECT_EQ(kStream.LoadFromMemory(b.Data(), b.Size()), c.bLoads)
+            << c.uiDepth << " " << c.bRootFirst << ": " << NiStreamErrorText;
+        if (!c.bLoads) {
+            EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE) << c.uiDepth << " " << c.bRootFirst;
+            continue;
+        }
+        auto* pkRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
+        ASSERT_NE(pkRoot, nullptr);
+        uint32_t uiLevels = 1;
+        for (NiAVObject* p = pkRoot; (p = NiCastTo<NiNode>(p)->GetChildAt(0)) != nullptr;) ++uiLevels;
+        EXPECT_EQ(uiLevels, c.uiDepth);
+    }
+}
+
+TEST_F(NiSceneStreamTest, DeepTreesAreDestroyedWithoutDeepRecursion) {
+    // Far deeper than the stack would allow one destructor call per level.
+    NiRef<NiNode> spRoot = new NiNode;
+    NiRef<NiAVObject> spKept = new NiNode;
+    NiNode* pkLast = spRoot;
+    for (int i = 0; i < 300000; ++i) {
+        auto* pkNode = new NiNode;
+        pkLast->InsertChild(pkNode);
+        if (i == 1000) pkNode->InsertChild(spKept);
+        pkLast = pkNode;
+    }
+    spRoot = nullptr;
+    // A child held elsewhere survives without a parent.
+    EXPECT_EQ(spKept->GetParent(), nullptr);
+    EXPECT_EQ(spKept->GetRefCount(), 1);
+}
+
 TEST_F(NiSceneStreamTest, MalformedScenesFailTheLoad) {
     struct Case {
         const char* pcWhat;
