@@ -3,6 +3,7 @@
 #include "engine/render/NiCamera.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
@@ -163,6 +164,34 @@ void NiCamera::ClearTargets(uint32_t uiFlags) {
 
 void NiCamera::PresentFrame() {
     if (m_spRenderer) m_spRenderer->PresentFrame();
+}
+
+// ---------------------------------------------------------------- scene root
+
+namespace {
+
+// How far the scene root lies from closing a reference loop through the camera.
+enum class RootCheck { ACCEPTED, LEADS_BACK, TOO_DEEP };
+
+// Walks up from the camera through at most uiMaxObjects objects (the camera included);
+// a longer chain is too deep.
+RootCheck CheckRoot(const NiCamera* pkCamera, const NiAVObject* pkRoot, uint32_t uiMaxObjects) {
+    if (!pkRoot) return RootCheck::ACCEPTED;
+    uint32_t uiVisited = 0;
+    for (const NiAVObject* p = pkCamera; p; p = p->GetParent()) {
+        if (uiVisited++ == uiMaxObjects) return RootCheck::TOO_DEEP;
+        if (p == pkRoot) return RootCheck::LEADS_BACK;
+    }
+    return RootCheck::ACCEPTED;
+}
+
+}  // namespace
+
+bool NiCamera::SetScene(NiAVObject* pkScene) {
+    // A tree built by code may be of any depth; its parent chain has no loop.
+    if (CheckRoot(this, pkScene, UINT32_MAX) == RootCheck::LEADS_BACK) return false;
+    m_spScene = pkScene;
+    return true;
 }
 
 NiSortNode* NiCamera::MakeSortNode(NiAVObject* pkObject) const {
@@ -327,12 +356,46 @@ void NiCamera::ResolveLinks(NiStream& kStream) {
     NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
     if (!pkRecord) return;
     uint32_t uiBase = LinkFieldEnd(*pkRecord);
-    m_spScene = kStream.LookupLinkAs<NiAVObject>(pkRecord->GetLinkId(uiBase + LINK_ROOT));
     m_spRenderer = kStream.LookupLinkAs<NiRender>(pkRecord->GetLinkId(uiBase + LINK_RENDERER));
     uint32_t uiPolygons = pkRecord->GetLinkId(uiBase + LINK_POLYGON_COUNT);
+    // Room for every entry at once: growing by the array's step per store would take time
+    // quadratic in the count the file gives. An array that may not grow keeps its size.
+    uint32_t uiNeeded = m_kScreenPolygons.GetSize() + uiPolygons;
+    if (uiNeeded > m_kScreenPolygons.GetCapacity() && m_kScreenPolygons.GetGrowBy() > 0)
+        m_kScreenPolygons.Resize(uiNeeded);
     for (uint32_t i = 0; i < uiPolygons; ++i) {
         uint32_t uiLink = pkRecord->GetLinkId(uiBase + LINK_POLYGONS + i);
         m_kScreenPolygons.Add(kStream.LookupLinkAs<NiScreenPolygon>(uiLink));
+    }
+}
+
+void NiCamera::AfterLinks(NiStream& kStream) {
+    NiAVObject::AfterLinks(kStream);
+    NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
+    if (!pkRecord || kStream.HasFailed()) return;
+    // The root is taken only now, when every parent link of the file is in place, so that
+    // a load failing earlier never leaves the camera holding a loop.
+    uint32_t uiBase = LinkFieldEnd(*pkRecord);
+    NiAVObject* pkRoot =
+        kStream.LookupLinkAs<NiAVObject>(pkRecord->GetLinkId(uiBase + LINK_ROOT));
+    if (kStream.HasFailed()) return;
+    // A loaded tree holds at most MAX_LOADED_DEPTH nodes above the camera.
+    switch (CheckRoot(this, pkRoot, NiNode::MAX_LOADED_DEPTH + 1)) {
+    case RootCheck::ACCEPTED:
+        m_spScene = pkRoot;
+        return;
+    case RootCheck::LEADS_BACK:
+        kStream.Fail(NI_STREAM_BAD_VALUE,
+                     "NiCamera: the scene root is the camera itself or one of its ancestors");
+        return;
+    case RootCheck::TOO_DEEP: {
+        char acText[96];
+        std::snprintf(acText, sizeof(acText),
+                      "NiCamera: the node tree above the camera is deeper than %u levels",
+                      NiNode::MAX_LOADED_DEPTH);
+        kStream.Fail(NI_STREAM_BAD_VALUE, acText);
+        return;
+    }
     }
 }
 

@@ -51,6 +51,9 @@ public:
     NiObject* CreateCopy() override;
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
+    // Resolves the scene root once every parent link is in place; a root that is the
+    // camera or one of its ancestors fails the load.
+    void AfterLinks(NiStream& kStream) override;
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;
@@ -116,7 +119,9 @@ public:
 
     // --- Scene root, renderer and screen polygons, set directly by the application.
     NiAVObject* GetScene() const { return m_spScene; }
-    void SetScene(NiAVObject* pkScene) { m_spScene = pkScene; }
+    // False, leaving the root unchanged, for the camera itself or one of its ancestors:
+    // the camera holds a reference to its root, so such a root would never be freed.
+    bool SetScene(NiAVObject* pkScene);
     NiRender* GetRenderer() const { return m_spRenderer; }
     void SetRenderer(NiRender* pkRenderer) { m_spRenderer = pkRenderer; }
     NiRefArray<NiScreenPolygon>& GetScreenPolygons() { return m_kScreenPolygons; }

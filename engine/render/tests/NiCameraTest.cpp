@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -595,6 +596,146 @@ TEST_F(NiCameraTest, MalformedRecordsFailTheLoad) {
     NiStream kStream;
     EXPECT_FALSE(kStream.LoadFromMemory(b.Data(), 200));
     EXPECT_EQ(NiStreamErrorCode, NI_STREAM_TRUNCATED) << NiStreamErrorText;
+}
+
+namespace {
+
+// A camera record with the default view, the given scene root and screen-polygon links.
+void CameraRecord(RecordBuilder& b, uint32_t uiId, uint32_t uiRoot,
+                  const std::vector<uint32_t>& kPolygons = {}) {
+    b.Record("NiCamera", uiId);
+    AVPart(b, {0, 0, 0});
+    b.F32(-0.5f).F32(0.5f).F32(0.5f).F32(-0.5f).F32(1.0f).F32(2.0f);
+    b.F32(0).F32(1).F32(1).F32(0).F32(1.0f);
+    b.Link(uiRoot).Link(0).U32(uint32_t(kPolygons.size()));
+    for (uint32_t uiLink : kPolygons) b.Link(uiLink);
+}
+
+// A node record with the given children and no effects.
+void NodeRecord(RecordBuilder& b, uint32_t uiId, const std::vector<uint32_t>& kChildren) {
+    b.Record("NiNode", uiId);
+    AVPart(b, {0, 0, 0});
+    b.U32(uint32_t(kChildren.size()));
+    for (uint32_t uiChild : kChildren) b.Link(uiChild);
+    b.U32(0);
+}
+
+}  // namespace
+
+TEST_F(NiCameraTest, SceneRootLeadingBackToTheCameraFailsTheLoad) {
+    // The camera holds a reference to its root: a root above it would never be freed
+    // (LeakSanitizer reports it at exit).
+    struct Case {
+        const char* pcWhat = "";
+        RecordBuilder kBytes;
+        bool bLoads = false;
+    } kCases[5];
+    {
+        Case& c = kCases[0];
+        c.pcWhat = "root is the parent";
+        c.kBytes.Header().TopLevel();
+        NodeRecord(c.kBytes, 1, {2});
+        CameraRecord(c.kBytes, 2, 1);
+        c.kBytes.End();
+    }
+    {
+        Case& c = kCases[1];
+        c.pcWhat = "root is the camera itself";
+        c.kBytes.Header().TopLevel();
+        CameraRecord(c.kBytes, 1, 1);
+        c.kBytes.End();
+    }
+    {
+        // The camera is read first, so its parents are linked after it.
+        Case& c = kCases[2];
+        c.pcWhat = "root is the grandparent, read last";
+        c.kBytes.Header();
+        CameraRecord(c.kBytes, 1, 3);
+        NodeRecord(c.kBytes, 2, {1});
+        c.kBytes.TopLevel();
+        NodeRecord(c.kBytes, 3, {2});
+        c.kBytes.End();
+    }
+    {
+        Case& c = kCases[3];
+        c.pcWhat = "root is a sibling node";
+        c.bLoads = true;
+        c.kBytes.Header().TopLevel();
+        NodeRecord(c.kBytes, 1, {2, 3});
+        CameraRecord(c.kBytes, 2, 3);
+        NodeRecord(c.kBytes, 3, {});
+        c.kBytes.End();
+    }
+    {
+        Case& c = kCases[4];
+        c.pcWhat = "root is a node outside the camera's tree";
+        c.bLoads = true;
+        c.kBytes.Header().TopLevel();
+        NodeRecord(c.kBytes, 1, {2});
+        CameraRecord(c.kBytes, 2, 3);
+        c.kBytes.TopLevel();
+        NodeRecord(c.kBytes, 3, {});
+        c.kBytes.End();
+    }
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pcWhat);
+        NiStream kStream;
+        bool bLoaded = kStream.LoadFromMemory(c.kBytes.Data(), c.kBytes.Size());
+        EXPECT_EQ(bLoaded, c.bLoads) << NiStreamErrorText;
+        if (!c.bLoads) {
+            EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE);
+            EXPECT_NE(std::string(NiStreamErrorText).find("scene root"), std::string::npos)
+                << NiStreamErrorText;
+            continue;
+        }
+        auto* pkRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
+        ASSERT_TRUE(pkRoot);
+        auto* pkCamera = NiCastTo<NiCamera>(pkRoot->GetChildAt(0));
+        ASSERT_TRUE(pkCamera);
+        ASSERT_TRUE(NiCastTo<NiNode>(pkCamera->GetScene()));
+        EXPECT_NE(pkCamera->GetScene(), pkRoot);
+    }
+}
+
+TEST_F(NiCameraTest, SetSceneRefusesTheCameraAndItsAncestors) {
+    NiRef<NiNode> spGrandparent = new NiNode;
+    NiRef<NiNode> spParent = new NiNode;
+    NiRef<NiCamera> spCamera = new NiCamera;
+    spGrandparent->InsertChild(spParent);
+    spParent->InsertChild(spCamera);
+    NiRef<NiNode> spOther = new NiNode;
+    ASSERT_TRUE(spCamera->SetScene(spOther));
+    for (NiAVObject* pkRefused : {static_cast<NiAVObject*>(spCamera.Get()),
+                                  static_cast<NiAVObject*>(spParent.Get()),
+                                  static_cast<NiAVObject*>(spGrandparent.Get())}) {
+        EXPECT_FALSE(spCamera->SetScene(pkRefused));
+        EXPECT_EQ(spCamera->GetScene(), spOther.Get());
+    }
+    // Once the camera leaves the tree, the old ancestors are ordinary roots.
+    spParent->RemoveChild(spCamera);
+    EXPECT_TRUE(spCamera->SetScene(spGrandparent));
+    EXPECT_EQ(spCamera->GetScene(), spGrandparent.Get());
+    EXPECT_TRUE(spCamera->SetScene(nullptr));
+    EXPECT_EQ(spCamera->GetScene(), nullptr);
+}
+
+TEST_F(NiCameraTest, ManyScreenPolygonEntriesLoadInLinearTime) {
+    // Entries are appended as they are resolved; growing the list a few entries per
+    // store would take time quadratic in the count a file gives.
+    constexpr uint32_t POLYGON_ENTRIES = 500000;
+    RecordBuilder b;
+    b.Header().TopLevel();
+    CameraRecord(b, 1, 0, std::vector<uint32_t>(POLYGON_ENTRIES, 0));
+    b.End();
+    NiStream kStream;
+    auto kStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+    // Well under a second; a few entries at a time took minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - kStart, std::chrono::seconds(20));
+    auto* pkCamera = NiCastTo<NiCamera>(kStream.TopLevelObject(0));
+    ASSERT_TRUE(pkCamera);
+    EXPECT_EQ(pkCamera->GetScreenPolygons().GetSize(), POLYGON_ENTRIES);
+    EXPECT_EQ(pkCamera->GetScreenPolygons().GetUsed(), 0u);
 }
 
 TEST_F(NiCameraTest, CopyKeepsTheViewButNotRootRendererOrPolygons) {
