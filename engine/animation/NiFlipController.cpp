@@ -97,6 +97,9 @@ void NiFlipController::ResolveLinks(NiStream& kStream) {
     NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
     if (!pkRecord || !GetTarget()) return;
     const uint32_t uiCount = pkRecord->GetLinkId(IMAGE_COUNT_FIELD);
+    // Room for every entry at once: growing one entry per store would take time quadratic
+    // in the count the file gives.
+    if (uiCount > m_kImages.GetCapacity() && m_kImages.GetGrowBy() > 0) m_kImages.Resize(uiCount);
     for (uint32_t i = 0; i < uiCount; ++i) {
         const uint32_t uiId = pkRecord->GetLinkId(FIRST_IMAGE_FIELD + i);
         // An empty slot keeps its place in the list.

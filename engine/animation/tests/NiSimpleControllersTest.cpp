@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
 #include <vector>
 
 #include "engine/animation/NiAlphaController.h"
@@ -199,6 +200,33 @@ TEST_F(NiFlipControllerTest, RecordCopyAndALoadWithoutTarget) {
     d.F32(0.0f).F32(0.5f).U32(0x40000000).End();
     NiStream kBad;
     EXPECT_FALSE(kBad.LoadFromMemory(d.Data(), d.Size()));
+}
+
+TEST_F(NiFlipControllerTest, ManyImageEntriesLoadInLinearTime) {
+    // Entries are stored by index as they are resolved; growing the list one entry per
+    // store would take time quadratic in the count a file gives.
+    constexpr uint32_t IMAGE_ENTRIES = 200000;
+    m_spFlip->SetImageAt(m_kImages[5], IMAGE_ENTRIES - 1);  // the entries between stay empty
+    std::vector<uint8_t> kBytes;
+    {
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(m_spTexture);
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes)) << NiStreamErrorText;
+    }
+    NiStream kStream;
+    auto kStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kStream.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
+    // Well under a second; one store at a time took minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - kStart, std::chrono::seconds(20));
+    auto* pkTexture = NiCastTo<NiTextureProperty>(kStream.TopLevelObject(0));
+    ASSERT_TRUE(pkTexture);
+    auto* pkLoaded = NiCastTo<NiFlipController>(pkTexture->FirstController());
+    ASSERT_TRUE(pkLoaded);
+    EXPECT_EQ(pkLoaded->GetImageCount(), IMAGE_ENTRIES);
+    EXPECT_TRUE(pkLoaded->GetImageAt(29));
+    EXPECT_FALSE(pkLoaded->GetImageAt(30));
+    EXPECT_TRUE(pkLoaded->GetImageAt(IMAGE_ENTRIES - 1));
+    EXPECT_TRUE(pkLoaded->IsEqualTo(m_spFlip));
 }
 
 TEST_F(NiSimpleControllersTest, LightColourIsClampedAndDrivesTheChosenColours) {
