@@ -3,7 +3,8 @@
 #include "engine/render/NiCamera.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
@@ -170,26 +171,35 @@ void NiCamera::PresentFrame() {
 
 namespace {
 
-// How far the scene root lies from closing a reference loop through the camera.
-enum class RootCheck { ACCEPTED, LEADS_BACK, TOO_DEEP };
-
-// Walks up from the camera through at most uiMaxObjects objects (the camera included);
-// a longer chain is too deep.
-RootCheck CheckRoot(const NiCamera* pkCamera, const NiAVObject* pkRoot, uint32_t uiMaxObjects) {
-    if (!pkRoot) return RootCheck::ACCEPTED;
-    uint32_t uiVisited = 0;
-    for (const NiAVObject* p = pkCamera; p; p = p->GetParent()) {
-        if (uiVisited++ == uiMaxObjects) return RootCheck::TOO_DEEP;
-        if (p == pkRoot) return RootCheck::LEADS_BACK;
+// True when the camera can be reached from the root through the references that scene
+// objects hold: node children and the scene roots of cameras. Such a root would close a
+// reference loop through the camera that is never freed. Each object is visited once,
+// without recursion, so trees of any depth and roots shared by cameras cost no more than
+// the objects reached.
+bool LeadsBackTo(const NiCamera* pkCamera, const NiAVObject* pkRoot) {
+    if (!pkRoot) return false;
+    std::vector<const NiAVObject*> kPending = {pkRoot};
+    std::unordered_set<const NiAVObject*> kSeen = {pkRoot};
+    auto Visit = [&](const NiAVObject* pkObject) {
+        if (pkObject && kSeen.insert(pkObject).second) kPending.push_back(pkObject);
+    };
+    while (!kPending.empty()) {
+        const NiAVObject* pkObject = kPending.back();
+        kPending.pop_back();
+        if (pkObject == pkCamera) return true;
+        if (const NiNode* pkNode = NiCastTo<NiNode>(pkObject)) {
+            for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) Visit(pkNode->GetChildAt(i));
+        } else if (const NiCamera* pkOther = NiCastTo<NiCamera>(pkObject)) {
+            Visit(pkOther->GetScene());
+        }
     }
-    return RootCheck::ACCEPTED;
+    return false;
 }
 
 }  // namespace
 
 bool NiCamera::SetScene(NiAVObject* pkScene) {
-    // A tree built by code may be of any depth; its parent chain has no loop.
-    if (CheckRoot(this, pkScene, UINT32_MAX) == RootCheck::LEADS_BACK) return false;
+    if (LeadsBackTo(this, pkScene)) return false;
     m_spScene = pkScene;
     return true;
 }
@@ -373,30 +383,21 @@ void NiCamera::AfterLinks(NiStream& kStream) {
     NiAVObject::AfterLinks(kStream);
     NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
     if (!pkRecord || kStream.HasFailed()) return;
-    // The root is taken only now, when every parent link of the file is in place, so that
+    // The root is taken only now, when every child link of the file is in place, so that
     // a load failing earlier never leaves the camera holding a loop.
     uint32_t uiBase = LinkFieldEnd(*pkRecord);
     NiAVObject* pkRoot =
         kStream.LookupLinkAs<NiAVObject>(pkRecord->GetLinkId(uiBase + LINK_ROOT));
     if (kStream.HasFailed()) return;
-    // A loaded tree holds at most MAX_LOADED_DEPTH nodes above the camera.
-    switch (CheckRoot(this, pkRoot, NiNode::MAX_LOADED_DEPTH + 1)) {
-    case RootCheck::ACCEPTED:
-        m_spScene = pkRoot;
-        return;
-    case RootCheck::LEADS_BACK:
+    // The roots of cameras read earlier are already in place, so a loop through several
+    // cameras is found when its last camera takes its root.
+    if (LeadsBackTo(this, pkRoot)) {
         kStream.Fail(NI_STREAM_BAD_VALUE,
-                     "NiCamera: the scene root is the camera itself or one of its ancestors");
-        return;
-    case RootCheck::TOO_DEEP: {
-        char acText[96];
-        std::snprintf(acText, sizeof(acText),
-                      "NiCamera: the node tree above the camera is deeper than %u levels",
-                      NiNode::MAX_LOADED_DEPTH);
-        kStream.Fail(NI_STREAM_BAD_VALUE, acText);
+                     "NiCamera: the scene root leads back to the camera (itself, an ancestor or "
+                     "a camera whose scene holds it)");
         return;
     }
-    }
+    m_spScene = pkRoot;
 }
 
 bool NiCamera::CollectForWrite(NiStream& kStream) {

@@ -51,8 +51,8 @@ public:
     NiObject* CreateCopy() override;
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
-    // Resolves the scene root once every parent link is in place; a root that is the
-    // camera or one of its ancestors fails the load.
+    // Resolves the scene root once every child link is in place; a root from which the
+    // camera can be reached (see SetScene) fails the load.
     void AfterLinks(NiStream& kStream) override;
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
@@ -119,8 +119,10 @@ public:
 
     // --- Scene root, renderer and screen polygons, set directly by the application.
     NiAVObject* GetScene() const { return m_spScene; }
-    // False, leaving the root unchanged, for the camera itself or one of its ancestors:
-    // the camera holds a reference to its root, so such a root would never be freed.
+    // False, leaving the root unchanged, for a root from which the camera can be reached
+    // (the camera itself, one of its ancestors, or a tree holding a camera whose scene
+    // holds this one): the camera holds a reference to its root, so that root would never
+    // be freed. The check walks the root's tree.
     bool SetScene(NiAVObject* pkScene);
     NiRender* GetRenderer() const { return m_spRenderer; }
     void SetRenderer(NiRender* pkRenderer) { m_spRenderer = pkRenderer; }

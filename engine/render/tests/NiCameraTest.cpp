@@ -629,7 +629,7 @@ TEST_F(NiCameraTest, SceneRootLeadingBackToTheCameraFailsTheLoad) {
         const char* pcWhat = "";
         RecordBuilder kBytes;
         bool bLoads = false;
-    } kCases[5];
+    } kCases[6];
     {
         Case& c = kCases[0];
         c.pcWhat = "root is the parent";
@@ -654,6 +654,18 @@ TEST_F(NiCameraTest, SceneRootLeadingBackToTheCameraFailsTheLoad) {
         NodeRecord(c.kBytes, 2, {1});
         c.kBytes.TopLevel();
         NodeRecord(c.kBytes, 3, {2});
+        c.kBytes.End();
+    }
+    {
+        // Each camera's root holds the other camera.
+        Case& c = kCases[5];
+        c.pcWhat = "two cameras whose scenes hold each other";
+        c.kBytes.Header().TopLevel();
+        NodeRecord(c.kBytes, 1, {2});
+        CameraRecord(c.kBytes, 2, 3);
+        c.kBytes.TopLevel();
+        NodeRecord(c.kBytes, 3, {4});
+        CameraRecord(c.kBytes, 4, 1);
         c.kBytes.End();
     }
     {
@@ -697,7 +709,7 @@ TEST_F(NiCameraTest, SceneRootLeadingBackToTheCameraFailsTheLoad) {
     }
 }
 
-TEST_F(NiCameraTest, SetSceneRefusesTheCameraAndItsAncestors) {
+TEST_F(NiCameraTest, SetSceneRefusesRootsThatLeadBackToTheCamera) {
     NiRef<NiNode> spGrandparent = new NiNode;
     NiRef<NiNode> spParent = new NiNode;
     NiRef<NiCamera> spCamera = new NiCamera;
@@ -711,6 +723,16 @@ TEST_F(NiCameraTest, SetSceneRefusesTheCameraAndItsAncestors) {
         EXPECT_FALSE(spCamera->SetScene(pkRefused));
         EXPECT_EQ(spCamera->GetScene(), spOther.Get());
     }
+    // A second camera in another tree, looking at the first camera's tree.
+    NiRef<NiNode> spOtherRoot = new NiNode;
+    NiRef<NiCamera> spOtherCamera = new NiCamera;
+    spOtherRoot->InsertChild(spOtherCamera);
+    ASSERT_TRUE(spOtherCamera->SetScene(spGrandparent));
+    EXPECT_FALSE(spCamera->SetScene(spOtherRoot));
+    EXPECT_EQ(spCamera->GetScene(), spOther.Get());
+    EXPECT_TRUE(spOtherCamera->SetScene(nullptr));
+    EXPECT_TRUE(spCamera->SetScene(spOtherRoot));
+
     // Once the camera leaves the tree, the old ancestors are ordinary roots.
     spParent->RemoveChild(spCamera);
     EXPECT_TRUE(spCamera->SetScene(spGrandparent));
