@@ -10,6 +10,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiSystem.h"
 
 NI_IMPLEMENT_CLASS(NiCamera, NiAVObject)
 NI_IMPLEMENT_CONCRETE_LOADER(NiCamera)
@@ -391,10 +392,12 @@ void NiCamera::AfterLinks(NiStream& kStream) {
     if (kStream.HasFailed()) return;
     // The roots of cameras read earlier are already in place, so a loop through several
     // cameras is found when its last camera takes its root.
+    // Such a root is dropped rather than failing the load: the rest of the file is sound,
+    // and the application sets the scene roots of the cameras it draws with.
     if (LeadsBackTo(this, pkRoot)) {
-        kStream.Fail(NI_STREAM_BAD_VALUE,
-                     "NiCamera: the scene root leads back to the camera (itself, an ancestor or "
-                     "a camera whose scene holds it)");
+        NiOutputDebugString(
+            "NiCamera: scene root dropped: it leads back to the camera (itself, an ancestor "
+            "or a camera whose scene holds it)\n");
         return;
     }
     m_spScene = pkRoot;

@@ -622,13 +622,13 @@ void NodeRecord(RecordBuilder& b, uint32_t uiId, const std::vector<uint32_t>& kC
 
 }  // namespace
 
-TEST_F(NiCameraTest, SceneRootLeadingBackToTheCameraFailsTheLoad) {
+TEST_F(NiCameraTest, SceneRootLeadingBackToTheCameraIsDropped) {
     // The camera holds a reference to its root: a root above it would never be freed
-    // (LeakSanitizer reports it at exit).
+    // (LeakSanitizer reports it at exit). The file still loads; that camera has no root.
     struct Case {
         const char* pcWhat = "";
         RecordBuilder kBytes;
-        bool bLoads = false;
+        bool bLoads = false;  // false: a root leading back is dropped
     } kCases[6];
     {
         Case& c = kCases[0];
@@ -693,11 +693,32 @@ TEST_F(NiCameraTest, SceneRootLeadingBackToTheCameraFailsTheLoad) {
         SCOPED_TRACE(c.pcWhat);
         NiStream kStream;
         bool bLoaded = kStream.LoadFromMemory(c.kBytes.Data(), c.kBytes.Size());
-        EXPECT_EQ(bLoaded, c.bLoads) << NiStreamErrorText;
+        ASSERT_TRUE(bLoaded) << NiStreamErrorText;
         if (!c.bLoads) {
-            EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE);
-            EXPECT_NE(std::string(NiStreamErrorText).find("scene root"), std::string::npos)
-                << NiStreamErrorText;
+            // Every camera read keeps a root only when it does not lead back to it, and at
+            // least one root was dropped.
+            std::vector<NiCamera*> kCameras;
+            std::vector<NiObject*> kPending;
+            for (uint32_t i = 0; i < kStream.GetTopLevelCount(); ++i)
+                kPending.push_back(kStream.TopLevelObject(i));
+            while (!kPending.empty()) {
+                NiObject* pkObject = kPending.back();
+                kPending.pop_back();
+                if (auto* pkCamera = NiCastTo<NiCamera>(pkObject)) {
+                    kCameras.push_back(pkCamera);
+                    if (pkCamera->GetScene()) kPending.push_back(pkCamera->GetScene());
+                } else if (auto* pkNode = NiCastTo<NiNode>(pkObject)) {
+                    for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i)
+                        if (NiAVObject* pkChild = pkNode->GetChildAt(i)) kPending.push_back(pkChild);
+                }
+            }
+            ASSERT_FALSE(kCameras.empty());
+            bool bDropped = false;
+            for (NiCamera* pkCamera : kCameras) {
+                if (!pkCamera->GetScene()) bDropped = true;
+                else EXPECT_TRUE(pkCamera->SetScene(pkCamera->GetScene()));
+            }
+            EXPECT_TRUE(bDropped);
             continue;
         }
         auto* pkRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
