@@ -95,7 +95,7 @@ void NiMaterialColorController::AdvanceTo(float fTime) {
     switch (GetField()) {
         case AMB: pkTarget->SetAmbientColor(kColor); break;
         case DIFF: pkTarget->SetDiffuseColor(kColor); break;
-        case SPEC: pkTarget->SetSpecularColor(kColor); break;
+        case SPECULAR: pkTarget->SetSpecularColor(kColor); break;
         case SELF_ILLUM: pkTarget->SetEmittance(kColor); break;
         default: return;  // values 4 to 7 drive nothing
     }

@@ -12,7 +12,7 @@ class NiMaterialColorController : public NiTimeController {
     NI_DECLARE_CREATE_FUNCTION
 public:
     // Flag bits 4 to 6: the colour driven; values 4 to 7 drive nothing.
-    enum Field : uint16_t { AMB = 0, DIFF = 1, SPEC = 2, SELF_ILLUM = 3 };
+    enum Field : uint16_t { AMB = 0, DIFF = 1, SPECULAR = 2, SELF_ILLUM = 3 };
     static constexpr uint16_t FIELD_MASK = 0x7;
     static constexpr uint16_t FIELD_POS = 4;
 
