@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-#include "engine/animation/NiPosData.h"
-#include "engine/core/NiRef.h"
-#include "engine/core/NiTimeController.h"
+#include "engine/animation/NiColorKeyController.h"
 
-class NiMaterialColorController : public NiTimeController {
+class NiMaterialColorController : public NiColorKeyController<NiMaterialColorController> {
     NI_DECLARE_CLASS(NiMaterialColorController)
     NI_DECLARE_CREATE_FUNCTION
 public:
@@ -19,31 +17,12 @@ public:
     NiMaterialColorController();
     ~NiMaterialColorController() override;
 
-    NiPosData* GetPosData() const { return m_spPosData; }
-    // Shares the data; the cursor restarts at key 0.
-    void SetPosData(NiPosData* pkData);
     uint16_t GetField() const { return (GetFlags() >> FIELD_POS) & FIELD_MASK; }
     void SetField(uint16_t usField) { SetFlagField(usField & FIELD_MASK, FIELD_MASK, FIELD_POS); }
 
-    // The key colour at the local time, each component clamped to [0, 1], written into
-    // the chosen colour(s) of the target. Nothing when inactive, for the time handled last,
-    // or without keys.
-    void AdvanceTo(float fTime) override;
     // Targets derived from NiMaterialProperty.
     bool AcceptsTarget(NiObjectNET* pkObject) override;
 
-    // A new controller (flags and so the colour choice copied) sharing the data.
-    NiObject* CreateCopy() override;
-    // Record: the controller part, then the data's link id.
-    void ReadFromStream(NiStream& kStream) override;
-    void ResolveLinks(NiStream& kStream) override;
-    bool CollectForWrite(NiStream& kStream) override;
-    void WriteToStream(NiStream& kStream) const override;
-    // The controller part, the colour choice and equal data (or both without).
-    bool IsEqualTo(const NiObject* pkOther) const override;
-    void AppendDebugStrings(NiDebugLines& kLines) const override;
-
 private:
-    uint32_t m_uiLastIdx = 0;
-    NiRef<NiPosData> m_spPosData;
+    void WriteColor(const NiRgb& kColor) override;
 };
