@@ -116,6 +116,28 @@ uint32_t NiAdvanceKeyCursor(float fTime, TKey* const* ppkKeys, uint32_t uiNumKey
     return ruiCursor;
 }
 
+// The value of a non-empty run of keys in time order at t: the first key's value up to its
+// time, the last key's from its time on, otherwise pfnInterpolate(u, k0, k1) over the
+// segment holding t (u in [0, 1), the cursor moved to k0). pValue names the key's value.
+template <class TKey, class TValue, class TOwner, class TInterpolate>
+TValue NiEvaluateKeyRun(float fTime, TKey* const* ppkKeys, uint32_t uiNumKeys,
+                        uint32_t& ruiCursor, TValue TOwner::*pValue,
+                        TInterpolate pfnInterpolate) {
+    if (fTime <= ppkKeys[0]->m_fTime) {
+        ruiCursor = 0;
+        return ppkKeys[0]->*pValue;
+    }
+    if (fTime >= ppkKeys[uiNumKeys - 1]->m_fTime) {
+        ruiCursor = uiNumKeys - 1;
+        return ppkKeys[uiNumKeys - 1]->*pValue;
+    }
+    const uint32_t i = NiAdvanceKeyCursor(fTime, ppkKeys, uiNumKeys, ruiCursor);
+    const TKey* pkKey0 = ppkKeys[i];
+    const TKey* pkKey1 = ppkKeys[i + 1];
+    const float fU = (fTime - pkKey0->m_fTime) / (pkKey1->m_fTime - pkKey0->m_fTime);
+    return pfnInterpolate(fU, pkKey0, pkKey1);
+}
+
 // One key sequence of a family: count, array of individually allocated records and key
 // type. TTable is the family's operation table (NiPosKeyTable...), which provides
 //   using Key = <record base>;

@@ -67,17 +67,6 @@ NiRgba NiColorKeyTable::Evaluate(float fTime, NiColorKey* const* ppkKeys, uint32
     const Operations* pkOps = GetOperations(eType);
     if (!pkOps || eType == NiAnimationKey::KEY_NONE || !ppkKeys || uiNumKeys == 0)
         return kNeutral;
-    if (fTime <= ppkKeys[0]->m_fTime) {
-        ruiCursor = 0;
-        return ppkKeys[0]->m_kColor;
-    }
-    if (fTime >= ppkKeys[uiNumKeys - 1]->m_fTime) {
-        ruiCursor = uiNumKeys - 1;
-        return ppkKeys[uiNumKeys - 1]->m_kColor;
-    }
-    const uint32_t i = NiAdvanceKeyCursor(fTime, ppkKeys, uiNumKeys, ruiCursor);
-    const NiColorKey* pkKey0 = ppkKeys[i];
-    const NiColorKey* pkKey1 = ppkKeys[i + 1];
-    const float fU = (fTime - pkKey0->m_fTime) / (pkKey1->m_fTime - pkKey0->m_fTime);
-    return pkOps->pfnInterpolate(fU, pkKey0, pkKey1);
+    return NiEvaluateKeyRun(fTime, ppkKeys, uiNumKeys, ruiCursor, &NiColorKey::m_kColor,
+                            pkOps->pfnInterpolate);
 }

@@ -256,19 +256,8 @@ float NiFloatKeyTable::Evaluate(float fTime, NiFloatKey* const* ppkKeys, uint32_
                                 uint32_t uiNumKeys, uint32_t& ruiCursor) {
     const Operations* pkOps = GetOperations(eType);
     if (!pkOps || eType == NiAnimationKey::KEY_NONE || !ppkKeys || uiNumKeys == 0) return 0.0f;
-    if (fTime <= ppkKeys[0]->m_fTime) {
-        ruiCursor = 0;
-        return ppkKeys[0]->m_fValue;
-    }
-    if (fTime >= ppkKeys[uiNumKeys - 1]->m_fTime) {
-        ruiCursor = uiNumKeys - 1;
-        return ppkKeys[uiNumKeys - 1]->m_fValue;
-    }
-    const uint32_t i = NiAdvanceKeyCursor(fTime, ppkKeys, uiNumKeys, ruiCursor);
-    const NiFloatKey* pkKey0 = ppkKeys[i];
-    const NiFloatKey* pkKey1 = ppkKeys[i + 1];
-    const float fU = (fTime - pkKey0->m_fTime) / (pkKey1->m_fTime - pkKey0->m_fTime);
-    return pkOps->pfnInterpolate(fU, pkKey0, pkKey1);
+    return NiEvaluateKeyRun(fTime, ppkKeys, uiNumKeys, ruiCursor, &NiFloatKey::m_fValue,
+                            pkOps->pfnInterpolate);
 }
 
 float* NiFloatKeyTable::InterpolateMulti(float fU, const NiFloatKey* pkKey0,

@@ -178,19 +178,8 @@ NiVec3 NiPosKeyTable::Evaluate(float fTime, NiPosKey* const* ppkKeys, uint32_t e
     const Operations* pkOps = GetOperations(eType);
     if (!pkOps || eType == NiAnimationKey::KEY_NONE || !ppkKeys || uiNumKeys == 0)
         return kNeutral;
-    if (fTime <= ppkKeys[0]->m_fTime) {
-        ruiCursor = 0;
-        return ppkKeys[0]->m_kValue;
-    }
-    if (fTime >= ppkKeys[uiNumKeys - 1]->m_fTime) {
-        ruiCursor = uiNumKeys - 1;
-        return ppkKeys[uiNumKeys - 1]->m_kValue;
-    }
-    const uint32_t i = NiAdvanceKeyCursor(fTime, ppkKeys, uiNumKeys, ruiCursor);
-    const NiPosKey* pkKey0 = ppkKeys[i];
-    const NiPosKey* pkKey1 = ppkKeys[i + 1];
-    const float fU = (fTime - pkKey0->m_fTime) / (pkKey1->m_fTime - pkKey0->m_fTime);
-    return pkOps->pfnInterpolate(fU, pkKey0, pkKey1);
+    return NiEvaluateKeyRun(fTime, ppkKeys, uiNumKeys, ruiCursor, &NiPosKey::m_kValue,
+                            pkOps->pfnInterpolate);
 }
 
 void NiPosKeyTable::ComputeTCBTangents(NiPosKey* const* ppkKeys, uint32_t uiNumKeys) {

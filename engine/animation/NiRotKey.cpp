@@ -254,19 +254,8 @@ NiQuat NiRotKeyTable::Evaluate(float fTime, NiRotKey* const* ppkKeys, uint32_t e
     if (!pkOps || eType == NiAnimationKey::KEY_NONE || !ppkKeys || uiNumKeys == 0)
         return NiQuat::Identity;
     if (eType == NiAnimationKey::KEY_EULER) return Euler(ppkKeys[0])->Evaluate(fTime);
-    if (fTime <= ppkKeys[0]->m_fTime) {
-        ruiCursor = 0;
-        return ppkKeys[0]->m_kQuat;
-    }
-    if (fTime >= ppkKeys[uiNumKeys - 1]->m_fTime) {
-        ruiCursor = uiNumKeys - 1;
-        return ppkKeys[uiNumKeys - 1]->m_kQuat;
-    }
-    const uint32_t i = NiAdvanceKeyCursor(fTime, ppkKeys, uiNumKeys, ruiCursor);
-    const NiRotKey* pkKey0 = ppkKeys[i];
-    const NiRotKey* pkKey1 = ppkKeys[i + 1];
-    const float fU = (fTime - pkKey0->m_fTime) / (pkKey1->m_fTime - pkKey0->m_fTime);
-    return pkOps->pfnInterpolate(fU, pkKey0, pkKey1);
+    return NiEvaluateKeyRun(fTime, ppkKeys, uiNumKeys, ruiCursor, &NiRotKey::m_kQuat,
+                            pkOps->pfnInterpolate);
 }
 
 void NiRotKeyTable::AlignSigns(NiRotKey* const* ppkKeys, uint32_t uiNumKeys) {
