@@ -21,27 +21,11 @@ fi
 mapfile -t seeders < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz_seeds\):.*/\1/p' | sort -u)
 cmake --build "$build" --target "${targets[@]}" "${seeders[@]}" -j "$jobs"
 
-seeds() {
-  # Seeds for the network message parsers: frames and datagrams of the transport's messages.
-  local dir=$1
-  printf '\x00\x03\xf9\x82\x14' >"$dir/udp-port-frame"
-  printf '\x00\x01\xfa\x00\x01\xfb' >"$dir/ack-and-notice-frames"
-  printf '\xfd' >"$dir/discovery-request"
-  printf '\x00\x00\x00\x02\x01\x00' >"$dir/empty-frame-then-short"
-  printf '\x13\x88\x01\x02' >"$dir/frame-too-long"
-  printf '\x01\x00\x00\x00\x07\xff\x80\x82\x14name\x00\x11\x22\x33\x44\xff\xff\xff\xfe\x3f\x80\x00\x00\x01text\x00' \
-    >"$dir/all-fields-datagram"
-  printf '\x00\x1d\x01\x00\x00\x00\x07\xff\x80\x82\x14name\x00\x11\x22\x33\x44\xff\xff\xff\xfe\x3f\x80\x00\x00\x01\x00' \
-    >"$dir/all-fields-frame"
-  printf '10.0.0.2:33300' >"$dir/address"
-}
-
 for target in "${targets[@]}"; do
   exe=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target/"
   mkdir -p "$corpus" "$artifacts"
-  seeds "$corpus"
   seeder=$(find "$build" -type f -name "${target}_seeds" -perm -u+x | head -n 1)
   if [ -n "$seeder" ]; then "$seeder" "$corpus"; fi
   echo "run-fuzz: $target for ${seconds}s"
