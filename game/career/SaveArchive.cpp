@@ -228,6 +228,7 @@ bool ReadWholeFile(const char* pcPath, std::vector<std::uint8_t>& kBytes)
 }
 
 void (*g_pfnBeforeRename)() = nullptr;
+bool g_bDiskSync = true;
 
 // Writes the bytes to a new file beside the path, pushes them to the disk and renames the
 // file over the path. The old file stays whole until the rename.
@@ -242,7 +243,7 @@ bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kByt
     if (!kFile.IsOpen())
         return false;
     bool bWritten = static_cast<std::size_t>(kFile.WriteBlock(kBytes.data(), kBytes.size())) == kBytes.size() &&
-                    kFile.FlushToDisk();
+                    (!g_bDiskSync || kFile.FlushToDisk());
     kFile.CloseDataFile();
     if (bWritten && g_pfnBeforeRename)
         g_pfnBeforeRename();
@@ -253,7 +254,7 @@ bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kByt
     // The rename itself reaches the disk with the folder.
     std::size_t uiSlash = kTarget.find_last_of('/');
     std::string kFolder = uiSlash == std::string::npos ? "." : kTarget.substr(0, uiSlash + 1);
-    int iFolder = ::open(kFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int iFolder = !g_bDiskSync ? -1 : ::open(kFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (iFolder >= 0) {
         ::fsync(iFolder);
         ::close(iFolder);
@@ -266,6 +267,11 @@ bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kByt
 void SetArchiveBeforeRenameHook(void (*pfnHook)())
 {
     g_pfnBeforeRename = pfnHook;
+}
+
+void SetArchiveDiskSync(bool bSync)
+{
+    g_bDiskSync = bSync;
 }
 
 std::int32_t ArchiveChecksum(const std::uint8_t* pucBytes, std::size_t uiSize, int iCapacity)

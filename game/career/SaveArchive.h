@@ -58,6 +58,9 @@ std::int32_t ArchiveChecksum(const std::uint8_t* pucBytes, std::size_t uiSize, i
 // Called after an archive's new file is on the disk and before it is renamed over the old
 // one; tests install it to stop a process at that point.
 void SetArchiveBeforeRenameHook(void (*pfnHook)());
+// Whether a closed archive waits until its file is on the disk before the rename (on by
+// default; a fuzzer writing throwaway archives turns it off).
+void SetArchiveDiskSync(bool bSync);
 
 class ArchiveSection {
 public:

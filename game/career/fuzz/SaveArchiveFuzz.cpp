@@ -23,6 +23,7 @@ bool EnterWorkFolder()
     char acFolder[] = "/tmp/save_archive_fuzz_XXXXXX";
     if (!mkdtemp(acFolder) || chdir(acFolder) != 0)
         return false;
+    SetArchiveDiskSync(false);
     s_bEntered = true;
     return true;
 }
@@ -104,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pucData, std::size_t u
         }
     std::string kStored;
     kAgain.GetString("Text", kStored);
-    if (kStored != kBefore.substr(0, ARCHIVE_TEXT_MAX))
+    // A text ends at its first NUL when it is put.
+    if (kStored != std::string(kBefore.c_str()).substr(0, ARCHIVE_TEXT_MAX))
         std::abort();
     kAgain.Close();
     return 0;
