@@ -269,7 +269,17 @@ void CMenuGame::KeepRoster(bool bKeep)
         if (m_kRoster.size() > 1)
             m_kRoster.resize(1);
     } else if (!kKept.empty()) {
-        m_kRoster = std::move(kKept);
+        // The entries set aside come back behind the ones raced meanwhile (normally the
+        // player alone). One whose kart number was taken meanwhile, or that no longer fits,
+        // is dropped with its record, so no kart number is ever held twice.
+        for (std::size_t i = 1; i < kKept.size(); ++i) {
+            CPilotProfile& kEntry = kKept[i];
+            if (SlotOfKart(kEntry.PlayerId) < 0 && GetRosterSize() < MAX_KARTS) {
+                m_kRoster.push_back(kEntry);
+            } else if (m_bOwnsKartRecords) {
+                delete kEntry.m_pkKartRecord;
+            }
+        }
         kKept.clear();
     }
     UpdateSlotTables();
@@ -297,8 +307,13 @@ void CMenuGame::RestoreRoster(bool bIncludePlayer)
     for (std::size_t i = bIncludePlayer ? 0 : 1; i < uiCount; ++i) {
         CPilotProfile& kEntry = m_kRoster[i];
         KartRecord* pkRecord = kEntry.m_pkKartRecord;
+        std::uint8_t ucKart = kEntry.PlayerId;
         kEntry = kBackup[i].kEntry;
         kEntry.m_pkKartRecord = pkRecord;
+        // A kart number another entry holds by now stays where it is.
+        for (std::size_t j = 0; j < m_kRoster.size(); ++j)
+            if (j != i && m_kRoster[j].PlayerId == kEntry.PlayerId)
+                kEntry.PlayerId = ucKart;
         if (pkRecord && kBackup[i].bHasRecord)
             *pkRecord = kBackup[i].kRecord;
     }

@@ -79,11 +79,14 @@ public:
     bool AddNetPlayer(const CPilotProfile& kPlayer, const std::uint8_t aucStats[5]);
     void RemoveEntry(int iKartNumber);
     void ResetToLocalPlayer();
-    // true: the roster is stored and reduced to its first entry; false: the stored roster
-    // comes back (when one is stored). Kart records are shared, not copied.
+    // true: the roster is stored and reduced to its first entry; false: the stored entries
+    // after the first come back behind the current ones (when a roster is stored; one
+    // whose kart number was taken meanwhile is dropped). Kart records are shared, not
+    // copied.
     void KeepRoster(bool bKeep);
     // Stores every entry and a copy of every kart record; RestoreRoster copies them back
-    // into the entries of the same index (from 1 unless the player is included).
+    // into the entries of the same index (from 1 unless the player is included), keeping
+    // an entry's kart number when another entry holds the stored one by now.
     void BackupRoster();
     void RestoreRoster(bool bIncludePlayer);
     void MakeColoursUnique();
