@@ -306,16 +306,18 @@ std::string MakeTempFileName()
            std::to_string(s_uiCounter.fetch_add(1)) + TEMP_SUFFIX;
 }
 
-void DeleteTempFiles()
+void DeleteStaleTempFiles(const std::string& kFolder, const std::string& kNamePrefix)
 {
+    const std::string kPrefix = kNamePrefix + TEMP_PREFIX;
     std::error_code kError;
-    for (const auto& kEntry : std::filesystem::directory_iterator(".", kError)) {
+    for (const auto& kEntry : std::filesystem::directory_iterator(kFolder, kError)) {
         std::string kName = kEntry.path().filename().string();
-        if (kName.rfind(TEMP_PREFIX, 0) != 0 || kName.size() <= std::strlen(TEMP_SUFFIX) ||
-            kName.compare(kName.size() - std::strlen(TEMP_SUFFIX), std::string::npos, TEMP_SUFFIX) != 0)
+        std::size_t uiSuffix = std::strlen(TEMP_SUFFIX);
+        if (kName.rfind(kPrefix, 0) != 0 || kName.size() <= kPrefix.size() + uiSuffix ||
+            kName.compare(kName.size() - uiSuffix, std::string::npos, TEMP_SUFFIX) != 0)
             continue;
         // The process number between the prefix and the next '_'.
-        std::size_t uiStart = std::strlen(TEMP_PREFIX);
+        std::size_t uiStart = kPrefix.size();
         std::size_t uiEnd = kName.find('_', uiStart);
         if (uiEnd == std::string::npos || uiEnd == uiStart)
             continue;
@@ -334,4 +336,9 @@ void DeleteTempFiles()
         if (!bRunning)
             std::filesystem::remove(kEntry.path(), kError);
     }
+}
+
+void DeleteTempFiles()
+{
+    DeleteStaleTempFiles(".", "");
 }

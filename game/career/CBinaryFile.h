@@ -117,3 +117,6 @@ std::string MakeTempFileName();
 // longer run left behind. Files of running processes (this one included) and every other
 // file stay, so one archive never deletes another's working files.
 void DeleteTempFiles();
+// The same for the temporary files named kNamePrefix + "kart_<process>_<n>.TMP" in a
+// folder (the new file an archive writes beside its old one).
+void DeleteStaleTempFiles(const std::string& kFolder, const std::string& kNamePrefix);

@@ -235,6 +235,11 @@ bool g_bDiskSync = true;
 bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kBytes)
 {
     std::string kTarget = KartResolvePathForCreate(kPath.c_str());
+    std::size_t uiSlash = kTarget.find_last_of('/');
+    std::string kFolder = uiSlash == std::string::npos ? "." : kTarget.substr(0, uiSlash + 1);
+    std::string kFileName = uiSlash == std::string::npos ? kTarget : kTarget.substr(uiSlash + 1);
+    // What an earlier write of this file left when its process died goes first.
+    DeleteStaleTempFiles(kFolder, kFileName + ".~");
     std::string kTemp = kTarget + ".~" + MakeTempFileName();
     CBinaryFile kFile;
     kFile.SetFileName(kTemp.c_str());
@@ -252,8 +257,6 @@ bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kByt
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    std::size_t uiSlash = kTarget.find_last_of('/');
-    std::string kFolder = uiSlash == std::string::npos ? "." : kTarget.substr(0, uiSlash + 1);
     int iFolder = !g_bDiskSync ? -1 : ::open(kFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (iFolder >= 0) {
         ::fsync(iFolder);

@@ -250,9 +250,17 @@ TEST_F(PlayerProfileTest, AProcessKilledBeforeTheRenameLeavesTheOldProfile)
     Profile().KartNumber = 0;
     LoadProfile("Bob");
     EXPECT_EQ(Profile().KartNumber, 5);
-    // The next save goes through and replaces it.
+    // The next save goes through, replaces it and clears what the killed one left.
+    auto kLeftovers = [] {
+        int iCount = 0;
+        for (const auto& kEntry : std::filesystem::directory_iterator("Save"))
+            iCount += kEntry.path().filename().string() != "Bob.svg";
+        return iCount;
+    };
+    EXPECT_EQ(kLeftovers(), 1);
     Profile().KartNumber = 9;
     ASSERT_TRUE(SaveProfile("Bob"));
+    EXPECT_EQ(kLeftovers(), 0);
     Profile().UserName.clear();
     LoadProfile("Bob");
     EXPECT_EQ(Profile().KartNumber, 9);
