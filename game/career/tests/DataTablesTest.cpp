@@ -60,8 +60,9 @@ TEST_F(DataTablesTest, FirstStartWritesTheDefaultFile)
     std::string kLine;
     int iTimes = 0;
     while (std::getline(kLines, kLine)) {
-        if (!kLine.empty())
+        if (!kLine.empty()) {
             EXPECT_EQ(kLine.back(), ' ') << kLine;
+        }
         if (kLine.find("9999999.000000 !DEFAULT! ") != std::string::npos)
             ++iTimes;
     }
@@ -295,4 +296,28 @@ TEST_F(DataTablesTest, SpareListsSortByTypeThenWholeWear)
     for (const CTirePart& kPart : kRecord.SpareFrontTires)
         kOrder.push_back(kPart.Price);
     EXPECT_EQ(kOrder, (std::vector<int>{3, 4, 5, 2, 1}));
+}
+
+TEST_F(DataTablesTest, SampleDataFilesLoad)
+{
+    const std::filesystem::path kData = std::filesystem::path(KART_SOURCE_DIR) / "data";
+    for (const char* pcFile : {"scripts/local.txt", "scripts/AIqualifs.txt", "championnat/pilots.txt",
+                               "championnat/prefaits.txt", "championnat/parts.txt"}) {
+        std::filesystem::create_directories((std::filesystem::path("data") / pcFile).parent_path());
+        std::filesystem::remove(std::filesystem::path("data") / pcFile);
+        std::filesystem::copy_file(kData / pcFile, std::filesystem::path("data") / pcFile);
+    }
+    ASSERT_TRUE(StringTable::GetInstance().Load("data/scripts/local.txt"));
+    ASSERT_TRUE(ReadPilotTable());
+    EXPECT_GE(GetPilotCount(), MIN_PILOT_COUNT);
+    EXPECT_FALSE(GetPilot(0)->Name.empty());
+    EXPECT_EQ(ReadPrebuiltKarts(), 0);
+    EXPECT_EQ(PrebuiltKartCount(), 3);
+    EXPECT_EQ(ReadPartCosts(), 0);
+    LoadAIQualifs();
+    EXPECT_FLOAT_EQ(GetTrackInfo(0)->AIRefTime[0][0][0], 52.0f);
+    EXPECT_LT(GetTrackInfo(9)->AIRefTime[2][1][3], AI_REF_TIME_DEFAULT);
+    EXPECT_STRNE(GetTrackInfo(3)->GetDisplayName(), "");
+    EXPECT_FALSE(GetPartPrototype(20)->GetNameText().empty());
+    ClearPrebuiltKarts();
 }

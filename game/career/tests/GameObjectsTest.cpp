@@ -79,8 +79,9 @@ protected:
         for (std::size_t i = kRoster.size(); i < 8; ++i)
             EXPECT_EQ(KartOfSlotTable[i], 0);
         for (int k = 0; k < 8; ++k)
-            if (!kKarts.count(k))
+            if (!kKarts.count(k)) {
                 EXPECT_EQ(SlotOfKartTable[k], 255);
+            }
     }
 
     GameTypeLog m_kLog;
