@@ -81,6 +81,16 @@ int CAIContestantPool::FirstUnusedPosition(int iGroup) const
     return MOVABLE_POSITIONS;
 }
 
+// A random position 0-5 of the group, or the first unmoved one when the drawn pilot has
+// moved already (or the position is empty).
+int CAIContestantPool::DrawPosition(int iGroup) const
+{
+    int iPosition = CrtRand() % 6;
+    if (iPosition >= m_aiGroupCounts[iGroup] || IsUsed(m_aaiGroupLists[iGroup][iPosition]))
+        iPosition = FirstUnusedPosition(iGroup);
+    return iPosition;
+}
+
 // Exchanges the groups of the pilot and of the pilot at the position of the other group;
 // both are marked. Nothing happens when that position holds no pilot.
 void CAIContestantPool::SwapWithPosition(int iPilot, int iGroup, int iPosition)
@@ -103,10 +113,7 @@ void CAIContestantPool::SwapIntoGroup(int iPilot, int iClass)
         return;
     }
     int iTarget = iGroup + 1;
-    int iPosition = CrtRand() % 6;
-    if (iPosition >= m_aiGroupCounts[iTarget] || IsUsed(m_aaiGroupLists[iTarget][iPosition]))
-        iPosition = FirstUnusedPosition(iTarget);
-    SwapWithPosition(iPilot, iTarget, iPosition);
+    SwapWithPosition(iPilot, iTarget, DrawPosition(iTarget));
 }
 
 void CAIContestantPool::MovePilot(int iPilot, int iClass)
@@ -135,10 +142,7 @@ void CAIContestantPool::MovePilot(int iPilot, int iClass)
         return;
     }
     int iTarget = iGroup - 1;
-    int iPosition = CrtRand() % 6;
-    if (iPosition >= m_aiGroupCounts[iTarget] || IsUsed(m_aaiGroupLists[iTarget][iPosition]))
-        iPosition = FirstUnusedPosition(iTarget);
-    SwapWithPosition(iPilot, iTarget, iPosition);
+    SwapWithPosition(iPilot, iTarget, DrawPosition(iTarget));
 }
 
 void CAIContestantPool::SetGroup(int iClass)

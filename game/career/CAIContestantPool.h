@@ -48,6 +48,7 @@ public:
 private:
     // First position 0-6 of the group whose pilot has not moved; 7 when none.
     int FirstUnusedPosition(int iGroup) const;
+    int DrawPosition(int iGroup) const;
     bool IsUsed(int iPilot) const;
     void MarkUsed(int iPilot);
     void SwapWithPosition(int iPilot, int iGroup, int iPosition);

@@ -50,30 +50,33 @@ bool DataTokenReader::NextFloat(float& fValue)
     return Next(kToken) && ParseFloatToken(kToken, fValue);
 }
 
-bool ParseIntToken(const std::string& kToken, int& iValue)
+namespace {
+
+// A whole token as a number of type T (a leading '+' allowed); the value is unchanged when
+// the token does not start with one.
+template <class T>
+bool ParseNumberToken(const std::string& kToken, T& tValue)
 {
     const char* pcBegin = kToken.data();
     const char* pcEnd = pcBegin + kToken.size();
     if (pcBegin != pcEnd && *pcBegin == '+')
         ++pcBegin;
-    int iParsed = 0;
-    auto kResult = std::from_chars(pcBegin, pcEnd, iParsed);
+    T tParsed{};
+    auto kResult = std::from_chars(pcBegin, pcEnd, tParsed);
     if (kResult.ec != std::errc() || kResult.ptr == pcBegin)
         return false;
-    iValue = iParsed;
+    tValue = tParsed;
     return true;
+}
+
+} // namespace
+
+bool ParseIntToken(const std::string& kToken, int& iValue)
+{
+    return ParseNumberToken(kToken, iValue);
 }
 
 bool ParseFloatToken(const std::string& kToken, float& fValue)
 {
-    const char* pcBegin = kToken.data();
-    const char* pcEnd = pcBegin + kToken.size();
-    if (pcBegin != pcEnd && *pcBegin == '+')
-        ++pcBegin;
-    float fParsed = 0.0f;
-    auto kResult = std::from_chars(pcBegin, pcEnd, fParsed);
-    if (kResult.ec != std::errc() || kResult.ptr == pcBegin)
-        return false;
-    fValue = fParsed;
-    return true;
+    return ParseNumberToken(kToken, fValue);
 }
