@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -97,7 +98,15 @@ class TransferReader : public Transfer {
 public:
     explicit TransferReader(std::FILE* pkFile) : m_kTokens(pkFile) {}
     bool Label(const std::string&) override { return m_kTokens.Skip(); }
-    bool Time(float& fValue) override { return m_kTokens.NextFloat(fValue); }
+    // A time that is not a finite number keeps the default (grids sort by these times).
+    bool Time(float& fValue) override
+    {
+        float fRead = 0.0f;
+        if (!m_kTokens.NextFloat(fRead))
+            return false;
+        fValue = std::isfinite(fRead) ? fRead : AI_REF_TIME_DEFAULT;
+        return true;
+    }
     bool Stamp(char* pcStamp) override
     {
         std::string kToken;

@@ -128,6 +128,13 @@ TEST_F(DataTablesTest, DamagedFilesFillWhatTheyReach)
     LoadAIQualifs();
     EXPECT_EQ(std::string(GetTrackInfo(0)->AIRefStamp[0][0][0]), std::string(29, 'x'));
     EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][1], 51.0f);
+    // A time that is not a finite number keeps its default; reading goes on.
+    std::string kNan = kText;
+    kNan.replace(kNan.find("50.000000"), 9, "nan");
+    WriteFile(AI_QUALIFS_PATH, kNan);
+    LoadAIQualifs();
+    EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][0], AI_REF_TIME_DEFAULT);
+    EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][1], 51.0f);
 }
 
 TEST_F(DataTablesTest, PilotTableFromASmallFile)
