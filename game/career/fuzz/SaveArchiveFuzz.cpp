@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,14 +16,23 @@
 namespace {
 
 // The archive files live in a folder of the fuzzer's own.
+char g_acFolder[] = "/tmp/save_archive_fuzz_XXXXXX";
+
+// The folder goes when the fuzzer ends.
+void RemoveWorkFolder()
+{
+    std::error_code kError;
+    std::filesystem::remove_all(g_acFolder, kError);
+}
+
 bool EnterWorkFolder()
 {
     static bool s_bEntered = false;
     if (s_bEntered)
         return true;
-    char acFolder[] = "/tmp/save_archive_fuzz_XXXXXX";
-    if (!mkdtemp(acFolder) || chdir(acFolder) != 0)
+    if (!mkdtemp(g_acFolder) || chdir(g_acFolder) != 0)
         return false;
+    std::atexit(RemoveWorkFolder);
     SetArchiveDiskSync(false);
     s_bEntered = true;
     return true;
