@@ -211,8 +211,16 @@ bool ParseArchiveHeader(const std::uint8_t* pucBytes, std::size_t uiSize, const 
     return true;
 }
 
+// A path the file object cannot hold whole would name another file.
+bool FitsFileName(const std::string& kPath)
+{
+    return kPath.size() < CBinaryFile::NAME_CAPACITY;
+}
+
 bool ReadWholeFile(const char* pcPath, std::vector<std::uint8_t>& kBytes)
 {
+    if (!FitsFileName(pcPath))
+        return false;
     CBinaryFile kFile;
     kFile.SetFileName(pcPath);
     kFile.SetOpenMode(CBinaryFile::MODE_READ);
@@ -241,6 +249,8 @@ bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kByt
     // What an earlier write of this file left when its process died goes first.
     DeleteStaleTempFiles(kFolder, kFileName + ".~");
     std::string kTemp = kTarget + ".~" + MakeTempFileName();
+    if (!FitsFileName(kTemp))
+        return false;
     CBinaryFile kFile;
     kFile.SetFileName(kTemp.c_str());
     kFile.SetOpenMode(CBinaryFile::MODE_WRITE);

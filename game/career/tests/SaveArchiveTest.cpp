@@ -442,4 +442,12 @@ TEST_F(SaveArchiveTest, AWriteThatFailsKeepsTheOldFile)
     // An invalid archive has nothing to write.
     kArchive.AddSection("S");
     EXPECT_EQ(kArchive.SectionCount(), 0);
+    // A path longer than a file name holds is never cut to another file's name.
+    const std::string kLong = std::string(250, 'n') + ".svg";
+    kArchive.Create(kLong.c_str());
+    kArchive.AddSection("S");
+    EXPECT_FALSE(kArchive.Close());
+    WriteBytes(kLong.substr(0, 255), MixedArchive());
+    kArchive.Load((kLong.substr(0, 255) + "extra").c_str());
+    EXPECT_TRUE(kArchive.IsInvalid());
 }
