@@ -24,5 +24,8 @@ void DInputTestDetachAllJoysticks();
 // Waits until every device that has an event notification has had its buffer emptied
 // (its reader ran); false after the time-out.
 bool DInputTestWaitForReaders(DWORD dwTimeoutMs);
+// Joystick devices created from now on report force feedback even without a haptic device
+// (their auto-centre and gain properties are then accepted and go nowhere).
+void DInputTestPretendForceFeedback(bool bOn);
 // The number of items buffered in all devices.
 int DInputTestBufferedItems();

@@ -109,6 +109,9 @@ struct CustomObject {
 
 class Device;
 
+// Tests make joysticks report force feedback without a haptic device.
+std::atomic<bool> g_bPretendForceFeedback{false};
+
 struct System {
     std::mutex kLock;
     std::vector<Device*> kDevices;
@@ -203,7 +206,7 @@ public:
             m_iAxes = std::min(SDL_JoystickNumAxes(pkJoystick), kMaxAxes);
             m_iButtons = std::min(SDL_JoystickNumButtons(pkJoystick), kMaxButtons);
             m_iPovs = std::min(SDL_JoystickNumHats(pkJoystick), 4);
-            m_bForceFeedback = SDL_JoystickIsHaptic(pkJoystick) == SDL_TRUE;
+            m_bForceFeedback = SDL_JoystickIsHaptic(pkJoystick) == SDL_TRUE || g_bPretendForceFeedback;
             for (int i = 0; i < kMaxAxes; ++i)
                 m_alAxis[i] = CookedCentre(i);
         }
@@ -1194,6 +1197,10 @@ bool DInputTestWaitForReaders(DWORD dwTimeoutMs) {
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void DInputTestPretendForceFeedback(bool bOn) {
+    g_bPretendForceFeedback = bOn;
 }
 
 int DInputTestBufferedItems() {
