@@ -98,6 +98,8 @@ public:
     const ImmEffectParams& GetParams() const { return m_kParams; }
     const std::string& GetName() const { return m_kName; }
     bool IsPlaying() const { return m_bPlaying; }
+    // The backend slot (-1 for none; a compound effect plays through its members' slots).
+    int GetSlot() const { return m_iSlot; }
     // The device is being destroyed: the effect gives its slot back and plays no more.
     void OnDeviceGone() { Release(); }
 
