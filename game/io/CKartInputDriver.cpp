@@ -23,8 +23,15 @@ bool CKartInputDriver::Start() {
 }
 
 void CKartInputDriver::Stop() {
+    // Shutdown lets go of the selected joystick; it still gets its auto-centre back.
+    JoystickDevice* pkJoystick = GetJoystickDevice();
     Shutdown();
-    DeleteForceFeedback(true);
+    DeleteForceFeedback(false);
+    if (pkJoystick) {
+        pkJoystick->Unacquire();
+        pkJoystick->SetAutoCenter(true);
+        pkJoystick->AcquireIfForeground();
+    }
 }
 
 void CKartInputDriver::Update(float) {

@@ -120,6 +120,13 @@ TEST_F(ForceFeedbackTest, ARaceStartsTheSpringWithAutoCentreOffAndLevelsAt100) {
     m_pkDriver->ReleaseForceFeedback();
     EXPECT_EQ(m_pkDriver->GetEffects(), nullptr);
     EXPECT_TRUE(m_pkDriver->GetSelectedJoystickDevice()->GetAutoCenter());
+    // So does stopping the driver at the end of the game.
+    m_pkDriver->CreateForceFeedback();
+    JoystickDevice* pkJoystick = m_pkDriver->GetSelectedJoystickDevice();
+    EXPECT_FALSE(pkJoystick->GetAutoCenter());
+    m_pkDriver->Stop();
+    EXPECT_EQ(m_pkDriver->GetEffects(), nullptr);
+    EXPECT_TRUE(pkJoystick->GetAutoCenter());
 }
 
 TEST_F(ForceFeedbackTest, LevelsFromThePlayersOptions) {
