@@ -4,13 +4,14 @@
 #pragma once
 
 #include "game/io/ForceFeedbackEffects.h"
+#include "game/io/IKartContactListener.h"
 #include "game/io/InputDriver.h"
 #include "game/shell/CDriver.h"
 
 #include <functional>
 #include <memory>
 
-class CKartInputDriver : public InputDriver, public CDriver {
+class CKartInputDriver : public InputDriver, public CDriver, public IKartContactListener {
 public:
     // Level type 5: the whole device's gain.
     static constexpr int LEVEL_GAIN = 5;

@@ -1,15 +1,13 @@
-// CDriver: the base every driver of the driver set shares: the driver operations the game
-// flow and the race mode call, and the contact-listener part through which the race's
-// linker hands kart contacts on (the base ignores them).
+// CDriver: the base every driver of the driver set shares: the operations the game flow
+// and the race mode call. Drivers that take kart contacts also implement the contact
+// listener of game/io.
 #pragma once
-
-#include "game/shell/IKartContactListener.h"
 
 class CDriverLinker;
 
-class CDriver : public IKartContactListener {
+class CDriver {
 public:
-    ~CDriver() override;
+    virtual ~CDriver();
 
     virtual bool Init() { return true; }
     virtual bool Start() { return true; }
@@ -19,8 +17,4 @@ public:
     // Stores the race's linker (the base ignores it).
     virtual void SetLinker(CDriverLinker* pkLinker) { (void)pkLinker; }
     virtual bool Query() { return true; }
-
-    void OnKartCollision(int, const KartCollisionRecord&) override {}
-    void OnKartSkid(int, const KartWheelContactRecord&) override {}
-    void OnKartBumper(int, const KartWheelContactRecord&) override {}
 };
