@@ -145,10 +145,17 @@ TEST_F(JoystickInputTest, AJoystickUnpluggedMidRunIsSurvived) {
     RecordingListener kKeys("keys");
     m_pkDriver->AddListener(&kKeys, InputEvent::KIND_KEYBOARD_1);
     ASSERT_EQ(Move(0, kLeft).size(), 1u);
+    m_kListener.kEvents.clear();
     ASSERT_TRUE(DInputTestDetachJoystick(m_iJoystick));
     for (int i = 0; i < 3; ++i)
         Frame();
-    EXPECT_TRUE(m_kListener.kEvents.empty() || m_kListener.kEvents.back().code == 16);
+    // SDL may recentre a vanishing joystick before it goes: at most a return to the centre.
+    for (const InputEvent& kEvent : m_kListener.kEvents)
+        EXPECT_EQ(kEvent.code, InputEvent::CODE_CENTRED);
+    EXPECT_TRUE(DInputTestJoystickAxis(m_iJoystick, 0, kRight) == false);
+    Frame();
+    for (const InputEvent& kEvent : m_kListener.kEvents)
+        EXPECT_EQ(kEvent.code, InputEvent::CODE_CENTRED);
     // The rest of the input goes on; the joystick stays listed and can be let go.
     Tap(30);
     Frame();
