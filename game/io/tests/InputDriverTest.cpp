@@ -237,6 +237,36 @@ TEST_F(InputDriverTest, KeysReachNoDeviceWhileTheWindowHasNoFocus) {
     EXPECT_EQ(kAll.kEvents.size(), 4u);
 }
 
+TEST_F(InputDriverTest, KeyboardRecordsTranslateByOffsetAndScanCode255IsNoKey) {
+    StartDriver();
+    KeyboardDevice* pkKeyboard = InputDeviceManager::GetInstance().GetFirstKeyboard();
+    struct Case {
+        DWORD dwOffset;
+        DWORD dwData;
+        std::int32_t iKind;
+        std::int32_t iObject;
+        std::int32_t iValue;
+    };
+    const Case kCases[] = {
+        {28, 0x80, InputDeviceItem::KIND_BUTTON, 28, 1},
+        {156, 0, InputDeviceItem::KIND_BUTTON, 156, 0},
+        {254, 0x80, InputDeviceItem::KIND_BUTTON, 254, 1},
+        {255, 0x80, InputDeviceItem::KIND_OTHER, 0, 0x80},
+    };
+    for (const Case& kCase : kCases) {
+        InputDeviceItem kItem;
+        pkKeyboard->TranslateItem(DIDEVICEOBJECTDATA{kCase.dwOffset, kCase.dwData, 5, 7}, kItem);
+        EXPECT_EQ(kItem.iKind, kCase.iKind) << kCase.dwOffset;
+        EXPECT_EQ(kItem.iObject, kCase.iObject) << kCase.dwOffset;
+        EXPECT_EQ(kItem.iValue, kCase.iValue) << kCase.dwOffset;
+        EXPECT_EQ(kItem.uiSequence, 7u);
+        EXPECT_EQ(kItem.uiTimeStamp, 5u);
+    }
+    EXPECT_EQ(pkKeyboard->GetDeviceClass(), InputDevice::CLASS_KEYBOARD);
+    EXPECT_EQ(pkKeyboard->GetAxis(0).fScale, InputDevice::DEGENERATE_SCALE);
+    EXPECT_EQ(InputDeviceManager::GetInstance().GetMouse()->GetDeviceType(), 1);
+}
+
 TEST_F(InputDriverTest, StartFailsWithoutDirectInput) {
     KartUnregisterBuiltInModule("dinput.dll");
     CKartInputDriver kDriver;

@@ -165,6 +165,32 @@ TEST_F(JoystickInputTest, AJoystickUnpluggedMidRunIsSurvived) {
     m_pkDriver->Stop();
 }
 
+// A range around zero has its centre at zero: a stick at rest reads as centred, not as
+// pushed (the centre is min + (max - min) / 2, wherever the range starts).
+TEST_F(JoystickInputTest, ARangeAroundZeroIsCentredAtZero) {
+    m_iJoystick = DInputTestAttachJoystick(0, 3, 4);
+    ASSERT_GE(m_iJoystick, 0);
+    StartDriver();
+    JoystickDevice* pkJoystick = InputDeviceManager::GetInstance().GetJoysticks().at(0);
+    for (DWORD dwAxis : {0u, 4u, 8u}) {
+        DIPROPRANGE kRange{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), dwAxis, DIPH_BYOFFSET}, -32768, 32767};
+        ASSERT_EQ(pkJoystick->GetInterface()->SetProperty(DIPROP_RANGE, &kRange.diph), DI_OK);
+    }
+    pkJoystick->ReadAxisInfo();
+    ASSERT_TRUE(m_pkDriver->SelectJoystick(0));
+    m_pkDriver->AddListener(&m_kListener, InputEvent::KIND_JOYSTICK);
+    std::vector<InputEvent> kEvents = Move(0, kLeft);
+    ASSERT_EQ(kEvents.size(), 1u);
+    EXPECT_EQ(kEvents[0].code, 16);
+    EXPECT_EQ(kEvents[0].x, -32768);
+    kEvents = Move(0, 0);
+    ASSERT_EQ(kEvents.size(), 1u);
+    EXPECT_EQ(kEvents[0].code, InputEvent::CODE_CENTRED);
+    EXPECT_EQ(kEvents[0].x, -1);  // the centre of -32768..32767
+    EXPECT_EQ(kEvents[0].axisX, 0.0f);
+    EXPECT_EQ(kEvents[0].axisY, 0.0f);
+}
+
 // A machine with no game controller starts with an empty joystick list.
 TEST_F(JoystickInputTest, NoControllerMeansNoJoysticks) {
     StartDriver();
