@@ -206,6 +206,32 @@ TEST_F(DirectInputTest, ForegroundDevicesTakeInputOnlyWhileTheWindowHasTheFocus)
     EXPECT_EQ(hr, DIERR_NOTACQUIRED);
 }
 
+// The message loop's pump and the devices share one SDL queue: events the game loop takes
+// with PeekMessageA reach the devices too, none is lost to a second poller.
+TEST_F(DirectInputTest, TheMessageLoopsPumpFeedsTheDevices) {
+    IDirectInputDevice7A* pkKeyboard = Create(GUID_SysKeyboard, c_dfDIKeyboard);
+    ASSERT_EQ(pkKeyboard->SetCooperativeLevel(m_hWindow, DISCL_BACKGROUND | DISCL_NONEXCLUSIVE), DI_OK);
+    ASSERT_EQ(pkKeyboard->Acquire(), DI_OK);
+    for (SDL_Scancode eKey : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_ESCAPE}) {
+        SDL_Event kEvent{};
+        kEvent.type = SDL_KEYDOWN;
+        kEvent.key.keysym.scancode = eKey;
+        ASSERT_EQ(SDL_PushEvent(&kEvent), 1);
+    }
+    MSG kMsg;
+    while (PeekMessageA(&kMsg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    std::vector<DIDEVICEOBJECTDATA> kItems = Read(pkKeyboard);
+    ASSERT_EQ(kItems.size(), 3u);
+    EXPECT_EQ(kItems[0].dwOfs, 28u);
+    EXPECT_EQ(kItems[1].dwOfs, 156u);
+    EXPECT_EQ(kItems[2].dwOfs, 1u);
+    BYTE aucKeys[256];
+    ASSERT_EQ(pkKeyboard->GetDeviceState(sizeof(aucKeys), aucKeys), DI_OK);
+    EXPECT_EQ(aucKeys[156], 0x80);
+    EXPECT_EQ(aucKeys[57], 0);
+}
+
 TEST_F(DirectInputTest, AnUnpluggedJoystickReportsLostInputAndWakesItsReader) {
     int iIndex = DInputTestAttachJoystick(0, 2, 2);
     ASSERT_GE(iIndex, 0);
