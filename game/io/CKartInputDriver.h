@@ -7,6 +7,7 @@
 #include "game/io/IKartContactListener.h"
 #include "game/io/InputDriver.h"
 #include "game/shell/CDriver.h"
+#include "game/shell/CKartApplication.h"
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,11 @@ public:
     void SetActiveQuery(std::function<bool()> kIsActive) { m_kIsActive = std::move(kIsActive); }
     // The effect project Load opens (the game's unless a test names another).
     void SetEffectProject(const std::string& kPath) { m_kProject = kPath; }
+
+    // The application's window-input routes to this driver: mouse moves (y counted
+    // upwards), typed characters and every message the application does not handle. The
+    // network role is left for the network driver to fill in.
+    CKartApplication::Routes GetWindowRoutes();
 
     bool Start() override;
     void Stop() override;
