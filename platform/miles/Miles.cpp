@@ -32,6 +32,7 @@
 #include "platform/miles/AudioDecoder.h"
 #include "platform/miles/MilesLayer.h"
 #include "platform/miles/WavImage.h"
+#include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32File.h"
 
 // The 3D object kinds behind H3DPOBJECT.
@@ -187,6 +188,7 @@ struct MilesSample3D {
     ALuint uiSource = 0;
     ALuint uiFilter = 0;
     PcmBufferRef spBuffer;
+    const void* pvImage = nullptr;  // the image the sample was set from (it must stay)
     bool bStoppedByCaller = false;
     S32 iVolume = 127;
     F32 fMin = 1.0f, fMax = 1000.0f;
@@ -235,6 +237,7 @@ struct LayerState {
     std::unordered_map<const void*, PcmBufferRef> kBufferCache;  // mono buffers of our images
     Efx kEfx;
     int iVoiceLimit = 64;
+    int iImagesFreedInUse = 0;
     std::map<U32, S32> kPreferences;
     std::string kRedistDirectory;
     std::thread kStreamThread;
@@ -379,6 +382,10 @@ void StreamThreadMain() {
     }
 }
 
+void ReportImageFreedInUse() {
+    OutputDebugStringA("Sound: a sample image was freed while a sample plays it\n");
+}
+
 void ApplyPosition(ALuint uiSource, F32 x, F32 y, F32 z) { alSource3f(uiSource, AL_POSITION, x, y, -z); }
 
 bool OpenOutput(LayerState& k, bool bHrtf) {
@@ -454,6 +461,11 @@ void SetVoiceLimit(int iVoices) {
 void PumpStreams() {
     std::lock_guard<std::recursive_mutex> kLock(State().kMutex);
     for (MilesStream* pS : State().kStreams) PumpStream(pS);
+}
+
+int GetImagesFreedInUse() {
+    std::lock_guard<std::recursive_mutex> kLock(State().kMutex);
+    return State().iImagesFreedInUse;
 }
 
 int GetLiveSampleCount() {
@@ -715,6 +727,7 @@ S32 AIL_set_3D_sample_file(H3DSAMPLE S, const void* file_image) {
     alSourceStop(s->uiSource);
     alSourcei(s->uiSource, AL_BUFFER, ALint(spBuffer->uiId));
     s->spBuffer = spBuffer;
+    s->pvImage = file_image;
     s->iRate = S32(spBuffer->uiRate);
     alSourcef(s->uiSource, AL_PITCH, 1.0f);
     s->bStoppedByCaller = false;
@@ -1134,9 +1147,20 @@ void AIL_mem_free_lock(void* ptr) {
         if (!g_pkAllocations->erase(ptr)) return;
     }
     {
-        // A decoded buffer of the image stays with the samples that play it.
+        // A decoded buffer of the image stays with the samples that play it. The sound
+        // system's rule is that an image stays allocated while a sample plays from it; a
+        // breach is counted (the samples here play a copy, so nothing is read).
         LOCK_LAYER;
         State().kBufferCache.erase(ptr);
+        for (MilesSample3D* s : State().kSamples) {
+            if (s->pvImage != ptr) continue;
+            ALint iState = 0;
+            alGetSourcei(s->uiSource, AL_SOURCE_STATE, &iState);
+            if (iState == AL_PLAYING || iState == AL_PAUSED || s->bStoppedByCaller) {
+                ++State().iImagesFreedInUse;
+                ReportImageFreedInUse();
+            }
+        }
     }
     std::free(ptr);
 }

@@ -22,6 +22,9 @@ bool RenderLoopback(int16_t* pOut, int iFrames);
 void SetVoiceLimit(int iVoices);
 // Refills every playing stream now (the streaming thread does this every few milliseconds).
 void PumpStreams();
+// Images freed (AIL_mem_free_lock) while a 3D sample still played from them, since the
+// program started: the callers' shut-down order must keep this at 0.
+int GetImagesFreedInUse();
 // Live 3D sample handles of every provider.
 int GetLiveSampleCount();
 
