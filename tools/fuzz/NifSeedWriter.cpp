@@ -20,13 +20,13 @@
 #include "engine/core/NiSwitchNode.h"
 #include "engine/core/NiTextureEffect.h"
 #include "engine/core/NiZBufferProperty.h"
+#include "engine/geometry/NiTriShape.h"
+#include "engine/geometry/NiTriShapeData.h"
+#include "engine/render/NiCamera.h"
 #include "engine/sound/NiListener.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "engine/sound/NiSoundSystem.h"
 #include "engine/sound/NiSource.h"
-#include "engine/geometry/NiTriShape.h"
-#include "engine/geometry/NiTriShapeData.h"
-#include "engine/render/NiCamera.h"
 
 namespace {
 
