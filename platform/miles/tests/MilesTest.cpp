@@ -125,7 +125,9 @@ TEST_F(MilesLoopback, StreamPlaysToItsEndOrLoops) {
         EXPECT_GT(dHeard, 30 * 0.1) << loops;
         EXPECT_EQ(AIL_stream_status(h), S32(loops == 1 ? SMP_DONE : SMP_PLAYING)) << loops;
         AIL_pause_stream(h, 1);
-        if (loops == 0) EXPECT_EQ(AIL_stream_status(h), S32(SMP_STOPPED));
+        if (loops == 0) {
+            EXPECT_EQ(AIL_stream_status(h), S32(SMP_STOPPED));
+        }
         AIL_close_stream(h);
     }
     EXPECT_EQ(AIL_open_stream(m_hDriver, "missing/none.wav", 0), nullptr);
