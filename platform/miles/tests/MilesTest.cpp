@@ -2,7 +2,9 @@
 // back and measured per channel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "platform/miles/tests/MilesTestSupport.h"
@@ -131,6 +133,25 @@ TEST_F(MilesLoopback, StreamPlaysToItsEndOrLoops) {
         AIL_close_stream(h);
     }
     EXPECT_EQ(AIL_open_stream(m_hDriver, "missing/none.wav", 0), nullptr);
+}
+
+TEST_F(MilesLoopback, StreamingThreadAloneKeepsAStreamFed) {
+    // Five times longer than the stream's queue: only the thread's refills can carry it.
+    const std::string kPath = ::testing::TempDir() + "thread_stream.wav";
+    ASSERT_TRUE(WriteFile(kPath, SineWav(2.0, 44100, 1)));
+    HSTREAM h = AIL_open_stream(m_hDriver, kPath.c_str(), 0);
+    ASSERT_NE(h, nullptr);
+    AIL_set_stream_loop_count(h, 1);
+    AIL_start_stream(h);
+    int iSilentBlocks = 0, iBlocks = 0;
+    for (; iBlocks < 40 && AIL_stream_status(h) == S32(SMP_PLAYING); ++iBlocks) {
+        // 40 ms of output, then time for the thread (it wakes every 10 ms).
+        if (Render(1764).dLeft < 0.01) ++iSilentBlocks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    EXPECT_EQ(iBlocks, 40);
+    EXPECT_EQ(iSilentBlocks, 0);
+    AIL_close_stream(h);
 }
 
 TEST_F(MilesLoopback, QuickSampleIsCentredAndHalts) {
