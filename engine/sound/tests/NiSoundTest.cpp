@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiCoreRegistration.h"
 #include "engine/core/NiStream.h"
 #include "engine/sound/NiListener.h"
@@ -196,6 +197,21 @@ TEST_F(NiSoundFixture, RecordsReadBackAndRefuseBadKinds) {
     it[-8] = 3;  // the kind word precedes the name's length word
     NiStream kBadIn;
     EXPECT_FALSE(kBadIn.LoadFromMemory(kBad.data(), kBad.size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NiSoundRegistration, FilesTheThreeStreamClassesOnly) {
+    NiRegisterSoundClasses();
+    NiRegisterSoundClasses();  // a second call files nothing more
+    for (const char* pcName : {"NiSoundSystem", "NiListener", "NiSource"}) {
+        NiCreateFunction pfnCreate = NiClassLoaderMap::Find(pcName);
+        EXPECT_NE(pfnCreate, nullptr) << pcName;
+        EXPECT_NE(pfnCreate, &NiCreateNothing) << pcName;
+    }
+    EXPECT_EQ(NiClassLoaderMap::Find("NiProvider_Info"), nullptr);
 }
 
 }  // namespace
