@@ -8,6 +8,8 @@
 // - Status numbers: SMP_FREE 1, SMP_DONE 2 (never started or ran to its end),
 //   SMP_PLAYING 4, SMP_STOPPED 8 (stopped by the caller; resume continues).
 // - Images given to AIL_set_3D_sample_file must stay allocated while the sample uses them.
+//   An image this layer allocated is read within its allocation; any other image is read as
+//   far as its RIFF header says, so it must be whole.
 #pragma once
 
 #include <cstdint>
