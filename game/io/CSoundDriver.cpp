@@ -54,7 +54,7 @@ void CSoundDriver::PlayMenuSample(int iId, int iBaseRate, int iRateSpread, float
     Play2D(iId, iBaseRate + CrtRand() * iRateSpread / 32767, fVolume, false);
 }
 
-void CSoundDriver::PlayHoverSound() { PlayMenuSample(KERB_2D, 41100, 6000, 0.4f); }
+void CSoundDriver::PlayHoverSound() { PlayMenuSample(HOVER, 41100, 6000, 0.4f); }
 void CSoundDriver::PlayClickSound() { PlayMenuSample(CLICK, 42100, 4000, 1.0f); }
 void CSoundDriver::PlayBuzzer() { PlayMenuSample(BUZZER, 43100, 2000, 1.0f); }
 void CSoundDriver::PlayStartSound() { PlayMenuSample(START, 43100, 2000, 1.0f); }

@@ -21,7 +21,7 @@ public:
     static constexpr int KART_SLOTS = 8;
     // The 2D sample slots of the menu and weather sounds, and the music slot.
     enum Sound2DId {
-        MUSIC = 0, CLICK = 1, KERB_2D = 2, POP = 3, BUZZER = 4, START = 5, CASH = 6,
+        MUSIC = 0, CLICK = 1, HOVER = 2, POP = 3, BUZZER = 4, START = 5, CASH = 6,
         LIGHT_RAIN = 7, HEAVY_RAIN = 8, THUNDER_1 = 9, GUST = 12,
     };
     static constexpr int FIRST_AMBIENT_SAMPLE = 40;
