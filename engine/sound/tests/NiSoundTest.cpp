@@ -165,6 +165,12 @@ TEST_F(NiSoundFixture, ShutdownReleasesEveryVoiceBeforeTheLayerStops) {
     Render(256);  // the layer is stopped: nothing to render, nothing read
 }
 
+TEST_F(NiSoundFixture, RoomTypeNeedsAnEntryAndATypeTheDeviceTakes) {
+    EXPECT_FALSE(m_pkSystem->SetRoomType(nullptr, 2));
+    // The loopback device offers reverb effects: a room type of the list is taken.
+    EXPECT_TRUE(m_pkSystem->SetRoomType(m_pkEntry, 2));
+}
+
 TEST_F(NiSoundFixture, RecordsReadBackAndRefuseBadKinds) {
     NiRegisterCoreClasses();
     NiRegisterSoundClasses();
