@@ -23,6 +23,10 @@
 #include "engine/geometry/NiTriShape.h"
 #include "engine/geometry/NiTriShapeData.h"
 #include "engine/render/NiCamera.h"
+#include "engine/sound/NiListener.h"
+#include "engine/sound/NiSoundRegistration.h"
+#include "engine/sound/NiSoundSystem.h"
+#include "engine/sound/NiSource.h"
 
 namespace {
 
@@ -87,6 +91,17 @@ int main(int argc, char** argv) {
     NiStream kTree;
     kTree.AddTopLevelObject(MakeTree());
     bOk = Write(kFolder + "/scene-tree.nif", kTree) && bOk;
+
+    // Sound objects: a stream source under a node, and the listener with the sound system.
+    NiRegisterSoundClasses();
+    NiRef<NiNode> spSoundRoot = new NiNode;
+    NiSource* pkSource = new NiSource(NiSource::STREAM);
+    pkSource->SetFile("data/music/menu.wav", nullptr, true);
+    spSoundRoot->InsertChild(pkSource);
+    NiStream kSound;
+    kSound.AddTopLevelObject(spSoundRoot);
+    kSound.AddTopLevelObject(NiSoundSystem::GetSoundSystem()->GetListener());
+    bOk = Write(kFolder + "/sound-objects.nif", kSound) && bOk;
 
     NiStream kEmpty;
     bOk = Write(kFolder + "/no-objects.nif", kEmpty) && bOk;

@@ -8,6 +8,9 @@
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/core/NiStream.h"
+#include "engine/sound/NiSoundRegistration.h"
+#include "engine/sound/NiSoundSystem.h"
+#include "engine/sound/NiSource.h"
 #include "platform/win32/Win32Debug.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -15,21 +18,36 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     KartSetDebugOutputSink([](const char*) {});
     KartSetMessageBoxPresenter([](const char*, const char*, UINT) { return IDOK; });
     NiRegisterAllEngineClasses();
+    NiRegisterSoundClasses();
     return 0;
 }
 
+namespace {
+// The sound system holds every source made until it is removed, as the game's sound manager
+// does when it lets go of a sound; each input starts with none.
+void RemoveSoundSources() {
+    NiSoundSystem* pkSystem = NiSoundSystem::GetSoundSystem();
+    std::size_t uiIterator = 0;
+    while (NiSource* pkSource = pkSystem->GetFirstSource(uiIterator)) pkSystem->RemoveSource(pkSource);
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, std::size_t uiSize) {
-    NiStream kReader;
-    if (!kReader.LoadFromMemory(pucData, uiSize)) {
-        // A failed load always says why.
-        if (NiStreamErrorCode == NI_STREAM_OK) __builtin_trap();
-        return 0;
+    {
+        NiStream kReader;
+        if (!kReader.LoadFromMemory(pucData, uiSize)) {
+            // A failed load always says why.
+            if (NiStreamErrorCode == NI_STREAM_OK) __builtin_trap();
+            RemoveSoundSources();
+            return 0;
+        }
+        NiStream kWriter;
+        for (uint32_t i = 0; i < kReader.GetTopLevelCount(); ++i) {
+            kWriter.AddTopLevelObject(kReader.TopLevelObject(i));
+        }
+        std::vector<uint8_t> kBytes;
+        kWriter.SaveToMemory(kBytes);
     }
-    NiStream kWriter;
-    for (uint32_t i = 0; i < kReader.GetTopLevelCount(); ++i) {
-        kWriter.AddTopLevelObject(kReader.TopLevelObject(i));
-    }
-    std::vector<uint8_t> kBytes;
-    kWriter.SaveToMemory(kBytes);
+    RemoveSoundSources();
     return 0;
 }
