@@ -101,3 +101,55 @@ inline std::vector<uint64_t> StateValues(uint64_t uiState) {
 }
 
 }  // namespace d3dtest
+
+#include "engine/core/NiCoreRegistration.h"
+#include "engine/core/NiEffectState.h"
+#include "engine/core/NiMemory.h"
+#include "engine/core/NiPropertyState.h"
+#include "engine/geometry/NiGeometryRegistration.h"
+
+namespace d3dtest {
+
+inline void EnsureClasses() {
+    static bool s_bDone = false;
+    if (s_bDone) return;
+    NiRegisterCoreClasses();
+    NiRegisterGeometryClasses();
+    s_bDone = true;
+}
+
+// A property state (defaults in every slot) with the given properties, held while alive.
+struct States {
+    NiPropertyState* m_pkState;
+    explicit States(std::initializer_list<NiProperty*> kProperties = {}) : m_pkState(new NiPropertyState) {
+        m_pkState->AddRef();
+        for (NiProperty* p : kProperties) m_pkState->SetProperty(p);
+    }
+    ~States() { m_pkState->DecRefCount(); }
+    States(const States&) = delete;
+    States& operator=(const States&) = delete;
+};
+
+struct Effects {
+    NiEffectState* m_pkState;
+    explicit Effects(std::initializer_list<NiDynamicEffect*> kEffects = {}) : m_pkState(new NiEffectState) {
+        m_pkState->AddRef();
+        for (NiDynamicEffect* p : kEffects) m_pkState->AddEffect(p);
+    }
+    ~Effects() { m_pkState->DecRefCount(); }
+    Effects(const Effects&) = delete;
+    Effects& operator=(const Effects&) = delete;
+};
+
+template <class T>
+T* Array(std::initializer_list<T> kValues) {
+    T* p = NiAllocArray<T>(kValues.size());
+    std::copy(kValues.begin(), kValues.end(), p);
+    return p;
+}
+
+inline std::vector<uint64_t> Tail(const d3d7::RecordedCall& kCall, size_t uiFrom) {
+    return std::vector<uint64_t>(kCall.args.begin() + static_cast<long>(uiFrom), kCall.args.end());
+}
+
+}  // namespace d3dtest
