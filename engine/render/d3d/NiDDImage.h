@@ -42,6 +42,9 @@ public:
     virtual bool ReleaseSurfaces();
     void ReleaseSurfacesOf(IDirectDraw7* pkDD);
 
+    // Surfaces the image holds (all DirectDraw objects).
+    uint32_t GetSurfaceCount() const { return static_cast<uint32_t>(m_kSurfaces.size()); }
+
     // Texture entries that texture managers keep per stage id.
     NiD3DTextureEntry* GetTextureEntry(uint32_t uiStageId) const;
     void SetTextureEntry(uint32_t uiStageId, NiD3DTextureEntry* pkEntry);
