@@ -76,6 +76,11 @@ public:
     void GetCounters(uint32_t auiCounters[4]) const;
     uint32_t GetStateFlags() const { return m_uiStateFlags; }
     void SetMipSkipLevel(uint32_t uiLevels) { m_uiMipSkip = uiLevels; }
+    // The largest texture the device takes (from its description; 0 for no limit).
+    void SetMaxTextureSize(uint32_t uiWidth, uint32_t uiHeight) {
+        m_uiMaxWidth = uiWidth;
+        m_uiMaxHeight = uiHeight;
+    }
     uint32_t GetMipSkipLevel() const { return m_uiMipSkip; }
     bool HasFormat(uint32_t uiIndex) const { return uiIndex < FORMAT_COUNT && m_apkFormats[uiIndex]; }
     const NiD3DTextureFormat* GetFormat(uint32_t uiIndex) const {

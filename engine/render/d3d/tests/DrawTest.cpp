@@ -14,6 +14,7 @@
 #include "engine/geometry/NiTriStripsData.h"
 #include "engine/geometry/NiTrianglesData.h"
 #include "engine/render/d3d/NiD3DRenderStateManager.h"
+#include "engine/render/d3d/NiD3DVertexBufferCache.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 
 using namespace d3dtest;
@@ -250,6 +251,33 @@ TEST_F(DrawTest, ChangedGeometryIsRefilledAndUnchangedGeometryKeepsItsOptimisedB
     EXPECT_EQ(m_kFix->GetCachedGeometryCount(), 1u);
     spData = nullptr;  // the data's destructor makes every renderer forget it
     EXPECT_EQ(m_kFix->GetCachedGeometryCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VertexBufferCache, DynamicBuffersAlternateAndGrowOneAtATime) {
+    RendererFixture kFix{d3d7::Backend::Recording, 3};
+    ASSERT_TRUE(kFix.m_spRender);
+    IDirect3D7* pkD3D = nullptr;
+    kFix->GetDirect3DDevice()->GetDirect3D(&pkD3D);
+    NiD3DVertexBufferCache kCache(pkD3D, kFix->GetDirect3DDevice(), true);
+    pkD3D->Release();
+    IDirect3DVertexBuffer7* pkA = kCache.GetDynamicBuffer(D3DFVF_XYZ, 8);
+    IDirect3DVertexBuffer7* pkB = kCache.GetDynamicBuffer(D3DFVF_XYZ, 8);
+    ASSERT_TRUE(pkA && pkB);
+    EXPECT_NE(pkA, pkB);
+    EXPECT_EQ(kCache.GetDynamicBuffer(D3DFVF_XYZ, 8), pkA);
+    // Larger than before: only the buffer whose turn it is is made again.
+    IDirect3DVertexBuffer7* pkBigger = kCache.GetDynamicBuffer(D3DFVF_XYZ, 64);
+    D3DVERTEXBUFFERDESC kDesc{sizeof kDesc, 0, 0, 0};
+    pkBigger->GetVertexBufferDesc(&kDesc);
+    EXPECT_EQ(kDesc.dwNumVertices, 64u);
+    EXPECT_EQ(kCache.GetDynamicBuffer(D3DFVF_XYZ, 8), pkA);
+    const uint16_t* pusQuads = kCache.GetQuadIndices(2);
+    EXPECT_EQ(std::vector<uint16_t>(pusQuads, pusQuads + 12),
+              (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
 }
 
 }  // namespace

@@ -146,6 +146,20 @@ TEST_F(TextureTest, MipSkipAndDeviceLimitsShrinkTheKey) {
     EXPECT_EQ(Calls("Load").size(), 1u);
 }
 
+TEST_F(TextureTest, ImagesLargerThanTheDeviceTakesLoseTopLevels) {
+    NiRef<NiRawImageData> spRaw = new NiRawImageData(NiRawImageData::FORMAT_RGB, 512, 512);
+    NiRef<NiImage> spImage = NiImage::CreateFromRawData(spRaw, NiImage::OPTION_ON, NiImage::TEX_DEFAULT, NiImage::OPTION_OFF);
+    m_pkManager->SetMaxTextureSize(256, 256);
+    uint32_t uiKey = 0;
+    DDSURFACEDESC2 kReduced{};
+    ASSERT_TRUE(m_pkManager->ComputeKey(NiCastTo<NiDDImage>(spImage.Get()), uiKey, &kReduced));
+    EXPECT_EQ(uiKey & 0xFF, 0x88u);  // 256 x 256
+    EXPECT_EQ(kReduced.dwMipMapCount, spImage->GetMipLevels() - 1);
+    ASSERT_TRUE(Use(spImage));
+    const auto kCreated = Calls("CreateSurface");
+    EXPECT_EQ(kCreated.back().args[2], 256u);
+}
+
 TEST_F(TextureTest, NonPowerOfTwoImagesFailOnceAndStayFailed) {
     NiRef<NiImage> spImage = SolidImage(12, 8, 1, 2, 3);
     EXPECT_EQ(Use(spImage), nullptr);
