@@ -9,6 +9,7 @@
 #include "engine/core/NiMaterialProperty.h"
 #include "engine/core/NiMultiTextureProperty.h"
 #include "engine/core/NiNode.h"
+#include "engine/core/NiTextureEffect.h"
 #include "engine/core/NiTextureModeProperty.h"
 #include "engine/core/NiTextureProperty.h"
 #include "engine/core/NiVertexColorProperty.h"
@@ -191,6 +192,29 @@ TEST_F(GlScene, ScreenPolygonCoversItsPartOfTheViewport) {
     });
     EXPECT_TRUE(Near(Centre(), 0x00FFFF));
     EXPECT_TRUE(Near(Pixel(kW / 2, kH / 8), 0));  // above the polygon
+    ExpectBlackCorners();
+}
+
+TEST_F(GlScene, ClippedProjectedLightLightsOnlyTheFrontOfItsPlane) {
+    NiTriShape* pkQuad = Quad(true, true);
+    auto* pkTexture = new NiTextureProperty;
+    pkTexture->SetImage(SolidImage(16, 16, 192, 192, 192));
+    auto* pkMode = new NiTextureModeProperty;
+    pkMode->SetApplyMode(NiTextureModeProperty::APPLY_REPLACE);
+    pkQuad->AttachProperty(pkTexture);
+    pkQuad->AttachProperty(pkMode);
+    m_spRoot->InsertChild(pkQuad);
+    // A light projected onto the quad, cut by the plane z = 0 (+Z is the screen's right).
+    auto* pkLight = new NiTextureEffect;
+    pkLight->SetImage(SolidImage(16, 16, 255, 255, 255));
+    pkLight->m_eTextureMode = NiTextureEffect::PROJECTED_LIGHT;
+    pkLight->m_bPlaneEnable = true;
+    pkLight->m_modelPlane = NiPlaneEq(NiVec3(0, 0, 1), 0.0f);
+    m_spRoot->InsertChild(pkLight);
+    m_spRoot->AttachEffect(pkLight);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2 + 6, kH / 2), 0xC0C0C0));  // lit, then the base modulates
+    EXPECT_TRUE(Near(Pixel(kW / 2 - 6, kH / 2), 0));         // behind the plane: no light
     ExpectBlackCorners();
 }
 
