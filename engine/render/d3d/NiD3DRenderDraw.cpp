@@ -278,6 +278,11 @@ IDirect3DVertexBuffer7* NiD3DRender::GetVertexBuffer(NiGeometryData* pkData, boo
     const uint32_t uiRevision = pkData->GetChangeCount();
     auto it = m_kGeometry.find(uiId);
     IDirect3DVertexBuffer7* pkNew = nullptr;
+    if (it != m_kGeometry.end() && !it->second.m_pkBuffer) {
+        // A fill that failed before is tried again.
+        m_kGeometry.erase(it);
+        it = m_kGeometry.end();
+    }
     if (it != m_kGeometry.end() && it->second.m_uiRevision == uiRevision) {
         if (bMayOptimise || !it->second.m_bOptimised) return it->second.m_pkBuffer;
         NiD3DRelease(it->second.m_pkBuffer);
