@@ -233,3 +233,24 @@ TEST_F(GlScene, BlitClipsOnEveryEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlPresent, FullScreenAndWindowedFramesReachTheDisplay) {
+    for (uint32_t uiMode : {NiD3DRender::MODE_FULLSCREEN, NiD3DRender::MODE_WINDOWED}) {
+        const int iW = uiMode == NiD3DRender::MODE_FULLSCREEN ? 640 : 48;
+        const int iH = uiMode == NiD3DRender::MODE_FULLSCREEN ? 480 : 32;
+        RendererFixture kFix(d3d7::Backend::OpenGL, 19, iW, iH, uiMode);
+        ASSERT_TRUE(kFix.m_spRender) << NiD3DGetLastError();
+        kFix->SetClearColour(NiRgb(0.0f, 1.0f, 0.0f));
+        ASSERT_TRUE(kFix->ClearTargets(nullptr, NiRender::CLEAR_COLOUR | NiRender::CLEAR_DEPTH));
+        ASSERT_TRUE(kFix->PresentFrame());
+        std::vector<uint32_t> kPixels;
+        int iOutW = 0, iOutH = 0;
+        ASSERT_TRUE(d3d7::ReadPresentedImage(kPixels, iOutW, iOutH));
+        ASSERT_FALSE(kPixels.empty());
+        EXPECT_TRUE(Near(kPixels[kPixels.size() / 2] & 0xFFFFFF, 0x00FF00)) << uiMode;
+    }
+}
+
+}  // namespace
