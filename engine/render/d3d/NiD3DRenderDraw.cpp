@@ -262,6 +262,7 @@ void NiD3DRender::SetModelTransform(const NiVec3& kTranslate, const NiMat3& kRot
     kWorld._44 = 1.0f;
     m_pkDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &kWorld);
     m_pkStates->SetModelScale(fScale);
+    m_pkPipeline->SetModelRotation(kRotate);
     const NiMat3 kInverse = kRotate.Transpose();
     m_kModelRight = (kInverse * m_kViewRight) * fScale;
     m_kModelUp = (kInverse * m_kViewUp) * fScale;

@@ -563,8 +563,18 @@ void NiD3DTexturePipelineManager::SetupStage(DWORD dwStage, Layer* pkLayer, Laye
     const bool bGenerated = pkLayer->m_uiCoordSource >= COORD_CAMERA_POSITION;
     SetStageState(dwStage, D3DTSS_TEXCOORDINDEX, pkLayer->m_uiCoordSource);
     if (bGenerated) {
+        D3DMATRIX kMatrix = pkLayer->m_kMatrix;
+        if (pkLayer->m_eSource == SOURCE_ENVIRONMENT && m_bEnvViewAndObject &&
+            pkLayer->m_uiCoordSource == COORD_CAMERA_REFLECTION) {
+            // Camera space to world, world to the object, then the sphere map's scale.
+            NiMat3 kSphere;
+            kSphere.SetColumn(0, NiVec3(0.5f, 0.0f, 0.0f));
+            kSphere.SetColumn(1, NiVec3(0.0f, -0.5f, 0.0f));
+            const NiMat3 kA = kSphere * (m_kModelRotate.Transpose() * m_kCameraToWorld);
+            kMatrix = Affine(kA, NiVec3(0.5f, 0.5f, 0.0f));
+        }
         m_pkDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTRANSFORMSTATE_TEXTURE0 + dwStage),
-                                 &pkLayer->m_kMatrix);
+                                 &kMatrix);
         const bool bProject = pkLayer->m_bProjected && (m_uiFlags & FLAG_PROJECTED);
         SetStageState(dwStage, D3DTSS_TEXTURETRANSFORMFLAGS,
                       bProject ? D3DTTFF_COUNT3 | D3DTTFF_PROJECTED : D3DTTFF_COUNT2);

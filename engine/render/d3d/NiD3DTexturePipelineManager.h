@@ -81,7 +81,12 @@ public:
     void SetViewTransform(const NiVec3& kDir, const NiVec3& kUp, const NiVec3& kRight,
                           const NiVec3& kLocation);
     void ClearEffects();
+    // true: environment-map coordinates from the reflection turned through the view into
+    // the drawn object's frame (the reflection follows the camera); false: the fixed
+    // sphere-map matrix on the camera-space reflection.
     void SetEnvMapTexgenMode(bool bViewAndObject) { m_bEnvViewAndObject = bViewAndObject; }
+    // The rotation of the object drawn next (environment-map coordinates).
+    void SetModelRotation(const NiMat3& kRotate) { m_kModelRotate = kRotate; }
 
     // What the last BuildStages made.
     const std::vector<Layer*>& GetStages() const { return m_kStages; }
@@ -131,6 +136,7 @@ private:
     // Camera frame of the view (camera space: x right, y up, z along the view).
     NiMat3 m_kCameraToWorld = NiMat3::Identity;
     NiVec3 m_kLocation;
+    NiMat3 m_kModelRotate = NiMat3::Identity;
 
     // Layer records.
     Layer m_akObject[8];

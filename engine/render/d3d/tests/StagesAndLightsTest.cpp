@@ -144,6 +144,32 @@ TEST_F(StagesTest, OnePassPairModulatesInTheSecondStage) {
     EXPECT_EQ(Calls("SetTexture").size(), 2u);
 }
 
+TEST_F(StagesTest, EnvironmentCoordinatesFollowTheObjectOnlyInTheViewAndObjectMode) {
+    NiRef<NiTextureEffect> spEnv = Effect(NiTextureEffect::ENVIRONMENT_MAP, NiTextureEffect::SPHERE_MAP);
+    Effects kEffects({spEnv});
+    States kStates({m_spTexture});
+    // The texture matrix set for the environment stage.
+    auto kTextureMatrix = [&](bool bViewAndObject, const NiMat3& kObject) {
+        m_kFix->SetEnvMapTexgenMode(bViewAndObject);
+        m_kFix->SetModelTransform(NiVec3(), kObject, 1.0f);
+        m_pkPipe->ClearEffects();
+        m_pkPipe->BuildStages(kStates.m_pkState, kEffects.m_pkState, true, 1);
+        d3d7::ClearRecordedCalls();
+        while (m_pkPipe->ApplyNextPass()) {
+        }
+        std::vector<uint64_t> kOut;
+        for (const auto& c : Calls("SetTransform"))
+            if (c.args[0] >= D3DTRANSFORMSTATE_TEXTURE0) kOut = c.args;
+        return kOut;
+    };
+    const NiMat3 kTurned(NiVec3(0, 1, 0), NiVec3(-1, 0, 0), NiVec3(0, 0, 1));  // a quarter turn
+    ASSERT_FALSE(kTextureMatrix(false, kTurned).empty());
+    EXPECT_NE(kTextureMatrix(false, kTurned), kTextureMatrix(true, kTurned));
+    // Camera axes on the world's and an unturned object: both give the plain sphere map.
+    m_kFix->SetViewFrame(NiVec3(), NiVec3(0, 0, 1), NiVec3(0, 1, 0), NiVec3(1, 0, 0), NiFrustum{}, NiViewport{});
+    EXPECT_EQ(kTextureMatrix(false, NiMat3::Identity), kTextureMatrix(true, NiMat3::Identity));
+}
+
 struct LightsTest : ::testing::Test {
     RendererFixture m_kFix{d3d7::Backend::Recording, 3};
     NiD3DLightManager* m_pkLights = nullptr;
