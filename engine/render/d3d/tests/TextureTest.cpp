@@ -221,6 +221,24 @@ TEST_F(TextureTest, EvictionTakesTheLeastRecentlyUsedAndReportsItsState) {
     EXPECT_EQ(m_pkManager->GetStateFlags() & NiD3DTextureManager::STATE_FAILED, 0u);
 }
 
+TEST_F(TextureTest, AnIdleSurfaceOfTheSameKeyIsTakenOverFirst) {
+    d3d7::SetTextureMemoryLimit(1024);  // one 16 x 16 texture
+    NiRef<NiImage> a = SolidImage(16, 16, 1, 0, 0), b = SolidImage(16, 16, 2, 0, 0);
+    m_pkManager->BeginFrame();
+    IDirectDrawSurface7* pkSurface = Use(a);
+    ASSERT_TRUE(pkSurface);
+    m_pkManager->BeginFrame();
+    d3d7::ClearRecordedCalls();
+    EXPECT_EQ(Use(b), pkSurface);
+    EXPECT_EQ(m_pkManager->GetStateFlags(), 1u | NiD3DTextureManager::STATE_RECYCLED_IDLE);
+    EXPECT_EQ(Calls("Load").size(), 1u);  // reloaded with b's pixels
+    // a has lost its surface; the only room is b's, of the same key and used this frame:
+    // it is taken over again.
+    EXPECT_EQ(Use(a), pkSurface);
+    EXPECT_EQ(m_pkManager->GetStateFlags() & NiD3DTextureManager::STATE_RECYCLED_IN_USE,
+              NiD3DTextureManager::STATE_RECYCLED_IN_USE);
+}
+
 TEST_F(TextureTest, DestroyingAnImagePurgesItsTextures) {
     NiRef<NiImage> spImage = SolidImage(16, 16, 9, 9, 9);
     ASSERT_TRUE(Use(spImage));
