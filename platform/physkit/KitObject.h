@@ -19,7 +19,8 @@ class KitObject;
 //  - impact: the velocity change the contact gave this object in the internal step in
 //    which the two began to touch (sum of the normal and friction impulses on this object
 //    over its contact points, divided by its mass; zero for a fixed object).
-//  - velocity: this object's linear velocity after that step.
+//  - velocity: this object's linear velocity at the start of that step, before the contact
+//    acted (the speed it hit with).
 //  - valid: true when the contact had at least one touching point (always, for events the
 //    world sends; the flag lets a listener tell a real contact from an empty one without
 //    testing coordinates).
@@ -186,6 +187,7 @@ private:
     bool m_bSleepAllowed = true;
     float m_fMass = 0.0f;
     KitVec3 m_kInertia;
+    KitVec3 m_kStepStartVelocity;
     KitVec3 m_kMassCenter;
     KitVec3 m_kAngularDamping;
     KitVec3 m_kConstantForce;

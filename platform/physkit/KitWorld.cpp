@@ -291,6 +291,7 @@ void KitWorld::PreStep(float fStep)
     for (auto& pkObject : m_kObjects) {
         KitObject& kObject = *pkObject;
         btRigidBody& kBody = *kObject.m_pkBody;
+        kObject.m_kStepStartVelocity = FromBt(kBody.getLinearVelocity());
         if (const KitMaterial* pkMaterial = kObject.m_pkMaterial) {
             kBody.setFriction(pkMaterial->GetFriction());
             kBody.setRestitution(pkMaterial->GetElasticity());
@@ -412,7 +413,7 @@ void KitWorld::PostStep(float)
                     kImpact.kImpact = kSelf.m_fMass > 0.0f && kSelf.m_bSimulation
                                           ? FromBt(kOnSelf / kSelf.m_fMass)
                                           : KitVec3{};
-                    kImpact.kVelocity = kSelf.GetLinearVelocity();
+                    kImpact.kVelocity = kSelf.m_kStepStartVelocity;
                     kImpact.bValid = true;
                     pk->OnImpactBegin(kSelf, kImpact);
                 }

@@ -355,7 +355,7 @@ TEST(KitContacts, ImpactOnAWorldAxisPlaneAndFrictionEnergy)
     EXPECT_TRUE(kHit.bValid);
     EXPECT_NEAR(kHit.kPoint.x, 0.0f, 0.02f);
     EXPECT_LT(kHit.kImpact.x, 0.0f); // the wall pushed it back
-    EXPECT_GT(kHit.kVelocity.x, -1e-3f);
+    EXPECT_GT(kHit.kVelocity.x, 0.5f); // the speed it hit with
 }
 
 TEST(KitCar, AxleMotorDrivesForwardToItsSpinLimitAndSteers)
