@@ -94,15 +94,15 @@ float KitAxle::GetSpin() const
 
 void KitAxle::PreStep(float)
 {
-    // The motor turns the wheel relative to the body about the axle; the constraint's
-    // angle grows with the wheel's forward spin.
+    // The motor turns the wheel relative to the body about the axle (a negative target is
+    // forward spin): driving pushes towards the spin limit, braking towards no spin.
     if (m_fTorque == 0.0f) {
         m_pk6Dof->enableMotor(3, false);
         return;
     }
     m_pk6Dof->enableMotor(3, true);
     m_pk6Dof->setMaxMotorForce(3, std::fabs(m_fTorque));
-    m_pk6Dof->setTargetVelocity(3, m_fTorque < 0.0f ? -m_fSpinLimit : m_fSpinLimit);
+    m_pk6Dof->setTargetVelocity(3, m_fTorque < 0.0f ? -m_fSpinLimit : 0.0f);
     m_kWheel.Wake();
 }
 

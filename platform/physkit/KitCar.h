@@ -33,11 +33,12 @@ protected:
 // the body object's origin). The wheel turns freely about the body's x axis (the axle)
 // turned by the steering angle about the body's y axis; it cannot move against the body.
 //
-// Axle torque: a negative torque drives a wheel forward (towards the body's +z), a
-// positive one brakes a forward-spinning wheel. The motor applies at most |torque| and
-// stops pushing when the wheel's spin relative to the body reaches the spin limit in the
-// driven direction. Spin: the wheel's angular velocity about the axle, positive when it
-// rolls forward.
+// Axle torque: a negative torque drives a wheel forward (towards the body's +z): the motor
+// applies at most |torque| and stops pushing when the wheel's spin relative to the body
+// reaches the spin limit. A positive torque brakes: at most |torque| against the wheel's
+// spin relative to the body, until it stops turning (a brake never spins a wheel
+// backwards). Spin: the wheel's angular velocity about the axle, positive when it rolls
+// forward.
 class KitAxle : public KitCarPiece {
 public:
     KitAxle(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel, const KitVec3& kAttach);

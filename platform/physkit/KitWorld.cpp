@@ -95,6 +95,9 @@ KitWorld::KitWorld(const KitWorldDesc& kDesc) : m_kDesc(kDesc)
     m_pkWorld->setGravity(ToBt(kDesc.kGravity));
     m_pkWorld->getSolverInfo().m_numIterations = 20;
     m_pkWorld->getSolverInfo().m_splitImpulse = 1;
+    // Friction along two directions at every contact point: with one (the default), a
+    // rolling ball's sideways grip depends on an arbitrary direction and karts wander.
+    m_pkWorld->getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
 }
 
 KitWorld::~KitWorld()
