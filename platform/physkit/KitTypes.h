@@ -24,7 +24,7 @@ struct KitPose {
 };
 
 // A material: friction and elasticity, and a second friction used across the object's
-// local x axis when enabled (a wheel's sideways grip). Values may change at any time: the
+// local x axis when enabled (a wheel's sideways grip; KitWorld.cpp says how it combines). Values may change at any time: the
 // world reads them before every internal step. The friction of a contact is the product
 // of the two objects' frictions, its elasticity the product of their elasticities.
 class KitMaterial {

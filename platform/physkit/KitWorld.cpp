@@ -21,7 +21,38 @@ bool IsSurface(const btCollisionObject* pk)
     return pk->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
 }
 
-// Contacts with static surfaces take the surface's own triangle normals at inner edges.
+// The second friction of a material acts across its object's local x axis: a contact that
+// slides takes, as its friction, the product of the two materials' frictions scaled between
+// 1 (sliding along the object's own z-y plane) and second / first friction (sliding along
+// its x axis) by the squared share of the sliding across that axis. Only the coefficient
+// changes: the friction directions stay the solver's own, so friction stays dissipative.
+void SetSecondFriction(btManifoldPoint& kPoint, const btCollisionObject* pkObject,
+                       const btCollisionObject* pkOther)
+{
+    const KitObject* pk = KitWorld::FromNative(pkObject);
+    const KitMaterial* pkMaterial = pk ? pk->GetMaterial() : nullptr;
+    if (!pkMaterial || !pkMaterial->IsSecondFrictionEnabled() || !(pkMaterial->GetFriction() > 0.0f))
+        return;
+    const btRigidBody* pkA = btRigidBody::upcast(pkObject);
+    const btRigidBody* pkB = btRigidBody::upcast(pkOther);
+    if (!pkA || !pkB)
+        return;
+    const btVector3 kAt = (kPoint.getPositionWorldOnA() + kPoint.getPositionWorldOnB()) * 0.5f;
+    const btVector3 v = pkA->getVelocityInLocalPoint(kAt - pkA->getCenterOfMassPosition()) -
+                        pkB->getVelocityInLocalPoint(kAt - pkB->getCenterOfMassPosition());
+    const btVector3& n = kPoint.m_normalWorldOnB;
+    const btVector3 t = v - n * n.dot(v);
+    const float fSliding = t.length();
+    if (fSliding < 1e-3f)
+        return;
+    const btVector3 kAxis = pkObject->getWorldTransform().getBasis().getColumn(0);
+    const float fAcross = t.dot(kAxis) / fSliding;
+    const float fRatio = pkMaterial->GetSecondFriction() / pkMaterial->GetFriction();
+    kPoint.m_combinedFriction *= 1.0f + (fRatio - 1.0f) * fAcross * fAcross;
+}
+
+// Contacts with static surfaces take the surface's own triangle normals at inner edges;
+// then the second friction.
 bool OnContactAdded(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0, int iPart0,
                     int iIndex0, const btCollisionObjectWrapper* pk1, int iPart1, int iIndex1)
 {
@@ -29,6 +60,8 @@ bool OnContactAdded(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0
         btAdjustInternalEdgeContacts(kPoint, pk0, pk1, iPart0, iIndex0);
     else if (IsSurface(pk1->getCollisionObject()))
         btAdjustInternalEdgeContacts(kPoint, pk1, pk0, iPart1, iIndex1);
+    SetSecondFriction(kPoint, pk0->getCollisionObject(), pk1->getCollisionObject());
+    SetSecondFriction(kPoint, pk1->getCollisionObject(), pk0->getCollisionObject());
     return true;
 }
 
@@ -298,14 +331,10 @@ void KitWorld::PreStep(float fStep)
         if (const KitMaterial* pkMaterial = kObject.m_pkMaterial) {
             kBody.setFriction(pkMaterial->GetFriction());
             kBody.setRestitution(pkMaterial->GetElasticity());
-            if (pkMaterial->IsSecondFrictionEnabled() && pkMaterial->GetFriction() > 0.0f) {
-                kBody.setAnisotropicFriction(
-                    btVector3(pkMaterial->GetSecondFriction() / pkMaterial->GetFriction(), 1, 1),
-                    btCollisionObject::CF_ANISOTROPIC_FRICTION);
-            } else {
-                kBody.setAnisotropicFriction(btVector3(1, 1, 1),
-                                             btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
-            }
+            // Contacts of an object with a second friction pass the contact callback.
+            if (pkMaterial->IsSecondFrictionEnabled())
+                kBody.setCollisionFlags(kBody.getCollisionFlags() |
+                                        btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         }
         if (kObject.m_eKind == KitObject::KIT_FIXED || !kObject.m_bSimulation)
             continue;

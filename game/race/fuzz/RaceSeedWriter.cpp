@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#ifdef RACE_SEEDS_COLL
 namespace {
 
 bool Write(const std::string& kPath, const std::string& kText)
@@ -18,6 +19,7 @@ bool Write(const std::string& kPath, const std::string& kText)
 }
 
 } // namespace
+#endif
 
 int main(int argc, char** argv)
 {
