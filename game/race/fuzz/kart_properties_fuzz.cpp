@@ -4,6 +4,7 @@
 #include "game/race/KartPhysicsProperties.h"
 #include "game/race/fuzz/FuzzInputFile.h"
 #include "platform/physkit/KitWorld.h"
+#include "platform/win32/Win32Debug.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ struct FuzzRecord : IKartRecordParts {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiSize)
 {
+    static KitWorld* s_pkWorld = [] {
+        KartSetDebugOutputSink([](const char*) {});
+        return new KitWorld;
+    }();
     const std::string kPath = WriteFuzzInput(pData, uiSize, ".txt");
     KartPhysicsProperties kProperties;
     std::string kError;
@@ -37,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
         kProperties.ApplyCrown(&kRecord);
         for (int g = -1; g <= kProperties.GetGearCount(); ++g)
             (void)(kProperties.GetGearRatio(g) + kProperties.GetMaxEngineRpm(g));
-        KitWorld kWorld;
         KitMovableTemplate kBody;
         kBody.pkShape = KitShape::CreateBox({1, 0.3f, 1.6f});
         kBody.fMass = kProperties.body_mass;
-        if (!kWorld.CreateMovableObject(kBody, {}))
+        KitObject* pkBody = s_pkWorld->CreateMovableObject(kBody, {});
+        if (!pkBody)
             __builtin_trap();
+        s_pkWorld->DeleteObject(pkBody);
     } else if (kError.empty()) {
         __builtin_trap();
     }
