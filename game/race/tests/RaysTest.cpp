@@ -75,6 +75,17 @@ TEST(CCameraProbe, PushesTheCameraOutOfWalls)
     EXPECT_LT(D[2], -6.0 + r + 0.5);
     EXPECT_GT(D[1], 1.0);
 
+    // A probe radius larger than the camera's distance, with the wall just behind the
+    // target: the height has no real value and stays as it was.
+    CCameraProbe kWide;
+    kWide.SetWorld(&kWorld);
+    kWide.SetRadius({4.0f, -4.0f, 0.0f, -0.0f, 1.2f, 100.0f}); // r ≈ 5.0
+    const double T2[3] = {0, 1, -5.9};
+    double F[3] = {0, 1, -6.9};
+    kWide.Adjust(F, T2);
+    EXPECT_EQ(F[1], 1.0);
+    EXPECT_TRUE(std::isfinite(F[0]) && std::isfinite(F[2]));
+
     // Walls on both sides within r: only the first side ray's obstacle pushes.
     KitWorld kNarrow;
     CCameraProbe kSide;
