@@ -104,6 +104,9 @@ public:
     void Update(float t);
 
     CKartPhysics* GetKart(int iSlot) const;
+    // The kart's controller side (its input listener, with the control interface behind
+    // it) for the driver linker's kart handle; null for an index outside the karts.
+    CKartPhysics* GetKartControl(int iSlot) const { return GetKart(iSlot); }
     void EnableKarts(bool bEnable);
     void ApplyAspiration(int iSlot, float fDistance, bool bActive);
     void SetPaused(bool bPaused) { m_bPaused = bPaused; }

@@ -469,3 +469,28 @@ TEST(KitCar, AntiRollPushesAgainstHeightDifference)
     EXPECT_LT(pkLeft->GetLinearVelocity().y, 0.0f);
     EXPECT_GT(pkRight->GetLinearVelocity().y, 0.0f);
 }
+
+TEST(KitContacts, SecondFrictionActsAcrossTheLocalXAxis)
+{
+    // A box sliding along its own x axis meets the second friction (a quarter of the
+    // first); sliding along z, the first. Ground friction 1.
+    struct Case {
+        KitVec3 kVelocity;
+        float fFriction;
+    };
+    for (const Case& c : {Case{{4, 0, 0}, 0.25f}, Case{{0, 0, 4}, 1.0f}}) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.0f);
+        KitMaterial kSkid("skid", 1.0f, 0.0f);
+        kSkid.SetSecondFriction(0.25f, true);
+        kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, &kGround);
+        KitObject* pk = DropBox(kWorld, {0, 0.25f, 0}, {1, 0.5f, 1}, &kSkid);
+        RunFor(kWorld, 0.3f);
+        pk->SetLinearVelocity(c.kVelocity);
+        RunFor(kWorld, 0.2f);
+        const KitVec3 v = pk->GetLinearVelocity();
+        const float fSpeed = std::sqrt(v.x * v.x + v.z * v.z);
+        // Sliding friction takes μ g per second.
+        EXPECT_NEAR(fSpeed, 4.0f - c.fFriction * 9.81f * 0.2f, 0.15f) << c.fFriction;
+    }
+}
