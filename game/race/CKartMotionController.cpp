@@ -7,15 +7,35 @@
 void CKartMotionController::SetTarget(const KitVec3& kPosition, const KitVec3& kVelocity,
                                       const KitQuat& kRotation, double dStamp)
 {
+    m_kPreviousRotation = m_bHasTarget ? m_kRotation : kRotation;
+    m_bHasTarget = true;
     m_kPosition = kPosition;
     m_kVelocity = kVelocity;
     m_kRotation = kRotation;
+    m_dSetTime = m_dNow;
     m_dStamp = dStamp;
+}
+
+KitQuat CKartMotionController::GetTargetRotation() const
+{
+    const double dInterval = m_dSetTime - m_dStamp;
+    const float t = dInterval > 1e-4 ? static_cast<float>(std::clamp((m_dNow - m_dSetTime) / dInterval, 0.0, 1.0))
+                                     : 1.0f;
+    const KitQuat& a = m_kPreviousRotation;
+    KitQuat b = m_kRotation;
+    if (a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z < 0.0f)
+        b = {-b.w, -b.x, -b.y, -b.z};
+    const float s = 1.0f - t;
+    KitQuat q{s * a.w + t * b.w, s * a.x + t * b.x, s * a.y + t * b.y, s * a.z + t * b.z};
+    const float fLength = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+    if (!(fLength > 1e-6f))
+        return m_kRotation;
+    return {q.w / fLength, q.x / fLength, q.y / fLength, q.z / fLength};
 }
 
 void CKartMotionController::Snap(KitObject& kBody) const
 {
-    kBody.SetPose({m_kPosition, m_kRotation});
+    kBody.SetPose({m_kPosition, GetTargetRotation()});
     kBody.ClearVelocities();
 }
 
@@ -34,7 +54,7 @@ void CKartMotionController::Simulate(KitObject& kBody, float h)
         return;
     }
     // Rotation error: q_target × q_body⁻¹ as an axis times an angle (shorter way round).
-    const KitQuat& a = m_kRotation;
+    const KitQuat a = GetTargetRotation();
     const KitQuat b{kPose.rotation.w, -kPose.rotation.x, -kPose.rotation.y, -kPose.rotation.z};
     KitQuat q{a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
               a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,

@@ -21,9 +21,13 @@ public:
 
     void SetOn(bool bOn) { m_bOn = bOn; }
     bool IsOn() const { return m_bOn; }
-    // The pose to follow: position and velocity stamped with the time they were valid.
+    // The pose to follow: position and velocity stamped with the time they were valid. The
+    // orientation followed moves from the previous target's to this one over one receive
+    // interval (the time since the stamp).
     void SetTarget(const KitVec3& kPosition, const KitVec3& kVelocity, const KitQuat& kRotation,
                    double dStamp);
+    // The orientation the controller steers to now.
+    KitQuat GetTargetRotation() const;
     // The controller's clock (advanced by every step it runs).
     void SetClock(double dNow) { m_dNow = dNow; }
     // Places the body at the target pose with no velocity.
@@ -41,6 +45,9 @@ private:
     KitVec3 m_kPosition;
     KitVec3 m_kVelocity;
     KitQuat m_kRotation;
+    KitQuat m_kPreviousRotation;
     double m_dStamp = 0.0;
+    double m_dSetTime = 0.0;
+    bool m_bHasTarget = false;
     double m_dNow = 0.0;
 };
