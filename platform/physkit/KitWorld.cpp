@@ -268,11 +268,14 @@ void KitWorld::DeleteObject(KitObject* pkObject)
     for (size_t i = m_kPieces.size(); i-- > 0;)
         if (m_kPieces[i]->Uses(pkObject))
             DeletePiece(m_kPieces[i].get());
+    // Its contacts end first, so no listener keeps a contact with a deleted object.
     for (auto it = m_kPairs.begin(); it != m_kPairs.end();) {
-        if (it->second.pkA == pkObject || it->second.pkB == pkObject)
+        if (it->second.pkA == pkObject || it->second.pkB == pkObject) {
+            EndPair(it->second);
             it = m_kPairs.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     m_pkWorld->removeRigidBody(pkObject->m_pkBody.get());
     m_kSequence.erase(pkObject);

@@ -73,7 +73,8 @@ public:
     KitObject* CreateMovableObject(const KitMovableTemplate& kTemplate, const KitPose& kPose);
     // Null when the mass or the radius is not above 0.
     KitObject* CreateBall(const KitBallTemplate& kTemplate, const KitVec3& kPosition);
-    // Deletes the object with every car piece attached to it; no contact end is reported.
+    // Deletes the object with every car piece attached to it; its current contacts end
+    // first (every listener still installed hears of it).
     void DeleteObject(KitObject* pkObject);
     int GetObjectCount() const { return static_cast<int>(m_kObjects.size()); }
 

@@ -494,3 +494,21 @@ TEST(KitContacts, SecondFrictionActsAcrossTheLocalXAxis)
         EXPECT_NEAR(fSpeed, 4.0f - c.fFriction * 9.81f * 0.2f, 0.15f) << c.fFriction;
     }
 }
+
+TEST(KitContacts, DeletingAnObjectEndsItsContacts)
+{
+    KitWorld kWorld;
+    KitObject* pkGround = kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, nullptr);
+    KitObject* pkBox = DropBox(kWorld, {0, 0.25f, 0});
+    Recorder kRecorder;
+    pkBox->SetCollisionListener(&kRecorder);
+    pkBox->SetFrictionListener(&kRecorder);
+    RunFor(kWorld, 0.2f);
+    ASSERT_TRUE(kRecorder.pkContact);
+    kWorld.DeleteObject(pkGround);
+    EXPECT_EQ(kRecorder.iEnds, 1);
+    EXPECT_EQ(kRecorder.iFrictionEnds, 1);
+    EXPECT_EQ(kRecorder.pkContact, nullptr);
+    RunFor(kWorld, 0.2f);
+    EXPECT_LT(pkBox->GetPose().position.y, 0.1f); // falling: nothing holds it any more
+}
