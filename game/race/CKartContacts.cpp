@@ -166,24 +166,24 @@ void CKartContacts::OnBodyImpact(const KitImpact& kImpact)
     float fImpact;
     float fVelocity;
     if (std::fabs(z) > 0.6f) {
-        kRecord.m_iDirection = z > 0.0f ? 0 : 2;
+        kRecord.iDirection = z > 0.0f ? 0 : 2;
         fImpact = kImpactLocal.z;
         fVelocity = kVelocityLocal.z;
     } else {
-        kRecord.m_iDirection = x > 0.0f ? 3 : 1;
+        kRecord.iDirection = x > 0.0f ? 3 : 1;
         fImpact = kImpactLocal.x;
         fVelocity = kVelocityLocal.x;
     }
     float fStrength = (std::fabs(fImpact) + 1.0f) * std::fabs(fVelocity) * 0.4f;
     if (!(fStrength >= MIN_STRENGTH))
         return;
-    kRecord.m_fStrength = std::min(fStrength, MAX_STRENGTH);
-    kRecord.m_afPoint[0] = kImpact.kPoint.x;
-    kRecord.m_afPoint[1] = kImpact.kPoint.y;
-    kRecord.m_afPoint[2] = kImpact.kPoint.z;
-    kRecord.m_iOtherKind = iKind;
-    kRecord.m_iOne = 1;
-    kRecord.m_iOtherOwner = pkInfo->m_iOwner;
+    kRecord.fStrength = std::min(fStrength, MAX_STRENGTH);
+    kRecord.afPoint[0] = kImpact.kPoint.x;
+    kRecord.afPoint[1] = kImpact.kPoint.y;
+    kRecord.afPoint[2] = kImpact.kPoint.z;
+    kRecord.iOtherKind = iKind;
+    kRecord.iOtherFlag = 1;
+    kRecord.iOtherOwner = pkInfo->m_iOwner;
     m_kBodyRecords.push_back(kRecord);
 }
 

@@ -8,7 +8,7 @@
 #include "game/race/CKartMotionController.h"
 #include "game/race/CKartShadowCaster.h"
 #include "game/race/CKitObjectStore.h"
-#include "game/race/CReplayFrame.h"
+#include "game/career/CReplayFrame.h"
 #include "game/race/IKartRecordParts.h"
 #include "game/race/KartInputEvent.h"
 #include "game/race/KartPhysicsProperties.h"

@@ -16,7 +16,7 @@ void CKartPhysics::UpdateWear(float t)
     };
     bool bTyresWorn = false;
     for (const SKartWheelContact& k : m_kContacts.GetWheelRecords()) {
-        const bool bRear = k.m_iWheel >= 2;
+        const bool bRear = k.iWheel >= 2;
         float fRate;
         switch (r.GetTyreCompound(bRear)) {
         case 0: fRate = p.Tires_Hard_DamageSpeed; break;
@@ -26,7 +26,7 @@ void CKartPhysics::UpdateWear(float t)
         }
         const IKartRecordParts::Part e = bRear ? IKartRecordParts::REAR_TYRES
                                                : IKartRecordParts::FRONT_TYRES;
-        Add(e, p.m_afTyreFactor[bRear ? 1 : 0] * p.Tires_Pressure_DamageSpeed * k.m_fSlip * fRate,
+        Add(e, p.m_afTyreFactor[bRear ? 1 : 0] * p.Tires_Pressure_DamageSpeed * k.fSlip * fRate,
             p.Tires_Damage_MaxPercent);
         bTyresWorn = true;
     }
@@ -34,8 +34,8 @@ void CKartPhysics::UpdateWear(float t)
         Add(IKartRecordParts::ENGINE, (m_fRpm - p.Engine_Damage_RpmThreshold) * p.Engine_Damage_HitFactor * t,
             p.Engine_Damage_MaxPercent);
     for (const SKartBodyCollision& k : m_kContacts.GetBodyRecords())
-        if (k.m_iOne == 1)
-            Add(IKartRecordParts::FRAME, k.m_fStrength * p.Frame_Damage_HitFactor,
+        if (k.iOtherFlag == 1)
+            Add(IKartRecordParts::FRAME, k.fStrength * p.Frame_Damage_HitFactor,
                 p.Frame_Damage_MaxPercent);
     if (m_bRearLocked) {
         const float x = -(m_fThrottle * p.Brakes_Damage_HitFactor) * std::fabs(m_fSpeed) * t;

@@ -426,14 +426,14 @@ void CPhysicsDriver::Update(float t)
         if (!kBody.empty() && m_pkSink) {
             float fSum = 0.0f;
             for (const SKartBodyCollision& r : kBody)
-                fSum += r.m_fStrength;
+                fSum += r.fStrength;
             SKartBodyCollision kFirst = kBody[0];
-            kFirst.m_fStrength = fSum / static_cast<float>(kBody.size());
+            kFirst.fStrength = fSum / static_cast<float>(kBody.size());
             m_pkSink->OnKartCollision(iSlot, kFirst);
         }
         if (m_pkSink) {
             for (const SKartWheelContact& r : k.GetContacts().GetWheelRecords()) {
-                if (r.m_iSurfaceKind == SURFACE_BUMPERS)
+                if (r.iSurfaceKind == SURFACE_BUMPERS)
                     m_pkSink->OnKartBumper(iSlot, r);
                 else
                     m_pkSink->OnKartSkid(iSlot, r);

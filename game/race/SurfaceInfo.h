@@ -2,6 +2,8 @@
 // and the two contact records the physics reports for each kart.
 #pragma once
 
+#include "game/io/IKartContactListener.h"
+
 #include <cstdint>
 
 enum SurfaceKind : int32_t {
@@ -34,32 +36,10 @@ struct SurfaceInfo {
 // "" outside 0-10.
 const char* GetSurfaceKindName(int32_t iKind);
 
-// A kart body's hit: direction 0 front, 1 side of negative x, 2 rear, 3 side of positive x.
-struct SKartBodyCollision {
-    int32_t m_iDirection = 0;
-    float m_fStrength = 0.0f;
-    float m_afPoint[3] = {};
-    int32_t m_iOtherKind = 0;
-    int32_t m_iOne = 1;
-    int32_t m_iOtherOwner = 0;
-};
-
-struct SKartWheelContact {
-    float m_fSlip = 0.0f;
-    float m_fSpinRatio = 0.0f;
-    int32_t m_iSlipping = 0;
-    int32_t m_iWheel = 0;
-    int32_t m_iSurfaceKind = 0;
-};
-
-// Receives a kart's contacts by slot (the driver linker and every driver implement it).
-class IKartContactListener {
-public:
-    virtual ~IKartContactListener() = default;
-    virtual void OnKartCollision(int iSlot, const SKartBodyCollision& kRecord) = 0;
-    virtual void OnKartSkid(int iSlot, const SKartWheelContact& kRecord) = 0;
-    virtual void OnKartBumper(int iSlot, const SKartWheelContact& kRecord) = 0;
-};
+// The contact records and their listener are the ones the driver linker, the sound and
+// the input drivers share.
+using SKartBodyCollision = KartCollisionRecord;
+using SKartWheelContact = KartWheelContactRecord;
 
 class KitObject;
 // The SurfaceInfo a kit object carries as its client data, or null.

@@ -239,10 +239,10 @@ TEST_F(GameObjectsTest, RaceGameAndBackKeepEveryRecord)
     pkRace->AdvanceClock(1.5f);
     EXPECT_EQ(pkRace->m_fRaceClock, CRaceGame::START_CLOCK + 1.5f);
     CReplayFrame kFrame;
-    kFrame.speed = 12.0f;
+    kFrame.m_fSpeed = 12.0f;
     pkRace->SetKartFrame(1, kFrame);
     pkRace->SetKartFrame(9, kFrame);
-    EXPECT_EQ(pkRace->GetContestant(1)->m_kFrame.speed, 12.0f);
+    EXPECT_EQ(pkRace->GetContestant(1)->m_kFrame.m_fSpeed, 12.0f);
     pkRace->GetContestant(1)->SetKartFactor2(0.7f);
     EXPECT_EQ(kRecords[1]->RaceLevel, 0.7f);
 

@@ -92,11 +92,11 @@ TEST(CKartContacts, BodyHitRecords)
             continue;
         }
         ASSERT_EQ(kRecords.size(), 1u) << c.pcName;
-        EXPECT_EQ(kRecords[0].m_iDirection, c.iDirection) << c.pcName;
-        EXPECT_NEAR(kRecords[0].m_fStrength, c.fStrength, 1e-4f) << c.pcName;
-        EXPECT_EQ(kRecords[0].m_iOtherKind, GetSurfaceInfo(*c.pkOther)->m_iKind) << c.pcName;
-        EXPECT_EQ(kRecords[0].m_iOtherOwner, GetSurfaceInfo(*c.pkOther)->m_iOwner) << c.pcName;
-        EXPECT_EQ(kRecords[0].m_afPoint[0], c.kPoint.x) << c.pcName;
+        EXPECT_EQ(kRecords[0].iDirection, c.iDirection) << c.pcName;
+        EXPECT_NEAR(kRecords[0].fStrength, c.fStrength, 1e-4f) << c.pcName;
+        EXPECT_EQ(kRecords[0].iOtherKind, GetSurfaceInfo(*c.pkOther)->m_iKind) << c.pcName;
+        EXPECT_EQ(kRecords[0].iOtherOwner, GetSurfaceInfo(*c.pkOther)->m_iOwner) << c.pcName;
+        EXPECT_EQ(kRecords[0].afPoint[0], c.kPoint.x) << c.pcName;
     }
     // Kinds 0-3 are counted (the ground is not), and their end uncounts them.
     EXPECT_EQ(k.kContacts.GetContactCount(), 9);
@@ -112,8 +112,8 @@ TEST(CKartContacts, FlatBoxGivesNoNanDirection)
     KitImpact kImpact{pkWall, {0.3f, 2, 0.9f}, {-3, 0, 0}, {1, 0, 0}, true};
     k.kContacts.OnBodyImpact(kImpact);
     ASSERT_EQ(k.kContacts.GetBodyRecords().size(), 1u);
-    EXPECT_EQ(k.kContacts.GetBodyRecords()[0].m_iDirection, 1);
-    EXPECT_TRUE(std::isfinite(k.kContacts.GetBodyRecords()[0].m_fStrength));
+    EXPECT_EQ(k.kContacts.GetBodyRecords()[0].iDirection, 1);
+    EXPECT_TRUE(std::isfinite(k.kContacts.GetBodyRecords()[0].fStrength));
 }
 
 TEST(CKartContacts, WallInTheWorldAxisPlaneGivesARecordInTheWorld)
@@ -134,11 +134,11 @@ TEST(CKartContacts, WallInTheWorldAxisPlaneGivesARecordInTheWorld)
         k.kWorld.Step(kStep);
     ASSERT_EQ(k.kContacts.GetBodyRecords().size(), 1u);
     const SKartBodyCollision& r = k.kContacts.GetBodyRecords()[0];
-    EXPECT_EQ(r.m_iDirection, 0);
-    EXPECT_EQ(r.m_iOtherKind, SURFACE_BORDERS);
-    EXPECT_EQ(r.m_iOtherOwner, SURFACE_OWNER_TRACK);
-    EXPECT_NEAR(r.m_afPoint[0], 0.0f, 0.05f); // half the penetration of the first step
-    EXPECT_GT(r.m_fStrength, 10.0f); // hit at 8 m/s
+    EXPECT_EQ(r.iDirection, 0);
+    EXPECT_EQ(r.iOtherKind, SURFACE_BORDERS);
+    EXPECT_EQ(r.iOtherOwner, SURFACE_OWNER_TRACK);
+    EXPECT_NEAR(r.afPoint[0], 0.0f, 0.05f); // half the penetration of the first step
+    EXPECT_GT(r.fStrength, 10.0f); // hit at 8 m/s
     EXPECT_EQ(k.kContacts.GetContactCount(), 1);
 }
 
@@ -159,9 +159,9 @@ TEST(CKartContacts, WheelRecordsOnStripsAndBumpers)
         k.kContacts.CollectWheels();
         ASSERT_EQ(k.kContacts.GetWheelRecords().size(), 4u);
         for (const SKartWheelContact& r : k.kContacts.GetWheelRecords()) {
-            EXPECT_EQ(r.m_iSurfaceKind, SURFACE_GRASS);
-            EXPECT_EQ(r.m_fSlip, 0.0f);
-            EXPECT_EQ(r.m_iSlipping, 0);
+            EXPECT_EQ(r.iSurfaceKind, SURFACE_GRASS);
+            EXPECT_EQ(r.fSlip, 0.0f);
+            EXPECT_EQ(r.iSlipping, 0);
         }
     }
     // A wheel skidding sideways slips.
@@ -169,8 +169,8 @@ TEST(CKartContacts, WheelRecordsOnStripsAndBumpers)
     k.kContacts.ClearRecords();
     k.kWorld.Step(kStep);
     k.kContacts.CollectWheels();
-    EXPECT_GT(k.kContacts.GetWheelRecords()[1].m_fSlip, 0.0f);
-    EXPECT_EQ(k.kContacts.GetWheelRecords()[1].m_iSlipping, 1);
+    EXPECT_GT(k.kContacts.GetWheelRecords()[1].fSlip, 0.0f);
+    EXPECT_EQ(k.kContacts.GetWheelRecords()[1].iSlipping, 1);
 
     // A wheel in the air makes a quiet ground record; one set on the kerb a bumper record
     // once, and another when it leaves.
@@ -180,22 +180,22 @@ TEST(CKartContacts, WheelRecordsOnStripsAndBumpers)
     k.kWorld.Step(kStep);
     auto& kRecords = k.kContacts.GetWheelRecords();
     ASSERT_EQ(kRecords.size(), 1u);
-    EXPECT_EQ(kRecords[0].m_iSurfaceKind, SURFACE_BUMPERS);
-    EXPECT_EQ(kRecords[0].m_iSlipping, 1);
-    EXPECT_NEAR(kRecords[0].m_fSpinRatio, 0.5f, 0.05f);
+    EXPECT_EQ(kRecords[0].iSurfaceKind, SURFACE_BUMPERS);
+    EXPECT_EQ(kRecords[0].iSlipping, 1);
+    EXPECT_NEAR(kRecords[0].fSpinRatio, 0.5f, 0.05f);
     EXPECT_EQ(k.kContacts.GetContactCount(), 1);
     k.kContacts.ClearRecords();
     k.kWorld.Step(kStep);
     k.kContacts.CollectWheels();
     EXPECT_EQ(kRecords.size(), 4u);
-    EXPECT_EQ(kRecords[0].m_iSurfaceKind, SURFACE_GROUND); // bumpers are not remembered
-    EXPECT_EQ(kRecords[0].m_fSlip, 0.0f);
+    EXPECT_EQ(kRecords[0].iSurfaceKind, SURFACE_GROUND); // bumpers are not remembered
+    EXPECT_EQ(kRecords[0].fSlip, 0.0f);
     k.apkWheels[0]->SetPose({{-95, 9, -95}, {}});
     k.kContacts.ClearRecords();
     k.kWorld.Step(kStep);
     ASSERT_EQ(kRecords.size(), 1u);
-    EXPECT_EQ(kRecords[0].m_iSurfaceKind, SURFACE_BUMPERS);
-    EXPECT_EQ(kRecords[0].m_iSlipping, 0);
+    EXPECT_EQ(kRecords[0].iSurfaceKind, SURFACE_BUMPERS);
+    EXPECT_EQ(kRecords[0].iSlipping, 0);
     EXPECT_EQ(k.kContacts.GetContactCount(), 0);
 
     k.kContacts.Detach();

@@ -112,7 +112,7 @@ TEST(CKartWear, ScriptedDriveWearsEveryPart)
         w.kWorld.Step(1.0f / 85.0f);
         pk->PostStep(1.0f / 85.0f);
         for (const SKartBodyCollision& r : pk->GetContacts().GetBodyRecords())
-            fHits += r.m_fStrength;
+            fHits += r.fStrength;
         pk->GetContacts().ClearRecords();
         fFrame = kRecord.afDamage[IKartRecordParts::FRAME];
     }

@@ -118,8 +118,8 @@ TEST(CPhysicsDriver, StartBuildsTheRaceAndReportsFrames)
     EXPECT_EQ(kLinker.kBumpers.size(), 4u);
     for (const auto& r : kLinker.kBumpers) {
         EXPECT_EQ(r.first, 2);
-        EXPECT_EQ(r.second.m_iSurfaceKind, SURFACE_GROUND);
-        EXPECT_EQ(r.second.m_fSlip, 0.0f);
+        EXPECT_EQ(r.second.iSurfaceKind, SURFACE_GROUND);
+        EXPECT_EQ(r.second.fSlip, 0.0f);
     }
     d.Update(kStep);
     EXPECT_EQ(kLinker.kBumpers.size(), 4u);
@@ -225,7 +225,7 @@ TEST(CPhysicsDriver, KerbsWallsAndStripsMakeTheirContacts)
     EXPECT_LT(pkGrass->GetSpeed(), 0.8f * pkRoad->GetSpeed());
     bool bGrass = false;
     for (const auto& r : kLinker.kSkids)
-        bGrass |= r.first == 1 && r.second.m_iSurfaceKind == SURFACE_GRASS;
+        bGrass |= r.first == 1 && r.second.iSurfaceKind == SURFACE_GRASS;
     EXPECT_TRUE(bGrass);
 
     // The road kart steers right onto the kerb (x = 4..6) and then into the wall at x = 10.
@@ -240,8 +240,8 @@ TEST(CPhysicsDriver, KerbsWallsAndStripsMakeTheirContacts)
     Drive(d, 1.5f);
     ASSERT_FALSE(kLinker.kBumpers.empty());
     EXPECT_EQ(kLinker.kBumpers[0].first, 0);
-    EXPECT_EQ(kLinker.kBumpers[0].second.m_iSurfaceKind, SURFACE_BUMPERS);
-    EXPECT_EQ(kLinker.kBumpers[0].second.m_iSlipping, 1);
+    EXPECT_EQ(kLinker.kBumpers[0].second.iSurfaceKind, SURFACE_BUMPERS);
+    EXPECT_EQ(kLinker.kBumpers[0].second.iSlipping, 1);
     g.m_kPosition = {7.0f, 0.3f, 20.0f};
     g.m_kRotation = {0.7071068f, 0.0f, 0.7071068f, 0.0f}; // nose towards +x
     pkRoad->Reset(g, false);
@@ -253,8 +253,8 @@ TEST(CPhysicsDriver, KerbsWallsAndStripsMakeTheirContacts)
         if (r.first == 0 && !pkHit)
             pkHit = &r.second;
     ASSERT_TRUE(pkHit);
-    EXPECT_EQ(pkHit->m_iOtherKind, SURFACE_BORDERS);
-    EXPECT_EQ(pkHit->m_iOtherOwner, SURFACE_OWNER_TRACK);
-    EXPECT_EQ(pkHit->m_iDirection, 0);
-    EXPECT_GE(pkHit->m_fStrength, CKartContacts::MIN_STRENGTH);
+    EXPECT_EQ(pkHit->iOtherKind, SURFACE_BORDERS);
+    EXPECT_EQ(pkHit->iOtherOwner, SURFACE_OWNER_TRACK);
+    EXPECT_EQ(pkHit->iDirection, 0);
+    EXPECT_GE(pkHit->fStrength, CKartContacts::MIN_STRENGTH);
 }

@@ -1,5 +1,5 @@
 // Blending and reset of kart pose records.
-#include "game/race/CReplayFrame.h"
+#include "game/career/CReplayFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // CReplayFrame: reset and blending of kart pose records.
-#include "game/race/CReplayFrame.h"
+#include "game/career/CReplayFrame.h"
 
 #include <cmath>
 
