@@ -8,18 +8,24 @@
 #include "engine/animation/NiFloatController.h"
 #include "engine/animation/NiFloatData.h"
 #include "engine/animation/NiFloatKey.h"
+#include "engine/animation/NiForce.h"
+#include "engine/animation/NiGravity.h"
 #include "engine/animation/NiKeyframeController.h"
 #include "engine/animation/NiKeyframeData.h"
 #include "engine/animation/NiKeyframeManager.h"
 #include "engine/animation/NiLightColorController.h"
 #include "engine/animation/NiLookAtController.h"
 #include "engine/animation/NiMaterialColorController.h"
+#include "engine/animation/NiParticleBomb.h"
+#include "engine/animation/NiParticleSystemController.h"
 #include "engine/animation/NiPathController.h"
+#include "engine/animation/NiPlanarCollider.h"
 #include "engine/animation/NiPosData.h"
 #include "engine/animation/NiPosKey.h"
 #include "engine/animation/NiRollController.h"
 #include "engine/animation/NiRotKey.h"
 #include "engine/animation/NiSequenceStreamHelper.h"
+#include "engine/animation/NiSphericalCollider.h"
 #include "engine/animation/NiTextKeyExtraData.h"
 #include "engine/animation/NiVisController.h"
 #include "engine/animation/NiVisData.h"
@@ -58,6 +64,14 @@ void NiRegisterAnimationClasses() {
     NiLightColorController::RegisterLoader();
     NiMaterialColorController::RegisterLoader();
     NiLookAtController::RegisterLoader();
+
+    // Particle systems: forces, colliders and the emitter.
+    NiForce::RegisterLoader();
+    NiGravity::RegisterLoader();
+    NiParticleBomb::RegisterLoader();
+    NiSphericalCollider::RegisterLoader();
+    NiPlanarCollider::RegisterLoader();
+    NiParticleSystemController::RegisterLoader();
 
     // Keyframe sequences.
     NiSequenceStreamHelper::RegisterLoader();
