@@ -16,6 +16,9 @@
 #include "engine/animation/NiLightColorController.h"
 #include "engine/animation/NiLookAtController.h"
 #include "engine/animation/NiMaterialColorController.h"
+#include "engine/animation/NiMorphController.h"
+#include "engine/animation/NiMorphData.h"
+#include "engine/animation/NiMorpherController.h"
 #include "engine/animation/NiParticleBomb.h"
 #include "engine/animation/NiParticleSystemController.h"
 #include "engine/animation/NiPathController.h"
@@ -52,6 +55,7 @@ void NiRegisterAnimationClasses() {
     NiKeyframeData::RegisterLoader();
     NiVisData::RegisterLoader();
     NiTextKeyExtraData::RegisterLoader();
+    NiMorphData::RegisterLoader();
 
     // Controllers.
     NiKeyframeController::RegisterLoader();
@@ -64,6 +68,10 @@ void NiRegisterAnimationClasses() {
     NiLightColorController::RegisterLoader();
     NiMaterialColorController::RegisterLoader();
     NiLookAtController::RegisterLoader();
+
+    // Morphing (the older record converts to the newer controller).
+    NiMorpherController::RegisterLoader();
+    NiMorphController::RegisterLoader();
 
     // Particle systems: forces, colliders and the emitter.
     NiForce::RegisterLoader();

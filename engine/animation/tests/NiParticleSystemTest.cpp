@@ -11,6 +11,7 @@
 #include "engine/animation/NiParticleSystemController.h"
 #include "engine/animation/NiPlanarCollider.h"
 #include "engine/animation/NiSphericalCollider.h"
+#include "engine/animation/NiEngineRegistration.h"
 #include "engine/animation/tests/ControllerTestSupport.h"
 #include "engine/core/NiMath.h"
 #include "engine/core/NiMemory.h"
@@ -22,7 +23,7 @@ namespace {
 
 class ParticleTest : public ::testing::Test {
 protected:
-    void SetUp() override { NiRegisterAnimationClasses(); }
+    void SetUp() override { NiRegisterAllEngineClasses(); }
 };
 
 NiPlanarCollider* FloorAt(float fZ, float fBounce = 1.0f) {
