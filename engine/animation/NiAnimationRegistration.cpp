@@ -10,6 +10,12 @@
 #include "engine/animation/NiFloatKey.h"
 #include "engine/animation/NiForce.h"
 #include "engine/animation/NiGravity.h"
+#include "engine/animation/NiIKCCDSolver.h"
+#include "engine/animation/NiIKController.h"
+#include "engine/animation/NiIKGoal.h"
+#include "engine/animation/NiIKJtSolver.h"
+#include "engine/animation/NiIKMaster.h"
+#include "engine/animation/NiIKSolver.h"
 #include "engine/animation/NiKeyframeController.h"
 #include "engine/animation/NiKeyframeData.h"
 #include "engine/animation/NiKeyframeManager.h"
@@ -68,6 +74,14 @@ void NiRegisterAnimationClasses() {
     NiLightColorController::RegisterLoader();
     NiMaterialColorController::RegisterLoader();
     NiLookAtController::RegisterLoader();
+
+    // Inverse kinematics.
+    NiIKGoal::RegisterLoader();
+    NiIKMaster::RegisterLoader();
+    NiIKSolver::RegisterLoader();
+    NiIKCCDSolver::RegisterLoader();
+    NiIKJtSolver::RegisterLoader();
+    NiIKController::RegisterLoader();
 
     // Morphing (the older record converts to the newer controller).
     NiMorpherController::RegisterLoader();
