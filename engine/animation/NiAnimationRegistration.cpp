@@ -2,6 +2,7 @@
 #include "engine/animation/NiAnimationRegistration.h"
 
 #include "engine/animation/NiAlphaController.h"
+#include "engine/animation/NiAnimBlender.h"
 #include "engine/animation/NiColorData.h"
 #include "engine/animation/NiColorKey.h"
 #include "engine/animation/NiFlipController.h"
@@ -74,6 +75,7 @@ void NiRegisterAnimationClasses() {
     NiLightColorController::RegisterLoader();
     NiMaterialColorController::RegisterLoader();
     NiLookAtController::RegisterLoader();
+    NiAnimBlender::RegisterLoader();
 
     // Inverse kinematics.
     NiIKGoal::RegisterLoader();
