@@ -1,9 +1,8 @@
 // NiAnimBlender: record, copy and comparison of the carried sequences.
 #include "engine/animation/NiAnimBlender.h"
 
-#include <unordered_set>
-
 #include "engine/animation/NiKeyframeController.h"
+#include "engine/animation/NiLoadedLink.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiStream.h"
@@ -71,10 +70,6 @@ void CopySequence(const TSequence& kFrom, TSequence& rkTo, TCopy pfnCopy) {
     for (uint32_t k = 0; k < uiCount; ++k) ppkKeys[k] = pfnCopy(kFrom.GetKeys()[k], kFrom.GetKeyType());
     rkTo.Replace(ppkKeys, uiCount, kFrom.GetKeyType());
 }
-
-// Blenders whose comparison is under way on this thread: an object that leads back to
-// the blender compares equal at that point instead of recursing for ever.
-thread_local std::unordered_set<const NiAnimBlender*> t_kComparing;
 
 }  // namespace
 
@@ -239,23 +234,17 @@ void NiAnimBlender::ResolveLinks(NiStream& kStream) {
 
 void NiAnimBlender::AfterLinks(NiStream& kStream) {
     NiTimeController::AfterLinks(kStream);
-    // The stream holds one reference to everything it read until the load ends; objects
-    // with no other holder go then, and a plain link to them would dangle.
-    auto Kept = [](auto* pkObject) { return pkObject && pkObject->GetRefCount() > 1 ? pkObject : nullptr; };
-    m_pkRoot = Kept(m_pkRoot);
+    m_pkRoot = NiKeepIfHeld(m_pkRoot);
     for (uint32_t n = 0; n < m_uiNumObjects; ++n) {
-        m_kObjects[n] = Kept(m_kObjects[n]);
-        m_kControllers[n] = Kept(m_kControllers[n]);
+        m_kObjects[n] = NiKeepIfHeld(m_kObjects[n]);
+        m_kControllers[n] = NiKeepIfHeld(m_kControllers[n]);
     }
 }
 
 bool NiAnimBlender::CollectForWrite(NiStream& kStream) {
-    if (!NiTimeController::CollectForWrite(kStream)) return false;
-    for (uint32_t n = 0; n < m_uiNumObjects; ++n) {
-        if (m_kObjects[n]) m_kObjects[n]->CollectForWrite(kStream);
-        if (m_kControllers[n]) m_kControllers[n]->CollectForWrite(kStream);
-    }
-    return true;
+    // The objects and controllers are the scene's: it writes them. A link to one outside
+    // the written scene is written as none.
+    return NiTimeController::CollectForWrite(kStream);
 }
 
 void NiAnimBlender::WriteToStream(NiStream& kStream) const {
@@ -299,17 +288,13 @@ bool NiAnimBlender::IsEqualTo(const NiObject* pkOther) const {
     if (!pkB || (m_pkRoot == nullptr) != (pkB->m_pkRoot == nullptr) ||
         m_uiNumObjects != pkB->m_uiNumObjects || m_uiNumSequences != pkB->m_uiNumSequences)
         return false;
-    if (!t_kComparing.insert(this).second) return true;  // already comparing further up
-    auto Same = [](const NiObject* pkX, const NiObject* pkY) {
-        return (!pkX && !pkY) || (pkX && pkY && pkX->IsEqualTo(pkY));
-    };
-    bool bEqual = true;
-    for (uint32_t n = 0; bEqual && n < m_uiNumObjects; ++n) {
-        bEqual = Same(m_kObjects[n], pkB->m_kObjects[n]) &&
-                 Same(m_kControllers[n], pkB->m_kControllers[n]);
+    // The linked objects are compared by presence: they are the scene's, which compares
+    // them where it holds them.
+    for (uint32_t n = 0; n < m_uiNumObjects; ++n) {
+        if ((m_kObjects[n] == nullptr) != (pkB->m_kObjects[n] == nullptr) ||
+            (m_kControllers[n] == nullptr) != (pkB->m_kControllers[n] == nullptr))
+            return false;
     }
-    t_kComparing.erase(this);
-    if (!bEqual) return false;
     const size_t uiLists = size_t(m_uiNumSequences) * m_uiNumObjects;
     for (size_t i = 0; i < uiLists; ++i) {
         if (!m_spPosKeys[i].KeysEqual(pkB->m_spPosKeys[i]) ||

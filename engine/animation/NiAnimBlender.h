@@ -21,8 +21,9 @@ public:
     NiAnimBlender() = default;
     ~NiAnimBlender() override;
 
-    // Links are plain: the scene owns the root, the objects and their controllers. A load
-    // drops links to objects that nothing but the file holds (they go when it ends).
+    // Links are plain: the scene owns the root, the objects and their controllers, and
+    // keeps them alive while the blender is used. A load drops links to objects that
+    // nothing but the file holds (they go when it ends).
     NiObjectNET* GetRoot() const { return m_pkRoot; }
     uint32_t GetObjectCount() const { return m_uiNumObjects; }
     uint32_t GetSequenceCount() const { return m_uiNumSequences; }
@@ -59,7 +60,7 @@ public:
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     // Controller part; both or neither with a root; N and S; objects and controllers
-    // pairwise; keys, lengths, text keys and cycle types.
+    // present at the same places; keys, lengths, text keys and cycle types.
     bool IsEqualTo(const NiObject* pkOther) const override;
 
 private:

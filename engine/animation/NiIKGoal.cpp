@@ -2,6 +2,7 @@
 #include "engine/animation/NiIKGoal.h"
 
 #include "engine/animation/NiIKController.h"
+#include "engine/animation/NiLoadedLink.h"
 #include "engine/core/NiAVObject.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiStream.h"
@@ -119,10 +120,9 @@ void NiIKGoal::ResolveLinks(NiStream& kStream) {
     m_pkGoalObject = kStream.LookupLinkField<NiAVObject>(GOAL_OBJECT_LINK_FIELD);
 }
 
-bool NiIKGoal::CollectForWrite(NiStream& kStream) {
-    if (!NiObject::CollectForWrite(kStream)) return false;
-    if (m_pkGoalObject) m_pkGoalObject->CollectForWrite(kStream);
-    return true;
+void NiIKGoal::AfterLinks(NiStream& kStream) {
+    NiObject::AfterLinks(kStream);
+    m_pkGoalObject = NiKeepIfHeld(m_pkGoalObject);
 }
 
 void NiIKGoal::WriteToStream(NiStream& kStream) const {

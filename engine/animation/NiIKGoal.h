@@ -59,7 +59,10 @@ public:
     // axis, goal object's link id.
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
-    bool CollectForWrite(NiStream& kStream) override;
+    // Drops a goal object that only the file held.
+    void AfterLinks(NiStream& kStream) override;
+    // The goal object is the scene's: it is written with the scene (as none when it is
+    // not part of the written objects).
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/animation/NiIKController.h"
+#include "engine/animation/NiLoadedLink.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
@@ -119,6 +120,16 @@ void NiIKMaster::ResolveLinks(NiStream& kStream) {
             m_kChain.push_back(pkJoint);
         }
     }
+}
+
+void NiIKMaster::AfterLinks(NiStream& kStream) {
+    NiObject::AfterLinks(kStream);
+    m_pkRootController = NiKeepIfHeld(m_pkRootController);
+    std::vector<NiIKController*> kChain;
+    for (NiIKController* pkJoint : m_kChain) {
+        if (NiKeepIfHeld(pkJoint)) kChain.push_back(pkJoint);
+    }
+    m_kChain = std::move(kChain);
 }
 
 bool NiIKMaster::CollectForWrite(NiStream& kStream) {

@@ -49,6 +49,8 @@ public:
     // Record: tolerances, goal ids, solver id, root id, chain ids, chain order.
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
+    // Drops links to joints that only the file held.
+    void AfterLinks(NiStream& kStream) override;
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     // Tolerances, goal counts, solvers, root controllers (their controller part only: a

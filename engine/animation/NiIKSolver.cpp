@@ -6,6 +6,7 @@
 
 #include "engine/animation/NiIKController.h"
 #include "engine/animation/NiIKMaster.h"
+#include "engine/animation/NiLoadedLink.h"
 #include "engine/core/NiAVObject.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiStream.h"
@@ -108,6 +109,11 @@ void NiIKSolver::ResolveLinks(NiStream& kStream) {
     // The master that holds the solver sets itself; the stored link only fills the gap.
     NiIKMaster* pkMaster = kStream.LookupLinkField<NiIKMaster>(MASTER_LINK_FIELD);
     if (!m_pkMaster) m_pkMaster = pkMaster;
+}
+
+void NiIKSolver::AfterLinks(NiStream& kStream) {
+    NiObject::AfterLinks(kStream);
+    m_pkMaster = NiKeepIfHeld(m_pkMaster);
 }
 
 void NiIKSolver::WriteToStream(NiStream& kStream) const {

@@ -32,6 +32,8 @@ public:
     // Record: maximum iterations, incremental (u8), master's link id.
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
+    // Drops a master that only the file held.
+    void AfterLinks(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;
 

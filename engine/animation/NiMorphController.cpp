@@ -12,6 +12,8 @@ namespace {
 // Old flag bits and the morpher's.
 constexpr uint16_t OLD_APP_INIT_BIT = 0;
 constexpr uint16_t OLD_UPDATE_NORMALS_BIT = 5;
+// Weight keys the conversion may make (targets × stored keys).
+constexpr uint64_t MAX_CONVERTED_KEYS = uint64_t(1) << 22;
 }  // namespace
 
 void NiMorphController::CreateFromStream(NiStream& kStream, NiObject*& rpkObject) {
@@ -47,7 +49,14 @@ void NiMorphController::ReadFromStream(NiStream& kStream) {
     kStream.ReadFloatArray(afBound, 4);
     kStream.ReadUInt32(eType);
     if (!m_kKeys.ReadKeysOfType(kStream, uiKeys, eType, m_uiNumTargets, "morph key count")) return;
-    if (!kStream.CheckCount(uint64_t(m_uiNumTargets) * m_uiNumVerts, 12, "morph vertex count")) {
+    // Every target stores its vertices, and the conversion gives every target a key per
+    // stored key: both must stay within what a file of this size can mean.
+    if (!kStream.CheckCount(m_uiNumTargets, 1, "morph target count") ||
+        !kStream.CheckCount(uint64_t(m_uiNumTargets) * m_uiNumVerts, 12, "morph vertex count")) {
+        return;
+    }
+    if (uint64_t(m_uiNumTargets) * uiKeys > MAX_CONVERTED_KEYS) {
+        kStream.Fail(NI_STREAM_BAD_VALUE, "NiMorphController targets times keys too large");
         return;
     }
     m_kTargets.assign(m_uiNumTargets, std::vector<NiVec3>(m_uiNumVerts));

@@ -23,6 +23,7 @@
 #include "engine/geometry/NiTriShape.h"
 #include "engine/geometry/NiTriShapeData.h"
 #include "engine/render/NiCamera.h"
+#include "tools/fuzz/AnimationSeedWriter.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
 
     NiStream kEmpty;
     bOk = Write(kFolder + "/no-objects.nif", kEmpty) && bOk;
+
+    bOk = WriteAnimationSeeds(kFolder) && bOk;
 
     if (!bOk) std::fprintf(stderr, "%s: cannot write the seeds in %s\n", argv[0], argv[1]);
     return bOk ? 0 : 1;
