@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "engine/animation/NiEngineRegistration.h"
+#include "engine/surface/NiEngineRegistration.h"
 #include "engine/core/NiClassLoaderMap.h"
 
 namespace {
@@ -51,13 +51,10 @@ constexpr const char* CONCRETE_CLASSES[] = {
     "NiWireframeProperty", "NiZBufferProperty",
 };
 
-// Classes of later libraries (curved surfaces, sound): they add them through their own
-// registration functions. Every other engine class must be registered already.
+// Classes not registered yet: the Bezier cylinder and skin controller (not built yet), and
+// the sound classes, which their own library registers.
 constexpr const char* LATER_CLASSES[] = {
-    "NiBezierCylinder", "NiBezierMesh", "NiBezierPatch", "NiBezierRectangle",
-    "NiBezierRectangle2", "NiBezierRectangle3", "NiBezierSkinController", "NiBezierTriangle",
-    "NiBezierTriangle2", "NiBezierTriangle3", "NiBezierTriangle4", "NiListener",
-    "NiSoundSystem", "NiSource",
+    "NiBezierCylinder", "NiBezierSkinController", "NiListener", "NiSoundSystem", "NiSource",
 };
 
 bool IsLaterClass(const char* pcName) {

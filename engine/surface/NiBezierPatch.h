@@ -1,0 +1,130 @@
+// NiBezierPatch: one Bezier surface patch: its control data (own arrays, or an index list
+// into its mesh's shared arrays), the evaluation kernels, uniform tessellation into a
+// triangle list handed to NiTriShapeDynamicData, bounds, record, copy and comparison.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/NiAVObject.h"
+#include "engine/core/NiRef.h"
+#include "engine/core/NiRgba.h"
+#include "engine/core/NiVec2.h"
+#include "engine/geometry/NiTriShapeDynamicData.h"
+
+class NiBezierPatch : public NiAVObject {
+    NI_DECLARE_CLASS(NiBezierPatch)
+public:
+    // Flag bits of the patch: normals wanted, adaptive tessellation.
+    static constexpr uint16_t NORMALS_BIT = 3;
+    static constexpr uint16_t ADAPTIVE_BIT = 4;
+    // Kernel mask bits.
+    enum : uint16_t { KERNEL_TEXTURE = 1, KERNEL_COLOR = 2, KERNEL_NORMAL = 4, KERNEL_INDEXED = 8 };
+    using Kernel = uint16_t (*)(NiBezierPatch& kPatch);
+
+    NiBezierPatch();
+    ~NiBezierPatch() override;
+
+    // --- Control data.
+    uint16_t GetCtrlPointCount() const { return m_usCtrlPoints; }
+    const NiVec3* GetCtrlPoints() const { return m_pCtrlPoint; }
+    const uint16_t* GetCtrlIndices() const { return m_kCtrlIndex.empty() ? nullptr : m_kCtrlIndex.data(); }
+    bool IsIndexed() const { return !m_kCtrlIndex.empty(); }
+    uint16_t GetTexSets() const { return m_usTexSets; }
+    void SetTexSets(uint16_t usSets) { m_usTexSets = usSets; }
+    // A standalone patch's own arrays (copied; texture coordinates and colours may be null).
+    void SetOwnControlPoints(uint16_t usCount, const NiVec3* pkPoints, const NiVec2* pkTexture,
+                             const NiRgba* pkColors);
+    // An indexed patch's list into its mesh's arrays.
+    void SetControlIndices(uint16_t usCount, const uint16_t* pusIndices);
+    // The mesh's shared arrays for an indexed patch (not owned).
+    void SetControlArrays(NiVec3* pkPoints, NiVec2* pkTexture, NiRgba* pkColors);
+    // The control points the family's basis expects.
+    virtual uint16_t ExpectedCtrlPoints() const = 0;
+
+    // --- Tessellation.
+    uint8_t GetLevel() const { return m_ucLevel; }
+    bool WantsNormals() const { return (m_usFlags >> NORMALS_BIT) & 1u; }
+    void SetWantsNormals(bool bOn) { SetFlagBit(NORMALS_BIT, bOn); }
+    bool IsAdaptive() const { return (m_usFlags >> ADAPTIVE_BIT) & 1u; }
+    // Stores the bit and tessellates again at the current level.
+    void SetAdaptive(bool bOn);
+    // Tessellates at the level and keeps it, when it differs from the current one and is
+    // at most the family's maximum.
+    virtual void SetTessellationLevel(uint8_t ucLevel);
+    virtual uint8_t GetMaxTessellationLevel() const = 0;
+    // Fills the output at the level and hands it to the triangle data. Adaptive patches
+    // are tessellated uniformly too (the view-dependent refinement is not built).
+    void Tessellate(uint8_t ucLevel);
+    // Basis weights of the family at (u, v) (derivatives only when normals are wanted).
+    virtual void EvaluateBasis(float fU, float fV) = 0;
+    // Basis, then the kernel: the index of the appended vertex.
+    uint16_t EvaluatePoint(float fU, float fV);
+
+    // --- Output.
+    NiTriShapeDynamicData* GetTriData() const { return m_spTriData; }
+    uint16_t GetTessVertexCount() const { return static_cast<uint16_t>(m_kTessPoints.size()); }
+    uint16_t GetTessTriangleCount() const { return static_cast<uint16_t>(m_kTessTris.size() / 3); }
+    const std::vector<NiVec3>& TessPoints() const { return m_kTessPoints; }
+    const std::vector<NiVec3>& TessNormals() const { return m_kTessNormals; }
+    const std::vector<NiVec2>& TessTexture() const { return m_kTessTexture; }
+    const std::vector<NiRgba>& TessColors() const { return m_kTessColors; }
+    const std::vector<uint16_t>& TessTriangles() const { return m_kTessTris; }
+    uint16_t GetKernelMask() const { return m_usKernelMask; }
+    const NiBoundSphere& GetModelBound() const { return m_kModelBound; }
+
+    // --- Scene object.
+    void RecomputeWorldBound() override;
+    // Record: shape value, N, texture sets, texture stride, level, then an index list or
+    // positions with optional texture coordinates and colours. N must be the family's
+    // count, and a level above the family's maximum is taken as the maximum.
+    void ReadFromStream(NiStream& kStream) override;
+    void WriteToStream(NiStream& kStream) const override;
+    bool IsEqualTo(const NiObject* pkOther) const override;
+
+    // Fast kernels read these.
+    uint16_t m_usCtrlPoints = 0;
+    uint16_t m_usTexSets = 0;
+    uint16_t m_usTexStride = 0;
+    NiVec3* m_pCtrlPoint = nullptr;
+    NiVec2* m_pCtrlTexture = nullptr;
+    NiRgba* m_pCtrlColor = nullptr;
+    std::vector<uint16_t> m_kCtrlIndex;
+    std::vector<float> m_kBasis, m_kBasisDu, m_kBasisDv;
+    std::vector<NiVec3> m_kTessPoints, m_kTessNormals;
+    std::vector<NiVec2> m_kTessTexture;  // set after set, m_usTessCapacity entries each
+    std::vector<NiRgba> m_kTessColors;
+    std::vector<uint16_t> m_kTessTris;
+    uint32_t m_uiTessCapacity = 0;
+    uint32_t m_uiTexUsed = 0;
+
+    uint16_t m_usShapeParam = 0;
+    uint8_t m_ucLevel = 0;
+    float m_fFlatnessTol = 0.1f;
+    float m_fPixelTol = 4.0f;
+
+protected:
+    // Families: sizes the output for V vertices and T triangles, picks the kernel.
+    void AllocateTessBuffers(uint32_t uiVerts, uint32_t uiTris);
+    void AddTriangle(uint16_t a, uint16_t b, uint16_t c) {
+        m_kTessTris.push_back(a);
+        m_kTessTris.push_back(b);
+        m_kTessTris.push_back(c);
+    }
+    virtual void TessellateUniform(uint8_t ucLevel) = 0;
+    // The patch part of a copy; a standalone copy is tessellated by the family.
+    void CopyMembers(NiBezierPatch* pkCopy);
+    void SetFlagBit(uint16_t usBit, bool bOn);
+
+private:
+    void HandOver();
+    void AllocateWeights();
+
+    std::vector<NiVec3> m_kOwnPoints;
+    std::vector<NiVec2> m_kOwnTexture;
+    std::vector<NiRgba> m_kOwnColors;
+    uint16_t m_usKernelMask = 0;
+    Kernel m_pfnKernel = nullptr;
+    NiRef<NiTriShapeDynamicData> m_spTriData;
+    NiBoundSphere m_kModelBound;
+};
