@@ -24,6 +24,7 @@
 #include "engine/geometry/NiTriShapeData.h"
 #include "engine/render/NiCamera.h"
 #include "tools/fuzz/AnimationSeedWriter.h"
+#include "tools/fuzz/SurfaceSeedWriter.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     bOk = Write(kFolder + "/no-objects.nif", kEmpty) && bOk;
 
     bOk = WriteAnimationSeeds(kFolder) && bOk;
+    bOk = WriteSurfaceSeeds(kFolder) && bOk;
 
     if (!bOk) std::fprintf(stderr, "%s: cannot write the seeds in %s\n", argv[0], argv[1]);
     return bOk ? 0 : 1;

@@ -97,6 +97,9 @@
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiClusterAccumulator.h"
 #include "engine/render/NiScreenPolygon.h"
+#include "engine/surface/NiBezierMesh.h"
+#include "engine/surface/NiBezierRectangle.h"
+#include "engine/surface/NiBezierTriangle.h"
 
 namespace {
 
@@ -120,6 +123,16 @@ NiObject* MakeSkinHolder() {
     pkSkin->SetSkin(1, apkBones, auiCounts, apkRecords, apusVertices);
     pkHolder->AddController(pkSkin);
     return pkHolder;
+}
+
+// A standalone patch of the kind with its own control points.
+template <class TPatch>
+NiObject* MakePatch() {
+    auto* pkPatch = new TPatch;
+    std::vector<NiVec3> kPoints(pkPatch->ExpectedCtrlPoints(), NiVec3(1, 2, 3));
+    pkPatch->SetOwnControlPoints(static_cast<uint16_t>(kPoints.size()), kPoints.data(), nullptr,
+                                 nullptr);
+    return pkPatch;
 }
 
 // One default object of each concrete engine class that exists.
@@ -152,6 +165,12 @@ const ClassMaker kMakers[] = {
     MAKER(NiIKGoal), MAKER(NiIKJtSolver), MAKER(NiIKMaster), MAKER(NiMorphData),
     MAKER(NiMorpherController), MAKER(NiParticleBomb), MAKER(NiParticleSystemController),
     MAKER(NiPlanarCollider), MAKER(NiSphericalCollider),
+    // Bezier surfaces.
+    MAKER(NiBezierMesh), {"NiBezierTriangle2", &MakePatch<NiBezierTriangle2>},
+    {"NiBezierTriangle3", &MakePatch<NiBezierTriangle3>},
+    {"NiBezierTriangle4", &MakePatch<NiBezierTriangle4>},
+    {"NiBezierRectangle2", &MakePatch<NiBezierRectangle2>},
+    {"NiBezierRectangle3", &MakePatch<NiBezierRectangle3>},
 };
 
 #undef MAKER
