@@ -132,7 +132,7 @@ void NiBezierPatch::SetTessellationLevel(uint8_t ucLevel) {
 
 void NiBezierPatch::Tessellate(uint8_t ucLevel) {
     // Nothing to evaluate until the control data is bound, and never beyond the grid.
-    if (!m_pCtrlPoint || m_usCtrlPoints != ExpectedCtrlPoints()) return;
+    if (!m_pCtrlPoint || m_usCtrlPoints == 0 || m_usCtrlPoints != ExpectedCtrlPoints()) return;
     TessellateUniform(std::min(ucLevel, GetMaxTessellationLevel()));
     m_kModelBound.ComputeFromPoints(static_cast<int>(m_kTessPoints.size()), m_kTessPoints.data());
     HandOver();
@@ -239,7 +239,7 @@ void NiBezierPatch::ReadFromStream(NiStream& kStream) {
     kStream.ReadUInt8(m_ucLevel);
     if (kStream.HasFailed()) return;
     // The basis writes one weight per control point of the family.
-    if (usCount != ExpectedCtrlPoints()) {
+    if (usCount == 0 || usCount != ExpectedCtrlPoints()) {
         kStream.Fail(NI_STREAM_BAD_VALUE, "Bezier patch control-point count does not match its kind");
         return;
     }

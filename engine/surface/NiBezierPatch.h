@@ -39,8 +39,8 @@ public:
     void SetControlIndices(uint16_t usCount, const uint16_t* pusIndices);
     // The mesh's shared arrays for an indexed patch (not owned).
     void SetControlArrays(NiVec3* pkPoints, NiVec2* pkTexture, NiRgba* pkColors);
-    // The control points the family's basis expects.
-    virtual uint16_t ExpectedCtrlPoints() const = 0;
+    // The control points the family's basis expects (0 for a shape the family refuses).
+    virtual uint32_t ExpectedCtrlPoints() const = 0;
 
     // --- Tessellation.
     uint8_t GetLevel() const { return m_ucLevel; }
@@ -112,6 +112,11 @@ protected:
         m_kTessTris.push_back(c);
     }
     virtual void TessellateUniform(uint8_t ucLevel) = 0;
+    // Appends one texture coordinate of set j for the vertex being evaluated.
+    void PutTexture(uint32_t j, const NiVec2& kTex) { m_kTessTexture[j * m_uiTessCapacity + m_uiTexUsed] = kTex; }
+    bool HasOutputTexture() const { return (m_usKernelMask & KERNEL_TEXTURE) != 0; }
+    bool HasOutputColor() const { return (m_usKernelMask & KERNEL_COLOR) != 0; }
+    bool HasOutputNormal() const { return (m_usKernelMask & KERNEL_NORMAL) != 0; }
     // The patch part of a copy; a standalone copy is tessellated by the family.
     void CopyMembers(NiBezierPatch* pkCopy);
     void SetFlagBit(uint16_t usBit, bool bOn);

@@ -12,8 +12,8 @@ NI_IMPLEMENT_CONCRETE_LOADER(NiBezierRectangle2)
 NI_IMPLEMENT_CLASS(NiBezierRectangle3, NiBezierRectangle)
 NI_IMPLEMENT_CONCRETE_LOADER(NiBezierRectangle3)
 
-uint16_t NiBezierRectangle::ExpectedCtrlPoints() const {
-    return static_cast<uint16_t>(NiBezierRectangleCount(GetDegree()));
+uint32_t NiBezierRectangle::ExpectedCtrlPoints() const {
+    return NiBezierRectangleCount(GetDegree());
 }
 
 void NiBezierRectangle::EvaluateBasis(float fU, float fV) {

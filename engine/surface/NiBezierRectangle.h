@@ -14,7 +14,7 @@ public:
     static constexpr uint32_t EDGE_COUNT = 4;
 
     uint8_t GetMaxTessellationLevel() const override { return MAX_LEVEL; }
-    uint16_t ExpectedCtrlPoints() const override;
+    uint32_t ExpectedCtrlPoints() const override;
     virtual uint32_t GetDegree() const = 0;
     void EvaluateBasis(float fU, float fV) override;
 

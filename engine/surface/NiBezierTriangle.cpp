@@ -14,8 +14,8 @@ NI_IMPLEMENT_CONCRETE_LOADER(NiBezierTriangle3)
 NI_IMPLEMENT_CLASS(NiBezierTriangle4, NiBezierTriangle)
 NI_IMPLEMENT_CONCRETE_LOADER(NiBezierTriangle4)
 
-uint16_t NiBezierTriangle::ExpectedCtrlPoints() const {
-    return static_cast<uint16_t>(NiBezierTriangleCount(GetDegree()));
+uint32_t NiBezierTriangle::ExpectedCtrlPoints() const {
+    return NiBezierTriangleCount(GetDegree());
 }
 
 void NiBezierTriangle::EvaluateBasis(float fU, float fV) {

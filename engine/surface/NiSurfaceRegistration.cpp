@@ -3,9 +3,11 @@
 
 #include "engine/animation/NiAnimationRegistration.h"
 #include "engine/animation/NiMorpherController.h"
+#include "engine/surface/NiBezierCylinder.h"
 #include "engine/surface/NiBezierMesh.h"
 #include "engine/surface/NiBezierPatch.h"
 #include "engine/surface/NiBezierRectangle.h"
+#include "engine/surface/NiBezierSkinController.h"
 #include "engine/surface/NiBezierTriangle.h"
 
 namespace {
@@ -38,6 +40,8 @@ void NiRegisterSurfaceClasses() {
     NiBezierRectangle::RegisterLoader();
     NiBezierRectangle2::RegisterLoader();
     NiBezierRectangle3::RegisterLoader();
+    NiBezierCylinder::RegisterLoader();
+    NiBezierSkinController::RegisterLoader();
 
     NiMorpherController::ControlPointHooks kHooks;
     kHooks.pfnPoints = &MeshPoints;

@@ -51,11 +51,8 @@ constexpr const char* CONCRETE_CLASSES[] = {
     "NiWireframeProperty", "NiZBufferProperty",
 };
 
-// Classes not registered yet: the Bezier cylinder and skin controller (not built yet), and
-// the sound classes, which their own library registers.
-constexpr const char* LATER_CLASSES[] = {
-    "NiBezierCylinder", "NiBezierSkinController", "NiListener", "NiSoundSystem", "NiSource",
-};
+// The sound classes: their own library registers them, through a call of its own.
+constexpr const char* LATER_CLASSES[] = {"NiListener", "NiSoundSystem", "NiSource"};
 
 bool IsLaterClass(const char* pcName) {
     for (const char* pcLater : LATER_CLASSES) {
