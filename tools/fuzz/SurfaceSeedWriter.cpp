@@ -7,8 +7,11 @@
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
 #include "engine/surface/NiBezierBasis.h"
+#include "engine/surface/NiBezierCylinder.h"
 #include "engine/surface/NiBezierMesh.h"
 #include "engine/surface/NiBezierRectangle.h"
+#include "engine/surface/NiBezierSkinController.h"
+#include "engine/core/NiBone.h"
 #include "engine/surface/NiBezierTriangle.h"
 
 namespace {
@@ -54,9 +57,29 @@ NiNode* MeshScene() {
     auto* pkTri = new NiBezierTriangle3;
     pkTri->SetControlIndices(10, kIndex.data());
     pkMesh->InsertChild(pkTri);
+    auto* pkCylinder = new NiBezierCylinder;
+    pkCylinder->m_usShapeParam = 1;
+    pkCylinder->m_ucStations = 2;
+    pkCylinder->SetControlIndices(4, kIndex.data());
+    pkMesh->InsertChild(pkCylinder);
     pkMesh->SetTessellationLevel(2);
     pkMesh->BindPatches();
-    return pkMesh;
+
+    // A bone skins the first points.
+    auto* pkRoot = new NiNode;
+    auto* pkBone = new NiBone;
+    pkRoot->InsertChild(pkBone);
+    pkRoot->InsertChild(pkMesh);
+    auto* pkSkin = new NiBezierSkinController;
+    pkSkin->AttachToTarget(pkMesh);
+    NiSkinRecord akRecords[2] = {{0, 0, 0, 1}, {1, 0, 0, 1}};
+    const uint16_t ausVertices[2] = {0, 1};
+    NiBone* apkBones[1] = {pkBone};
+    const uint32_t auiCounts[1] = {2};
+    const NiSkinRecord* apkRecords[1] = {akRecords};
+    const uint16_t* apusVertices[1] = {ausVertices};
+    pkSkin->SetSkin(1, apkBones, auiCounts, apkRecords, apusVertices);
+    return pkRoot;
 }
 
 }  // namespace

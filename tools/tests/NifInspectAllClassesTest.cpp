@@ -97,6 +97,7 @@
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiClusterAccumulator.h"
 #include "engine/render/NiScreenPolygon.h"
+#include "engine/surface/NiBezierCylinder.h"
 #include "engine/surface/NiBezierMesh.h"
 #include "engine/surface/NiBezierRectangle.h"
 #include "engine/surface/NiBezierTriangle.h"
@@ -129,6 +130,7 @@ NiObject* MakeSkinHolder() {
 template <class TPatch>
 NiObject* MakePatch() {
     auto* pkPatch = new TPatch;
+    pkPatch->m_usShapeParam = 1;  // a cylinder's curve degree; other kinds only keep it
     std::vector<NiVec3> kPoints(pkPatch->ExpectedCtrlPoints(), NiVec3(1, 2, 3));
     pkPatch->SetOwnControlPoints(static_cast<uint16_t>(kPoints.size()), kPoints.data(), nullptr,
                                  nullptr);
@@ -171,6 +173,7 @@ const ClassMaker kMakers[] = {
     {"NiBezierTriangle4", &MakePatch<NiBezierTriangle4>},
     {"NiBezierRectangle2", &MakePatch<NiBezierRectangle2>},
     {"NiBezierRectangle3", &MakePatch<NiBezierRectangle3>},
+    {"NiBezierCylinder", &MakePatch<NiBezierCylinder>},
 };
 
 #undef MAKER
