@@ -11,6 +11,8 @@
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiMemory.h"
 #include "engine/core/NiStream.h"
+#include "engine/render/NiCamera.h"
+#include "engine/render/NiRender.h"
 
 NI_IMPLEMENT_CLASS(NiBezierPatch, NiAVObject)
 NI_IMPLEMENT_ABSTRACT_LOADER(NiBezierPatch)
@@ -208,6 +210,42 @@ void NiBezierPatch::HandOver() {
 
 void NiBezierPatch::RecomputeWorldBound() {
     m_worldBound.SetTransformed(m_kModelBound, m_worldRotate, m_worldTranslate, m_worldScale);
+}
+
+void NiBezierPatch::ApplyPropertyState(NiPropertyState* pkState) {
+    m_spPropertyState = MergePropertyState(pkState, true);
+}
+
+void NiBezierPatch::ApplyEffectState(NiEffectState* pkState) {
+    // Equal states share one object, as triangle shapes share them.
+    NiEffectState* pkShared = NiEffectState::LastShared;
+    if (pkState && pkShared && pkState->Equals(pkShared)) {
+        m_spEffectState = pkShared;
+        return;
+    }
+    m_spEffectState = pkState;
+    if (pkState) NiEffectState::LastShared = pkState;
+}
+
+void NiBezierPatch::PrepareForDraw(NiCamera* pkCamera) {
+    NiAVObject::PrepareForDraw(pkCamera);
+    if (!pkCamera) return;
+    if (!m_pCamera) m_pCamera = pkCamera;
+    NiRender* pkRender = pkCamera->GetRenderer();
+    if (!pkRender) return;
+    if (m_spPropertyState && pkRender->GetPropertyState() != m_spPropertyState) {
+        pkRender->SetPropertyState(m_spPropertyState);
+    }
+    pkRender->SetEffectState(m_spEffectState);
+}
+
+void NiBezierPatch::DrawSelf(NiCamera* pkCamera) {
+    NiRender* pkRender = pkCamera ? pkCamera->GetRenderer() : nullptr;
+    if (!pkRender || !m_spTriData) return;
+    if (pkRender->OfferToAccumulator(this)) return;
+    NiCamera::SubmitClipPlanesOf(pkCamera);
+    pkRender->SetModelTransform(m_worldTranslate, m_worldRotate, m_worldScale);
+    pkRender->DrawTriShape(m_spTriData, m_worldBound);
 }
 
 // ------------------------------------------------------------------------ copy and record

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/NiAVObject.h"
+#include "engine/core/NiEffectState.h"
+#include "engine/core/NiPropertyState.h"
 #include "engine/core/NiRef.h"
 #include "engine/core/NiRgba.h"
 #include "engine/core/NiVec2.h"
@@ -75,6 +77,16 @@ public:
 
     // --- Scene object.
     void RecomputeWorldBound() override;
+    // Drawing: the states handed down are kept as a triangle shape keeps them; the
+    // triangle data is drawn with the world transform (or taken by the accumulator).
+    void ApplyPropertyState(NiPropertyState* pkState) override;
+    void ApplyEffectState(NiEffectState* pkState) override;
+    NiPropertyState* GetPropertyState() const override { return m_spPropertyState; }
+    NiEffectState* GetEffectState() const override { return m_spEffectState; }
+    void PrepareForDraw(NiCamera* pkCamera) override;
+    void DrawSelf(NiCamera* pkCamera) override;
+    // The camera of the first draw preparation (not counted).
+    NiCamera* GetCamera() const { return m_pCamera; }
     // Record: shape value, N, texture sets, texture stride, level, then an index list or
     // positions with optional texture coordinates and colours. N must be the family's
     // count, and a level above the family's maximum is taken as the maximum.
@@ -132,4 +144,7 @@ private:
     Kernel m_pfnKernel = nullptr;
     NiRef<NiTriShapeDynamicData> m_spTriData;
     NiBoundSphere m_kModelBound;
+    NiRef<NiPropertyState> m_spPropertyState;
+    NiRef<NiEffectState> m_spEffectState;
+    NiCamera* m_pCamera = nullptr;
 };

@@ -7,7 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
+#include "engine/render/NiCamera.h"
+#include "engine/render/testing/NiRecordingRender.h"
 #include "engine/surface/NiBezierBasis.h"
 #include "engine/surface/NiBezierRectangle.h"
 #include "engine/surface/NiBezierTriangle.h"
@@ -243,6 +246,37 @@ TEST_F(PatchTest, StandalonePatchesRoundTripAndCopy) {
     EXPECT_EQ(pkCopy->TessPoints(), spTri->TessPoints());
     pkCopy->m_auiNeighbour[2] = 5;
     EXPECT_FALSE(pkCopy->IsEqualTo(spTri));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatchTest, PatchesDrawTheirTriangleData) {
+    NiRef<NiRecordingRender> spRender = new NiRecordingRender;
+    NiRef<NiCamera> spCamera = new NiCamera;
+    spCamera->SetFrustum({-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 100.0f});
+    spCamera->SetRenderer(spRender);
+    spCamera->UpdateSubtree(0.0f);
+    NiRef<NiNode> spRoot = new NiNode;
+    auto spPatch = Standalone<NiBezierRectangle2>(
+        {NiVec3(0, 0, 10), NiVec3(1, 0, 10), NiVec3(2, 0, 10), NiVec3(0, 1, 10), NiVec3(1, 1, 10),
+         NiVec3(2, 1, 10), NiVec3(0, 2, 10), NiVec3(1, 2, 10), NiVec3(2, 2, 10)});
+    spPatch->SetTessellationLevel(2);
+    spRoot->InsertChild(spPatch);
+    spRoot->UpdateSubtree(0.0f);
+    spRoot->RefreshPropertyState();
+    spRoot->RefreshEffectState();
+    EXPECT_NEAR(spPatch->m_worldBound.centre.z, 10.0f, 1e-5f);
+    spPatch->PrepareForDraw(spCamera);
+    spPatch->DrawSelf(spCamera);
+    EXPECT_EQ(spRender->Count("DrawTriShape"), 1u);
+    EXPECT_EQ(spPatch->GetCamera(), spCamera.Get());
+    bool bData = false;
+    for (const NiRecordedCall& kCall : spRender->GetCalls()) {
+        bData |= kCall.m_kName == "DrawTriShape" && kCall.m_pvObject == spPatch->GetTriData();
+    }
+    EXPECT_TRUE(bData);
 }
 
 }  // namespace
