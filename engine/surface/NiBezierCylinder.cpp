@@ -70,6 +70,7 @@ uint16_t NiBezierCylinder::EvaluateRuledPoint(float fU, float fV) {
         m_kTessNormals.push_back(fLength > MIN_NORMAL_LENGTH ? kNormal / fLength : NiVec3());
     }
     if (HasOutputTexture()) {
+        EnsureTextureRoom();
         for (uint32_t j = 0; j < m_usTexSets; ++j) {
             NiVec2 kTa, kTb;
             for (uint32_t i = 0; i <= n; ++i) {

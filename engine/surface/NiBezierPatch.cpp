@@ -44,6 +44,7 @@ uint16_t EvaluateKernel(NiBezierPatch& p) {
         p.m_kTessNormals.push_back(kNormal);
     }
     if constexpr ((MASK & NiBezierPatch::KERNEL_TEXTURE) != 0) {
+        p.EnsureTextureRoom();
         for (uint32_t j = 0; j < p.m_usTexSets; ++j) {
             NiVec2 kTex;
             for (uint32_t i = 0; i < n; ++i) {
@@ -72,7 +73,9 @@ constexpr auto KERNELS = MakeKernelTable(std::make_integer_sequence<uint16_t, 16
 
 NiBezierPatch::NiBezierPatch() { SetFlagBit(NORMALS_BIT, false); }
 
-NiBezierPatch::~NiBezierPatch() = default;
+NiBezierPatch::~NiBezierPatch() {
+    if (AdaptiveOwner() == this) AdaptiveOwner() = nullptr;
+}
 
 void NiBezierPatch::SetFlagBit(uint16_t usBit, bool bOn) {
     if (bOn) m_usFlags = static_cast<uint16_t>(m_usFlags | (1u << usBit));
@@ -135,10 +138,56 @@ void NiBezierPatch::SetTessellationLevel(uint8_t ucLevel) {
 void NiBezierPatch::Tessellate(uint8_t ucLevel) {
     // Nothing to evaluate until the control data is bound, and never beyond the grid.
     if (!m_pCtrlPoint || m_usCtrlPoints == 0 || m_usCtrlPoints != ExpectedCtrlPoints()) return;
-    TessellateUniform(std::min(ucLevel, GetMaxTessellationLevel()));
+    const uint8_t ucClamped = std::min(ucLevel, GetMaxTessellationLevel());
+    if (IsAdaptive()) TessellateAdaptive(ucClamped);
+    else TessellateUniform(ucClamped);
     m_kModelBound.ComputeFromPoints(static_cast<int>(m_kTessPoints.size()), m_kTessPoints.data());
     HandOver();
 }
+
+bool NiBezierPatch::QueryNeighbourEdge(uint16_t, uint16_t, uint8_t, uint8_t, uint8_t, int16_t) {
+    return false;
+}
+
+NiVec3 NiBezierPatch::SurfacePoint(float fU, float fV) {
+    EvaluateBasis(fU, fV);
+    NiVec3 kPos;
+    for (uint32_t i = 0; i < m_usCtrlPoints; ++i) {
+        kPos += m_pCtrlPoint[IsIndexed() ? m_kCtrlIndex[i] : i] * m_kBasis[i];
+    }
+    return kPos;
+}
+
+void NiBezierPatch::EnsureTextureRoom() {
+    if (m_uiTexUsed < m_uiTessCapacity) return;
+    // Sets lie one after the other: a larger capacity moves every set.
+    const uint32_t uiNew = std::max<uint32_t>(m_uiTexUsed * 2, 1);
+    std::vector<NiVec2> kMoved(size_t(m_usTexSets) * uiNew);
+    for (uint32_t j = 0; j < m_usTexSets; ++j) {
+        std::copy_n(m_kTessTexture.begin() + j * m_uiTessCapacity, m_uiTexUsed, kMoved.begin() + j * uiNew);
+    }
+    m_kTessTexture = std::move(kMoved);
+    m_uiTessCapacity = uiNew;
+}
+
+NiBezierPatch::WorkEntry* NiBezierPatch::WorkBuffer() {
+    static std::vector<WorkEntry> s_kBuffer(WORK_ENTRIES);
+    return s_kBuffer.data();
+}
+
+namespace {
+uint16_t g_usStamp = 1;
+NiBezierPatch* g_pkAdaptiveOwner = nullptr;
+}  // namespace
+
+uint16_t NiBezierPatch::CurrentStamp() { return g_usStamp; }
+
+uint16_t NiBezierPatch::AdvanceStamp() {
+    if (++g_usStamp == 0) g_usStamp = 1;
+    return g_usStamp;
+}
+
+NiBezierPatch*& NiBezierPatch::AdaptiveOwner() { return g_pkAdaptiveOwner; }
 
 uint16_t NiBezierPatch::EvaluatePoint(float fU, float fV) {
     EvaluateBasis(fU, fV);

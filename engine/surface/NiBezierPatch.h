@@ -55,9 +55,16 @@ public:
     // at most the family's maximum.
     virtual void SetTessellationLevel(uint8_t ucLevel);
     virtual uint8_t GetMaxTessellationLevel() const = 0;
-    // Fills the output at the level and hands it to the triangle data. Adaptive patches
-    // are tessellated uniformly too (the view-dependent refinement is not built).
+    // Fills the output at the level (adaptively when the adaptive bit is set) and hands
+    // it to the triangle data.
     void Tessellate(uint8_t ucLevel);
+    // A neighbouring patch asks whether it may split its segment p0..p1 (in its own grid
+    // of 2^ucAskerMaxLevel steps) of the edge it shares with this patch; families that
+    // do not refine adaptively answer no.
+    virtual bool QueryNeighbourEdge(uint16_t usP0, uint16_t usP1, uint8_t ucAskerMaxLevel,
+                                    uint8_t ucLevel, uint8_t ucAskerParity, int16_t sEdgeNumber);
+    // The surface point at (u, v), without appending a vertex.
+    NiVec3 SurfacePoint(float fU, float fV);
     // Basis weights of the family at (u, v) (derivatives only when normals are wanted).
     virtual void EvaluateBasis(float fU, float fV) = 0;
     // Basis, then the kernel: the index of the appended vertex.
@@ -94,6 +101,9 @@ public:
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;
 
+    // Room for one more texture coordinate in every set.
+    void EnsureTextureRoom();
+
     // Fast kernels read these.
     uint16_t m_usCtrlPoints = 0;
     uint16_t m_usTexSets = 0;
@@ -124,6 +134,23 @@ protected:
         m_kTessTris.push_back(c);
     }
     virtual void TessellateUniform(uint8_t ucLevel) = 0;
+    // Families without a view-dependent refinement tessellate uniformly.
+    virtual void TessellateAdaptive(uint8_t ucLevel) { TessellateUniform(ucLevel); }
+
+    // The work buffer shared by every adaptive pass: per grid point a vertex index (or
+    // NOT_SPLIT) valid only while its stamp is the current one. Only the patch named by
+    // AdaptiveOwner reads or writes it.
+    struct WorkEntry {
+        uint16_t usVertex = 0;
+        uint16_t usStamp = 0;
+    };
+    static constexpr uint32_t WORK_ENTRIES = 65536;
+    static constexpr uint16_t NOT_SPLIT = 0xFFFF;
+    static WorkEntry* WorkBuffer();
+    static uint16_t CurrentStamp();
+    // Starts a pass: a new stamp (never 0), so every older entry stops counting.
+    static uint16_t AdvanceStamp();
+    static NiBezierPatch*& AdaptiveOwner();
     // Appends one texture coordinate of set j for the vertex being evaluated.
     void PutTexture(uint32_t j, const NiVec2& kTex) { m_kTessTexture[j * m_uiTessCapacity + m_uiTexUsed] = kTex; }
     bool HasOutputTexture() const { return (m_usKernelMask & KERNEL_TEXTURE) != 0; }
