@@ -142,3 +142,128 @@ NiObject* NiBezierCylinder::CreateCopy() {
     pkCopy->Tessellate(pkCopy->m_ucLevel);
     return pkCopy;
 }
+
+// ------------------------------------------------------------------------ adaptive
+
+uint16_t NiBezierCylinder::GridVertex(uint32_t uiEntry, float fU, float fV) {
+    WorkEntry& rkEntry = WorkBuffer()[uiEntry];
+    if (rkEntry.usStamp == CurrentStamp() && rkEntry.usVertex != NOT_SPLIT) return rkEntry.usVertex;
+    rkEntry.usVertex = EvaluateRuledPoint(fU, fV);
+    rkEntry.usStamp = CurrentStamp();
+    return rkEntry.usVertex;
+}
+
+void NiBezierCylinder::TessellateAdaptive(uint8_t ucLevel) {
+    const uint32_t c = 1u << ucLevel;
+    const uint32_t uiRows = RowCount();
+    AllocateTessBuffers(uiRows * (c + 1), 2 * c * (uiRows - 1));
+    const uint32_t R = RowLength();
+    AdvanceStamp();
+    for (uint32_t i = 0; i < 2 * uiRows; ++i) {
+        const uint32_t j = i / 2;
+        GridVertex(R * j + ((i & 1) ? R - 1 : 0), (i & 1) ? 1.0f : 0.0f,
+                   float(j) / float(uiRows - 1));
+    }
+    SubdivideSpan(0, ucLevel, 0);
+}
+
+bool NiBezierCylinder::NeedsSubdivision(uint32_t u0, uint32_t j, uint32_t u1) {
+    const uint32_t R = RowLength();
+    const uint32_t k = (u0 + u1) / 2;
+    if (WorkBuffer()[R * j + k].usStamp == CurrentStamp()) return true;
+    const uint32_t n = GetDegree();
+    const float t = float(k) / float(R - 1);
+    const float s = float(j) / float(RowCount() - 1);
+    NiVec3 kSecond;
+    if (n >= 2) {
+        // Second derivative of the row's curve: Bernstein weights of degree n - 2 over the
+        // second differences of both curves.
+        std::vector<float> kBinomial2 = {1.0f};
+        for (uint32_t r = 1; r <= n - 2; ++r) {
+            std::vector<float> kNext(r + 1, 1.0f);
+            for (uint32_t i = 1; i < r; ++i) kNext[i] = kBinomial2[i - 1] + kBinomial2[i];
+            kBinomial2 = std::move(kNext);
+        }
+        NiVec3 kA, kB;
+        for (uint32_t i = 0; i + 2 <= n; ++i) {
+            const float b = kBinomial2[i] * std::pow(t, float(i)) * std::pow(1.0f - t, float(n - 2 - i));
+            kA += (m_pCtrlPoint[Place(i + 2)] - m_pCtrlPoint[Place(i + 1)] * 2.0f + m_pCtrlPoint[Place(i)]) * b;
+            kB += (m_pCtrlPoint[Place(n + 1 + i + 2)] - m_pCtrlPoint[Place(n + 1 + i + 1)] * 2.0f +
+                   m_pCtrlPoint[Place(n + 1 + i)]) * b;
+        }
+        kSecond = (kA * (1.0f - s) + kB * s) * float(n * (n - 1));
+    }
+    const NiVec3 kChord = m_kTessPoints[WorkBuffer()[R * j + u1].usVertex] -
+                          m_kTessPoints[WorkBuffer()[R * j + u0].usVertex];
+    const float w = float(u1 - u0) / float(R - 1);
+    if (w * w * w * w * kSecond.SqrLength() > m_fFlatnessTol * kChord.SqrLength()) {
+        GridVertex(R * j + k, t, s);
+        return true;
+    }
+    return false;
+}
+
+void NiBezierCylinder::SubdivideSpan(uint8_t ucDepth, uint8_t ucLevel, uint32_t uiColumn) {
+    const uint8_t ucMax = GetMaxTessellationLevel();
+    const uint32_t R = RowLength();
+    const uint32_t uiRows = RowCount();
+    const uint32_t w = 1u << (ucMax - ucDepth);
+    const uint32_t uiMid = uiColumn + w / 2, uiEnd = uiColumn + w;
+    auto Split = [&]() {
+        SubdivideSpan(uint8_t(ucDepth + 1), ucLevel, uiColumn);
+        SubdivideSpan(uint8_t(ucDepth + 1), ucLevel, uiMid);
+    };
+    uint32_t d = 0, p = uiRows - 1;
+    if (ucDepth < ucLevel) {
+        for (uint32_t j = 0; j < uiRows; ++j) {
+            GridVertex(R * j + uiMid, float(uiMid) / float(R - 1), float(j) / float(uiRows - 1));
+        }
+        Split();
+        return;
+    }
+    if (ucDepth < ucMax) {
+        d = 0;
+        while (d < uiRows && NeedsSubdivision(uiColumn, d, uiEnd)) ++d;
+        if (d == uiRows) {
+            Split();
+            return;
+        }
+        p = uiRows - 1;
+        while (p > d && NeedsSubdivision(uiColumn, p, uiEnd)) --p;
+    }
+    // Rows below d and above p have their midpoint; rows d..p have none.
+    auto HasMid = [&](uint32_t j) { return ucDepth < ucMax && (j < d || j > p); };
+    auto S = [&](uint32_t j) { return WorkBuffer()[R * j + uiColumn].usVertex; };
+    auto M = [&](uint32_t j) { return WorkBuffer()[R * j + uiMid].usVertex; };
+    auto E = [&](uint32_t j) { return WorkBuffer()[R * j + uiEnd].usVertex; };
+    for (uint32_t r = 0; r + 1 < uiRows; ++r) {
+        const bool bLow = HasMid(r), bHigh = HasMid(r + 1), bOdd = (r & 1) != 0;
+        if (bLow && bHigh) {
+            if (bOdd) {
+                AddTriangle(S(r), M(r), S(r + 1));
+                AddTriangle(M(r + 1), S(r + 1), M(r));
+                AddTriangle(M(r + 1), M(r), E(r + 1));
+                AddTriangle(E(r), E(r + 1), M(r));
+            } else {
+                AddTriangle(S(r + 1), S(r), M(r + 1));
+                AddTriangle(M(r), M(r + 1), S(r));
+                AddTriangle(M(r), E(r), M(r + 1));
+                AddTriangle(E(r + 1), M(r + 1), E(r));
+            }
+        } else if (bLow) {
+            AddTriangle(S(r), M(r), S(r + 1));
+            AddTriangle(E(r + 1), S(r + 1), M(r));
+            AddTriangle(E(r), E(r + 1), M(r));
+        } else if (bHigh) {
+            AddTriangle(S(r + 1), S(r), M(r + 1));
+            AddTriangle(E(r), M(r + 1), S(r));
+            AddTriangle(E(r + 1), M(r + 1), E(r));
+        } else if (bOdd) {
+            AddTriangle(S(r), E(r), S(r + 1));
+            AddTriangle(E(r + 1), S(r + 1), E(r));
+        } else {
+            AddTriangle(S(r + 1), S(r), E(r + 1));
+            AddTriangle(E(r), E(r + 1), S(r));
+        }
+    }
+}

@@ -32,10 +32,20 @@ public:
 protected:
     // (m + 2) rows of 2^level + 1 vertices; two triangles per cell.
     void TessellateUniform(uint8_t ucLevel) override;
+    // Spans along u halved down to the level, then further where the rows are curved
+    // (rows keep their own midpoints and the strips between them use transition
+    // patterns). No camera and no neighbours take part.
+    void TessellateAdaptive(uint8_t ucLevel) override;
 
 private:
     void DeriveArrays();
     uint32_t Place(uint32_t i) const { return IsIndexed() ? m_kCtrlIndex[i] : i; }
+
+    uint32_t RowLength() const { return (1u << GetMaxTessellationLevel()) + 1; }
+    uint32_t RowCount() const { return m_ucStations + 2u; }
+    uint16_t GridVertex(uint32_t uiEntry, float fU, float fV);
+    bool NeedsSubdivision(uint32_t uiU0, uint32_t uiRow, uint32_t uiU1);
+    void SubdivideSpan(uint8_t ucDepth, uint8_t ucLevel, uint32_t uiColumn);
 
     std::vector<float> m_kBinomial;
 };

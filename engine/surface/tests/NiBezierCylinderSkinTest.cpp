@@ -63,6 +63,32 @@ TEST_F(CylinderSkinTest, CylinderMaximumLevelsFollowTheStations) {
     EXPECT_EQ(spWide->GetTessVertexCount(), 257u * 33u);
 }
 
+TEST_F(CylinderSkinTest, AdaptiveCylindersRefineCurvedRowsOnly) {
+    // Straight curves (n = 1): nothing beyond the level; level 0 is one span.
+    const std::vector<NiVec3> kLines = {NiVec3(0, 0, 0), NiVec3(4, 0, 0), NiVec3(0, 0, 1),
+                                        NiVec3(4, 0, 1)};
+    NiRef<NiBezierCylinder> spStraight = new NiBezierCylinder;
+    spStraight->m_usShapeParam = 1;
+    spStraight->m_ucStations = 2;
+    spStraight->SetOwnControlPoints(4, kLines.data(), nullptr, nullptr);
+    spStraight->SetAdaptive(true);
+    EXPECT_EQ(spStraight->GetTessVertexCount(), 2u * 4u);
+    EXPECT_EQ(spStraight->GetTessTriangleCount(), 2u * 3u);
+    // Row 0 (even): (S1, S0, E1), (E0, E1, S0) with S0 = 0, E0 = 1, S1 = 2, E1 = 3.
+    EXPECT_EQ(std::vector<uint16_t>(spStraight->TessTriangles().begin(), spStraight->TessTriangles().begin() + 6),
+              (std::vector<uint16_t>{2, 0, 3, 1, 3, 0}));
+    spStraight->SetTessellationLevel(3);
+    EXPECT_EQ(spStraight->GetTessTriangleCount(), 2u * 8u * 3u);
+    // A strongly bent curve refines beyond the level, and more than the uniform grid.
+    auto spBent = Cylinder(1);
+    spBent->m_fFlatnessTol = 0.001f;
+    spBent->SetTessellationLevel(1);
+    spBent->SetAdaptive(true);
+    EXPECT_GT(spBent->GetTessTriangleCount(), 2u * 2u * 2u);
+    // Every vertex lies on the surface between the two curves (z from 0 to 2).
+    for (const NiVec3& kP : spBent->TessPoints()) EXPECT_TRUE(kP.z >= 0.0f && kP.z <= 2.0f);
+}
+
 TEST_F(CylinderSkinTest, CylinderRecords) {
     auto spCylinder = Cylinder(2);
     spCylinder->SetTessellationLevel(3);
