@@ -6,6 +6,7 @@
 
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiStream.h"
+#include "engine/geometry/NiPickQuery.h"
 #include "engine/surface/NiBezierPatch.h"
 
 NI_IMPLEMENT_CLASS(NiBezierMesh, NiNode)
@@ -96,6 +97,16 @@ void NiBezierMesh::ControlPointsChanged() {
     ElevateEdges();
     RetessellatePatches();
     RecomputeWorldBound();
+}
+
+bool NiBezierMesh::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection,
+                               NiPickQuery& kQuery) {
+    if (kQuery.skipAppCulled && GetAppCulledFlag()) return false;
+    bool bHit = false;
+    ForEachPatch([&](NiBezierPatch* pkPatch) {
+        bHit = pkPatch->PickWithRay(kOrigin, kDirection, kQuery) || bHit;
+    });
+    return bHit;
 }
 
 // ------------------------------------------------------------------------ copy and record

@@ -52,6 +52,10 @@ public:
     // After the control points changed (skinning, morphing): edges, patches, bound.
     void ControlPointsChanged();
 
+    // The ray goes to every child patch (other children are not picked, the mesh's own
+    // bound is not tested first).
+    bool PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection, NiPickQuery& kQuery) override;
+
     NiObject* CreateCopy() override;
     void FinishCopy(NiObject* pkCopy) override;
     // Record: the node's, then N, level, maximum level, positions, texture flag and

@@ -11,6 +11,8 @@
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiMemory.h"
 #include "engine/core/NiStream.h"
+#include "engine/geometry/NiPickQuery.h"
+#include "engine/geometry/NiTriBasedGeom.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiRender.h"
 
@@ -295,6 +297,61 @@ void NiBezierPatch::DrawSelf(NiCamera* pkCamera) {
     NiCamera::SubmitClipPlanesOf(pkCamera);
     pkRender->SetModelTransform(m_worldTranslate, m_worldRotate, m_worldScale);
     pkRender->DrawTriShape(m_spTriData, m_worldBound);
+}
+
+bool NiBezierPatch::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection,
+                                NiPickQuery& kQuery) {
+    if (kQuery.skipAppCulled && GetAppCulledFlag()) return false;
+    if (!RayHitsBound(kOrigin, kDirection)) return false;
+    if (kQuery.triangleMode == 0) {
+        auto* pkRecord = new NiPickRecord;
+        pkRecord->object = this;
+        kQuery.AddRecord(pkRecord);
+        return true;
+    }
+    if (m_worldScale == 0.0f) return false;
+    // The ray in model space, the direction scaled like the origin.
+    const NiMat3 kInvRotate = m_worldRotate.Transpose();
+    const NiVec3 kO = kInvRotate * (kOrigin - m_worldTranslate) / m_worldScale;
+    const NiVec3 kD = kInvRotate * kDirection / m_worldScale;
+    const std::vector<NiVec3>& kV = m_kTessPoints;
+    bool bHit = false;
+    for (size_t t = 0; t + 2 < m_kTessTris.size(); t += 3) {
+        const uint16_t i0 = m_kTessTris[t], i1 = m_kTessTris[t + 1], i2 = m_kTessTris[t + 2];
+        NiVec3 kP;
+        float fT = 0.0f, fU = 0.0f, fV = 0.0f;
+        if (!NiRayTriangleIntersect(kO, kD, kV[i0], kV[i1], kV[i2], kQuery.cullBackFaces != 0, kP,
+                                    fT, fU, fV)) {
+            continue;
+        }
+        bHit = true;
+        const float fW = 1.0f - fU - fV;
+        auto* pkRecord = new NiPickRecord;
+        pkRecord->object = this;
+        pkRecord->point = kQuery.worldResults == 1 ? m_worldRotate * kP * m_worldScale + m_worldTranslate : kP;
+        pkRecord->distance = fT;
+        pkRecord->triangle = static_cast<uint16_t>(t / 3);
+        pkRecord->vertex0 = i0;
+        pkRecord->vertex1 = i1;
+        pkRecord->vertex2 = i2;
+        if (kQuery.wantTexCoord && !m_kTessTexture.empty()) {
+            pkRecord->texCoord = m_kTessTexture[i0] * fW + m_kTessTexture[i1] * fU + m_kTessTexture[i2] * fV;
+        }
+        if (kQuery.wantNormal) {
+            NiVec3 kNormal = kQuery.interpolateNormal && !m_kTessNormals.empty()
+                                 ? m_kTessNormals[i0] * fW + m_kTessNormals[i1] * fU + m_kTessNormals[i2] * fV
+                                 : (kV[i1] - kV[i0]).Cross(kV[i2] - kV[i1]);
+            const float fLength = kNormal.Length();
+            kNormal = fLength > MIN_NORMAL_LENGTH ? kNormal / fLength : NiVec3();
+            pkRecord->normal = kQuery.worldResults == 1 ? m_worldRotate * kNormal : kNormal;
+        }
+        pkRecord->color = kQuery.wantColor && !m_kTessColors.empty()
+                              ? m_kTessColors[i0] * fW + m_kTessColors[i1] * fU + m_kTessColors[i2] * fV
+                              : NiRgba(1, 1, 1, 1);
+        kQuery.AddRecord(pkRecord);
+        if (kQuery.firstHitMode == 1 && kQuery.orderMode == 1) return true;
+    }
+    return bHit;
 }
 
 // ------------------------------------------------------------------------ copy and record

@@ -92,6 +92,8 @@ public:
     NiEffectState* GetEffectState() const override { return m_spEffectState; }
     void PrepareForDraw(NiCamera* pkCamera) override;
     void DrawSelf(NiCamera* pkCamera) override;
+    // Ray picks on the tessellated triangles (as a triangle shape picks its triangles).
+    bool PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection, NiPickQuery& kQuery) override;
     // The camera of the first draw preparation (not counted).
     NiCamera* GetCamera() const { return m_pCamera; }
     // Record: shape value, N, texture sets, texture stride, level, then an index list or

@@ -9,6 +9,7 @@
 
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
+#include "engine/geometry/NiPickQuery.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/testing/NiRecordingRender.h"
 #include "engine/surface/NiBezierBasis.h"
@@ -277,6 +278,37 @@ TEST_F(PatchTest, PatchesDrawTheirTriangleData) {
         bData |= kCall.m_kName == "DrawTriShape" && kCall.m_pvObject == spPatch->GetTriData();
     }
     EXPECT_TRUE(bData);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatchTest, RayPicksHitTheTessellatedSurface) {
+    // A flat biquadratic patch on z = 0 over [0, 2] x [0, 2], moved to z = 5.
+    std::vector<NiVec3> kPoints;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) kPoints.emplace_back(float(c), float(r), 0.0f);
+    }
+    auto spPatch = Standalone<NiBezierRectangle2>(kPoints);
+    spPatch->SetTessellationLevel(2);
+    spPatch->m_localTranslate = NiVec3(0, 0, 5);
+    spPatch->UpdateSubtree(0.0f);
+    NiPickQuery kQuery;
+    kQuery.wantNormal = 1;
+    EXPECT_TRUE(spPatch->PickWithRay(NiVec3(0.3f, 1.7f, 10), NiVec3(0, 0, -1), kQuery));
+    ASSERT_EQ(kQuery.results.GetUsed(), 1u);
+    const NiPickRecord* pkRecord = kQuery.lastRecord;
+    EXPECT_TRUE(Near(pkRecord->point, NiVec3(0.3f, 1.7f, 5)));
+    EXPECT_NEAR(pkRecord->distance, 5.0f, 1e-4f);
+    EXPECT_TRUE(Near(pkRecord->normal, NiVec3(0, 0, 1)));
+    NiPickQuery kMiss;
+    EXPECT_FALSE(spPatch->PickWithRay(NiVec3(3.5f, 1, 10), NiVec3(0, 0, -1), kMiss));
+    // Bound mode: one record naming the patch.
+    NiPickQuery kBound;
+    kBound.triangleMode = 0;
+    EXPECT_TRUE(spPatch->PickWithRay(NiVec3(1, 1, 10), NiVec3(0, 0, -1), kBound));
+    EXPECT_EQ(kBound.lastRecord->object.Get(), spPatch.Get());
 }
 
 }  // namespace
