@@ -64,6 +64,7 @@ NiNode* MeshScene() {
     pkMesh->InsertChild(pkCylinder);
     pkMesh->SetTessellationLevel(2);
     pkMesh->BindPatches();
+    pkMesh->SetAdaptive(true);
 
     // A bone skins the first points.
     auto* pkRoot = new NiNode;
