@@ -172,6 +172,30 @@ void NiBezierPatch::EnsureTextureRoom() {
     m_uiTessCapacity = uiNew;
 }
 
+bool NiBezierPatch::IsLargeOnScreen(const NiVec3& kModel0, const NiVec3& kModel1) const {
+    NiCamera* pkCamera = m_pCamera;
+    NiRender* pkRender = pkCamera ? pkCamera->GetRenderer() : nullptr;
+    if (!pkRender) return false;
+    float afX[2], afY[2], afW[2];
+    bool bInside = false;
+    const NiVec3 akModel[2] = {kModel0, kModel1};
+    for (int i = 0; i < 2; ++i) {
+        const NiVec3 kWorld = (m_worldRotate * akModel[i]) * m_worldScale + m_worldTranslate;
+        afX[i] = pkCamera->ClipCoordinate(NiCamera::CLIP_X, kWorld);
+        afY[i] = pkCamera->ClipCoordinate(NiCamera::CLIP_Y, kWorld);
+        afW[i] = pkCamera->ClipCoordinate(NiCamera::CLIP_W, kWorld);
+        bInside |= -afW[i] <= afX[i] && afX[i] <= afW[i] && -afW[i] <= afY[i] && afY[i] <= afW[i];
+    }
+    if (!bInside) return false;
+    const NiViewport& kPort = pkCamera->GetViewport();
+    const float fDx = std::fabs(float(pkRender->GetScreenWidth()) * (kPort.m_fRight - kPort.m_fLeft) *
+                                (afX[1] - afX[0]));
+    const float fDy = std::fabs(float(pkRender->GetScreenHeight()) * (kPort.m_fTop - kPort.m_fBottom) *
+                                (afY[0] - afY[1]));
+    const float fLimit = (afW[0] + afW[1]) * m_fPixelTol;
+    return fDx > fLimit || fDy > fLimit;
+}
+
 NiBezierPatch::WorkEntry* NiBezierPatch::WorkBuffer() {
     static std::vector<WorkEntry> s_kBuffer(WORK_ENTRIES);
     return s_kBuffer.data();

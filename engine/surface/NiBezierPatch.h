@@ -153,6 +153,11 @@ protected:
     // Starts a pass: a new stamp (never 0), so every older entry stops counting.
     static uint16_t AdvanceStamp();
     static NiBezierPatch*& AdaptiveOwner();
+    // The screen-size test of adaptive tessellation for two model-space points: false
+    // without a camera or renderer, or when neither point is inside the clip square;
+    // true when the segment spans more than m_fPixelTol pixels along a screen axis,
+    // measured at the mean depth.
+    bool IsLargeOnScreen(const NiVec3& kModel0, const NiVec3& kModel1) const;
     // Appends one texture coordinate of set j for the vertex being evaluated.
     void PutTexture(uint32_t j, const NiVec2& kTex) { m_kTessTexture[j * m_uiTessCapacity + m_uiTexUsed] = kTex; }
     bool HasOutputTexture() const { return (m_usKernelMask & KERNEL_TEXTURE) != 0; }

@@ -213,28 +213,8 @@ NiVec3 NiBezierRectangle::GridPosition(int32_t u, int32_t v) {
 }
 
 bool NiBezierRectangle::IsEdgeLargeOnScreen(const Edge& kEdge) {
-    NiCamera* pkCamera = GetCamera();
-    if (!pkCamera) return false;
-    NiRender* pkRender = pkCamera->GetRenderer();
-    if (!pkRender) return false;
-    float afX[2], afY[2], afW[2];
-    bool bInside = false;
-    const NiVec3 akModel[2] = {GridPosition(kEdge.u0, kEdge.v0), GridPosition(kEdge.u1, kEdge.v1)};
-    for (int i = 0; i < 2; ++i) {
-        const NiVec3 kWorld = (m_worldRotate * akModel[i]) * m_worldScale + m_worldTranslate;
-        afX[i] = pkCamera->ClipCoordinate(NiCamera::CLIP_X, kWorld);
-        afY[i] = pkCamera->ClipCoordinate(NiCamera::CLIP_Y, kWorld);
-        afW[i] = pkCamera->ClipCoordinate(NiCamera::CLIP_W, kWorld);
-        bInside |= -afW[i] <= afX[i] && afX[i] <= afW[i] && -afW[i] <= afY[i] && afY[i] <= afW[i];
-    }
-    if (!bInside) return false;
-    const NiViewport& kPort = pkCamera->GetViewport();
-    const float fDx = std::fabs(float(pkRender->GetScreenWidth()) * (kPort.m_fRight - kPort.m_fLeft) *
-                                (afX[1] - afX[0]));
-    const float fDy = std::fabs(float(pkRender->GetScreenHeight()) * (kPort.m_fTop - kPort.m_fBottom) *
-                                (afY[0] - afY[1]));
-    const float fLimit = (afW[0] + afW[1]) * m_fPixelTol;
-    return fDx > fLimit || fDy > fLimit;
+    if (!GetCamera()) return false;
+    return IsLargeOnScreen(GridPosition(kEdge.u0, kEdge.v0), GridPosition(kEdge.u1, kEdge.v1));
 }
 
 bool NiBezierRectangle::NeedsSubdivision(const Edge& kEdge) {
