@@ -1,6 +1,7 @@
 // NiBezierPatch: one Bezier surface patch: its control data (own arrays, or an index list
-// into its mesh's shared arrays), the evaluation kernels, uniform tessellation into a
-// triangle list handed to NiTriShapeDynamicData, bounds, record, copy and comparison.
+// into its mesh's shared arrays), the evaluation kernels, tessellation (uniform, or
+// adaptive through the shared work buffer) into a triangle list handed to
+// NiTriShapeDynamicData, drawing, picking, bounds, record, copy and comparison.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Rectangular Bezier patches: the abstract NiBezierRectangle (parameter domain the unit
-// square, neighbour links, uniform tessellation) and its biquadratic and bicubic kinds
-// NiBezierRectangle2 and NiBezierRectangle3.
+// square, neighbour links, uniform and adaptive tessellation with stitching) and its
+// biquadratic and bicubic kinds NiBezierRectangle2 and NiBezierRectangle3.
 #pragma once
 
 #include <cstdint>

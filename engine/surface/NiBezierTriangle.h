@@ -1,6 +1,6 @@
 // Triangular Bezier patches: the abstract NiBezierTriangle (parameter domain u, v >= 0,
-// u + v <= 1, neighbour links, uniform tessellation) and its quadratic, cubic and quartic
-// kinds NiBezierTriangle2, NiBezierTriangle3 and NiBezierTriangle4.
+// u + v <= 1, neighbour links, uniform and adaptive tessellation) and its quadratic,
+// cubic and quartic kinds NiBezierTriangle2, NiBezierTriangle3 and NiBezierTriangle4.
 #pragma once
 
 #include <cstdint>
