@@ -1,8 +1,5 @@
-// Registration of every engine class: the one call programs and tools make before reading
-// their first scene file.
+// The one call that registers every engine class lives with the highest engine library;
+// this header forwards to it (programs calling it link engine_surface).
 #pragma once
 
-// Runs the registration function of each engine library in the order of the libraries
-// (core, geometry, render, animation), so that every engine class files its create
-// function in the class-loader registry. Later calls do nothing more.
-void NiRegisterAllEngineClasses();
+#include "engine/surface/NiEngineRegistration.h"

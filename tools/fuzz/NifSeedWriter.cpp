@@ -27,6 +27,8 @@
 #include "engine/sound/NiSoundRegistration.h"
 #include "engine/sound/NiSoundSystem.h"
 #include "engine/sound/NiSource.h"
+#include "tools/fuzz/AnimationSeedWriter.h"
+#include "tools/fuzz/SurfaceSeedWriter.h"
 
 namespace {
 
@@ -105,6 +107,9 @@ int main(int argc, char** argv) {
 
     NiStream kEmpty;
     bOk = Write(kFolder + "/no-objects.nif", kEmpty) && bOk;
+
+    bOk = WriteAnimationSeeds(kFolder) && bOk;
+    bOk = WriteSurfaceSeeds(kFolder) && bOk;
 
     if (!bOk) std::fprintf(stderr, "%s: cannot write the seeds in %s\n", argv[0], argv[1]);
     return bOk ? 0 : 1;

@@ -11,20 +11,33 @@
 #include <vector>
 
 #include "engine/animation/NiAlphaController.h"
+#include "engine/animation/NiAnimBlender.h"
 #include "engine/animation/NiColorData.h"
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/animation/NiFlipController.h"
 #include "engine/animation/NiFloatData.h"
+#include "engine/animation/NiGravity.h"
+#include "engine/animation/NiIKCCDSolver.h"
+#include "engine/animation/NiIKController.h"
+#include "engine/animation/NiIKGoal.h"
+#include "engine/animation/NiIKJtSolver.h"
+#include "engine/animation/NiIKMaster.h"
 #include "engine/animation/NiKeyframeController.h"
 #include "engine/animation/NiKeyframeData.h"
 #include "engine/animation/NiKeyframeManager.h"
 #include "engine/animation/NiLightColorController.h"
 #include "engine/animation/NiLookAtController.h"
 #include "engine/animation/NiMaterialColorController.h"
+#include "engine/animation/NiMorphData.h"
+#include "engine/animation/NiMorpherController.h"
+#include "engine/animation/NiParticleBomb.h"
+#include "engine/animation/NiParticleSystemController.h"
 #include "engine/animation/NiPathController.h"
+#include "engine/animation/NiPlanarCollider.h"
 #include "engine/animation/NiPosData.h"
 #include "engine/animation/NiRollController.h"
 #include "engine/animation/NiSequenceStreamHelper.h"
+#include "engine/animation/NiSphericalCollider.h"
 #include "engine/animation/NiTextKeyExtraData.h"
 #include "engine/animation/NiVisController.h"
 #include "engine/animation/NiVisData.h"
@@ -84,6 +97,10 @@
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiClusterAccumulator.h"
 #include "engine/render/NiScreenPolygon.h"
+#include "engine/surface/NiBezierCylinder.h"
+#include "engine/surface/NiBezierMesh.h"
+#include "engine/surface/NiBezierRectangle.h"
+#include "engine/surface/NiBezierTriangle.h"
 
 namespace {
 
@@ -107,6 +124,17 @@ NiObject* MakeSkinHolder() {
     pkSkin->SetSkin(1, apkBones, auiCounts, apkRecords, apusVertices);
     pkHolder->AddController(pkSkin);
     return pkHolder;
+}
+
+// A standalone patch of the kind with its own control points.
+template <class TPatch>
+NiObject* MakePatch() {
+    auto* pkPatch = new TPatch;
+    pkPatch->m_usShapeParam = 1;  // a cylinder's curve degree; other kinds only keep it
+    std::vector<NiVec3> kPoints(pkPatch->ExpectedCtrlPoints(), NiVec3(1, 2, 3));
+    pkPatch->SetOwnControlPoints(static_cast<uint16_t>(kPoints.size()), kPoints.data(), nullptr,
+                                 nullptr);
+    return pkPatch;
 }
 
 // One default object of each concrete engine class that exists.
@@ -134,6 +162,18 @@ const ClassMaker kMakers[] = {
     MAKER(NiTriStripData), MAKER(NiTriStrips), MAKER(NiTriStripsData),
     MAKER(NiVertexColorProperty), MAKER(NiVertWeightsExtraData), MAKER(NiVisController),
     MAKER(NiVisData), MAKER(NiWireframeProperty), MAKER(NiZBufferProperty),
+    // Animation periphery (the older morph record is read only: it becomes a morpher).
+    MAKER(NiAnimBlender), MAKER(NiGravity), MAKER(NiIKCCDSolver), MAKER(NiIKController),
+    MAKER(NiIKGoal), MAKER(NiIKJtSolver), MAKER(NiIKMaster), MAKER(NiMorphData),
+    MAKER(NiMorpherController), MAKER(NiParticleBomb), MAKER(NiParticleSystemController),
+    MAKER(NiPlanarCollider), MAKER(NiSphericalCollider),
+    // Bezier surfaces.
+    MAKER(NiBezierMesh), {"NiBezierTriangle2", &MakePatch<NiBezierTriangle2>},
+    {"NiBezierTriangle3", &MakePatch<NiBezierTriangle3>},
+    {"NiBezierTriangle4", &MakePatch<NiBezierTriangle4>},
+    {"NiBezierRectangle2", &MakePatch<NiBezierRectangle2>},
+    {"NiBezierRectangle3", &MakePatch<NiBezierRectangle3>},
+    {"NiBezierCylinder", &MakePatch<NiBezierCylinder>},
 };
 
 #undef MAKER

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "engine/animation/NiEngineRegistration.h"
+#include "engine/surface/NiEngineRegistration.h"
 #include "engine/core/NiClassLoaderMap.h"
 
 namespace {
@@ -51,18 +51,8 @@ constexpr const char* CONCRETE_CLASSES[] = {
     "NiWireframeProperty", "NiZBufferProperty",
 };
 
-// Classes of later subsystems (curved surfaces, inverse kinematics, morphing, particle
-// systems, sound): their libraries add them through their own registration functions.
-// Every other engine class must be registered already.
-constexpr const char* LATER_CLASSES[] = {
-    "NiAnimBlender", "NiBezierCylinder", "NiBezierMesh", "NiBezierPatch", "NiBezierRectangle",
-    "NiBezierRectangle2", "NiBezierRectangle3", "NiBezierSkinController", "NiBezierTriangle",
-    "NiBezierTriangle2", "NiBezierTriangle3", "NiBezierTriangle4", "NiForce", "NiGravity",
-    "NiIKCCDSolver", "NiIKController", "NiIKGoal", "NiIKJtSolver", "NiIKMaster", "NiIKSolver",
-    "NiListener", "NiMorphController", "NiMorphData", "NiMorpherController", "NiParticleBomb",
-    "NiParticleSystemController", "NiPlanarCollider", "NiSoundSystem", "NiSource",
-    "NiSphericalCollider",
-};
+// The sound classes: their own library registers them, through a call of its own.
+constexpr const char* LATER_CLASSES[] = {"NiListener", "NiSoundSystem", "NiSource"};
 
 bool IsLaterClass(const char* pcName) {
     for (const char* pcLater : LATER_CLASSES) {
@@ -89,7 +79,7 @@ void RegisterAndCheckInAFreshProcess() {
     uint32_t uiFound = 0;
     int iStatus = 0;
     std::string kMissing;
-    // A class of subsystems 1 and 2 that is not registered fails; a later one is listed.
+    // A class that is not registered fails unless a later library brings it; those are listed.
     auto Missing = [&](const char* pcName) {
         if (IsLaterClass(pcName)) {
             kMissing += std::string(" ") + pcName;
