@@ -17,6 +17,12 @@ struct GlSurfaceObjects {
     GLuint colorTex = 0;  // primary, render targets, textures (RGBA8, row 0 = top)
     GLuint depthRb = 0;   // z-buffers
     int levels = 0;       // texture levels allocated
+    // Colour-keyed textures: one byte per texel, 255 where the texel matches the key, at
+    // the texture's levels. Sampled with the texture's filter, a value above 0 means the
+    // pixel's samples touch a keyed texel.
+    GLuint keyMaskTex = 0;
+    bool keyMaskValid = false;
+    std::uint32_t keyMaskRgb = 0;
 };
 
 namespace gl {
@@ -49,6 +55,9 @@ void DestroyObjects(GlSurfaceObjects& o);
 void BindTarget(Surface& color, Surface* depth);
 // Uploads every mip level of a texture chain from its memory when it changed.
 void UploadTexture(Surface& root);
+// Brings the key mask of an uploaded texture up to date for the key colour (0x00RRGGBB,
+// as the texture's layout expands it).
+void UploadKeyMask(Surface& root, std::uint32_t keyRgb);
 // Reads a colour surface into RGBA bytes, rows top-down.
 void ReadColor(Surface& s, int x, int y, int w, int h, std::uint8_t* rgba);
 void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba);

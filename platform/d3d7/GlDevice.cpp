@@ -55,7 +55,7 @@ struct Program {
     GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, ambient;
     GLint lightDiffuse, lightSpecular, lightAmbient, lightPos, lightDir, lightAtt, lightSpot;
     GLint fogColor, fogParams, tfactor, alphaRef;
-    GLint tex[kStages], texMat[kStages], key[kStages];
+    GLint tex[kStages], texMat[kStages], keyMask[kStages];
 };
 
 std::unordered_map<std::string, Program>& Programs() {
@@ -116,7 +116,7 @@ std::string OpExpr(DWORD op, const std::string& a, const std::string& b, DWORD s
     case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return Cat({"vec4(1.0 - ", a, ".a) * ", b, " + ", a});
     case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return Cat({"(vec4(1.0) - ", a, ") * ", b, " + vec4(", a, ".a)"});
     case D3DTOP_DOTPRODUCT3: return Cat({"vec4(4.0 * dot((", a, ").rgb - 0.5, (", b, ").rgb - 0.5))"});
-    default: return a;  // pre-modulation and bump mapping are not offered
+    default: return a;  // pre-modulation and bump mapping are not offered (nor advertised)
     }
 }
 
@@ -270,7 +270,7 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
           "uniform vec4 uTFactor;\nuniform vec3 uFogColor;\nuniform vec4 uFogParams;\n"
           "uniform float uAlphaRef;\n";
     for (DWORD i = 0; i < k.stageCount; ++i)
-        fs << "in vec4 vTex" << i << ";\nuniform sampler2D uTex" << i << ";\nuniform vec3 uKey" << i << ";\n";
+        fs << "in vec4 vTex" << i << ";\nuniform sampler2D uTex" << i << ";\nuniform sampler2D uKeyMask" << i << ";\n";
     fs << "void main() {\n  vec4 cur = vDiffuse;\n";
     for (DWORD i = 0; i < k.stageCount; ++i) {
         const ProgramKey::Stage& s = k.stages[i];
@@ -284,8 +284,10 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
             fs << "  vec4 t" << i << " = texture(uTex" << i << ", " << uv << ");\n";
         else
             fs << "  vec4 t" << i << " = vec4(1.0);\n";
+        // The key is tested per texel before filtering: the mask, filtered like the
+        // texture, is above 0 wherever a keyed texel takes part in the sample.
         if (s.key)
-            fs << "  if (all(lessThan(abs(t" << i << ".rgb - uKey" << i << "), vec3(0.5 / 255.0)))) discard;\n";
+            fs << "  if (texture(uKeyMask" << i << ", " << uv << ").r > 0.0) discard;\n";
         std::string a1, a2, b1, b2;
         const std::string c = OpExpr(s.cop, ArgExpr(s.carg1, false, i, a1), ArgExpr(s.carg2, false, i, a2), i);
         std::string alpha;
@@ -389,7 +391,7 @@ Program* GetProgram(const ProgramKey& key) {
     for (DWORD i = 0; i < kStages; ++i) {
         p.tex[i] = loc(("uTex" + std::to_string(i)).c_str());
         p.texMat[i] = loc(("uTexMat[" + std::to_string(i) + "]").c_str());
-        p.key[i] = loc(("uKey" + std::to_string(i)).c_str());
+        p.keyMask[i] = loc(("uKeyMask" + std::to_string(i)).c_str());
     }
     return &(programs[bytes] = p);
 }
@@ -657,17 +659,24 @@ protected:
             Surface* tex = m_textures[s];
             if (!tex) continue;
             gl::UploadTexture(*tex);
-            glActiveTexture(GL_TEXTURE0 + s);
-            glBindTexture(GL_TEXTURE_2D, tex->Gl()->colorTex);
-            glBindSampler(s, SamplerFor(m_tss[s], tex->Gl()->levels));
-            glUniform1i(p->tex[s], GLint(s));
             if (k.stages[s].key) {
+                // Uploads bind on the active unit: both happen before this stage's binds.
                 const DWORD key = tex->SrcColorKey();
                 const std::uint32_t rgb = ReadPixel(tex->Layout(), reinterpret_cast<const std::uint8_t*>(&key),
                                                     tex->GetPaletteObject() ? tex->GetPaletteObject()->Entries() : nullptr);
-                float kc[4];
-                ColorOf(rgb, kc);
-                glUniform3fv(p->key[s], 1, kc);
+                gl::UploadKeyMask(*tex, rgb);
+            }
+            glActiveTexture(GL_TEXTURE0 + s);
+            glBindTexture(GL_TEXTURE_2D, tex->Gl()->colorTex);
+            const GLuint sampler = SamplerFor(m_tss[s], tex->Gl()->levels);
+            glBindSampler(s, sampler);
+            glUniform1i(p->tex[s], GLint(s));
+            if (k.stages[s].key) {
+                const GLuint unit = kStages + s;
+                glActiveTexture(GL_TEXTURE0 + unit);
+                glBindTexture(GL_TEXTURE_2D, tex->Gl()->keyMaskTex);
+                glBindSampler(unit, sampler);
+                glUniform1i(p->keyMask[s], GLint(unit));
             }
         }
         glActiveTexture(GL_TEXTURE0);

@@ -344,6 +344,64 @@ TEST(OnePixelColourKey, BlackTexelsDiscardedWhenEnabled) {
     tex->Release();
 }
 
+// The key is tested per texel before filtering: a bilinear-filtered texture of a keyed
+// black and a white column over a red background shows red and white only, with no grey
+// fringe where the filter would mix the two.
+TEST(OnePixelColourKey, FilteredKeyedTexturesLeaveNoFringe) {
+    Scene s(32, 32);
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = d.dwHeight = 2;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    d.ddpfPixelFormat = Argb8888();
+    IDirectDrawSurface7* tex = nullptr;
+    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
+    DDSURFACEDESC2 l = Desc();
+    ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
+        row[0] = 0xFF000000u;
+        row[1] = 0xFFFFFFFFu;
+    }
+    tex->Unlock(nullptr);
+    DDCOLORKEY key{0, 0};
+    ASSERT_EQ(DD_OK, tex->SetColorKey(DDCKEY_SRCBLT, &key));
+    s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    s.device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, TRUE);
+    s.device->SetTexture(0, tex);
+    Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+    s.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    s.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    s.device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    s.device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    s.device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    auto quad = FullQuad(0xFFFFFFFFu, 0);
+    ASSERT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0));
+
+    DDSURFACEDESC2 r = Desc();
+    ASSERT_EQ(DD_OK, s.target->Lock(nullptr, &r, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+    int red = 0, white = 0, other = 0;
+    for (DWORD y = 0; y < s.height; ++y) {
+        for (DWORD x = 0; x < s.width; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, static_cast<const std::uint8_t*>(r.lpSurface) + y * r.lPitch + x * 4, 4);
+            v &= 0xFFFFFF;
+            if (Near(v, kBackground)) ++red;
+            else if (Near(v, 0xFFFFFF)) ++white;
+            else ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << v << " (other " << ++other << ")";
+            if (other > 4) break;
+        }
+    }
+    s.target->Unlock(nullptr);
+    // Texel centres sit at a quarter and three quarters of the width: only the right
+    // quarter samples the white texel alone.
+    EXPECT_EQ(white, 8 * 32);
+    EXPECT_EQ(red, 24 * 32);
+    s.device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
 // Pre-transformed vertices land on the pixels they name: a 4 x 4 square at (4, 4).
 TEST(OnePixelTransformed, ScreenSquareCoversItsPixels) {
     Scene s;
