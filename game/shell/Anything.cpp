@@ -251,7 +251,7 @@ std::unique_ptr<Anything> Anything::CreateAndLoad(std::string_view kClassName)
     NestingScope kNesting;
     if (!pkObject->LoadBlock(*pkReader))
         return nullptr;
-    pkObject->OnLoaded();
+    pkObject->RunLoadedHook();
     return pkObject;
 }
 

@@ -47,6 +47,16 @@ public:
     virtual ScriptProperty* FindProperty(std::string_view kKeyword) const;
     // Run right after the object's own block was read.
     virtual void OnLoaded();
+    // Runs OnLoaded unless it already ran through this call: each object's hook runs once,
+    // however many containers forward it (a container forwards to its children, whose
+    // hooks ran when their own blocks were read).
+    void RunLoadedHook()
+    {
+        if (m_bLoadedHookRun)
+            return;
+        m_bLoadedHookRun = true;
+        OnLoaded();
+    }
     // Run after a whole file was loaded.
     virtual void OnSceneLoaded();
     virtual void RemoveProperty(std::string_view kKeyword);
@@ -87,4 +97,5 @@ private:
     std::vector<std::unique_ptr<ScriptProperty>> m_kProperties;
     Anything* m_pkParent = nullptr;
     TextFileReader m_kReader;
+    bool m_bLoadedHookRun = false;
 };

@@ -107,10 +107,16 @@ TEST_F(ScriptObjectTest, NestedBlocksCreateObjectsAndNamesAreFoundDepthFirst)
     EXPECT_EQ(pkFound->m_iSize, 4);
     EXPECT_EQ(GetGlobalScriptManager()->FindByName("outer"), pkBox);
     EXPECT_EQ(GetGlobalScriptManager()->FindByName("absent"), nullptr);
-    // Each object's hook runs after its own block; a container's hook runs its children's
-    // again.
-    EXPECT_EQ(g_kEvents, (std::vector<std::string>{"loaded ok", "loaded own", "loaded ok",
-                                                   "loaded ok"}));
+    // Each object's hook runs once, after its own block (the container forwarding its hook
+    // does not run its children's again).
+    EXPECT_EQ(g_kEvents, (std::vector<std::string>{"loaded ok", "loaded own", "loaded ok"}));
+    // A child attached by code gets its hook when its container's runs.
+    g_kEvents.clear();
+    auto* pkAdded = new TestButton;
+    pkBox->AddChild(pkAdded);
+    pkBox->OnLoaded();
+    pkBox->OnLoaded();
+    EXPECT_EQ(g_kEvents, (std::vector<std::string>{"loaded "}));
 
     GetGlobalScriptManager()->Clear();
     EXPECT_EQ(Loaded().GetCount(), 0);
