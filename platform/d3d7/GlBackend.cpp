@@ -119,11 +119,29 @@ bool EnsureContext() {
     return false;
 }
 
+// Counts deletions of GL objects: a deleted name may come back for a new object, which a
+// context's draw shadow would then take for the old one.
+std::uint64_t g_objectGeneration = 0;
+
 void EndWork(bool always) {
+    Current().shadow.valid = false;
     if (always || g_taken > 1) glFlush();
 }
 
+void EndDrawWork() {
+    if (g_taken > 1) glFlush();
+}
+
 ContextState& Current() { return g_slots[t_slot.index].state; }
+
+DrawShadow& Shadow() {
+    DrawShadow& shadow = Current().shadow;
+    if (shadow.generation != g_objectGeneration) {
+        shadow.valid = false;
+        shadow.generation = g_objectGeneration;
+    }
+    return shadow;
+}
 
 void CreateObjects(Surface& s) {
     GlSurfaceObjects& o = *s.Gl();
@@ -164,6 +182,7 @@ void CreateObjects(Surface& s) {
 }
 
 void DestroyObjects(GlSurfaceObjects& o) {
+    ++g_objectGeneration;
     if (o.colorTex) glDeleteTextures(1, &o.colorTex);
     if (o.keyMaskTex) glDeleteTextures(1, &o.keyMaskTex);
     if (o.depthRb) glDeleteRenderbuffers(1, &o.depthRb);
@@ -183,7 +202,9 @@ static void AttachDepth(GLenum target, Surface* depth) {
 
 void BindTarget(Surface& color, Surface* depth) {
     ContextState& cs = Current();
-    glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
+    DrawShadow& shadow = Shadow();
+    if (!shadow.valid || !shadow.framebufferBound) glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
+    shadow.framebufferBound = true;
     if (cs.drawColor != color.Id()) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                color.Gl()->colorTex, 0);

@@ -37,6 +37,34 @@ bool EnsureContext();
 // threads hold contexts (a flush per draw would split the rasteriser's work).
 void EndWork(bool always = false);
 
+// What the device's draws last set on a context, so that a draw skips the GL calls that
+// would not change anything. Any other GL work on the context (clears, blits, uploads,
+// presents: everything ending with EndWork) and the deletion of a GL object anywhere
+// forget it; the next draw then sets everything again.
+struct DrawShadow {
+    bool valid = false;
+    std::uint64_t generation = 0;  // object deletions seen when it was made valid
+    bool framebufferBound = false;
+    GLuint program = 0;
+    GLint viewport[4]{};
+    double depthRange[2]{};
+    GLenum activeTexture = GL_TEXTURE0;
+    GLuint textures[32]{};
+    GLuint samplers[32]{};
+    bool depthTest = false, depthMask = false, stencilTest = false, blend = false;
+    bool cullFace = false, polygonOffset = false;
+    GLenum depthFunc = 0, blendSrc = 0, blendDst = 0, frontFace = 0, cullMode = 0, polygonMode = 0;
+    GLint stencilFunc[3]{};  // function, reference, mask
+    GLuint stencilWriteMask = 0;
+    GLenum stencilOps[3]{};
+    float polygonOffsetUnits = 0;
+    bool colorMaskSet = false, scissorOff = false;
+    GLuint arrayBuffer = 0, elementBuffer = 0;
+    std::uint32_t enabledAttribs = 0;  // bit per attribute index
+    bool attribsSet = false;
+    DWORD attribFvf = 0, attribStride = 0;  // layout the attribute pointers describe
+};
+
 // Per-context objects.
 struct ContextState {
     GLuint drawFbo = 0;
@@ -45,8 +73,13 @@ struct ContextState {
     GLuint streamVbo = 0;
     GLuint streamIbo = 0;
     GLuint quadVbo = 0;
+    DrawShadow shadow;
 };
 ContextState& Current();
+// The current context's draw shadow, valid only when nothing forgot it since it was made.
+DrawShadow& Shadow();
+// Ends the GL work of a device draw: like EndWork, but what the draw set stays known.
+void EndDrawWork();
 
 void CreateObjects(Surface& s);
 void DestroyObjects(GlSurfaceObjects& o);
