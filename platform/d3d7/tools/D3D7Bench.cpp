@@ -4,6 +4,9 @@
 // figures), then run in alternation over several rounds; the direct side runs on a thread
 // of its own with its own context. Prints the median milliseconds per frame of each side
 // and the ratio of the medians. Pin it to one core (taskset -c N d3d7bench).
+// "d3d7bench gl" or "d3d7bench layer" runs one side alone, for counters that cover a whole
+// process (perf stat -e instructions:u): the difference between the two is the layer's own
+// work, which the software rasteriser's time can hide.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -267,7 +270,27 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool onlyGl = argc > 1 && std::strcmp(argv[1], "gl") == 0;
+    const bool onlyLayer = argc > 1 && std::strcmp(argv[1], "layer") == 0;
+    if (onlyGl || onlyLayer) {
+        const int frames = kWarmUpFrames + kRounds * kFrames;
+        double t = 0;
+        if (onlyGl) {
+            DirectGl gl;
+            if (!gl.SetUp()) return 1;
+            t = TimeFrames(gl, frames);
+            gl.TearDown();
+        } else {
+            ThroughLayer layer;
+            if (!layer.SetUp()) return 1;
+            t = TimeFrames(layer, frames);
+            layer.TearDown();
+        }
+        std::printf("%s alone: %.3f ms/frame over %d frames of %d draws\n", onlyGl ? "direct OpenGL" : "through layer",
+                    t * 1000, frames, kDraws);
+        return 0;
+    }
     DirectGl gl;
     ThroughLayer layer;
     Worker glThread;
