@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int LEVELS = 200;
-constexpr int ROUNDS = 3;
+constexpr int ROUNDS = 5;
 
 std::string WriteFile(int iBlocks)
 {
