@@ -28,8 +28,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   seeder=$(find "$build" -type f -name "${target}_seeds" -perm -u+x | head -n 1)
   if [ -n "$seeder" ]; then "$seeder" "$corpus"; fi
+  # A seed writer may leave a dictionary of the target's keywords beside the corpus.
+  dict=()
+  if [ -f "$corpus.dict" ]; then dict=(-dict="$corpus.dict"); fi
   echo "run-fuzz: $target for ${seconds}s"
-  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
+  "$exe" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
   test "${PIPESTATUS[0]}" -eq 0
 done
 echo "run-fuzz: all targets clean"

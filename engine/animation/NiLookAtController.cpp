@@ -77,6 +77,11 @@ bool NiLookAtController::AcceptsTarget(NiObjectNET* pkObject) {
     return NiCastTo<NiAVObject>(pkObject) != nullptr;
 }
 
+void NiLookAtController::ForEachUnownedLink(
+    const std::function<void(const NiObject*)>& kVisit) const {
+    if (m_pkLookAt) kVisit(m_pkLookAt);
+}
+
 NiObject* NiLookAtController::CreateCopy() {
     auto* pkCopy = new NiLookAtController;
     CopyMembers(pkCopy);

@@ -36,6 +36,8 @@ public:
     // local time and leaves the last time alone.
     void AdvanceTo(float fTime) override;
     bool AcceptsTarget(NiObjectNET* pkObject) override;
+    // The look-at object.
+    void ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const override;
 
     // The copy looks at the same object; FinishCopy moves it to that object's copy when
     // the object was copied in the same operation.

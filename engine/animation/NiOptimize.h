@@ -25,8 +25,12 @@ void SgCollectSingleChildNodes(NiNode* pkNode, NiPtrArray<NiNode>& kNodes);
 // a node of a derived class (switch, level of detail, BSP...) whose slots carry meaning,
 // the lowest member takes the slot of the chain it replaces and empty slots stay. A node is
 // dissolvable when it has exactly one child, is exactly an NiNode, carries no "fiducial"
-// record, has no dynamic effects (they would stop reaching the subtree) and its scale
-// times its child's is above 0 (a mirrored pair cannot be folded into one positive scale).
+// record, has no dynamic effects (they would stop reaching the subtree), its scale times
+// its child's is above 0 (a mirrored pair cannot be folded into one positive scale), no
+// object of the scene holds it without owning it (a look-at controller's object, a skin
+// bone, a name a keyframe sequence attaches to), and, when a controller writes its
+// transform, its child's local transform is the identity and not animated (the moved
+// controller overwrites the child's transform).
 // When the node passed in is dissolvable its properties, transform and controllers are
 // handed to its child too, and the answer is true: the caller may then dissolve it (it
 // still has its own transform, so a caller that keeps it gets the transform twice).
@@ -47,8 +51,9 @@ void SgFoldTransform(NiNode* pkNode, NiAVObject* pkChild);
 void SgMoveControllers(NiNode* pkNode, NiAVObject* pkChild);
 
 // A node named "__NBW_MultiMtl_Node" hands its children to its parent (appended, in
-// child order) and is removed from it: true. A marker node without a parent, or with
-// dynamic effects, stays (false). Other nodes pass the call to their child nodes (false).
+// child order) and is removed from it: true. A marker node stays (false) without a parent,
+// under a parent of a derived class (whose slots carry meaning, or which refuses children),
+// with dynamic effects, or when another object of the scene holds it without owning it. Other nodes pass the call to their child nodes (false).
 bool SgDissolveMultiMaterialNodes(NiNode* pkNode);
 
 // Removes the degenerate triangles of every triangle shape of the subtree; a shape with no

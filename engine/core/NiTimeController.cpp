@@ -81,6 +81,8 @@ void NiTimeController::AttachToTarget(NiObjectNET* pkTarget) {
     if (pkTarget && !pkTarget->HoldsController(this)) pkTarget->AddController(this);
 }
 
+void NiTimeController::ForEachUnownedLink(const std::function<void(const NiObject*)>&) const {}
+
 void NiTimeController::ClearAppliedFlags() {
     if (ms_pkClearStep == this) return;
     const NiTimeController* pkOuterStep = ms_pkClearStep;

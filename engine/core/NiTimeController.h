@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/NiObject.h"
 
@@ -89,6 +90,10 @@ public:
     virtual float ComputeLocalTime(float fTime);
     // True when the object is of a class the controller can animate.
     virtual bool AcceptsTarget(NiObjectNET* pkObject) = 0;
+    // Calls the function for each object (other than the target) that the controller reads
+    // through a plain pointer it does not own: code that removes objects from a scene must
+    // keep these alive. None here.
+    virtual void ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const;
 
     // Activate, ActivateAt or Deactivate every controller of the object, of the
     // properties that an AV object holds and, through nodes, of the whole subtree (the

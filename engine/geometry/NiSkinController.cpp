@@ -145,6 +145,13 @@ void NiSkinController::RemapVertices(uint16_t usOldCount, uint32_t, uint16_t,
 
 // ------------------------------------------------------------------------------ copy
 
+void NiSkinController::ForEachUnownedLink(
+    const std::function<void(const NiObject*)>& kVisit) const {
+    for (uint32_t i = 0; m_ppBones && i < m_uiBones; ++i) {
+        if (m_ppBones[i]) kVisit(m_ppBones[i]);
+    }
+}
+
 NiObject* NiSkinController::CreateCopy() {
     NiSkinController* pkCopy = CreateEmpty();
     if (pkCopy) CopyMembers(pkCopy);

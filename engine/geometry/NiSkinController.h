@@ -79,6 +79,8 @@ public:
     bool ComputeSkinBound(NiBoundSphere& kBound) const;
 
     // --- Object protocol.
+    // The bones (counted by nothing here: the scene keeps them).
+    void ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const override;
     NiObject* CreateCopy() override;
     // The controller's FinishCopy, then the copy's bones become the copies of this
     // controller's bones made in the same copy operation (null for a bone not copied).

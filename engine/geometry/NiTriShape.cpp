@@ -232,6 +232,7 @@ void NiTriShape::CompactVertices(uint16_t** ppusMap) {
         *ppusMap = pusMap;
     }
     RebuildVertexArrays(static_cast<uint16_t>(uiUsed), kNewIndex.data());
+    RemapNormalGroups(pkData, uiCount, uiUsed, kNewIndex.data());
     // Skin controllers renumber their records to follow.
     for (NiTimeController* p = FirstController(); p; p = p->GetNext()) {
         if (NiSkinController* pkSkin = NiCastTo<NiSkinController>(p)) {
@@ -239,6 +240,42 @@ void NiTriShape::CompactVertices(uint16_t** ppusMap) {
                                   kNewIndex.data());
         }
     }
+}
+
+void NiTriShape::RemapNormalGroups(NiTriShapeData* pkData, uint32_t uiOld, uint32_t uiNew,
+                                   const uint16_t* pusNewIndex) {
+    const NiNormalGroup* pkOld = pkData->GetNormalGroups();
+    if (!pkOld) return;
+    // Groups are only used with one per vertex; any other set would take a meaning by
+    // chance at the new count.
+    if (pkData->GetNormalGroupCount() != uiOld || uiNew == 0) {
+        pkData->ReplaceNormalGroups(0, nullptr);
+        return;
+    }
+    // A new vertex's group joins the groups of the old vertices merged into it, renumbered,
+    // each member once and without the vertex itself (it already gets its own faces).
+    std::vector<std::vector<uint16_t>> kMembers(uiNew);
+    for (uint32_t v = 0; v < uiOld; ++v) {
+        const uint16_t usTo = pusNewIndex[v];
+        if (usTo == UNUSED_VERTEX || usTo >= uiNew) continue;
+        for (uint32_t j = 0; j < pkOld[v].count; ++j) {
+            const uint16_t usOldMember = pkOld[v].indices[j];
+            if (usOldMember >= uiOld) continue;
+            const uint16_t usMember = pusNewIndex[usOldMember];
+            if (usMember == UNUSED_VERTEX || usMember >= uiNew || usMember == usTo) continue;
+            std::vector<uint16_t>& kList = kMembers[usTo];
+            if (std::find(kList.begin(), kList.end(), usMember) == kList.end()) kList.push_back(usMember);
+        }
+    }
+    NiNormalGroup* pkGroups = NiAllocArray<NiNormalGroup>(uiNew);
+    for (uint32_t n = 0; n < uiNew; ++n) {
+        const std::vector<uint16_t>& kList = kMembers[n];
+        if (kList.empty()) continue;
+        pkGroups[n].count = static_cast<uint16_t>(kList.size());
+        pkGroups[n].indices = NiAllocArray<uint16_t>(kList.size());
+        std::copy(kList.begin(), kList.end(), pkGroups[n].indices);
+    }
+    pkData->ReplaceNormalGroups(static_cast<uint16_t>(uiNew), pkGroups);
 }
 
 void NiTriShape::RebuildVertexArrays(uint16_t usNew, const uint16_t* pusNewIndex) {

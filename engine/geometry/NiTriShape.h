@@ -60,13 +60,18 @@ public:
     // Makes vertices identical in every attribute one, then compacts. With ppusMap a new
     // array (NiAllocArray) maps every new vertex number to its old number.
     void WeldVertices(uint16_t** ppusMap = nullptr);
-    // Renumbers the vertices in the order the list first uses them and drops the unused.
+    // Renumbers the vertices in the order the list first uses them and drops the unused;
+    // normal groups and skin controllers follow the new numbers.
     void CompactVertices(uint16_t** ppusMap = nullptr);
 
     NiObject* CreateCopy() override;
     void AppendDebugStrings(NiDebugLines& kLines) const override;
 
 protected:
+    // Renumbers the data's normal groups for the new vertex numbers (old vertex i became
+    // pusNewIndex[i]); groups that were not one per old vertex are dropped.
+    static void RemapNormalGroups(NiTriShapeData* pkData, uint32_t uiOld, uint32_t uiNew,
+                                  const uint16_t* pusNewIndex);
     // The vertex numbers sorted by CompareVertices over all attributes.
     void SortVertexOrder(uint16_t* pusOrder) const;
 };

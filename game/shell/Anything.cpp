@@ -3,6 +3,7 @@
 
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/ScriptTokenizer.h"
+#include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32File.h"
 
 #include <cstdio>
@@ -12,6 +13,16 @@
 namespace {
 
 thread_local TextFileReader* t_pkActiveReader = nullptr;
+// Object blocks being read on this thread, one inside the other.
+thread_local int t_iNestingDepth = 0;
+
+class NestingScope {
+public:
+    NestingScope() { ++t_iNestingDepth; }
+    ~NestingScope() { --t_iNestingDepth; }
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+};
 
 // Makes a reader the active one for the time of a block and restores the previous one.
 class ActiveReaderScope {
@@ -194,6 +205,8 @@ int Anything::LoadFile(const char* pcPath, bool bLenient)
     if (m_kReader.Open(pcPath) != 0)
         return SCRIPT_FILE_CANNOT_OPEN;
     bool bLoaded = bLenient ? LoadBlockLenient(m_kReader) : LoadBlock(m_kReader);
+    if (m_kReader.WasAbandoned())
+        bLoaded = false;
     m_kReader.Close();
     return bLoaded ? SCRIPT_FILE_OK : SCRIPT_FILE_PARSE_ERROR;
 }
@@ -225,9 +238,20 @@ std::unique_ptr<Anything> Anything::CreateAndLoad(std::string_view kClassName)
     if (!pkObject)
         return nullptr;
     TextFileReader* pkReader = t_pkActiveReader ? t_pkActiveReader : &pkManager->GetReader();
+    if (t_iNestingDepth >= MAX_NESTING_DEPTH) {
+        char acMessage[512];
+        std::snprintf(acMessage, sizeof acMessage,
+                      "%s(%d): script objects nested deeper than %d levels; the file is not loaded\n",
+                      pkReader->GetPath().empty() ? "<script>" : pkReader->GetPath().c_str(),
+                      pkReader->GetLineNumber(), MAX_NESTING_DEPTH);
+        OutputDebugStringA(acMessage);
+        pkReader->Abandon();
+        return nullptr;
+    }
+    NestingScope kNesting;
     if (!pkObject->LoadBlock(*pkReader))
         return nullptr;
-    pkObject->OnLoaded();
+    pkObject->RunLoadedHook();
     return pkObject;
 }
 

@@ -47,6 +47,16 @@ public:
     virtual ScriptProperty* FindProperty(std::string_view kKeyword) const;
     // Run right after the object's own block was read.
     virtual void OnLoaded();
+    // Runs OnLoaded unless it already ran through this call: each object's hook runs once,
+    // however many containers forward it (a container forwards to its children, whose
+    // hooks ran when their own blocks were read).
+    void RunLoadedHook()
+    {
+        if (m_bLoadedHookRun)
+            return;
+        m_bLoadedHookRun = true;
+        OnLoaded();
+    }
     // Run after a whole file was loaded.
     virtual void OnSceneLoaded();
     virtual void RemoveProperty(std::string_view kKeyword);
@@ -58,7 +68,8 @@ public:
     virtual void CopyPropertiesFrom(const Anything& kOther);
 
     // Opens the path on this object's reader and loads the block, strictly or leniently:
-    // SCRIPT_FILE_OK, SCRIPT_FILE_CANNOT_OPEN or SCRIPT_FILE_PARSE_ERROR.
+    // SCRIPT_FILE_OK, SCRIPT_FILE_CANNOT_OPEN or SCRIPT_FILE_PARSE_ERROR (also for a
+    // lenient load of a file nested too deeply).
     int LoadFile(const char* pcPath, bool bLenient);
     // Writes every property as one flat block: SCRIPT_FILE_OK or SCRIPT_FILE_CANNOT_OPEN.
     int SaveFile(const char* pcPath);
@@ -67,9 +78,15 @@ public:
     ScriptProperty* GetPropertyAt(int i) const { return m_kProperties[i].get(); }
     TextFileReader& GetReader() { return m_kReader; }
 
+    // Deepest nesting of object blocks in a file (objects created by lines of objects...).
+    static constexpr int MAX_NESTING_DEPTH = 256;
+
     // Creates an object of the named class through the script manager's class creators
     // and reads its block from the file being loaded (strictly); OnLoaded runs on it.
-    // Null when the name is not a class creator or the block fails.
+    // Null when the name is not a class creator or the block fails. An object that would
+    // nest deeper than MAX_NESTING_DEPTH is not created: the debug output names the file
+    // and line, and the rest of the file is abandoned (its lines belong to blocks that
+    // cannot be told apart any more), so the whole load fails.
     static std::unique_ptr<Anything> CreateAndLoad(std::string_view kClassName);
     // The reader of the block being loaded on this thread (null outside a load).
     static TextFileReader* GetActiveReader();
@@ -80,4 +97,5 @@ private:
     std::vector<std::unique_ptr<ScriptProperty>> m_kProperties;
     Anything* m_pkParent = nullptr;
     TextFileReader m_kReader;
+    bool m_bLoadedHookRun = false;
 };

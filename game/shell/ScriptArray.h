@@ -19,7 +19,7 @@ using ScriptVec3 = ScriptVector<3>;
 using ScriptVec4 = ScriptVector<4>;
 
 // Capacity, count and grow step as the script properties use them. Growing copies the
-// old capacity's worth of elements; new elements are value-initialised (zero vectors,
+// old capacity's worth of elements (long arrays grow by half their capacity); new elements are value-initialised (zero vectors,
 // empty strings). Running out of memory ends the program.
 template <class T>
 class ScriptArray {
@@ -39,14 +39,17 @@ public:
     ~ScriptArray() = default;
 
     // Makes room for the index: nothing when it is below a non-zero capacity, else the
-    // capacity becomes index + grow step.
+    // capacity becomes index + grow step, or index + half the capacity when that is more:
+    // appending to a long list (a file's thousands of objects) then costs linear time
+    // instead of a copy of the whole array every few elements.
     void Reserve(int iIndex)
     {
         if (iIndex < 0)
             return;
         if (iIndex < m_iCapacity && m_iCapacity != 0)
             return;
-        int iNewCapacity = iIndex + m_iGrowStep;
+        const int iStep = m_iCapacity / 2 > m_iGrowStep ? m_iCapacity / 2 : m_iGrowStep;
+        int iNewCapacity = iIndex + iStep;
         std::unique_ptr<T[]> pkNew(new (std::nothrow) T[iNewCapacity]());
         if (!pkNew)
             std::abort();

@@ -23,8 +23,10 @@ Anything* ScriptContainer::FindByName(std::string_view kName)
 
 void ScriptContainer::OnLoaded()
 {
+    // Children read from a file ran their hook at the end of their own blocks: running it
+    // again for every enclosing container would cost the square of the nesting depth.
     for (Anything* pkChild : m_kChildren)
-        pkChild->OnLoaded();
+        pkChild->RunLoadedHook();
 }
 
 void ScriptContainer::OnSceneLoaded()

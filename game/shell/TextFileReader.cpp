@@ -12,7 +12,9 @@ int TextFileReader::Open(const char* pcPath)
 {
     Close();
     m_pkFile = KartFopen(pcPath, "rb");
+    m_kPath = pcPath ? pcPath : "";
     m_iLineNumber = 0;
+    m_bAbandoned = false;
     return m_pkFile ? 0 : -1;
 }
 
@@ -26,7 +28,7 @@ void TextFileReader::Close()
 
 bool TextFileReader::AtEnd()
 {
-    if (!m_pkFile)
+    if (!m_pkFile || m_bAbandoned)
         return true;
     int iChar = std::getc(m_pkFile);
     if (iChar == EOF)

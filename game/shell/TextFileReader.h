@@ -36,14 +36,23 @@ public:
     virtual int GetLineNumber() const { return m_iLineNumber; }
 
     bool IsOpen() const { return m_pkFile != nullptr; }
+    // The path given to Open (empty before).
+    const std::string& GetPath() const { return m_kPath; }
+    // Stops the reading of the open file: AtEnd answers true from now on, until the next
+    // Open. Used when the file cannot be read on at all (its structure is broken), so that
+    // no caller goes on with the lines that follow.
+    void Abandon() { m_bAbandoned = true; }
+    bool WasAbandoned() const { return m_bAbandoned; }
 
 private:
     // Next character with CR LF folded into LF; EOF at the end.
     int GetChar();
 
     std::FILE* m_pkFile = nullptr;
+    std::string m_kPath;
     int m_iLineNumber = 0;
     bool m_bLineCut = false;
+    bool m_bAbandoned = false;
 };
 
 // Whether the file can be opened for reading (it is closed again at once).

@@ -415,18 +415,21 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state
     return D3D_OK;
 }
 
+// The texture operations the device advertises: up to the dot product, without
+// pre-modulation and bump mapping.
+static bool IsOfferedOperation(DWORD op) {
+    return op >= D3DTOP_DISABLE && op <= D3DTOP_DOTPRODUCT3 && op != D3DTOP_PREMODULATE &&
+           op != D3DTOP_BUMPENVMAP && op != D3DTOP_BUMPENVMAPLUMINANCE;
+}
+
 HRESULT Device::ValidateDevice(LPDWORD passes) {
     D3D7_LOCK;
     Log("ValidateDevice", {});
     for (DWORD s = 0; s < kStages; ++s) {
         const DWORD cop = m_tss[s][D3DTSS_COLOROP], aop = m_tss[s][D3DTSS_ALPHAOP];
         if (cop == D3DTOP_DISABLE) break;
-        if (cop < D3DTOP_DISABLE || cop > D3DTOP_DOTPRODUCT3 || cop == D3DTOP_BUMPENVMAP ||
-            cop == D3DTOP_BUMPENVMAPLUMINANCE)
-            return D3DERR_UNSUPPORTEDCOLOROPERATION;
-        if (aop < D3DTOP_DISABLE || aop > D3DTOP_DOTPRODUCT3 || aop == D3DTOP_BUMPENVMAP ||
-            aop == D3DTOP_BUMPENVMAPLUMINANCE)
-            return D3DERR_UNSUPPORTEDALPHAOPERATION;
+        if (!IsOfferedOperation(cop)) return D3DERR_UNSUPPORTEDCOLOROPERATION;
+        if (!IsOfferedOperation(aop)) return D3DERR_UNSUPPORTEDALPHAOPERATION;
     }
     if (passes) *passes = 1;
     return D3D_OK;

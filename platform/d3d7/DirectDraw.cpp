@@ -455,7 +455,8 @@ D3DDEVICEDESC7 DeviceDescription(REFIID guid) {
     D3DPRIMCAPS& t = d.dpcTriCaps;
     t.dwSize = sizeof t;
     t.dwMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
-    t.dwRasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_SUBPIXEL |
+    // No dithering: targets are drawn at 8 bits a channel, and the dither state is ignored.
+    t.dwRasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_SUBPIXEL |
                      D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_MIPMAPLODBIAS |
                      D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ZFOG | D3DPRASTERCAPS_WFOG;
     t.dwZCmpCaps = 0xFF;
@@ -495,7 +496,8 @@ D3DDEVICEDESC7 DeviceDescription(REFIID guid) {
     d.dvGuardBandRight = d.dvGuardBandBottom = 8192.0f;
     d.dwStencilCaps = 0xFF;
     d.dwFVFCaps = 8;
-    d.dwTextureOpCaps = 0x001FFFFFu | D3DTEXOPCAPS_DOTPRODUCT3;
+    // Every operation up to the dot product but pre-modulation and bump mapping.
+    d.dwTextureOpCaps = (0x001FFFFFu | D3DTEXOPCAPS_DOTPRODUCT3) & ~D3DTEXOPCAPS_PREMODULATE;
     d.wMaxTextureBlendStages = 8;
     d.wMaxSimultaneousTextures = 8;
     d.dwMaxActiveLights = 8;

@@ -119,11 +119,29 @@ bool EnsureContext() {
     return false;
 }
 
+// Counts deletions of GL objects: a deleted name may come back for a new object, which a
+// context's draw shadow would then take for the old one.
+std::uint64_t g_objectGeneration = 0;
+
 void EndWork(bool always) {
+    Current().shadow.valid = false;
     if (always || g_taken > 1) glFlush();
 }
 
+void EndDrawWork() {
+    if (g_taken > 1) glFlush();
+}
+
 ContextState& Current() { return g_slots[t_slot.index].state; }
+
+DrawShadow& Shadow() {
+    DrawShadow& shadow = Current().shadow;
+    if (shadow.generation != g_objectGeneration) {
+        shadow.valid = false;
+        shadow.generation = g_objectGeneration;
+    }
+    return shadow;
+}
 
 void CreateObjects(Surface& s) {
     GlSurfaceObjects& o = *s.Gl();
@@ -164,7 +182,9 @@ void CreateObjects(Surface& s) {
 }
 
 void DestroyObjects(GlSurfaceObjects& o) {
+    ++g_objectGeneration;
     if (o.colorTex) glDeleteTextures(1, &o.colorTex);
+    if (o.keyMaskTex) glDeleteTextures(1, &o.keyMaskTex);
     if (o.depthRb) glDeleteRenderbuffers(1, &o.depthRb);
     o = GlSurfaceObjects{};
     // Attachments of other contexts' framebuffers are replaced on their next bind (they
@@ -182,7 +202,9 @@ static void AttachDepth(GLenum target, Surface* depth) {
 
 void BindTarget(Surface& color, Surface* depth) {
     ContextState& cs = Current();
-    glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
+    DrawShadow& shadow = Shadow();
+    if (!shadow.valid || !shadow.framebufferBound) glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
+    shadow.framebufferBound = true;
     if (cs.drawColor != color.Id()) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                color.Gl()->colorTex, 0);
@@ -213,7 +235,39 @@ void UploadTexture(Surface& root) {
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(chain.size()) - 1);
     o.levels = int(chain.size());
+    o.keyMaskValid = false;
     root.m_cpuDirty = false;
+    EndWork(true);
+}
+
+void UploadKeyMask(Surface& root, std::uint32_t keyRgb) {
+    if (!root.Gl()) return;
+    GlSurfaceObjects& o = *root.Gl();
+    keyRgb &= 0xFFFFFFu;
+    if (o.keyMaskValid && o.keyMaskRgb == keyRgb) return;
+    if (!o.keyMaskTex) glGenTextures(1, &o.keyMaskTex);
+    glBindTexture(GL_TEXTURE_2D, o.keyMaskTex);
+    const std::vector<Surface*> chain = root.MipChain();
+    const PALETTEENTRY* pal = root.GetPaletteObject() ? root.GetPaletteObject()->Entries() : nullptr;
+    std::vector<std::uint8_t> rgba, mask;
+    for (size_t level = 0; level < chain.size(); ++level) {
+        Surface* s = chain[level];
+        const size_t texels = size_t(s->Width()) * s->Height();
+        rgba.resize(texels * 4);
+        mask.resize(texels);
+        ToRGBA8(s->Layout(), s->Memory().data(), s->Pitch(), s->Width(), s->Height(), pal,
+                rgba.data());
+        for (size_t i = 0; i < texels; ++i) {
+            const std::uint32_t rgb =
+                std::uint32_t(rgba[i * 4]) << 16 | std::uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+            mask[i] = rgb == keyRgb ? 255 : 0;
+        }
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_R8, GLsizei(s->Width()), GLsizei(s->Height()),
+                     0, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(chain.size()) - 1);
+    o.keyMaskValid = true;
+    o.keyMaskRgb = keyRgb;
     EndWork(true);
 }
 

@@ -17,6 +17,12 @@ struct GlSurfaceObjects {
     GLuint colorTex = 0;  // primary, render targets, textures (RGBA8, row 0 = top)
     GLuint depthRb = 0;   // z-buffers
     int levels = 0;       // texture levels allocated
+    // Colour-keyed textures: one byte per texel, 255 where the texel matches the key, at
+    // the texture's levels. Sampled with the texture's filter, a value above 0 means the
+    // pixel's samples touch a keyed texel.
+    GLuint keyMaskTex = 0;
+    bool keyMaskValid = false;
+    std::uint32_t keyMaskRgb = 0;
 };
 
 namespace gl {
@@ -31,6 +37,34 @@ bool EnsureContext();
 // threads hold contexts (a flush per draw would split the rasteriser's work).
 void EndWork(bool always = false);
 
+// What the device's draws last set on a context, so that a draw skips the GL calls that
+// would not change anything. Any other GL work on the context (clears, blits, uploads,
+// presents: everything ending with EndWork) and the deletion of a GL object anywhere
+// forget it; the next draw then sets everything again.
+struct DrawShadow {
+    bool valid = false;
+    std::uint64_t generation = 0;  // object deletions seen when it was made valid
+    bool framebufferBound = false;
+    GLuint program = 0;
+    GLint viewport[4]{};
+    double depthRange[2]{};
+    GLenum activeTexture = GL_TEXTURE0;
+    GLuint textures[32]{};
+    GLuint samplers[32]{};
+    bool depthTest = false, depthMask = false, stencilTest = false, blend = false;
+    bool cullFace = false, polygonOffset = false;
+    GLenum depthFunc = 0, blendSrc = 0, blendDst = 0, frontFace = 0, cullMode = 0, polygonMode = 0;
+    GLint stencilFunc[3]{};  // function, reference, mask
+    GLuint stencilWriteMask = 0;
+    GLenum stencilOps[3]{};
+    float polygonOffsetUnits = 0;
+    bool colorMaskSet = false, scissorOff = false;
+    GLuint arrayBuffer = 0, elementBuffer = 0;
+    std::uint32_t enabledAttribs = 0;  // bit per attribute index
+    bool attribsSet = false;
+    DWORD attribFvf = 0, attribStride = 0;  // layout the attribute pointers describe
+};
+
 // Per-context objects.
 struct ContextState {
     GLuint drawFbo = 0;
@@ -39,8 +73,13 @@ struct ContextState {
     GLuint streamVbo = 0;
     GLuint streamIbo = 0;
     GLuint quadVbo = 0;
+    DrawShadow shadow;
 };
 ContextState& Current();
+// The current context's draw shadow, valid only when nothing forgot it since it was made.
+DrawShadow& Shadow();
+// Ends the GL work of a device draw: like EndWork, but what the draw set stays known.
+void EndDrawWork();
 
 void CreateObjects(Surface& s);
 void DestroyObjects(GlSurfaceObjects& o);
@@ -49,6 +88,9 @@ void DestroyObjects(GlSurfaceObjects& o);
 void BindTarget(Surface& color, Surface* depth);
 // Uploads every mip level of a texture chain from its memory when it changed.
 void UploadTexture(Surface& root);
+// Brings the key mask of an uploaded texture up to date for the key colour (0x00RRGGBB,
+// as the texture's layout expands it).
+void UploadKeyMask(Surface& root, std::uint32_t keyRgb);
 // Reads a colour surface into RGBA bytes, rows top-down.
 void ReadColor(Surface& s, int x, int y, int w, int h, std::uint8_t* rgba);
 void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba);

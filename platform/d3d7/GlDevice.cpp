@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/d3d7/Device.h"
 #include "platform/d3d7/GlBackend.h"
@@ -55,7 +56,24 @@ struct Program {
     GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, ambient;
     GLint lightDiffuse, lightSpecular, lightAmbient, lightPos, lightDir, lightAtt, lightSpot;
     GLint fogColor, fogParams, tfactor, alphaRef;
-    GLint tex[kStages], texMat[kStages], key[kStages];
+    GLint tex[kStages], texMat[kStages], keyMask[kStages];
+
+    // Uniform values last sent to the program (a program's uniforms are its own state, the
+    // same in every context): Changed answers whether the value differs and keeps it.
+    enum Slot {
+        WORLD, VIEW, PROJ, NORMAL, VIEWPORT, HALF_PIXEL, MATERIAL, AMBIENT, LIGHTS, FOG_COLOR,
+        FOG_PARAMS, TFACTOR, ALPHA_REF, TEX0, KEY_MASK0 = TEX0 + kStages, TEX_MAT0 = KEY_MASK0 + kStages,
+        SLOT_COUNT = TEX_MAT0 + kStages
+    };
+    std::vector<std::uint8_t> sent[SLOT_COUNT];
+    template <class T>
+    bool Changed(int slot, const T& value) {
+        std::vector<std::uint8_t>& last = sent[slot];
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+        if (last.size() == sizeof value && std::memcmp(last.data(), bytes, sizeof value) == 0) return false;
+        last.assign(bytes, bytes + sizeof value);
+        return true;
+    }
 };
 
 std::unordered_map<std::string, Program>& Programs() {
@@ -116,7 +134,7 @@ std::string OpExpr(DWORD op, const std::string& a, const std::string& b, DWORD s
     case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return Cat({"vec4(1.0 - ", a, ".a) * ", b, " + ", a});
     case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return Cat({"(vec4(1.0) - ", a, ") * ", b, " + vec4(", a, ".a)"});
     case D3DTOP_DOTPRODUCT3: return Cat({"vec4(4.0 * dot((", a, ").rgb - 0.5, (", b, ").rgb - 0.5))"});
-    default: return a;  // pre-modulation and bump mapping are not offered
+    default: return a;  // pre-modulation and bump mapping are not offered (nor advertised)
     }
 }
 
@@ -270,7 +288,7 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
           "uniform vec4 uTFactor;\nuniform vec3 uFogColor;\nuniform vec4 uFogParams;\n"
           "uniform float uAlphaRef;\n";
     for (DWORD i = 0; i < k.stageCount; ++i)
-        fs << "in vec4 vTex" << i << ";\nuniform sampler2D uTex" << i << ";\nuniform vec3 uKey" << i << ";\n";
+        fs << "in vec4 vTex" << i << ";\nuniform sampler2D uTex" << i << ";\nuniform sampler2D uKeyMask" << i << ";\n";
     fs << "void main() {\n  vec4 cur = vDiffuse;\n";
     for (DWORD i = 0; i < k.stageCount; ++i) {
         const ProgramKey::Stage& s = k.stages[i];
@@ -284,8 +302,10 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
             fs << "  vec4 t" << i << " = texture(uTex" << i << ", " << uv << ");\n";
         else
             fs << "  vec4 t" << i << " = vec4(1.0);\n";
+        // The key is tested per texel before filtering: the mask, filtered like the
+        // texture, is above 0 wherever a keyed texel takes part in the sample.
         if (s.key)
-            fs << "  if (all(lessThan(abs(t" << i << ".rgb - uKey" << i << "), vec3(0.5 / 255.0)))) discard;\n";
+            fs << "  if (texture(uKeyMask" << i << ", " << uv << ").r > 0.0) discard;\n";
         std::string a1, a2, b1, b2;
         const std::string c = OpExpr(s.cop, ArgExpr(s.carg1, false, i, a1), ArgExpr(s.carg2, false, i, a2), i);
         std::string alpha;
@@ -389,7 +409,7 @@ Program* GetProgram(const ProgramKey& key) {
     for (DWORD i = 0; i < kStages; ++i) {
         p.tex[i] = loc(("uTex" + std::to_string(i)).c_str());
         p.texMat[i] = loc(("uTexMat[" + std::to_string(i) + "]").c_str());
-        p.key[i] = loc(("uKey" + std::to_string(i)).c_str());
+        p.keyMask[i] = loc(("uKeyMask" + std::to_string(i)).c_str());
     }
     return &(programs[bytes] = p);
 }
@@ -575,37 +595,91 @@ protected:
                                    DWORD(keyEnable && m_textures[s] && m_textures[s]->HasSrcColorKey())};
             k.stageCount = s + 1;
         }
-        Program* p = GetProgram(k);
+        // Consecutive draws mostly share their program: the last one is checked first.
+        Program* p = m_lastProgram && std::memcmp(&m_lastKey, &k, sizeof k) == 0 ? m_lastProgram : GetProgram(k);
         if (!p) return DDERR_GENERIC;
+        m_lastProgram = p;
+        m_lastKey = k;
 
+        // Uploads come first: they bind textures and end GL work of their own, which
+        // forgets the draw shadow.
+        for (DWORD s = 0; s < k.stageCount; ++s) {
+            Surface* tex = m_textures[s];
+            if (!tex) continue;
+            gl::UploadTexture(*tex);
+            if (k.stages[s].key) {
+                const DWORD key = tex->SrcColorKey();
+                const std::uint32_t rgb = ReadPixel(tex->Layout(), reinterpret_cast<const std::uint8_t*>(&key),
+                                                    tex->GetPaletteObject() ? tex->GetPaletteObject()->Entries() : nullptr);
+                gl::UploadKeyMask(*tex, rgb);
+            }
+        }
+
+        // Every GL call below is skipped when the context already holds its value.
+        gl::DrawShadow& sh = gl::Shadow();
+        const bool known = sh.valid;
+        if (!known) {
+            const std::uint64_t generation = sh.generation;
+            sh = gl::DrawShadow{};
+            sh.generation = generation;
+            sh.activeTexture = 0;
+        }
         gl::BindTarget(*m_target, m_target->AttachedZ());
         m_target->MarkDrawn();
-        glUseProgram(p->id);
+        if (!known || sh.program != p->id) {
+            glUseProgram(p->id);
+            sh.program = p->id;
+        }
         // Transforms and viewport.
-        glUniformMatrix4fv(p->world, 1, GL_FALSE, &m_world.m[0][0]);
-        glUniformMatrix4fv(p->view, 1, GL_FALSE, &m_view.m[0][0]);
-        glUniformMatrix4fv(p->proj, 1, GL_FALSE, &m_proj.m[0][0]);
-        const D3DMATRIX wv = Multiply(m_world, m_view);
-        float nm[9];
-        NormalMatrix(wv, nm);
-        glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, nm);
+        if (p->Changed(Program::WORLD, m_world))
+            glUniformMatrix4fv(p->world, 1, GL_FALSE, &m_world.m[0][0]);
+        if (p->Changed(Program::VIEW, m_view))
+            glUniformMatrix4fv(p->view, 1, GL_FALSE, &m_view.m[0][0]);
+        if (p->Changed(Program::PROJ, m_proj))
+            glUniformMatrix4fv(p->proj, 1, GL_FALSE, &m_proj.m[0][0]);
+        if (p->normalMat >= 0) {
+            const D3DMATRIX wv = Multiply(m_world, m_view);
+            float nm[9];
+            NormalMatrix(wv, nm);
+            if (p->Changed(Program::NORMAL, nm)) glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, nm);
+        }
         const D3DVIEWPORT7& vp = m_viewport;
-        glViewport(GLint(vp.dwX), GLint(vp.dwY), GLsizei(vp.dwWidth), GLsizei(vp.dwHeight));
-        if (rhw) glDepthRange(0.0, 1.0);
-        else glDepthRange(vp.dvMinZ, vp.dvMaxZ);
-        glUniform4f(p->viewport, float(vp.dwX), float(vp.dwY), float(vp.dwWidth), float(vp.dwHeight));
-        glUniform2f(p->halfPixel, 1.0f / float(vp.dwWidth), 1.0f / float(vp.dwHeight));
+        const GLint view[4] = {GLint(vp.dwX), GLint(vp.dwY), GLint(vp.dwWidth), GLint(vp.dwHeight)};
+        if (!known || std::memcmp(sh.viewport, view, sizeof view) != 0) {
+            glViewport(view[0], view[1], view[2], view[3]);
+            std::memcpy(sh.viewport, view, sizeof view);
+        }
+        const double range[2] = {rhw ? 0.0 : double(vp.dvMinZ), rhw ? 1.0 : double(vp.dvMaxZ)};
+        if (!known || sh.depthRange[0] != range[0] || sh.depthRange[1] != range[1]) {
+            glDepthRange(range[0], range[1]);
+            sh.depthRange[0] = range[0];
+            sh.depthRange[1] = range[1];
+        }
+        const float viewportUniform[4] = {float(vp.dwX), float(vp.dwY), float(vp.dwWidth), float(vp.dwHeight)};
+        if (p->Changed(Program::VIEWPORT, viewportUniform)) glUniform4fv(p->viewport, 1, viewportUniform);
+        const float halfPixel[2] = {1.0f / float(vp.dwWidth), 1.0f / float(vp.dwHeight)};
+        if (p->Changed(Program::HALF_PIXEL, halfPixel)) glUniform2fv(p->halfPixel, 1, halfPixel);
         // Material and lights.
-        glUniform4fv(p->matDiffuse, 1, &m_material.diffuse.r);
-        glUniform4fv(p->matAmbient, 1, &m_material.ambient.r);
-        glUniform4fv(p->matSpecular, 1, &m_material.specular.r);
-        glUniform4fv(p->matEmissive, 1, &m_material.emissive.r);
-        glUniform1f(p->matPower, m_material.power);
+        if (p->Changed(Program::MATERIAL, m_material)) {
+            glUniform4fv(p->matDiffuse, 1, &m_material.diffuse.r);
+            glUniform4fv(p->matAmbient, 1, &m_material.ambient.r);
+            glUniform4fv(p->matSpecular, 1, &m_material.specular.r);
+            glUniform4fv(p->matEmissive, 1, &m_material.emissive.r);
+            glUniform1f(p->matPower, m_material.power);
+        }
         float amb[4];
         ColorOf(m_rs[D3DRENDERSTATE_AMBIENT], amb);
-        glUniform4fv(p->ambient, 1, amb);
+        if (p->Changed(Program::AMBIENT, amb)) glUniform4fv(p->ambient, 1, amb);
         if (!active.empty()) {
-            float dif[32]{}, spe[32]{}, am[32]{}, att[32]{}, pos[24]{}, dir[24]{}, spot[24]{};
+            // dif, spe, am, att (4 each), pos, dir, spot (3 each) per light.
+            float lights[kMaxLights * 25]{};
+            float* dif = lights;
+            float* spe = dif + 4 * kMaxLights;
+            float* am = spe + 4 * kMaxLights;
+            float* att = am + 4 * kMaxLights;
+            float* pos = att + 4 * kMaxLights;
+            float* dir = pos + 3 * kMaxLights;
+            float* spot = dir + 3 * kMaxLights;
             for (size_t i = 0; i < active.size(); ++i) {
                 const D3DLIGHT7& l = active[i]->light;
                 std::memcpy(&dif[i * 4], &l.dcvDiffuse.r, 16);
@@ -631,74 +705,116 @@ protected:
                 spot[i * 3 + 1] = std::cos(l.dvPhi * 0.5f);
                 spot[i * 3 + 2] = l.dvFalloff;
             }
-            const GLsizei n = GLsizei(active.size());
-            glUniform4fv(p->lightDiffuse, n, dif);
-            glUniform4fv(p->lightSpecular, n, spe);
-            glUniform4fv(p->lightAmbient, n, am);
-            glUniform4fv(p->lightAtt, n, att);
-            glUniform3fv(p->lightPos, n, pos);
-            glUniform3fv(p->lightDir, n, dir);
-            glUniform3fv(p->lightSpot, n, spot);
+            if (p->Changed(Program::LIGHTS, lights)) {
+                const GLsizei n = GLsizei(active.size());
+                glUniform4fv(p->lightDiffuse, n, dif);
+                glUniform4fv(p->lightSpecular, n, spe);
+                glUniform4fv(p->lightAmbient, n, am);
+                glUniform4fv(p->lightAtt, n, att);
+                glUniform3fv(p->lightPos, n, pos);
+                glUniform3fv(p->lightDir, n, dir);
+                glUniform3fv(p->lightSpot, n, spot);
+            }
         }
         // Fog, texture factor, alpha reference.
         float fc[4];
         ColorOf(m_rs[D3DRENDERSTATE_FOGCOLOR], fc);
-        glUniform3fv(p->fogColor, 1, fc);
-        glUniform4f(p->fogParams, AsFloat(m_rs[D3DRENDERSTATE_FOGSTART]), AsFloat(m_rs[D3DRENDERSTATE_FOGEND]),
-                    AsFloat(m_rs[D3DRENDERSTATE_FOGDENSITY]), 0.0f);
+        if (p->Changed(Program::FOG_COLOR, fc)) glUniform3fv(p->fogColor, 1, fc);
+        const float fogParams[4] = {AsFloat(m_rs[D3DRENDERSTATE_FOGSTART]), AsFloat(m_rs[D3DRENDERSTATE_FOGEND]),
+                                    AsFloat(m_rs[D3DRENDERSTATE_FOGDENSITY]), 0.0f};
+        if (p->Changed(Program::FOG_PARAMS, fogParams)) glUniform4fv(p->fogParams, 1, fogParams);
         float tf[4];
         ColorOf(m_rs[D3DRENDERSTATE_TEXTUREFACTOR], tf);
-        glUniform4fv(p->tfactor, 1, tf);
-        glUniform1f(p->alphaRef, float(m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
-        // Textures.
+        if (p->Changed(Program::TFACTOR, tf)) glUniform4fv(p->tfactor, 1, tf);
+        const float alphaRef = float(m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF);
+        if (p->Changed(Program::ALPHA_REF, alphaRef)) glUniform1f(p->alphaRef, alphaRef);
+        // Textures: this stage's on unit s, its key mask on unit kStages + s.
+        auto bindUnit = [&](GLuint unit, GLuint texture, GLuint sampler) {
+            if (sh.textures[unit] != texture) {
+                if (sh.activeTexture != GL_TEXTURE0 + unit) {
+                    glActiveTexture(GL_TEXTURE0 + unit);
+                    sh.activeTexture = GL_TEXTURE0 + unit;
+                }
+                glBindTexture(GL_TEXTURE_2D, texture);
+                sh.textures[unit] = texture;
+            }
+            if (sh.samplers[unit] != sampler) {
+                glBindSampler(unit, sampler);
+                sh.samplers[unit] = sampler;
+            }
+        };
         for (DWORD s = 0; s < k.stageCount; ++s) {
-            if ((k.stages[s].ttff & 0xFF) != D3DTTFF_DISABLE)
+            if ((k.stages[s].ttff & 0xFF) != D3DTTFF_DISABLE && p->Changed(Program::TEX_MAT0 + s, m_texMat[s]))
                 glUniformMatrix4fv(p->texMat[s], 1, GL_FALSE, &m_texMat[s].m[0][0]);
             Surface* tex = m_textures[s];
             if (!tex) continue;
-            // The unit first: an upload binds the texture to the active unit.
-            glActiveTexture(GL_TEXTURE0 + s);
-            gl::UploadTexture(*tex);
-            glBindTexture(GL_TEXTURE_2D, tex->Gl()->colorTex);
-            glBindSampler(s, SamplerFor(m_tss[s], tex->Gl()->levels));
-            glUniform1i(p->tex[s], GLint(s));
+            const GLuint sampler = m_samplers.For(s, m_tss[s], tex->Gl()->levels);
+            bindUnit(s, tex->Gl()->colorTex, sampler);
+            const GLint unitIndex = GLint(s);
+            if (p->Changed(Program::TEX0 + s, unitIndex)) glUniform1i(p->tex[s], unitIndex);
             if (k.stages[s].key) {
-                const DWORD key = tex->SrcColorKey();
-                const std::uint32_t rgb = ReadPixel(tex->Layout(), reinterpret_cast<const std::uint8_t*>(&key),
-                                                    tex->GetPaletteObject() ? tex->GetPaletteObject()->Entries() : nullptr);
-                float kc[4];
-                ColorOf(rgb, kc);
-                glUniform3fv(p->key[s], 1, kc);
+                const GLint maskUnit = GLint(kStages + s);
+                bindUnit(GLuint(maskUnit), tex->Gl()->keyMaskTex, sampler);
+                if (p->Changed(Program::KEY_MASK0 + s, maskUnit)) glUniform1i(p->keyMask[s], maskUnit);
             }
         }
-        glActiveTexture(GL_TEXTURE0);
-        ApplyRasterStates(rhw);
+        ApplyRasterStates(sh, known);
         // Vertices.
         gl::ContextState& cs = gl::Current();
-        glBindBuffer(GL_ARRAY_BUFFER, cs.streamVbo);
+        if (!known || sh.arrayBuffer != cs.streamVbo) {
+            glBindBuffer(GL_ARRAY_BUFFER, cs.streamVbo);
+            sh.arrayBuffer = cs.streamVbo;
+        }
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
-        for (GLuint i = 0; i < 12; ++i) glDisableVertexAttribArray(i);
-        size_t offset = 0;
-        auto attrib = [&](GLuint index, GLint size, GLenum type, GLboolean norm, size_t bytes) {
-            glEnableVertexAttribArray(index);
-            glVertexAttribPointer(index, size, type, norm, GLsizei(call.stride),
-                                  reinterpret_cast<const void*>(offset));
-            offset += bytes;
-        };
-        const DWORD pos = call.fvf & D3DFVF_POSITION_MASK;
-        if (pos == D3DFVF_XYZRHW) attrib(0, 4, GL_FLOAT, GL_FALSE, 16);
-        else attrib(0, 3, GL_FLOAT, GL_FALSE, 12);
-        if (pos >= D3DFVF_XYZB1) offset += size_t((pos - D3DFVF_XYZB1) / 2 + 1) * 4;  // blend weights unused
-        if (call.fvf & D3DFVF_NORMAL) attrib(1, 3, GL_FLOAT, GL_FALSE, 12);
-        if (call.fvf & D3DFVF_RESERVED1) offset += 4;
-        if (call.fvf & D3DFVF_DIFFUSE) attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-        if (call.fvf & D3DFVF_SPECULAR) attrib(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-        const DWORD texCount = (call.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-        for (DWORD i = 0; i < texCount; ++i) {
-            const DWORD fmt = (call.fvf >> (16 + 2 * i)) & 3u;
-            const GLint n = fmt == D3DFVF_TEXTUREFORMAT1 ? 1 : fmt == D3DFVF_TEXTUREFORMAT3 ? 3
-                                                             : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
-            attrib(4 + i, n, GL_FLOAT, GL_FALSE, size_t(n) * 4);
+        // The pointers name offsets into the stream buffer, which keeps its name when its
+        // storage is replaced: they stay right while the layout does.
+        if (!sh.attribsSet || sh.attribFvf != call.fvf || sh.attribStride != call.stride) {
+            std::uint32_t wanted = 0;
+            size_t offset = 0;
+            struct Pointer {
+                GLuint index;
+                GLint size;
+                GLenum type;
+                GLboolean norm;
+                size_t offset;
+            };
+            Pointer pointers[12];
+            int count = 0;
+            auto attrib = [&](GLuint index, GLint size, GLenum type, GLboolean norm, size_t bytes) {
+                wanted |= 1u << index;
+                pointers[count++] = Pointer{index, size, type, norm, offset};
+                offset += bytes;
+            };
+            const DWORD pos = call.fvf & D3DFVF_POSITION_MASK;
+            if (pos == D3DFVF_XYZRHW) attrib(0, 4, GL_FLOAT, GL_FALSE, 16);
+            else attrib(0, 3, GL_FLOAT, GL_FALSE, 12);
+            if (pos >= D3DFVF_XYZB1) offset += size_t((pos - D3DFVF_XYZB1) / 2 + 1) * 4;  // blend weights unused
+            if (call.fvf & D3DFVF_NORMAL) attrib(1, 3, GL_FLOAT, GL_FALSE, 12);
+            if (call.fvf & D3DFVF_RESERVED1) offset += 4;
+            if (call.fvf & D3DFVF_DIFFUSE) attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+            if (call.fvf & D3DFVF_SPECULAR) attrib(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+            const DWORD texCount = (call.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+            for (DWORD i = 0; i < texCount; ++i) {
+                const DWORD fmt = (call.fvf >> (16 + 2 * i)) & 3u;
+                const GLint n = fmt == D3DFVF_TEXTUREFORMAT1 ? 1 : fmt == D3DFVF_TEXTUREFORMAT3 ? 3
+                                                                 : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
+                attrib(4 + i, n, GL_FLOAT, GL_FALSE, size_t(n) * 4);
+            }
+            for (GLuint i = 0; i < 12; ++i) {
+                const bool on = (wanted >> i) & 1u;
+                if (sh.attribsSet && bool((sh.enabledAttribs >> i) & 1u) == on) continue;
+                if (on) glEnableVertexAttribArray(i);
+                else glDisableVertexAttribArray(i);
+            }
+            for (int i = 0; i < count; ++i) {
+                const Pointer& a = pointers[i];
+                glVertexAttribPointer(a.index, a.size, a.type, a.norm, GLsizei(call.stride),
+                                      reinterpret_cast<const void*>(a.offset));
+            }
+            sh.enabledAttribs = wanted;
+            sh.attribFvf = call.fvf;
+            sh.attribStride = call.stride;
+            sh.attribsSet = true;
         }
         const GLenum mode = call.type == D3DPT_POINTLIST      ? GL_POINTS
                             : call.type == D3DPT_LINELIST     ? GL_LINES
@@ -707,80 +823,142 @@ protected:
                             : call.type == D3DPT_TRIANGLESTRIP ? GL_TRIANGLE_STRIP
                                                                : GL_TRIANGLE_FAN;
         if (call.indices) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cs.streamIbo);
+            if (!known || sh.elementBuffer != cs.streamIbo) {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cs.streamIbo);
+                sh.elementBuffer = cs.streamIbo;
+            }
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount) * 2, call.indices, GL_STREAM_DRAW);
             glDrawElements(mode, GLsizei(call.indexCount), GL_UNSIGNED_SHORT, nullptr);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         } else {
             glDrawArrays(mode, 0, GLsizei(call.vertexCount));
         }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glUseProgram(0);
-        gl::EndWork();
+        sh.valid = true;
+        gl::EndDrawWork();
         return D3D_OK;
     }
 
 private:
-    void ApplyRasterStates(bool) {
+    // Depth, stencil, blending, culling, bias and fill, each set only when it changed.
+    void ApplyRasterStates(gl::DrawShadow& sh, bool known) {
+        auto enable = [known](GLenum cap, bool on, bool& cached) {
+            if (known && cached == on) return;
+            if (on) glEnable(cap);
+            else glDisable(cap);
+            cached = on;
+        };
         Surface* z = m_target->AttachedZ();
         const bool depth = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
+        enable(GL_DEPTH_TEST, depth, sh.depthTest);
         if (depth) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(CompareGl(m_rs[D3DRENDERSTATE_ZFUNC]));
-            glDepthMask(m_rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-        } else {
-            glDisable(GL_DEPTH_TEST);
+            const GLenum func = CompareGl(m_rs[D3DRENDERSTATE_ZFUNC]);
+            if (!known || sh.depthFunc != func) {
+                glDepthFunc(func);
+                sh.depthFunc = func;
+            }
+            const bool mask = m_rs[D3DRENDERSTATE_ZWRITEENABLE] != 0;
+            if (!known || sh.depthMask != mask) {
+                glDepthMask(mask ? GL_TRUE : GL_FALSE);
+                sh.depthMask = mask;
+            }
         }
         const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
                              m_rs[D3DRENDERSTATE_STENCILENABLE];
+        enable(GL_STENCIL_TEST, stencil, sh.stencilTest);
         if (stencil) {
-            glEnable(GL_STENCIL_TEST);
-            glStencilFunc(CompareGl(m_rs[D3DRENDERSTATE_STENCILFUNC]), GLint(m_rs[D3DRENDERSTATE_STENCILREF] & 0xFF),
-                          m_rs[D3DRENDERSTATE_STENCILMASK]);
-            glStencilMask(m_rs[D3DRENDERSTATE_STENCILWRITEMASK]);
-            glStencilOp(StencilOpGl(m_rs[D3DRENDERSTATE_STENCILFAIL]), StencilOpGl(m_rs[D3DRENDERSTATE_STENCILZFAIL]),
-                        StencilOpGl(m_rs[D3DRENDERSTATE_STENCILPASS]));
-        } else {
-            glDisable(GL_STENCIL_TEST);
+            const GLint func[3] = {GLint(CompareGl(m_rs[D3DRENDERSTATE_STENCILFUNC])),
+                                   GLint(m_rs[D3DRENDERSTATE_STENCILREF] & 0xFF),
+                                   GLint(m_rs[D3DRENDERSTATE_STENCILMASK])};
+            if (!known || std::memcmp(sh.stencilFunc, func, sizeof func) != 0) {
+                glStencilFunc(GLenum(func[0]), func[1], GLuint(func[2]));
+                std::memcpy(sh.stencilFunc, func, sizeof func);
+            }
+            const GLuint writeMask = m_rs[D3DRENDERSTATE_STENCILWRITEMASK];
+            if (!known || sh.stencilWriteMask != writeMask) {
+                glStencilMask(writeMask);
+                sh.stencilWriteMask = writeMask;
+            }
+            const GLenum ops[3] = {StencilOpGl(m_rs[D3DRENDERSTATE_STENCILFAIL]),
+                                   StencilOpGl(m_rs[D3DRENDERSTATE_STENCILZFAIL]),
+                                   StencilOpGl(m_rs[D3DRENDERSTATE_STENCILPASS])};
+            if (!known || std::memcmp(sh.stencilOps, ops, sizeof ops) != 0) {
+                glStencilOp(ops[0], ops[1], ops[2]);
+                std::memcpy(sh.stencilOps, ops, sizeof ops);
+            }
         }
-        if (m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
+        const bool blend = m_rs[D3DRENDERSTATE_ALPHABLENDENABLE] != 0;
+        enable(GL_BLEND, blend, sh.blend);
+        if (blend) {
             bool bothSrc = false, bothInv = false;
             GLenum src = BlendGl(m_rs[D3DRENDERSTATE_SRCBLEND], bothSrc, bothInv);
             GLenum dst = BlendGl(m_rs[D3DRENDERSTATE_DESTBLEND], bothSrc, bothInv);
             if (bothSrc) { src = GL_SRC_ALPHA; dst = GL_ONE_MINUS_SRC_ALPHA; }
             if (bothInv) { src = GL_ONE_MINUS_SRC_ALPHA; dst = GL_SRC_ALPHA; }
-            glEnable(GL_BLEND);
-            glBlendFunc(src, dst);
-        } else {
-            glDisable(GL_BLEND);
+            if (!known || sh.blendSrc != src || sh.blendDst != dst) {
+                glBlendFunc(src, dst);
+                sh.blendSrc = src;
+                sh.blendDst = dst;
+            }
         }
         // Our rows run top-down, which turns the screen's clockwise into GL's
         // counter-clockwise.
-        switch (m_rs[D3DRENDERSTATE_CULLMODE]) {
-        case D3DCULL_CW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_FRONT);
-            break;
-        case D3DCULL_CCW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_BACK);
-            break;
-        default: glDisable(GL_CULL_FACE); break;
+        const DWORD cull = m_rs[D3DRENDERSTATE_CULLMODE];
+        const bool culling = cull == D3DCULL_CW || cull == D3DCULL_CCW;
+        enable(GL_CULL_FACE, culling, sh.cullFace);
+        if (culling) {
+            if (!known || sh.frontFace != GL_CCW) {
+                glFrontFace(GL_CCW);
+                sh.frontFace = GL_CCW;
+            }
+            const GLenum face = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
+            if (!known || sh.cullMode != face) {
+                glCullFace(face);
+                sh.cullMode = face;
+            }
         }
         // A z bias pulls coplanar polygons (decals, shadows) towards the viewer.
-        if (const DWORD bias = m_rs[D3DRENDERSTATE_ZBIAS]) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(0.0f, -float(bias & 0xFF));
-        } else {
-            glDisable(GL_POLYGON_OFFSET_FILL);
+        const DWORD bias = m_rs[D3DRENDERSTATE_ZBIAS];
+        enable(GL_POLYGON_OFFSET_FILL, bias != 0, sh.polygonOffset);
+        if (bias) {
+            const float units = -float(bias & 0xFF);
+            if (!known || sh.polygonOffsetUnits != units) {
+                glPolygonOffset(0.0f, units);
+                sh.polygonOffsetUnits = units;
+            }
         }
         const DWORD fill = m_rs[D3DRENDERSTATE_FILLMODE];
-        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_SCISSOR_TEST);
+        const GLenum mode = fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
+        if (!known || sh.polygonMode != mode) {
+            glPolygonMode(GL_FRONT_AND_BACK, mode);
+            sh.polygonMode = mode;
+        }
+        if (!known || !sh.colorMaskSet) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            sh.colorMaskSet = true;
+        }
+        if (!known || !sh.scissorOff) {
+            glDisable(GL_SCISSOR_TEST);
+            sh.scissorOff = true;
+        }
     }
+
+    // The sampler of each stage for its last states, found again only when they change.
+    struct StageSamplers {
+        DWORD parts[kStages][D3D_MAXTEXTURESTAGESTATES + 1]{};
+        GLuint sampler[kStages]{};
+        GLuint For(DWORD stage, const DWORD* tss, int levels) {
+            DWORD* last = parts[stage];
+            if (sampler[stage] && std::memcmp(last, tss, D3D_MAXTEXTURESTAGESTATES * sizeof(DWORD)) == 0 &&
+                last[D3D_MAXTEXTURESTAGESTATES] == DWORD(levels))
+                return sampler[stage];
+            std::memcpy(last, tss, D3D_MAXTEXTURESTAGESTATES * sizeof(DWORD));
+            last[D3D_MAXTEXTURESTAGESTATES] = DWORD(levels);
+            return sampler[stage] = SamplerFor(tss, levels);
+        }
+    };
+
+    Program* m_lastProgram = nullptr;
+    ProgramKey m_lastKey;
+    StageSamplers m_samplers;
 };
 
 }  // namespace

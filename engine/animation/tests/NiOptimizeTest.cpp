@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "engine/animation/NiEngineRegistration.h"
+#include "engine/animation/NiKeyframeController.h"
+#include "engine/animation/NiKeyframeManager.h"
+#include "engine/animation/NiLookAtController.h"
+#include "engine/animation/tests/ControllerTestSupport.h"
 #include "engine/animation/NiOptimize.h"
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiBSPNode.h"
@@ -22,6 +26,7 @@
 #include "engine/core/NiTimeController.h"
 #include "engine/core/NiWireframeProperty.h"
 #include "engine/geometry/NiTriShape.h"
+#include "engine/geometry/NiTriShapeData.h"
 
 namespace {
 
@@ -138,7 +143,8 @@ TEST_F(NiOptimizeTest, CollapseReplacesASingleChildNodeByItsChild) {
     SetTransform(pkA, 0.7f, {1, 2, 3}, 2.0f);
     SetTransform(pkS, -0.2f, {0, 1, 0}, 3.0f);
 
-    // A: alpha and shade properties, a keyframe and a visibility controller; S has a shade
+    // A: alpha and shade properties, an alpha and a visibility controller (neither writes
+    // the transform, which S's offset would forbid); S has a shade
     // property and a visibility controller of its own.
     NiRef<NiAlphaProperty> spAlpha = new NiAlphaProperty;
     NiRef<NiShadeProperty> spShadeOfA = new NiShadeProperty;
@@ -146,7 +152,7 @@ TEST_F(NiOptimizeTest, CollapseReplacesASingleChildNodeByItsChild) {
     pkA->AttachProperty(spAlpha);
     pkA->AttachProperty(spShadeOfA);
     pkS->AttachProperty(spShadeOfS);
-    KindController* pkKeyframe = Animate(pkA, kKeyframeKind);
+    KindController* pkFade = Animate(pkA, kAlphaKind);
     Animate(pkA, kVisKind);
     KindController* pkOwnVis = Animate(pkS, kVisKind);
 
@@ -161,10 +167,10 @@ TEST_F(NiOptimizeTest, CollapseReplacesASingleChildNodeByItsChild) {
     EXPECT_EQ(pkS->GetParent(), spRoot.Get());
     EXPECT_EQ(pkS->FindPropertyOfType(NiProperty::ALPHA), spAlpha.Get());
     EXPECT_EQ(pkS->FindPropertyOfType(NiProperty::SHADE), spShadeOfS.Get());
-    // The keyframe controller moved to the head and animates S; A's visibility controller
+    // The alpha controller moved to the head and animates S; A's visibility controller
     // conflicted with S's own and went with A.
-    EXPECT_EQ(Controllers(pkS), (std::vector<const NiTimeController*>{pkKeyframe, pkOwnVis}));
-    EXPECT_EQ(pkKeyframe->GetTarget(), pkS);
+    EXPECT_EQ(Controllers(pkS), (std::vector<const NiTimeController*>{pkFade, pkOwnVis}));
+    EXPECT_EQ(pkFade->GetTarget(), pkS);
     EXPECT_EQ(spShadeOfA->GetRefCount(), 1);  // A is gone
 
     // S's local transform is A's composed with its own: the world transform is unchanged.
@@ -480,6 +486,168 @@ TEST_F(NiOptimizeTest, CleanGeometryDropsEmptyShapesAndWeldsTheRest) {
     EXPECT_EQ(pkData->GetVertexCount(), 4u);
     // Both kept triangles name the welded vertex by one number.
     EXPECT_EQ(pkData->m_pTriList[0], pkData->m_pTriList[3]);
+}
+
+TEST_F(NiOptimizeTest, NodesOtherObjectsHoldWithoutOwningStay) {
+    // R: X (a node), G (a node whose only child is A); A's only child is S. Something holds
+    // A without owning it; the collapse starts at R or, to reach links from outside the
+    // collapsed subtree, at G.
+    struct Case {
+        const char* pcWhat;
+        bool bStartAtG;
+        bool bByName;
+    } kCases[] = {
+        {"a look-at controller of a sibling", false, false},
+        {"a look-at controller outside the collapsed subtree", true, false},
+        {"a keyframe sequence naming it", false, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pcWhat);
+        NiRef<NiNode> spRoot = NamedNode("R");
+        NiNode* pkX = NamedNode("X");
+        NiNode* pkG = NamedNode("G");
+        NiNode* pkA = NamedNode("A");
+        NiTriShape* pkS = GoodShape();
+        spRoot->InsertChild(pkX);
+        spRoot->InsertChild(pkG);
+        pkG->InsertChild(pkA);
+        pkA->InsertChild(pkS);
+        pkX->InsertChild(GoodShape());
+        pkX->InsertChild(GoodShape());
+        pkA->m_localTranslate = {0, 3, 0};
+        NiLookAtController* pkLook = nullptr;
+        if (c.bByName) {
+            auto* pkManager = new NiKeyframeManager(spRoot);
+            auto spWalk = std::make_unique<NiKeyframeSequence>("walk");
+            spWalk->AddObject("A", nullptr);
+            pkManager->FileSequence(std::move(spWalk));
+        } else {
+            pkLook = new NiLookAtController;
+            pkLook->SetLookAt(pkA);
+            pkLook->AttachToTarget(pkX);
+        }
+
+        SgCollapseNode(c.bStartAtG ? pkG : spRoot.Get());
+        // A is alive and in place (the sanitizers catch a freed one in the update).
+        EXPECT_EQ(pkS->GetParent(), pkA);
+        EXPECT_STREQ(pkA->GetNameText(), "A");
+        spRoot->UpdateSubtree(0.0f);
+        EXPECT_NEAR(pkS->m_worldTranslate.y, 3.0f, 1e-6f);
+        if (pkLook) EXPECT_EQ(pkLook->GetLookAt(), pkA);
+    }
+}
+
+TEST_F(NiOptimizeTest, AnimatedPivotsDrawTheSameAfterTheCollapse) {
+    // R -> pivot P turning 0 to 90 degrees about Z over 2 s -> shape S at an offset (or
+    // at the identity, in which case P may go).
+    struct Case {
+        const char* pcWhat;
+        NiVec3 kOffset;
+        bool bPivotStays;
+    } kCases[] = {
+        {"offset child", {1, 0, 0}, true},
+        {"child at the identity", {0, 0, 0}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pcWhat);
+        auto Build = [&c](NiNode*& rpkPivot, NiTriShape*& rpkShape) {
+            NiNode* pkRoot = NamedNode("R");
+            rpkPivot = NamedNode("P");
+            rpkShape = GoodShape();
+            pkRoot->InsertChild(rpkPivot);
+            pkRoot->InsertChild(GoodShape());
+            rpkPivot->InsertChild(rpkShape);
+            rpkPivot->m_localTranslate = {0, 0, 5};
+            rpkShape->m_localTranslate = c.kOffset;
+            auto* pkTurn = new NiKeyframeController;
+            pkTurn->SetRotationKeys(KeyArray<NiRotKey>({new NiLinRotKey(0.0f, AboutZ(0)),
+                                                        new NiLinRotKey(2.0f, AboutZ(90))}),
+                                    2, NiAnimationKey::KEY_LINEAR, true);
+            pkTurn->AttachToTarget(rpkPivot);
+            return pkRoot;
+        };
+        NiNode* pkPivotBefore = nullptr;
+        NiNode* pkPivot = nullptr;
+        NiTriShape* pkShapeBefore = nullptr;
+        NiTriShape* pkShape = nullptr;
+        NiRef<NiNode> spBefore = Build(pkPivotBefore, pkShapeBefore);
+        NiRef<NiNode> spAfter = Build(pkPivot, pkShape);
+        NiRef<NiNode> spKeepPivot = pkPivot;
+        SgCollapseNode(spAfter);
+        EXPECT_EQ(pkPivot->GetParent() == spAfter.Get(), c.bPivotStays);
+        for (float fTime : {0.0f, 1.0f, 2.0f}) {
+            spBefore->UpdateSubtree(fTime);
+            spAfter->UpdateSubtree(fTime);
+            EXPECT_TRUE(NearVec(pkShape->m_worldTranslate, pkShapeBefore->m_worldTranslate))
+                << fTime;
+            EXPECT_TRUE(NearMat(pkShape->m_worldRotate, pkShapeBefore->m_worldRotate)) << fTime;
+        }
+        // The end of the turn puts an offset of (1, 0, 0) at (0, 1, 0) above the pivot.
+        EXPECT_TRUE(NearVec(pkShape->m_worldTranslate, NiVec3(0, c.kOffset.x, 5)));
+    }
+}
+
+TEST_F(NiOptimizeTest, WeldingRenumbersNormalGroups) {
+    // Two quads meeting at a crease, their shared edge stored twice (vertices 4 and 5
+    // repeat 1 and 2). Groups smooth across the crease (1 with 4, 2 with 5) and join the
+    // outer corners (0 with 6, 3 with 7). Welding drops 4 and 5 and renumbers 6 and 7;
+    // normals rebuilt after it must match those rebuilt before.
+    auto Build = [] {
+        NiTriShape* pkShape = MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                         {1, 0, 0}, {1, 1, 0}, {2, 0, 1}, {2, 1, 1}},
+                                        {0, 1, 2, 0, 2, 3, 4, 6, 7, 4, 7, 5});
+        const std::vector<std::vector<uint16_t>> kGroups = {{6}, {4}, {5}, {7},
+                                                            {1}, {2}, {0}, {3}};
+        NiNormalGroup* pkGroups = NiAllocArray<NiNormalGroup>(kGroups.size());
+        for (size_t v = 0; v < kGroups.size(); ++v) {
+            pkGroups[v].count = static_cast<uint16_t>(kGroups[v].size());
+            pkGroups[v].indices = NiAllocArray<uint16_t>(kGroups[v].size());
+            std::copy(kGroups[v].begin(), kGroups[v].end(), pkGroups[v].indices);
+        }
+        pkShape->ShapeData()->ReplaceNormalGroups(static_cast<uint16_t>(kGroups.size()), pkGroups);
+        return pkShape;
+    };
+    NiRef<NiTriShape> spBefore = Build();
+    spBefore->ShapeData()->RebuildNormals();
+    const NiVec3* pkBefore = spBefore->ShapeData()->m_pNormal;
+
+    NiRef<NiTriShape> spWelded = Build();
+    NiTriShapeData* pkData = spWelded->ShapeData();
+    uint16_t* pusMap = nullptr;
+    spWelded->WeldVertices(&pusMap);
+    ASSERT_EQ(pkData->GetVertexCount(), 6u);
+    ASSERT_EQ(pkData->GetNormalGroupCount(), 6u);
+    pkData->RebuildNormals();
+    for (uint32_t n = 0; n < 6; ++n) {
+        EXPECT_TRUE(NearVec(pkData->m_pNormal[n], pkBefore[pusMap[n]])) << "vertex " << pusMap[n];
+    }
+    NiFreeArray(pusMap);
+}
+
+TEST_F(NiOptimizeTest, MarkersUnderParentsOfDerivedClassesStay) {
+    // A full BSP node refuses a third child; a switch's slots are its choices.
+    NiRef<NiBSPNode> spPlane = new NiBSPNode;
+    NiTriShape* pkFront = GoodShape();
+    NiNode* pkMarker = NamedNode(SG_MULTI_MATERIAL_NODE_NAME);
+    NiTriShape* pkX = GoodShape();
+    NiTriShape* pkY = GoodShape();
+    spPlane->InsertChild(pkFront);
+    spPlane->InsertChild(pkMarker);
+    pkMarker->InsertChild(pkX);
+    pkMarker->InsertChild(pkY);
+    NiRef<NiSwitchNode> spSwitch = new NiSwitchNode;
+    NiNode* pkSwitchMarker = NamedNode(SG_MULTI_MATERIAL_NODE_NAME);
+    NiTriShape* pkZ = GoodShape();
+    spSwitch->InsertChild(pkSwitchMarker);
+    spSwitch->InsertChild(GoodShape());
+    pkSwitchMarker->InsertChild(pkZ);
+
+    EXPECT_FALSE(SgDissolveMultiMaterialNodes(spPlane));
+    EXPECT_FALSE(SgDissolveMultiMaterialNodes(spSwitch));
+    EXPECT_EQ(Children(spPlane), (std::vector<NiAVObject*>{pkFront, pkMarker}));
+    EXPECT_EQ(Children(pkMarker), (std::vector<NiAVObject*>{pkX, pkY}));
+    EXPECT_EQ(pkZ->GetParent(), pkSwitchMarker);
+    EXPECT_EQ(spSwitch->GetChildAt(0), pkSwitchMarker);
 }
 
 }  // namespace

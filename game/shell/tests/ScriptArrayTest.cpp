@@ -26,6 +26,18 @@ TEST(ScriptArrayTest, GrowsByStepKeepingElements)
     EXPECT_EQ(kVectors.GetCapacity(), 7);
     EXPECT_EQ(kVectors.begin()[6], (ScriptVec3{{0, 0, 0}}));
 
+    // Past twice the step, an array grows by half its capacity: appending stays linear.
+    ScriptArray<int> kLong(8);
+    for (int i = 0; i < 100000; ++i)
+        kLong.Add(i);
+    EXPECT_EQ(kLong.GetCount(), 100000);
+    EXPECT_EQ(kLong[99999], 99999);
+    EXPECT_LT(kLong.GetCapacity(), 200000);
+    ScriptArray<int> kGrown(2);
+    kGrown.Reserve(9); // capacity 11
+    kGrown.Reserve(11);
+    EXPECT_EQ(kGrown.GetCapacity(), 16); // 11 + 11 / 2
+
     kArray.Clear();
     EXPECT_EQ(kArray.GetCapacity(), 0);
     EXPECT_EQ(kArray.GetCount(), 0);

@@ -3,6 +3,7 @@
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/ScriptContainer.h"
 #include "game/shell/tests/ScriptTestFiles.h"
+#include "platform/win32/Win32Debug.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,16 @@ TEST_F(ScriptObjectTest, NestedBlocksCreateObjectsAndNamesAreFoundDepthFirst)
     EXPECT_EQ(pkFound->m_iSize, 4);
     EXPECT_EQ(GetGlobalScriptManager()->FindByName("outer"), pkBox);
     EXPECT_EQ(GetGlobalScriptManager()->FindByName("absent"), nullptr);
-    // Each object's hook runs after its own block; a container's hook runs its children's
-    // again.
-    EXPECT_EQ(g_kEvents, (std::vector<std::string>{"loaded ok", "loaded own", "loaded ok",
-                                                   "loaded ok"}));
+    // Each object's hook runs once, after its own block (the container forwarding its hook
+    // does not run its children's again).
+    EXPECT_EQ(g_kEvents, (std::vector<std::string>{"loaded ok", "loaded own", "loaded ok"}));
+    // A child attached by code gets its hook when its container's runs.
+    g_kEvents.clear();
+    auto* pkAdded = new TestButton;
+    pkBox->AddChild(pkAdded);
+    pkBox->OnLoaded();
+    pkBox->OnLoaded();
+    EXPECT_EQ(g_kEvents, (std::vector<std::string>{"loaded "}));
 
     GetGlobalScriptManager()->Clear();
     EXPECT_EQ(Loaded().GetCount(), 0);
@@ -201,3 +208,50 @@ TEST_F(ScriptObjectTest, ManagerIdentityAndLifecycle)
 }
 
 } // namespace
+
+TEST_F(ScriptObjectTest, NestingIsCappedWithAMessageAndEarlierObjectsStay)
+{
+    // Containers nested n deep, after a line setting a variable.
+    auto Nested = [](int n) {
+        std::string kText = "Var.I 7\n";
+        for (int i = 0; i < n; ++i)
+            kText += "new TestBox\n{\n";
+        for (int i = 0; i < n; ++i)
+            kText += "}\n";
+        return kText;
+    };
+    auto Depth = [](Anything* pkObject) {
+        int iDepth = 0;
+        for (auto* pkBox = dynamic_cast<ScriptContainer*>(pkObject); pkBox;) {
+            ++iDepth;
+            pkBox = pkBox->GetChildren().GetCount() ? dynamic_cast<ScriptContainer*>(pkBox->GetChildren()[0])
+                                                    : nullptr;
+        }
+        return iDepth;
+    };
+    ASSERT_EQ(LoadIntoManager(Nested(Anything::MAX_NESTING_DEPTH)), 0);
+    ASSERT_EQ(Loaded().GetCount(), 1);
+    EXPECT_EQ(Depth(Loaded()[0]), Anything::MAX_NESTING_DEPTH);
+    GetGlobalScriptManager()->Clear();
+
+    std::string kOutput;
+    KartDebugSink kPrevious = KartSetDebugOutputSink([&kOutput](const char* pcText) { kOutput += pcText; });
+    for (bool bLenient : {false, true}) {
+        SCOPED_TRACE(bLenient ? "lenient" : "strict");
+        kOutput.clear();
+        m_iVar = 3;
+        ASSERT_EQ(LoadIntoManager("new TestButton\n{\nname \"kept\"\n}\n"), 0);
+        // The 257th "new" is on line 1 + 2 * 256 + 1.
+        EXPECT_EQ(LoadIntoManager(Nested(Anything::MAX_NESTING_DEPTH + 1), bLenient), -2);
+        EXPECT_NE(kOutput.find("menu.txt(514)"), std::string::npos) << kOutput;
+        EXPECT_NE(kOutput.find("nested deeper than 256"), std::string::npos) << kOutput;
+        // What the manager held before the load stays; lines applied before the failure
+        // stay applied.
+        ASSERT_GE(Loaded().GetCount(), 1);
+        EXPECT_STREQ(Loaded()[0]->GetName(), "kept");
+        EXPECT_EQ(Loaded().GetCount(), 1);
+        EXPECT_EQ(m_iVar, 7);
+        GetGlobalScriptManager()->Clear();
+    }
+    KartSetDebugOutputSink(kPrevious);
+}

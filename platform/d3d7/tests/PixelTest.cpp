@@ -344,6 +344,138 @@ TEST(OnePixelColourKey, BlackTexelsDiscardedWhenEnabled) {
     tex->Release();
 }
 
+// The key is tested per texel before filtering: a bilinear-filtered texture of a keyed
+// black and a white column over a red background shows red and white only, with no grey
+// fringe where the filter would mix the two.
+TEST(OnePixelColourKey, FilteredKeyedTexturesLeaveNoFringe) {
+    Scene s(32, 32);
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = d.dwHeight = 2;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    d.ddpfPixelFormat = Argb8888();
+    IDirectDrawSurface7* tex = nullptr;
+    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
+    DDSURFACEDESC2 l = Desc();
+    ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
+        row[0] = 0xFF000000u;
+        row[1] = 0xFFFFFFFFu;
+    }
+    tex->Unlock(nullptr);
+    DDCOLORKEY key{0, 0};
+    ASSERT_EQ(DD_OK, tex->SetColorKey(DDCKEY_SRCBLT, &key));
+    s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    s.device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, TRUE);
+    s.device->SetTexture(0, tex);
+    Stage0(s.device, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+    s.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    s.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    s.device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    s.device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    s.device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    auto quad = FullQuad(0xFFFFFFFFu, 0);
+    ASSERT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0));
+
+    DDSURFACEDESC2 r = Desc();
+    ASSERT_EQ(DD_OK, s.target->Lock(nullptr, &r, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+    int red = 0, white = 0, other = 0;
+    for (DWORD y = 0; y < s.height; ++y) {
+        for (DWORD x = 0; x < s.width; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, static_cast<const std::uint8_t*>(r.lpSurface) + y * r.lPitch + x * 4, 4);
+            v &= 0xFFFFFF;
+            if (Near(v, kBackground)) ++red;
+            else if (Near(v, 0xFFFFFF)) ++white;
+            else ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << v << " (other " << ++other << ")";
+            if (other > 4) break;
+        }
+    }
+    s.target->Unlock(nullptr);
+    // Texel centres sit at a quarter and three quarters of the width: only the right
+    // quarter samples the white texel alone.
+    EXPECT_EQ(white, 8 * 32);
+    EXPECT_EQ(red, 24 * 32);
+    s.device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+// Draws skip the GL calls whose state the context already holds. Whatever happens between
+// two draws (another texture, blending switched, a clear, a blit, a texture deleted and
+// a new one made, a texture written) the next draw still shows its own states.
+TEST(OnePixelStateChanges, EachDrawShowsItsOwnStates) {
+    Scene s;
+    s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    s.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    s.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    Stage0(s.device, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    s.device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    s.device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    s.device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    IDirectDrawSurface7* red = SolidTexture(s.dd, Argb8888(), 0xFFFF0000u);
+    IDirectDrawSurface7* blue = SolidTexture(s.dd, Argb8888(), 0xFF0000FFu);
+    auto half = FullQuad(0x80FFFFFFu, 0);  // white at half alpha
+    auto draw = [&](IDirectDrawSurface7* tex, bool blend) {
+        s.device->SetTexture(0, tex);
+        s.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend);
+        ASSERT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, half.data(), 6, 0));
+    };
+    s.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+    draw(red, false);
+    EXPECT_TRUE(Near(s.Centre(), 0xFF0000));
+    draw(blue, false);
+    EXPECT_TRUE(Near(s.Centre(), 0x0000FF));
+    draw(red, true);  // half red over blue
+    EXPECT_TRUE(Near(s.Centre(), 0x80007F, 6));
+    s.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+    draw(red, true);
+    EXPECT_TRUE(Near(s.Centre(), 0x800000, 6));
+    // Blits draw with programs, textures and states of their own.
+    DDSURFACEDESC2 od = Desc();
+    od.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    od.dwWidth = od.dwHeight = 16;
+    od.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
+    IDirectDrawSurface7* other = nullptr;
+    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&od, &other, nullptr));
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0x00FF00;
+    ASSERT_EQ(DD_OK, other->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx));
+    draw(blue, false);
+    RECT left{0, 0, 8, 16};
+    ASSERT_EQ(DD_OK, s.target->Blt(&left, other, &left, DDBLT_WAIT, nullptr));
+    EXPECT_TRUE(Near(s.Pixel(4, 8), 0x00FF00));
+    draw(blue, false);
+    EXPECT_TRUE(Near(s.Pixel(4, 8), 0x0000FF));
+    EXPECT_TRUE(Near(s.Pixel(12, 8), 0x0000FF));
+    other->Release();
+    // A texture released and a new one made in its place.
+    s.device->SetTexture(0, nullptr);
+    red->Release();
+    IDirectDrawSurface7* green = SolidTexture(s.dd, Argb8888(), 0xFF00FF00u);
+    draw(green, false);
+    EXPECT_TRUE(Near(s.Centre(), 0x00FF00));
+    // A texture written between two draws.
+    IDirectDrawSurface7* again = SolidTexture(s.dd, Argb8888(), 0xFFFFFF00u);
+    draw(again, false);
+    EXPECT_TRUE(Near(s.Centre(), 0xFFFF00));
+    DDSURFACEDESC2 l = Desc();
+    ASSERT_EQ(DD_OK, again->Lock(nullptr, &l, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr));
+    for (DWORD y = 0; y < 4; ++y)
+        for (DWORD x = 0; x < 4; ++x)
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch)[x] = 0xFF00FFFFu;
+    ASSERT_EQ(DD_OK, again->Unlock(nullptr));
+    draw(again, false);
+    EXPECT_TRUE(Near(s.Centre(), 0x00FFFF));
+    s.device->SetTexture(0, nullptr);
+    again->Release();
+    green->Release();
+    blue->Release();
+}
+
 // Pre-transformed vertices land on the pixels they name: a 4 x 4 square at (4, 4).
 TEST(OnePixelTransformed, ScreenSquareCoversItsPixels) {
     Scene s;

@@ -48,6 +48,18 @@ TEST(Enumeration, OnePrimaryDriverWithSoftwareAndTransformDevices) {
     EXPECT_NE(hw.dpcTriCaps.dwTextureCaps & D3DPTEXTURECAPS_PERSPECTIVE, 0u);
     EXPECT_NE(hw.dpcTriCaps.dwShadeCaps & D3DPSHADECAPS_COLORGOURAUDRGB, 0u);
     EXPECT_EQ(hw.dpcTriCaps.dwRasterCaps & D3DPRASTERCAPS_WBUFFER, 0u);
+    // Neither dithering nor pre-modulation is done, so neither is advertised, and a stage
+    // asking for pre-modulation does not validate.
+    EXPECT_EQ(hw.dpcTriCaps.dwRasterCaps & D3DPRASTERCAPS_DITHER, 0u);
+    EXPECT_EQ(hw.dwTextureOpCaps & D3DTEXOPCAPS_PREMODULATE, 0u);
+    EXPECT_NE(hw.dwTextureOpCaps & D3DTEXOPCAPS_MODULATE, 0u);
+    DWORD passes = 0;
+    EXPECT_EQ(D3D_OK, s.device->ValidateDevice(&passes));
+    s.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_PREMODULATE);
+    EXPECT_EQ(D3DERR_UNSUPPORTEDCOLOROPERATION, s.device->ValidateDevice(&passes));
+    s.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    s.device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_PREMODULATE);
+    EXPECT_EQ(D3DERR_UNSUPPORTEDALPHAOPERATION, s.device->ValidateDevice(&passes));
     EXPECT_GE(hw.wMaxTextureBlendStages, 2);
     EXPECT_GE(hw.wMaxSimultaneousTextures, 2);
 
