@@ -310,3 +310,9 @@ bool NiAnimBlender::IsEqualTo(const NiObject* pkOther) const {
     }
     return true;
 }
+
+void NiAnimBlender::ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const {
+    if (m_pkRoot) kVisit(m_pkRoot);
+    for (const NiObjectNET* pkObject : m_kObjects)
+        if (pkObject) kVisit(pkObject);
+}

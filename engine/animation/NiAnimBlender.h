@@ -62,6 +62,8 @@ public:
     // Controller part; both or neither with a root; N and S; objects and controllers
     // present at the same places; keys, lengths, text keys and cycle types.
     bool IsEqualTo(const NiObject* pkOther) const override;
+    // The root and the blended objects: the scene holds them, the blender only names them.
+    void ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const override;
 
 private:
     void Clear();

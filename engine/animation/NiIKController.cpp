@@ -434,3 +434,7 @@ bool NiIKController::IsEqualTo(const NiObject* pkOther) const {
     if ((pkGA == nullptr) != (pkGB == nullptr)) return false;
     return !pkGA || pkGA->IsEqualTo(pkGB);
 }
+
+void NiIKController::ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const {
+    if (m_spGoal && m_spGoal->GetGoalObject()) kVisit(m_spGoal->GetGoalObject());
+}

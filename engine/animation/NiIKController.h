@@ -99,6 +99,8 @@ public:
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;
+    // The goal's object, which the goal names without holding it.
+    void ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const override;
 
     // --- Parameters (per DOF number).
     float m_afLower[DOF_COUNT] = {};

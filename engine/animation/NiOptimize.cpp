@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/animation/NiKeyframeManager.h"
+#include "engine/animation/NiMorphController.h"
+#include "engine/animation/NiMorpherController.h"
 #include "engine/core/NiExtraData.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRefArray.h"
@@ -302,6 +304,15 @@ bool DissolveMultiMaterialNodes(NiNode* pkNode, const SceneLinks& kLinks) {
     return false;
 }
 
+// Morph targets index the shape's vertices as they are: welding would leave them pointing
+// past a shorter vertex array.
+bool HasMorphData(const NiTriShape* pkShape) {
+    for (NiTimeController* p = pkShape->FirstController(); p; p = p->GetNext()) {
+        if (NiCastTo<NiMorpherController>(p) || NiCastTo<NiMorphController>(p)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool SgDissolveMultiMaterialNodes(NiNode* pkNode) {
@@ -317,7 +328,7 @@ void SgCleanGeometry(NiNode* pkNode) {
             SgCleanGeometry(pkChildNode);
         } else if (NiTriShape* pkShape = NiCastTo<NiTriShape>(pkChild)) {
             if (pkShape->RemoveDegenerateTriangles()) pkNode->RemoveChild(pkShape);
-            else pkShape->WeldVertices();
+            else if (!HasMorphData(pkShape)) pkShape->WeldVertices();
         }
     }
 }

@@ -911,3 +911,8 @@ void NiParticleSystemController::AppendDebugStrings(NiDebugLines& kLines) const 
     NiTimeController::AppendDebugStrings(kLines);
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiParticleSystemController"));
 }
+
+void NiParticleSystemController::ForEachUnownedLink(
+    const std::function<void(const NiObject*)>& kVisit) const {
+    if (m_pkMeshParent) kVisit(m_pkMeshParent);
+}

@@ -104,6 +104,8 @@ public:
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;
+    // The node that receives the particle meshes, named without being held.
+    void ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const override;
     void AppendDebugStrings(NiDebugLines& kLines) const override;
 
     // --- State seen by tests and tools.

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "engine/animation/NiEngineRegistration.h"
+#include "engine/animation/NiAnimBlender.h"
+#include "engine/animation/NiIKController.h"
+#include "engine/animation/NiIKGoal.h"
 #include "engine/animation/NiKeyframeController.h"
 #include "engine/animation/NiKeyframeManager.h"
 #include "engine/animation/NiLookAtController.h"
+#include "engine/animation/NiMorpherController.h"
 #include "engine/animation/tests/ControllerTestSupport.h"
 #include "engine/animation/NiOptimize.h"
 #include "engine/core/NiAlphaProperty.h"
@@ -492,14 +496,17 @@ TEST_F(NiOptimizeTest, NodesOtherObjectsHoldWithoutOwningStay) {
     // R: X (a node), G (a node whose only child is A); A's only child is S. Something holds
     // A without owning it; the collapse starts at R or, to reach links from outside the
     // collapsed subtree, at G.
+    enum Holder { LOOK_AT, SEQUENCE_NAME, IK_GOAL, BLENDER };
     struct Case {
         const char* pcWhat;
         bool bStartAtG;
-        bool bByName;
+        Holder eHolder;
     } kCases[] = {
-        {"a look-at controller of a sibling", false, false},
-        {"a look-at controller outside the collapsed subtree", true, false},
-        {"a keyframe sequence naming it", false, true},
+        {"a look-at controller of a sibling", false, LOOK_AT},
+        {"a look-at controller outside the collapsed subtree", true, LOOK_AT},
+        {"a keyframe sequence naming it", false, SEQUENCE_NAME},
+        {"an inverse-kinematics goal", false, IK_GOAL},
+        {"a blender's object", false, BLENDER},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pcWhat);
@@ -516,15 +523,25 @@ TEST_F(NiOptimizeTest, NodesOtherObjectsHoldWithoutOwningStay) {
         pkX->InsertChild(GoodShape());
         pkA->m_localTranslate = {0, 3, 0};
         NiLookAtController* pkLook = nullptr;
-        if (c.bByName) {
+        if (c.eHolder == SEQUENCE_NAME) {
             auto* pkManager = new NiKeyframeManager(spRoot);
             auto spWalk = std::make_unique<NiKeyframeSequence>("walk");
             spWalk->AddObject("A", nullptr);
             pkManager->FileSequence(std::move(spWalk));
-        } else {
+        } else if (c.eHolder == LOOK_AT) {
             pkLook = new NiLookAtController;
             pkLook->SetLookAt(pkA);
             pkLook->AttachToTarget(pkX);
+        } else if (c.eHolder == IK_GOAL) {
+            auto* pkIK = new NiIKController;
+            auto* pkGoal = new NiIKGoal;
+            pkGoal->SetGoalObject(pkA);
+            pkIK->SetGoal(pkGoal);
+            pkIK->AttachToTarget(pkX);
+        } else {
+            auto* pkBlender = new NiAnimBlender;
+            pkBlender->SetShape(spRoot, {pkA}, {nullptr}, 0);
+            pkBlender->AttachToTarget(pkX);
         }
 
         SgCollapseNode(c.bStartAtG ? pkG : spRoot.Get());
@@ -622,6 +639,21 @@ TEST_F(NiOptimizeTest, WeldingRenumbersNormalGroups) {
         EXPECT_TRUE(NearVec(pkData->m_pNormal[n], pkBefore[pusMap[n]])) << "vertex " << pusMap[n];
     }
     NiFreeArray(pusMap);
+}
+
+TEST_F(NiOptimizeTest, ShapesWithMorphTargetsAreNotWelded) {
+    // Two coincident vertices would weld into one; a morpher indexes them as they are.
+    NiRef<NiNode> spRoot = NamedNode("R");
+    NiTriShape* pkShape = MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}},
+                                    {0, 1, 2, 0, 1, 3});
+    spRoot->InsertChild(pkShape);
+    auto* pkMorpher = new NiMorpherController;
+    pkMorpher->AttachToTarget(pkShape);
+    SgCleanGeometry(spRoot);
+    EXPECT_EQ(pkShape->ShapeData()->GetVertexCount(), 4u);
+    pkShape->UnlinkController(pkMorpher);
+    SgCleanGeometry(spRoot);
+    EXPECT_EQ(pkShape->ShapeData()->GetVertexCount(), 3u);
 }
 
 TEST_F(NiOptimizeTest, MarkersUnderParentsOfDerivedClassesStay) {
