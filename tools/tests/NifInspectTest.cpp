@@ -1,6 +1,7 @@
 // nifinspect run as a program on files written by the test: the tree it prints, and
 // failures (missing, malformed, truncated and random files) that end with the stream's
 // error code and text, never with a crash or a sanitizer report.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -240,7 +241,17 @@ TEST_F(NifInspectTest, TruncatedAndRandomFilesGiveAMessageNeverACrash) {
         uiLines += kScene[i] == '\n';
         uiRecords = i + 1;
     }
-    for (std::size_t uiCut = uiRecords; uiCut < kScene.size(); ++uiCut) {
+    // Every cut of the records is a load failure for the stream's own tests; here the
+    // program is started on a spread of them (each start costs a process under the
+    // sanitizers): the first and last bytes and about sixteen cuts between.
+    std::vector<std::size_t> kCuts;
+    const std::size_t uiSpan = kScene.size() - uiRecords;
+    for (std::size_t uiCut = uiRecords; uiCut < kScene.size(); uiCut += std::max<std::size_t>(1, uiSpan / 16)) {
+        kCuts.push_back(uiCut);
+    }
+    kCuts.push_back(uiRecords + 1);
+    kCuts.push_back(kScene.size() - 1);
+    for (std::size_t uiCut : kCuts) {
         SCOPED_TRACE(uiCut);
         std::vector<uint8_t> kBytes(kScene.begin(), kScene.begin() + static_cast<std::ptrdiff_t>(uiCut));
         ExpectReportedFailure(Inspect(Write("cut" + std::to_string(uiCut), kBytes)));
