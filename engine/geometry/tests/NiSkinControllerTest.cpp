@@ -209,11 +209,16 @@ struct SkinFile {
         {1, 0, 1, 0, 0}, {0.5f, 1, 0, 1, 0}, {1, 3, 0, 0, 0}, {0.5f, 1, 1, 0, 0}};
     bool bTruncate = false;
     uint32_t uiTarget = 4;
+    // The object whose controller list holds the skin (its target must hold it).
+    uint32_t uiHolder = 4;
 
     RecordBuilder Build() const {
         RecordBuilder b;
         b.Header().TopLevel().Record("NiNode", 1);
-        AVPart(b);
+        b.Str(nullptr).Link(0).Link(uiHolder == 1 ? 6 : 0);
+        b.U16(4).F32(0).F32(0).F32(0);
+        for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);
+        b.F32(1).F32(0).F32(0).F32(0).U32(0).U32(0);
         b.U32(2).Link(2).Link(4).U32(0);
         b.Record("NiBone", 2);
         AVPart(b, {1, 0, 0}, 4, 2.0f);
@@ -222,7 +227,7 @@ struct SkinFile {
         AVPart(b, {0, 1, 0});
         b.U32(0).U32(0);
         b.Record("NiTriShape", 4);
-        b.Str(nullptr).Link(0).Link(6);  // name, extra data, controller
+        b.Str(nullptr).Link(0).Link(uiHolder == 4 ? 6 : 0);  // name, extra data, controller
         b.U16(4).F32(0).F32(0).F32(0);
         for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);
         b.F32(1).F32(0).F32(0).F32(0).U32(0).U32(0);
@@ -307,7 +312,11 @@ TEST_F(NiSkinControllerTest, HostileRecordsFailTheLoad) {
         {"bone link naming nothing", [](SkinFile& f) { f.kBoneLinks[1] = 77; },
          NI_STREAM_BAD_VALUE},
         {"bone link of zero", [](SkinFile& f) { f.kBoneLinks[0] = 0; }, NI_STREAM_BAD_VALUE},
-        {"target that is not a triangle shape", [](SkinFile& f) { f.uiTarget = 1; },
+        {"target that is not a triangle shape",
+         [](SkinFile& f) {
+             f.uiTarget = 1;
+             f.uiHolder = 1;
+         },
          NI_STREAM_WRONG_LINK_CLASS},
         {"bone link naming a non-bone", [](SkinFile& f) { f.kBoneLinks[0] = 5; },
          NI_STREAM_WRONG_LINK_CLASS},
