@@ -229,6 +229,12 @@ void PrintTree(NiStream& kLoaded, bool bBrief) {
 bool ReadBytes(const char* pcPath, std::vector<uint8_t>& rkBytes) {
     std::FILE* pkFile = std::fopen(pcPath, "rb");
     if (!pkFile) return false;
+    // Room for the whole file at once when its size is known.
+    if (std::fseek(pkFile, 0, SEEK_END) == 0) {
+        long lSize = std::ftell(pkFile);
+        if (lSize > 0) rkBytes.reserve(static_cast<std::size_t>(lSize));
+        std::rewind(pkFile);
+    }
     uint8_t aucChunk[65536];
     std::size_t uiRead;
     while ((uiRead = std::fread(aucChunk, 1, sizeof(aucChunk), pkFile)) > 0) {
@@ -282,6 +288,8 @@ int main(int argc, char** argv) {
         WatchScope kWatch(kBytes);
         bLoaded = kStream.LoadFromMemory(kBytes.data(), kBytes.size());
     }
+    // The objects are read: the file's bytes are not needed any more.
+    std::vector<uint8_t>().swap(kBytes);
     int iResult = 0;
     if (bLoaded) {
         std::printf("%s: version %s, %zu objects, %u top level\n", pcPath,
