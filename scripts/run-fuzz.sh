@@ -29,7 +29,10 @@ for target in "${targets[@]}"; do
   seeder=$(find "$build" -type f -name "${target}_seeds" -perm -u+x | head -n 1)
   if [ -n "$seeder" ]; then "$seeder" "$corpus"; fi
   echo "run-fuzz: $target for ${seconds}s"
-  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
+  # A seed writer may leave a dictionary beside the corpus. Inputs up to 64 KB.
+  dict=()
+  if [ -f "$corpus.dict" ]; then dict=(-dict="$corpus.dict"); fi
+  "$exe" "${dict[@]}" -max_len=65536 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
   test "${PIPESTATUS[0]}" -eq 0
 done
 echo "run-fuzz: all targets clean"
