@@ -2,6 +2,9 @@
 // them back, and prints per size the write and load speed (MB/s), objects per second and
 // the peak memory of the load.
 //   nifbench [--quick] [--folder <dir>]
+//   nifbench --write <file> <count> [nodes]   writes one scene of shapes (or of empty
+//                                             nodes), for profiling a load
+//   nifbench --load <file>              loads it and prints seconds and peak KiB
 // Each load runs in a child process of its own (this program again, with --load), so its
 // peak resident memory is the load's alone. Pin it to one core with taskset for figures
 // that can be compared.
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,12 +111,27 @@ int LoadOnly(const char* pcPath) {
         std::fprintf(stderr, "load failed: %s\n", NiStreamErrorText);
         return 1;
     }
-    std::printf("%.6f %ld\n", dSeconds, lPeakKb - lStartKb);
+    // The floor a load cannot beat: the file read into memory that is new to the process
+    // (its pages are faulted in as a load's objects are).
+    double dReadStart = Now();
+    std::FILE* pkFile = std::fopen(pcPath, "rb");
+    std::size_t uiRead = 0;
+    if (pkFile) {
+        std::fseek(pkFile, 0, SEEK_END);
+        long lSize = std::ftell(pkFile);
+        std::rewind(pkFile);
+        std::unique_ptr<uint8_t[]> spBytes(new uint8_t[lSize > 0 ? lSize : 1]);
+        uiRead = std::fread(spBytes.get(), 1, lSize > 0 ? static_cast<std::size_t>(lSize) : 0, pkFile);
+        std::fclose(pkFile);
+    }
+    double dRead = Now() - dReadStart;
+    std::printf("%.6f %ld %.6f %zu\n", dSeconds, lPeakKb - lStartKb, dRead, uiRead);
     return 0;
 }
 
 // Runs this program with --load on the file; false when the child failed.
-bool LoadInChild(const char* pcSelf, const std::string& kPath, double& rdSeconds, long& rlPeakKb) {
+bool LoadInChild(const char* pcSelf, const std::string& kPath, double& rdSeconds, long& rlPeakKb,
+                 double& rdRead) {
     int aiPipe[2];
     if (pipe(aiPipe) != 0) return false;
     pid_t iChild = fork();
@@ -136,7 +155,7 @@ bool LoadInChild(const char* pcSelf, const std::string& kPath, double& rdSeconds
     int iStatus = 0;
     waitpid(iChild, &iStatus, 0);
     if (!WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0) return false;
-    return std::sscanf(acText, "%lf %ld", &rdSeconds, &rlPeakKb) == 2;
+    return std::sscanf(acText, "%lf %ld %lf", &rdSeconds, &rlPeakKb, &rdRead) == 3;
 }
 
 bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
@@ -145,16 +164,15 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
     NiStream kWriter;
     kWriter.AddTopLevelObject(MakeScene(uiChildren, bShapes, uiObjects));
 
-    // The best of three writes to memory.
+    // The best of three writes to memory, into the same buffer (the first write also
+    // pays for the buffer's pages).
     std::vector<uint8_t> kBytes;
     double dWrite = 1e30;
     for (int i = 0; i < 3; ++i) {
-        std::vector<uint8_t> kRound;
         double dStart = Now();
-        if (!kWriter.SaveToMemory(kRound)) return false;
+        if (!kWriter.SaveToMemory(kBytes)) return false;
         double dSeconds = Now() - dStart;
         if (dSeconds < dWrite) dWrite = dSeconds;
-        kBytes.swap(kRound);
     }
     std::string kPath = kFolder + "/nifbench-" + std::to_string(getpid()) + ".nif";
     std::FILE* pkFile = std::fopen(kPath.c_str(), "wb");
@@ -169,12 +187,12 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
     }
 
     // The best of three loads, each in a fresh process; the peak of the fastest is shown.
-    double dLoad = 1e30;
+    double dLoad = 1e30, dRead = 1e30;
     long lPeakKb = 0;
     for (int i = 0; i < 3; ++i) {
-        double dSeconds = 0;
+        double dSeconds = 0, dReadSeconds = 0;
         long lKb = 0;
-        if (!LoadInChild(pcSelf, kPath, dSeconds, lKb)) {
+        if (!LoadInChild(pcSelf, kPath, dSeconds, lKb, dReadSeconds)) {
             std::remove(kPath.c_str());
             std::fprintf(stderr, "the load of %s failed\n", kPath.c_str());
             return false;
@@ -183,13 +201,14 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
             dLoad = dSeconds;
             lPeakKb = lKb;
         }
+        if (dReadSeconds < dRead) dRead = dReadSeconds;
     }
     std::remove(kPath.c_str());
     const double dPeakMb = static_cast<double>(lPeakKb) * 1024.0 / 1e6;
-    std::printf("%-7s %9llu %9.1f %10.1f %10.1f %12.0f %10.1f %6.2f\n", pcKind,
+    std::printf("%-7s %9llu %9.1f %10.1f %10.1f %12.0f %10.1f %6.2f %10.1f\n", pcKind,
                 static_cast<unsigned long long>(uiObjects), dMegabytes, dMegabytes / dWrite,
                 dMegabytes / dLoad, static_cast<double>(uiObjects) / dLoad, dPeakMb,
-                dPeakMb / dMegabytes);
+                dPeakMb / dMegabytes, dMegabytes / dRead);
     std::fflush(stdout);
     return true;
 }
@@ -198,6 +217,15 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return LoadOnly(argv[2]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write") == 0) {
+        NiRegisterAllEngineClasses();
+        uint64_t uiObjects = 0;
+        NiStream kWriter;
+        const bool bShapes = argc == 4;
+        kWriter.AddTopLevelObject(
+            MakeScene(static_cast<uint32_t>(std::atoi(argv[3])), bShapes, uiObjects));
+        return kWriter.SaveFile(argv[2]) ? 0 : 1;
+    }
     bool bQuick = false;
     std::string kFolder = "/tmp";
     for (int i = 1; i < argc; ++i) {
@@ -213,8 +241,9 @@ int main(int argc, char** argv) {
     KartSetDebugOutputSink([](const char*) {});
     NiRegisterAllEngineClasses();
 
-    std::printf("%-7s %9s %9s %10s %10s %12s %10s %6s\n", "scene", "objects", "MB",
-                "write MB/s", "load MB/s", "objects/s", "peak MB", "peak/MB");
+    // "read MB/s": the file read into new memory, the floor of a load.
+    std::printf("%-7s %9s %9s %10s %10s %12s %10s %6s %10s\n", "scene", "objects", "MB",
+                "write MB/s", "load MB/s", "objects/s", "peak MB", "peak/MB", "read MB/s");
     const std::vector<uint32_t> kShapes = bQuick ? std::vector<uint32_t>{100, 1000}
                                                  : std::vector<uint32_t>{1000, 3000, 10000};
     const std::vector<uint32_t> kNodes = bQuick ? std::vector<uint32_t>{10000, 50000}

@@ -821,6 +821,10 @@ bool NiStream::WriteAll() {
 
 bool NiStream::SaveToMemory(std::vector<uint8_t>& rkBytes) {
     m_pkOutputFile = nullptr;
+    // The caller's buffer is written into, so a buffer saved into again needs no new
+    // memory.
+    m_kOutput.swap(rkBytes);
+    m_kOutput.resize(m_kOutput.capacity());
     bool bOk = WriteAll();
     m_kOutput.resize(m_uiOutputUsed);
     rkBytes.swap(m_kOutput);

@@ -46,6 +46,9 @@ extern char NiStreamErrorText[256];
 // order they read them. A class may derive its own record to keep more scratch.
 class NiLinkRecord {
 public:
+    // Room for the ids of most records at once: records are made by the hundred thousand,
+    // and growing each one step by step leaves the heap full of small free blocks.
+    NiLinkRecord() { m_kLinkIds.reserve(8); }
     virtual ~NiLinkRecord() = default;
     // 0 for a field that was never set.
     uint32_t GetLinkId(uint32_t uiField) const {
@@ -252,6 +255,7 @@ public:
     void AddTopLevelObject(NiObject* pkObject);
     // Writes the header lines, every object collected from the top-level objects (the
     // top-level ones marked) and the end marker.
+    // The bytes replace rkBytes' contents (written into its storage when it has room).
     bool SaveToMemory(std::vector<uint8_t>& rkBytes);
     bool SaveFile(const char* pcFileName);
     // NiObject::CollectForWrite: gives the object the next link id; false when the object
