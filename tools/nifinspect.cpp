@@ -11,6 +11,8 @@
 // extra-data or controller list are shown side by side under their owner. "#n" is the id the
 // engine's writer would give the object, "file id" the id the file gave it. Objects the
 // file holds that no top-level object reaches are listed at the end.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -229,11 +231,10 @@ void PrintTree(NiStream& kLoaded, bool bBrief) {
 bool ReadBytes(const char* pcPath, std::vector<uint8_t>& rkBytes) {
     std::FILE* pkFile = std::fopen(pcPath, "rb");
     if (!pkFile) return false;
-    // Room for the whole file at once when its size is known.
-    if (std::fseek(pkFile, 0, SEEK_END) == 0) {
-        long lSize = std::ftell(pkFile);
-        if (lSize > 0) rkBytes.reserve(static_cast<std::size_t>(lSize));
-        std::rewind(pkFile);
+    // Room for the whole file at once when it is a plain file of known size.
+    struct stat kInfo;
+    if (fstat(fileno(pkFile), &kInfo) == 0 && S_ISREG(kInfo.st_mode) && kInfo.st_size > 0) {
+        rkBytes.reserve(static_cast<std::size_t>(kInfo.st_size));
     }
     uint8_t aucChunk[65536];
     std::size_t uiRead;

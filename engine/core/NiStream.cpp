@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "engine/core/NiSystem.h"
 #include "platform/win32/Win32File.h"
 
@@ -73,6 +75,24 @@ char* CopyText(const std::string& kText) {
 }  // namespace
 
 // The header lines are read through the line reader from the stream's input.
+namespace {
+
+// A file read through the C library, as a byte stream (a failed read ends the data).
+class FileInput : public NiBinaryStream {
+public:
+    explicit FileInput(std::FILE* pkFile) : m_pkFile(pkFile) {}
+    bool IsGood() const override { return true; }
+    unsigned int Read(void* pvDest, unsigned int uiBytes) override {
+        return static_cast<unsigned int>(std::fread(pvDest, 1, uiBytes, m_pkFile));
+    }
+    unsigned int Write(const void*, unsigned int) override { return 0; }
+
+private:
+    std::FILE* m_pkFile;
+};
+
+}  // namespace
+
 class NiStream::InputLines : public NiBinaryStream {
 public:
     explicit InputLines(NiStream& kStream) : m_kStream(kStream) {}
@@ -135,15 +155,22 @@ bool NiStream::LoadFile(const char* pcFileName) {
 
 bool NiStream::LoadFileUnguarded() {
     std::FILE* pkFile = KartFopen(m_kFileName.c_str(), "rb");
-    long lSize = -1;
-    if (pkFile && std::fseek(pkFile, 0, SEEK_END) == 0) lSize = std::ftell(pkFile);
-    if (!pkFile || lSize < 0 || std::fseek(pkFile, 0, SEEK_SET) != 0) {
-        if (pkFile) std::fclose(pkFile);
+    if (!pkFile) {
         Fail(NI_STREAM_CANNOT_OPEN, Format("%s %s", m_kFileName.c_str(), "cannot load file").c_str());
         return false;
     }
     // This object does the buffering, a chunk at a time.
     std::setvbuf(pkFile, nullptr, _IONBF, 0);
+    struct stat kInfo;
+    if (fstat(fileno(pkFile), &kInfo) != 0 || !S_ISREG(kInfo.st_mode)) {
+        // Not a plain file (a pipe, a folder): its size is not known beforehand, so it is
+        // read whole, as any byte stream.
+        FileInput kInput(pkFile);
+        bool bLoaded = LoadFromInput(kInput);
+        std::fclose(pkFile);
+        return bLoaded;
+    }
+    const long lSize = static_cast<long>(kInfo.st_size);
     m_pkInputFile = pkFile;
     m_kInputBuffer.resize(FILE_CHUNK_BYTES);
     m_pucWindow = m_kInputBuffer.data();
