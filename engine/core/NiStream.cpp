@@ -74,7 +74,6 @@ char* CopyText(const std::string& kText) {
 
 }  // namespace
 
-// The header lines are read through the line reader from the stream's input.
 namespace {
 
 // A file read through the C library, as a byte stream (a failed read ends the data).
@@ -93,6 +92,7 @@ private:
 
 }  // namespace
 
+// The header lines are read through the line reader from the stream's input.
 class NiStream::InputLines : public NiBinaryStream {
 public:
     explicit InputLines(NiStream& kStream) : m_kStream(kStream) {}
