@@ -2,6 +2,8 @@
 // top-level objects: class, name, link ids and each object's debug lines.
 //
 //   nifinspect [--brief] <file>
+//   nifinspect --render OUT.bmp [--size WxH] FILE.nif    (see NifInspectModes.cpp)
+//   nifinspect --image OUT.pam FILE
 //
 // Exit status: 0 when the file loads; otherwise the stream's error code (1 when it has
 // none), with the code and the error text on standard error; 64 for a bad command line.
@@ -30,6 +32,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiStream.h"
+#include "tools/NifInspectModes.h"
 
 namespace {
 
@@ -256,6 +259,7 @@ int Fail(const char* pcPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int iStatus = RunNifInspectMode(argc, argv); iStatus >= 0) return iStatus;
     bool bBrief = false;
     const char* pcPath = nullptr;
     for (int i = 1; i < argc; ++i) {

@@ -28,7 +28,7 @@ Backend GetBackend();
 //   SetTransform(type, 16 float bit patterns)    SetLight(index, type)
 //   SetMaterial(5 colours' float bits... power)  SetTexture(stage, surface id or 0)
 //   DrawPrimitive(type, fvf, count)              DrawIndexedPrimitive(type, fvf, vcount, icount)
-//   DrawPrimitiveVB(type, vb id, start, count)   DrawIndexedPrimitiveVB(type, vb id, start, count, icount)
+//   DrawPrimitiveVB(type, vb id, start, count)   DrawIndexedPrimitiveVB(type, vb id, start, count, icount, indices...)
 //   Clear(count, flags, colour, z bits, stencil) Load(dst id, src id)
 // The recording back end also logs surface work: CreateSurface(id, caps, width, height),
 // Lock(id, flags), Unlock(id), Blt(dst id, src id, flags), SetColorKey(id, flags, key),
@@ -55,6 +55,15 @@ void LoseAllSurfaces();
 // The depth of the desktop that windowed DirectDraw objects report (16, 24 or 32; default
 // 32). Only for tests of callers that refuse some depths.
 void SetDesktopDepth(DWORD bitsPerPixel);
+
+// Texture memory of a DirectDraw object, in bytes of the top levels of its video-memory
+// textures: a texture that would pass it is refused with DDERR_OUTOFMEMORY. 0 (the
+// default) sets no limit. For tests of callers that evict textures.
+void SetTextureMemoryLimit(DWORD bytes);
+
+// The most back buffers a flipping chain may have (default 3): a primary asking for more
+// is refused with DDERR_OUTOFMEMORY, as on cards without room for triple buffering.
+void SetMaxFlipBackBuffers(DWORD count);
 
 // The picture last presented (Flip, or Blt to the primary surface), after the gamma ramp,
 // as 0xAARRGGBB rows top-down. False when nothing was presented yet.

@@ -536,7 +536,12 @@ HRESULT Device::DrawPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 v
 HRESULT Device::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 vbi, DWORD start,
                                        DWORD count, LPWORD indices, DWORD indexCount, DWORD) {
     D3D7_LOCK;
-    Log("DrawIndexedPrimitiveVB", {type, ObjectId(vbi), start, count, indexCount});
+    {
+        // The indices follow the counts, so that tests can check index patterns.
+        std::vector<std::uint64_t> args{type, ObjectId(vbi), start, count, indexCount};
+        if (indices) args.insert(args.end(), indices, indices + indexCount);
+        Log("DrawIndexedPrimitiveVB", std::move(args));
+    }
     VertexBuffer* vb = VertexBuffer::From(vbi);
     if (!vb || !indices) return DDERR_INVALIDPARAMS;
     if (vb->IsLocked()) return D3DERR_VERTEXBUFFERLOCKED;

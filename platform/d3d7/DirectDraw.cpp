@@ -14,6 +14,8 @@ namespace {
 
 Backend g_backend = Backend::OpenGL;
 DWORD g_desktopDepth = 32;
+DWORD g_textureMemoryLimit = 0;
+DWORD g_maxFlipBackBuffers = 3;
 constexpr DWORD kDesktopWidth = 1024, kDesktopHeight = 768;
 constexpr DWORD kVideoMemory = 64u * 1024 * 1024;
 constexpr DWORD kMaxSurfaceSize = 16384;
@@ -60,6 +62,15 @@ Backend GetBackend() {
 void SetDesktopDepth(DWORD bitsPerPixel) {
     D3D7_LOCK;
     g_desktopDepth = bitsPerPixel;
+}
+
+void SetTextureMemoryLimit(DWORD bytes) {
+    D3D7_LOCK;
+    g_textureMemoryLimit = bytes;
+}
+void SetMaxFlipBackBuffers(DWORD count) {
+    D3D7_LOCK;
+    g_maxFlipBackBuffers = count;
 }
 
 void LoseAllSurfaces() {
@@ -167,6 +178,7 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC2 in, LPDIRECTDRAWSURFACE7* out
             if (!(m_display->coopFlags & DDSCL_EXCLUSIVE)) return DDERR_NOEXCLUSIVEMODE;
             if (!(caps & DDSCAPS_COMPLEX) || backs < 1) return DDERR_INVALIDCAPS;
             if (backs > 3) return DDERR_INVALIDPARAMS;
+            if (backs > g_maxFlipBackBuffers) return DDERR_OUTOFMEMORY;
         }
         desc.dwWidth = m_display->width;
         desc.dwHeight = m_display->height;
@@ -236,6 +248,16 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC2 in, LPDIRECTDRAWSURFACE7* out
         desc.dwFlags |= DDSD_MIPMAPCOUNT;
         desc.dwMipMapCount = levels;
         if (!(caps & DDSCAPS_SYSTEMMEMORY)) desc.ddsCaps.dwCaps |= DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
+        if (g_textureMemoryLimit && (desc.ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY)) {
+            auto bytes = [](const DDSURFACEDESC2& d) {
+                return d.dwWidth * d.dwHeight * (d.ddpfPixelFormat.dwRGBBitCount / 8);
+            };
+            DWORD used = 0;
+            for (const Surface* s : m_display->surfaces)
+                if (s->GetKind() == Surface::Kind::Texture && (s->Desc().ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY))
+                    used += bytes(s->Desc());
+            if (used + bytes(desc) > g_textureMemoryLimit) return DDERR_OUTOFMEMORY;
+        }
         Surface* root = nullptr;
         if (HRESULT hr = MakeSurface(Surface::Kind::Texture, desc, &root); FAILED(hr)) return hr;
         DWORD w = desc.dwWidth, h = desc.dwHeight;

@@ -656,8 +656,9 @@ protected:
                 glUniformMatrix4fv(p->texMat[s], 1, GL_FALSE, &m_texMat[s].m[0][0]);
             Surface* tex = m_textures[s];
             if (!tex) continue;
-            gl::UploadTexture(*tex);
+            // The unit first: an upload binds the texture to the active unit.
             glActiveTexture(GL_TEXTURE0 + s);
+            gl::UploadTexture(*tex);
             glBindTexture(GL_TEXTURE_2D, tex->Gl()->colorTex);
             glBindSampler(s, SamplerFor(m_tss[s], tex->Gl()->levels));
             glUniform1i(p->tex[s], GLint(s));

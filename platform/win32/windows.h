@@ -10,5 +10,6 @@
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32File.h"
 #include "platform/win32/Win32Sync.h"
+#include "platform/win32/Win32Module.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/Gdi.h"

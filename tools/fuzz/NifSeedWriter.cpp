@@ -40,6 +40,10 @@
 #include "engine/geometry/NiClodSkinController.h"
 #include "engine/geometry/NiTriShapeSkinController.h"
 #include "engine/render/NiCamera.h"
+#include "engine/sound/NiListener.h"
+#include "engine/sound/NiSoundRegistration.h"
+#include "engine/sound/NiSoundSystem.h"
+#include "engine/sound/NiSource.h"
 #include "platform/win32/Win32Debug.h"
 #include "tools/fuzz/NifFuzzFiles.h"
 
@@ -235,6 +239,7 @@ int main(int argc, char** argv) {
     const std::string kFolder = argv[1];
     KartSetDebugOutputSink([](const char*) {});
     NiRegisterAllEngineClasses();
+    NiRegisterSoundClasses();
     NiStream::SetFileSource(&ServeFile);
     bool bOk = true;
 
@@ -275,6 +280,16 @@ int main(int argc, char** argv) {
     NiStream kTree;
     kTree.AddTopLevelObject(MakeTree());
     bOk = Write(kFolder + "/scene-tree.nif", kTree) && bOk;
+
+    // Sound objects: a stream source under a node, and the listener with the sound system.
+    NiRef<NiNode> spSoundRoot = new NiNode;
+    NiSource* pkSource = new NiSource(NiSource::STREAM);
+    pkSource->SetFile("data/music/menu.wav", nullptr, true);
+    spSoundRoot->InsertChild(pkSource);
+    NiStream kSound;
+    kSound.AddTopLevelObject(spSoundRoot);
+    kSound.AddTopLevelObject(NiSoundSystem::GetSoundSystem()->GetListener());
+    bOk = Write(kFolder + "/sound-objects.nif", kSound) && bOk;
 
     NiStream kEmpty;
     bOk = Write(kFolder + "/no-objects.nif", kEmpty) && bOk;

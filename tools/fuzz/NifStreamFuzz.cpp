@@ -15,6 +15,9 @@
 #include "engine/core/NiStream.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/testing/NiRecordingRender.h"
+#include "engine/sound/NiSoundRegistration.h"
+#include "engine/sound/NiSoundSystem.h"
+#include "engine/sound/NiSource.h"
 #include "platform/win32/Win32Debug.h"
 #include "tools/fuzz/NifFuzzFiles.h"
 
@@ -74,6 +77,18 @@ void UpdateAndDraw(NiObject* pkObject, NiRecordingRender* pkRender) {
     pkRender->ClearLog();
 }
 
+// The sound system holds every source made until it is removed, as the game's sound manager
+// does when it lets go of a sound; each input starts with none.
+void RemoveSoundSources() {
+    NiSoundSystem* pkSystem = NiSoundSystem::GetSoundSystem();
+    std::size_t uiIterator = 0;
+    while (NiSource* pkSource = pkSystem->GetFirstSource(uiIterator)) pkSystem->RemoveSource(pkSource);
+}
+
+}  // namespace
+
+namespace {
+void UseInput(const uint8_t* pucData, std::size_t uiSize);
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,11 +96,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     KartSetDebugOutputSink([](const char*) {});
     KartSetMessageBoxPresenter([](const char*, const char*, UINT) { return IDOK; });
     NiRegisterAllEngineClasses();
+    NiRegisterSoundClasses();
     NiStream::SetFileSource(&ServeFile);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, std::size_t uiSize) {
+    UseInput(pucData, uiSize);
+    RemoveSoundSources();
+    return 0;
+}
+
+namespace {
+
+void UseInput(const uint8_t* pucData, std::size_t uiSize) {
     g_kFiles = nif_fuzz::SplitInput(pucData, uiSize);
     std::vector<NiRef<NiObject>> kLoaded;
     {
@@ -93,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, std::size_t uiSize
         if (!kReader.LoadFile(nif_fuzz::FILE_NAMES[0])) {
             // A failed load always says why.
             if (NiStreamErrorCode == NI_STREAM_OK) __builtin_trap();
-            return 0;
+            return;
         }
         for (uint32_t i = 0; i < kReader.GetTopLevelCount(); ++i) {
             kLoaded.emplace_back(kReader.TopLevelObject(i));
@@ -120,5 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, std::size_t uiSize
         kAgain.LoadFromMemory(kBytes.data(), kBytes.size());
     }
     g_kFiles.clear();
-    return 0;
 }
+
+}  // namespace

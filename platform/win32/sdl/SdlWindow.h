@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Types.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 // The SDL window behind a window handle; null for an unknown handle or a window that has
 // no SDL window (scripted mode, or SDL video could not start). Windows are created with
@@ -48,6 +49,18 @@ struct ScriptedEvent {
 void SetScriptedEventsOnly(bool scriptedOnly);
 bool IsScriptedEventsOnly();
 void PushScriptedEvent(const ScriptedEvent& event);
+
+// The one SDL event pump of the process. Other SDL-backed layers (input devices) do not
+// poll SDL themselves: they register an observer, which sees every SDL event the pump
+// takes, on the pumping thread (the main thread), before the window layer turns it into
+// messages. While an observer is registered the pump polls SDL even when the window
+// layer itself would not (scripted mode, no SDL video); window events are then dropped
+// as usual when no window of this layer owns them. Observers must not call the pump.
+using SdlEventObserver = void (*)(const SDL_Event& event, void* context);
+int AddSdlEventObserver(SdlEventObserver observer, void* context);  // answers an id
+void RemoveSdlEventObserver(int id);
+// Takes every pending SDL event now (the message functions call it too).
+void PumpSdlEvents();
 
 // Destroys every window (without messages), forgets the classes, empties the queue, the
 // quit request, the key states and the scripted events. For tests, between cases.

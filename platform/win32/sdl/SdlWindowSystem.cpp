@@ -72,6 +72,24 @@ struct State {
     POINT cursorPos{0, 0};
 };
 
+struct Observer {
+    int id = 0;
+    SdlEventObserver fn = nullptr;
+    void* context = nullptr;
+};
+
+// Observers have their own lock: they are called with no lock of this layer held.
+struct Observers {
+    std::mutex lock;
+    std::vector<Observer> list;
+    int nextId = 1;
+};
+
+Observers& O() {
+    static Observers observers;
+    return observers;
+}
+
 State& S() {
     static State state;
     return state;
@@ -328,11 +346,20 @@ void GatherInput() {
         std::lock_guard<std::mutex> guard(s.lock);
         poll = s.sdlVideo && !s.scriptedOnly;
     }
-    if (poll) {
+    std::vector<Observer> observers;
+    {
+        std::lock_guard<std::mutex> guard(O().lock);
+        observers = O().list;
+    }
+    if (poll || (!observers.empty() && SDL_WasInit(SDL_INIT_EVENTS))) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+            for (const Observer& o : observers)
+                o.fn(ev, o.context);
             ScriptedEvent e;
-            if (ev.type == SDL_QUIT) {
+            if (!poll) {
+                // Polled for the observers only: the window layer takes nothing.
+            } else if (ev.type == SDL_QUIT) {
                 // A request to end the program (SDL turns SIGINT and SIGTERM into it):
                 // the active window is asked to close, as by its close button.
                 e.kind = ScriptedEvent::Close;
@@ -389,6 +416,26 @@ void TrackInputStateLocked(const MSG& m) {
 }  // namespace
 
 // ---- accessors for the other layers and tests ----
+
+int AddSdlEventObserver(SdlEventObserver observer, void* context) {
+    std::lock_guard<std::mutex> guard(O().lock);
+    Observer o;
+    o.id = O().nextId++;
+    o.fn = observer;
+    o.context = context;
+    O().list.push_back(o);
+    return o.id;
+}
+
+void RemoveSdlEventObserver(int id) {
+    std::lock_guard<std::mutex> guard(O().lock);
+    auto& list = O().list;
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const Observer& o) { return o.id == id; }), list.end());
+}
+
+void PumpSdlEvents() {
+    GatherInput();
+}
 
 SDL_Window* SdlWindowFromHwnd(HWND hwnd) {
     std::lock_guard<std::mutex> guard(S().lock);

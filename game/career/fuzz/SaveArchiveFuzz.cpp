@@ -1,0 +1,123 @@
+// Fuzz target of the save-archive reader. The input is an archive without its signature and
+// checksum: the target puts a valid signature and the right checksum in front, so the
+// fuzzer spends its time in the header, offset and blob checks rather than on the sum. A
+// loaded archive is then used: every cell formatted, a cell changed, written back,
+// loaded again and compared.
+#include "game/career/SaveArchive.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The archive files live in a folder of the fuzzer's own.
+char g_acFolder[] = "/tmp/save_archive_fuzz_XXXXXX";
+
+// The folder goes when the fuzzer ends.
+void RemoveWorkFolder()
+{
+    std::error_code kError;
+    std::filesystem::remove_all(g_acFolder, kError);
+}
+
+bool EnterWorkFolder()
+{
+    static bool s_bEntered = false;
+    if (s_bEntered)
+        return true;
+    if (!mkdtemp(g_acFolder) || chdir(g_acFolder) != 0)
+        return false;
+    std::atexit(RemoveWorkFolder);
+    SetArchiveDiskSync(false);
+    s_bEntered = true;
+    return true;
+}
+
+std::string Dump(SaveArchive& kArchive)
+{
+    std::string kText;
+    for (int s = 0; s < kArchive.SectionCount(); ++s) {
+        if (!kArchive.SelectSectionAt(s))
+            continue;
+        kText += kArchive.GetSectionName(s);
+        kText += '\n';
+        for (int c = 0; c < kArchive.ColumnCount(); ++c) {
+            kText += kArchive.GetColumnName(c);
+            kText += std::to_string(kArchive.GetColumnType(c));
+        }
+        kArchive.FirstRow();
+        for (int r = 0; r < kArchive.RowCount(); ++r) {
+            for (int c = 0; c < kArchive.ColumnCount(); ++c) {
+                std::string kCell;
+                kArchive.FormatCell(c, kCell);
+                kText += kCell;
+                kText += '|';
+            }
+            kArchive.NextRow();
+        }
+    }
+    return kText;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pucData, std::size_t uiSize)
+{
+    if (!EnterWorkFolder())
+        return 0;
+    ArchiveSectionData kBlob;
+    ParseSectionBlob(pucData, uiSize, kBlob);
+
+    int iCapacity = uiSize > 0 && (pucData[0] & 1) ? SAVED_GAME_CHECKSUM_CAPACITY : PROFILE_CHECKSUM_CAPACITY;
+    std::vector<std::uint8_t> kFile(PROFILE_SIGNATURE, PROFILE_SIGNATURE + 8);
+    kFile.resize(12, 0);
+    kFile.insert(kFile.end(), pucData, pucData + uiSize);
+    std::int32_t iSum = ArchiveChecksum(kFile.data(), kFile.size(), iCapacity);
+    for (int i = 0; i < 4; ++i)
+        kFile[8 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(iSum) >> (8 * i));
+    std::FILE* pkFile = std::fopen("input.svg", "wb");
+    if (!pkFile)
+        return 0;
+    std::fwrite(kFile.data(), 1, kFile.size(), pkFile);
+    std::fclose(pkFile);
+
+    SaveArchive kArchive(PROFILE_SIGNATURE, iCapacity);
+    kArchive.Load("input.svg");
+    if (kArchive.IsInvalid())
+        return 0;
+    std::string kBefore = Dump(kArchive);
+    kArchive.PeekRowCount(0);
+    if (kArchive.SelectSectionAt(0) && kArchive.RowCount() > 0) {
+        kArchive.PutInt(kArchive.GetColumnName(kArchive.ColumnCount() - 1), 1);
+        kArchive.DeleteCurrentRow();
+        kArchive.AddRow();
+    }
+    kArchive.AddSection("Added");
+    kArchive.AddColumn(CELL_STRING, "Text");
+    kArchive.AddRow();
+    kArchive.PutString("Text", kBefore.c_str());
+    if (!kArchive.Close())
+        std::abort();
+    SaveArchive kAgain(PROFILE_SIGNATURE, iCapacity);
+    kAgain.Load("input.svg");
+    if (kAgain.IsInvalid())
+        std::abort();
+    kAgain.SelectSection("Added");
+    for (int s = kAgain.SectionCount() - 1; s >= 0; --s)
+        if (std::string(kAgain.GetSectionName(s)) == "Added") {
+            kAgain.SelectSectionAt(s);
+            break;
+        }
+    std::string kStored;
+    kAgain.GetString("Text", kStored);
+    // A text ends at its first NUL when it is put.
+    if (kStored != std::string(kBefore.c_str()).substr(0, ARCHIVE_TEXT_MAX))
+        std::abort();
+    kAgain.Close();
+    return 0;
+}

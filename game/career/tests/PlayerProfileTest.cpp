@@ -1,0 +1,267 @@
+// Player profiles: the file round trip, values and names from outside checked, create,
+// delete and list, and a save interrupted before its rename.
+#include "game/career/CGame.h"
+#include "game/career/CPlayerProfile.h"
+#include "game/career/SaveArchive.h"
+#include "game/career/tests/CareerTestSupport.h"
+#include "platform/win32/Win32Error.h"
+
+#include <csignal>
+#include <sys/wait.h>
+
+using namespace career_test;
+
+namespace {
+
+class PlayerProfileTest : public CareerTest {
+protected:
+    void SetUp() override
+    {
+        CareerTest::SetUp();
+        SetProfileInputHooks({});
+        Profile().SetDefaults();
+        // Nothing is saved under the previous test's name.
+        Profile().UserName.clear();
+    }
+    void TearDown() override
+    {
+        Profile().SetDefaults();
+        Profile().UserName.clear();
+        SetProfileInputHooks({});
+        CareerTest::TearDown();
+    }
+    static CPlayerProfile& Profile() { return GetCurrentProfile(); }
+
+    // A profile file written through the archive with the given user columns.
+    static void WriteProfileFile(const std::string& kName, void (*pfnFill)(SaveArchive&))
+    {
+        SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
+        kArchive.Create(GetProfilePath(kName).c_str());
+        pfnFill(kArchive);
+        ASSERT_TRUE(kArchive.Close());
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerProfileTest, SavedProfileLoadsBackWithEveryField)
+{
+    CPlayerProfile& kProfile = Profile();
+    kProfile.KeyBindings[30] = 100;
+    kProfile.JoyBindings[0] = 0;
+    kProfile.JoyBindings[3] = 187;
+    kProfile.ActiveJoystick = 1;
+    kProfile.JoystickType = 2;
+    kProfile.ForceFeedback = false;
+    for (int i = 0; i < FORCE_FEEDBACK_VALUE_COUNT; ++i)
+        kProfile.ForceFeedbackValue[i] = 10 * i;
+    kProfile.KartNumber = 42;
+    kProfile.PreferedSkin[0] = 6;
+    kProfile.PreferedSkin[2] = 5;
+    kProfile.PreferredPrebuiltKart[1] = 0;
+    kProfile.MultiServerName = "Garage";
+    kProfile.MultiServerPort = 40000;
+    kProfile.MultiServerTemperature = 2;
+    kProfile.MultiServerClass = 1;
+    ASSERT_TRUE(SaveProfile("Alice"));
+    const CPlayerProfile kSaved = kProfile;
+
+    int iSelected = -1;
+    SetProfileInputHooks({[] { return 2; }, [&](std::uint8_t uc) { iSelected = uc; }});
+    kProfile.SetDefaults();
+    kProfile.UserName.clear();
+    LoadProfile("Alice");
+    EXPECT_EQ(kProfile.UserName, "Alice");
+    EXPECT_EQ(kProfile.KeyBindings, kSaved.KeyBindings);
+    EXPECT_EQ(kProfile.JoyBindings, kSaved.JoyBindings);
+    EXPECT_EQ(kProfile.ActiveJoystick, 1);
+    EXPECT_EQ(iSelected, 1);
+    EXPECT_EQ(kProfile.JoystickType, 2);
+    EXPECT_FALSE(kProfile.ForceFeedback);
+    EXPECT_EQ(kProfile.ForceFeedbackValue[5], 50);
+    EXPECT_EQ(kProfile.KartNumber, 42);
+    EXPECT_EQ(kProfile.PreferedSkin[0], 6);
+    EXPECT_EQ(kProfile.PreferedSkin[2], 5);
+    EXPECT_EQ(kProfile.PreferredPrebuiltKart[1], 0);
+    EXPECT_EQ(kProfile.PreferredPrebuiltKart[2], 1);
+    EXPECT_EQ(kProfile.MultiServerName, "Garage");
+    EXPECT_EQ(kProfile.MultiServerPort, 40000);
+    EXPECT_EQ(kProfile.MultiServerTemperature, 2);
+    EXPECT_EQ(kProfile.MultiServerClass, 1);
+
+    // The file: three sections, the user columns in their order.
+    SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
+    kArchive.Load("Save/Alice.svg");
+    ASSERT_FALSE(kArchive.IsInvalid());
+    ASSERT_EQ(kArchive.SectionCount(), 3);
+    EXPECT_STREQ(kArchive.GetSectionName(0), "UserProfile");
+    EXPECT_STREQ(kArchive.GetSectionName(1), "KeyBindingsData");
+    EXPECT_STREQ(kArchive.GetSectionName(2), "JoyBindingsData");
+    std::vector<std::string> kColumns;
+    for (int c = 0; c < kArchive.ColumnCount(); ++c)
+        kColumns.push_back(kArchive.GetColumnName(c));
+    EXPECT_EQ(kColumns, (std::vector<std::string>{
+                            "Del", "UserName", "MultiServerName", "PreferedSkin0", "PreferedSkin1",
+                            "PreferedSkin2", "ActiveJoystick", "MultiServerPort", "MultiServerTemperature",
+                            "MultiServerClass", "PreferredPrebuiltKart0", "PreferredPrebuiltKart1",
+                            "PreferredPrebuiltKart2", "Transmission", "KartNumber", "JoystickType",
+                            "ForceFeedback", "ForceFeedback_value0", "ForceFeedback_value1",
+                            "ForceFeedback_value2", "ForceFeedback_value3", "ForceFeedback_value4",
+                            "ForceFeedback_value5"}));
+    kArchive.SelectSection("KeyBindingsData");
+    EXPECT_EQ(kArchive.RowCount(), 10);
+    std::int32_t iFirst = 0;
+    kArchive.GetInt("First", iFirst);
+    EXPECT_EQ(iFirst, 30);
+    kArchive.Close();
+}
+
+TEST_F(PlayerProfileTest, MissingOrDamagedFilesGiveDefaultsWithTheName)
+{
+    LoadProfile("Nobody");
+    EXPECT_EQ(Profile().UserName, "Nobody");
+    EXPECT_EQ(Profile().KeyBindings.size(), 9u);
+    EXPECT_EQ(Profile().KeyBindings.at(200), 179);
+    EXPECT_EQ(Profile().ForceFeedbackValue[1], 80);
+    EXPECT_EQ(Profile().ActiveJoystick, -1);
+    WriteFile("Save/Broken.svg", "VERSION1 not an archive at all");
+    Profile().UserName.clear();
+    LoadProfile("Broken");
+    EXPECT_EQ(Profile().UserName, "Broken");
+    EXPECT_EQ(Profile().KartNumber, 1);
+    // The damaged file is not replaced by loading.
+    EXPECT_EQ(ReadFile("Save/Broken.svg"), "VERSION1 not an archive at all");
+}
+
+TEST_F(PlayerProfileTest, ValuesFromTheFileAreKeptInRange)
+{
+    WriteProfileFile("Odd", [](SaveArchive& kArchive) {
+        kArchive.AddSection("UserProfile");
+        kArchive.AddRow();
+        kArchive.AddColumn(CELL_STRING, "UserName");
+        for (const char* pcColumn : {"KartNumber", "PreferedSkin0", "PreferredPrebuiltKart0", "ForceFeedback_value0",
+                                     "ForceFeedback_value1", "MultiServerPort", "MultiServerClass",
+                                     "MultiServerTemperature", "ActiveJoystick"})
+            kArchive.AddColumn(CELL_INT, pcColumn);
+        kArchive.PutString("UserName", "Odd");
+        kArchive.PutInt("KartNumber", 500);
+        kArchive.PutInt("PreferedSkin0", 12);
+        kArchive.PutInt("PreferredPrebuiltKart0", -4);
+        kArchive.PutInt("ForceFeedback_value0", 1000);
+        kArchive.PutInt("ForceFeedback_value1", -3);
+        kArchive.PutInt("MultiServerPort", 0);
+        kArchive.PutInt("MultiServerClass", 7);
+        kArchive.PutInt("MultiServerTemperature", -1);
+        kArchive.PutInt("ActiveJoystick", 3);
+        kArchive.AddSection("KeyBindingsData");
+        kArchive.AddColumn(CELL_INT, "First");
+        kArchive.AddColumn(CELL_INT, "Second");
+        for (int iAction : {1, 2}) {
+            kArchive.AddRow();
+            kArchive.PutInt("First", 300);
+            kArchive.PutInt("Second", iAction);
+        }
+    });
+    SetProfileInputHooks({[] { return 2; }, nullptr});
+    LoadProfile("Odd");
+    const CPlayerProfile& kProfile = Profile();
+    EXPECT_EQ(kProfile.KartNumber, 99);
+    EXPECT_EQ(kProfile.PreferedSkin[0], 7);
+    EXPECT_EQ(kProfile.PreferredPrebuiltKart[0], 0);
+    EXPECT_EQ(kProfile.ForceFeedbackValue[0], 100);
+    EXPECT_EQ(kProfile.ForceFeedbackValue[1], 0);
+    EXPECT_EQ(kProfile.MultiServerPort, DEFAULT_SERVER_PORT);
+    EXPECT_EQ(kProfile.MultiServerClass, 2);
+    EXPECT_EQ(kProfile.MultiServerTemperature, 0);
+    // Joystick 3 of two present becomes 0; a missing text column gives an empty text.
+    EXPECT_EQ(kProfile.ActiveJoystick, 0);
+    EXPECT_EQ(kProfile.MultiServerName, "");
+    // Keys cut to a byte; a key present twice keeps its first action; no joystick section.
+    EXPECT_EQ(kProfile.KeyBindings, (std::map<std::uint8_t, std::uint8_t>{{44, 1}}));
+    EXPECT_TRUE(kProfile.JoyBindings.empty());
+    SetProfileInputHooks({});
+    Profile().UserName.clear();
+    LoadProfile("Odd");
+    EXPECT_EQ(Profile().ActiveJoystick, -1);
+}
+
+TEST_F(PlayerProfileTest, NamesThatAreNotPlainFileNamesAreRefused)
+{
+    WriteFile("Save/../escape.svg", "x");
+    for (const char* pcName : {"", ".", "..", "a/b", "..\\escape", "../escape", "tab\tname", "bell\x07"}) {
+        EXPECT_FALSE(IsValidProfileName(pcName)) << pcName;
+        EXPECT_FALSE(SaveProfile(pcName)) << pcName;
+        EXPECT_EQ(CreateProfile(pcName), static_cast<int>(ERROR_INVALID_NAME)) << pcName;
+        LoadProfile(pcName);
+        EXPECT_EQ(Profile().UserName, "") << pcName;
+    }
+    EXPECT_EQ(ReadFile("escape.svg"), "x");
+    EXPECT_TRUE(IsValidProfileName("Zoé 2"));
+}
+
+TEST_F(PlayerProfileTest, CreateDeleteAndList)
+{
+    Profile().KartNumber = 33;
+    Profile().UserName = "Old";
+    EXPECT_EQ(CreateProfile("Bea"), 0);
+    // The old profile was saved, the new one starts from the defaults.
+    EXPECT_TRUE(std::filesystem::exists("Save/Old.svg"));
+    EXPECT_EQ(Profile().UserName, "Bea");
+    EXPECT_EQ(Profile().KartNumber, 1);
+    EXPECT_EQ(CreateProfile("Bea"), static_cast<int>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(CreateProfile("bea.SVG" + std::string()), 0);
+    WriteFile("Save/alpha.SVG", "");
+    WriteFile("Save/notes.txt", "");
+    CMenuGame kGame;
+    kGame.ListProfiles();
+    EXPECT_EQ(kGame.ProfileNames(), (std::vector<std::string>{"Bea", "Old", "alpha", "bea.SVG"}));
+    WriteFile("Save/Games/OldArcade.bin", "a");
+    WriteFile("Save/Games/OldChamp.bin", "c");
+    WriteFile("Save/Games/BeaChamp.bin", "c");
+    EXPECT_TRUE(DeleteProfile(1));
+    EXPECT_FALSE(std::filesystem::exists("Save/Old.svg"));
+    EXPECT_FALSE(std::filesystem::exists("Save/Games/OldArcade.bin"));
+    EXPECT_FALSE(std::filesystem::exists("Save/Games/OldChamp.bin"));
+    EXPECT_TRUE(std::filesystem::exists("Save/Games/BeaChamp.bin"));
+    // Deleting another profile leaves the current one nameless as well.
+    EXPECT_EQ(Profile().UserName, "");
+    EXPECT_FALSE(DeleteProfile(1));
+    EXPECT_FALSE(DeleteProfile(9));
+}
+
+TEST_F(PlayerProfileTest, AProcessKilledBeforeTheRenameLeavesTheOldProfile)
+{
+    Profile().KartNumber = 5;
+    ASSERT_TRUE(SaveProfile("Bob"));
+    std::fflush(nullptr);
+    pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0) {
+        SetArchiveBeforeRenameHook([] { std::raise(SIGKILL); });
+        Profile().KartNumber = 9;
+        SaveProfile("Bob");
+        _exit(0);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFSIGNALED(iStatus));
+    EXPECT_EQ(WTERMSIG(iStatus), SIGKILL);
+    Profile().UserName.clear();
+    Profile().KartNumber = 0;
+    LoadProfile("Bob");
+    EXPECT_EQ(Profile().KartNumber, 5);
+    // The next save goes through, replaces it and clears what the killed one left.
+    auto kLeftovers = [] {
+        int iCount = 0;
+        for (const auto& kEntry : std::filesystem::directory_iterator("Save"))
+            iCount += kEntry.path().filename().string() != "Bob.svg";
+        return iCount;
+    };
+    EXPECT_EQ(kLeftovers(), 1);
+    Profile().KartNumber = 9;
+    ASSERT_TRUE(SaveProfile("Bob"));
+    EXPECT_EQ(kLeftovers(), 0);
+    Profile().UserName.clear();
+    LoadProfile("Bob");
+    EXPECT_EQ(Profile().KartNumber, 9);
+}

@@ -1,0 +1,69 @@
+// CKartInputDriver: driver 2 of the driver set: the input driver dressed as a driver, with
+// joystick selection and the force-feedback device and effect set of the selected
+// joystick, which plays the local kart's collisions, skids, kerbs and engine.
+#pragma once
+
+#include "game/io/ForceFeedbackEffects.h"
+#include "game/io/IKartContactListener.h"
+#include "game/io/InputDriver.h"
+#include "game/shell/CDriver.h"
+#include "game/shell/CKartApplication.h"
+
+#include <functional>
+#include <memory>
+
+class CKartInputDriver : public InputDriver, public CDriver, public IKartContactListener {
+public:
+    // Level type 5: the whole device's gain.
+    static constexpr int LEVEL_GAIN = 5;
+    static constexpr std::uint32_t JOYSTICK_DEAD_ZONE = 200;   // 2 % of the half range
+    static constexpr std::uint32_t JOYSTICK_SATURATION = 9000; // 90 %
+
+    CKartInputDriver();
+    ~CKartInputDriver() override;
+
+    // The module instance and window the input devices open on (the game context's), and
+    // whether the application is active (the shell's flag unless replaced, as tests do).
+    void SetGameWindow(HINSTANCE hInstance, HWND hWindow);
+    void SetActiveQuery(std::function<bool()> kIsActive) { m_kIsActive = std::move(kIsActive); }
+    // The effect project Load opens (the game's unless a test names another).
+    void SetEffectProject(const std::string& kPath) { m_kProject = kPath; }
+
+    // The application's window-input routes to this driver: mouse moves (y counted
+    // upwards), typed characters and every message the application does not handle. The
+    // network role is left for the network driver to fill in.
+    CKartApplication::Routes GetWindowRoutes();
+
+    bool Start() override;
+    void Stop() override;
+    void Update(float fElapsed) override;
+
+    bool SelectJoystick(std::uint8_t ucIndex) override;
+    bool HasForceFeedback() const;
+    int GetJoystickType() const;
+    void CreateForceFeedback();
+    void ReleaseForceFeedback();
+    void SetForceFeedbackLevel(int iType, std::uint32_t uiValue);
+    void SetEngineVibration(bool bOn, float fValue);
+    void StopForceFeedback();
+
+    void OnKartCollision(int iSlot, const KartCollisionRecord& kRecord) override;
+    void OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) override;
+    void OnKartBumper(int iSlot, const KartWheelContactRecord& kRecord) override;
+
+    ForceFeedbackEffects* GetEffects() const { return m_pkEffects.get(); }
+    CImmDXDevice* GetForceFeedbackDevice() const { return m_pkDevice.get(); }
+    JoystickDevice* GetSelectedJoystickDevice() const { return GetJoystickDevice(); }
+
+private:
+    bool IsActive() const;
+    // Deletes the effects and the device; the joystick gets its auto-centre back.
+    void DeleteForceFeedback(bool bRestoreJoystick);
+
+    std::unique_ptr<CImmDXDevice> m_pkDevice;
+    std::unique_ptr<ForceFeedbackEffects> m_pkEffects;
+    HINSTANCE m_hInstance = nullptr;
+    HWND m_hGameWindow = nullptr;
+    std::function<bool()> m_kIsActive;
+    std::string m_kProject = ForceFeedbackEffects::PROJECT_FILE;
+};

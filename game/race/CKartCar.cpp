@@ -1,0 +1,144 @@
+// CKartCar: the kart's car pieces on the physics kit.
+#include "game/race/CKartCar.h"
+
+#include <cmath>
+
+CKartCar::CKartCar(KitWorld& kWorld, KitObject& kBody, KitObject* const apkWheels[WHEELS],
+                   const KitVec3 akAttach[WHEELS], const KartPhysicsProperties& kProperties,
+                   float fGravity, const float afSpinLimit[WHEELS])
+    : m_kWorld(kWorld), m_kBody(kBody)
+{
+    for (int w = 0; w < WHEELS; ++w) {
+        m_apkWheels[w] = apkWheels[w];
+        m_apkAxles[w] = kWorld.CreatePiece<KitAxle>(kBody, *apkWheels[w], akAttach[w]);
+        m_apkAxles[w]->SetSpinLimit(afSpinLimit[w]);
+    }
+    m_apkAntiRoll[0] = kWorld.CreatePiece<KitAntiRoll>(kBody, *apkWheels[0], *apkWheels[1],
+                                                       kProperties.stabilizer_constant_front);
+    m_apkAntiRoll[1] = kWorld.CreatePiece<KitAntiRoll>(kBody, *apkWheels[2], *apkWheels[3],
+                                                       kProperties.stabilizer_constant_rear);
+    m_pkForward = kWorld.CreatePiece<KitForceActuator>(kBody, KitVec3{0.0f, 0.0f, 1.0f});
+    // Extra gravity along the world's gravity.
+    const KitVec3 g = kWorld.GetGravity();
+    const float fLength = kWorld.GetGravityLength();
+    const float fForce = kProperties.body_extra_gravity * kProperties.body_mass * fGravity;
+    if (fLength > 0.0f)
+        kBody.SetConstantForce({g.x / fLength * fForce, g.y / fLength * fForce,
+                                g.z / fLength * fForce});
+    m_fCounterTorqueFactor = kProperties.body_counter_torque_factor;
+    m_fFastTurn = kProperties.body_fast_turn_factor;
+    const float fFront = (akAttach[0].z + akAttach[1].z) * 0.5f;
+    const float fRear = (akAttach[2].z + akAttach[3].z) * 0.5f;
+    m_fWheelbase = std::fabs(fFront - fRear) > 1e-3f ? std::fabs(fFront - fRear) : 1.0f;
+    const float dx = akAttach[0].x - akAttach[1].x;
+    const float dz = akAttach[0].z - akAttach[1].z;
+    m_fTrack = std::sqrt(dx * dx + dz * dz);
+}
+
+CKartCar::~CKartCar()
+{
+    for (int w = 0; w < WHEELS; ++w) {
+        if (m_apkLocks[w])
+            m_kWorld.DeletePiece(m_apkLocks[w]);
+        m_kWorld.DeletePiece(m_apkAxles[w]);
+    }
+    m_kWorld.DeletePiece(m_apkAntiRoll[0]);
+    m_kWorld.DeletePiece(m_apkAntiRoll[1]);
+    m_kWorld.DeletePiece(m_pkForward);
+    m_kBody.SetConstantForce({});
+    m_kBody.SetConstantTorque({}, 0.0f);
+}
+
+void CKartCar::SetWheelSteering(int iWheel, float fAngle)
+{
+    m_apkAxles[iWheel]->SetSteering(fAngle);
+}
+
+void CKartCar::SetWheelLocked(int iWheel, bool bLocked)
+{
+    if (bLocked == (m_apkLocks[iWheel] != nullptr))
+        return;
+    if (bLocked) {
+        m_apkLocks[iWheel] = m_kWorld.CreatePiece<KitWheelLock>(m_kBody, *m_apkWheels[iWheel]);
+    } else {
+        m_kWorld.DeletePiece(m_apkLocks[iWheel]);
+        m_apkLocks[iWheel] = nullptr;
+    }
+}
+
+void CKartCar::Update()
+{
+    if (m_fCounterTorqueFactor == 0.0f)
+        return;
+    float fSum = 0.0f;
+    for (KitAxle* pk : m_apkAxles)
+        fSum += pk->GetTorque();
+    const float fTorque = -fSum * m_fCounterTorqueFactor;
+    const KitVec3 x = m_kBody.ToWorldDirection({1.0f, 0.0f, 0.0f});
+    m_kBody.SetConstantTorque({x.x * fTorque, x.y * fTorque, x.z * fTorque},
+                              COUNTER_TORQUE_SPIN_LIMIT);
+}
+
+void CKartCar::SetSteering(float fAngle)
+{
+    if (fAngle == m_fSteering || !std::isfinite(fAngle))
+        return;
+    const float fChange = fAngle - m_fSteering;
+    m_fSteering = fAngle;
+    if (m_fFastTurn != 0.0f) {
+        const float fYaw = m_fFastTurn * GetSpeed() * fChange / m_fWheelbase;
+        const KitVec3 y = m_kBody.ToWorldDirection({0.0f, 1.0f, 0.0f});
+        m_kBody.AddAngularVelocity({y.x * fYaw, y.y * fYaw, y.z * fYaw});
+    }
+    const float fAbs = std::fabs(fAngle);
+    float fReduced = fAngle;
+    if (fAbs >= 0.001f) {
+        const float t = std::tan(fAbs);
+        fReduced = std::copysign(std::atan(m_fWheelbase * t / (m_fTrack * t + m_fWheelbase)),
+                                 fAngle);
+    }
+    // A positive angle turns towards +x: wheel 0 takes it, wheel 1 the reduced angle.
+    SetWheelSteering(0, fAngle > 0.0f ? fAngle : fReduced);
+    SetWheelSteering(1, fAngle > 0.0f ? fReduced : fAngle);
+}
+
+float CKartCar::GetSpeed() const
+{
+    const KitVec3 v = m_kBody.GetLinearVelocity();
+    const KitVec3 z = m_kBody.ToWorldDirection({0.0f, 0.0f, 1.0f});
+    return v.x * z.x + v.y * z.y + v.z * z.z;
+}
+
+float CKartCar::GetWheelSpin(int iWheel) const
+{
+    return m_apkAxles[iWheel]->GetSpin();
+}
+
+void CKartCar::SetWheelTorque(int iWheel, float fTorque)
+{
+    if (!std::isfinite(fTorque))
+        fTorque = 0.0f;
+    if (m_apkAxles[iWheel]->GetTorque() != fTorque)
+        m_apkAxles[iWheel]->SetTorque(fTorque);
+}
+
+float CKartCar::GetWheelTorque(int iWheel) const
+{
+    return m_apkAxles[iWheel]->GetTorque();
+}
+
+void CKartCar::SetAspirationForce(float fForce)
+{
+    m_fAspiration = fForce;
+    m_pkForward->SetForce(fForce);
+}
+
+void CKartCar::AddBoostForce(float fForce)
+{
+    m_pkForward->SetForce(fForce + m_fAspiration);
+}
+
+void CKartCar::EndBoost()
+{
+    m_pkForward->SetForce(m_fAspiration);
+}

@@ -1,0 +1,275 @@
+// A kart on flat generated ground: through the gears to the top speed its properties give,
+// braking, steering, standing still; the drive model's controls.
+#include "game/race/tests/KartDriveSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void RunFor(DriveWorld& w, float fSeconds)
+{
+    const int n = static_cast<int>(fSeconds * 85.0f + 0.5f);
+    for (int i = 0; i < n; ++i)
+        w.Frame();
+}
+
+// The speed at which the engine's torque falls to zero in the top gear: the top speed the
+// properties give (the torque curve's zero above the rpm of maximum torque).
+float ExpectedTopSpeed(const KartPhysicsProperties& p)
+{
+    const float P = 1.0f; // the curve's zero does not depend on the power
+    const float M = p.max_engine_rpm_torque;
+    const float CA = p.m_fCrownAccelFactor;
+    const float CS = p.m_fCrownSpeedFactor;
+    const float K = p.m_fCrownSlopeFactor * p.sigmoid_slope;
+    const float R0 = M / p.ratio_x * CA;
+    const float A = (p.min_Torque - p.torque_factor) * CS * P;
+    const float B = (p.min_Torque + p.torque_factor) * P * CA - A;
+    const float W = B * M / (P * p.torque_factor * p.ratio_x * 12.566371f);
+    const float fRpm = R0 + W * K * std::log(-B / A - 1.0f);
+    const float fSpin = fRpm / (p.GetGearRatio(p.nr_of_gears - 1) * p.axle_ratio * 0.07957747f * 60.0f);
+    return std::min(fSpin / 2.0f * p.m_fRearWheelRadius, p.GetMaxSpeed());
+}
+
+} // namespace
+
+TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsTopSpeed)
+{
+    for (int iCategory : {0, 1, 2}) {
+        DriveWorld w;
+        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, iCategory, {0, 0.4f, 0}));
+        ASSERT_TRUE(pk);
+        RunFor(w, 1.0f);
+        pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+        int iHighestGear = 0;
+        for (int i = 0; i < 85 * 14; ++i) {
+            w.Frame();
+            iHighestGear = std::max(iHighestGear, pk->GetGear());
+        }
+        const float fExpected = ExpectedTopSpeed(pk->GetProperties());
+        EXPECT_EQ(iHighestGear, pk->GetGearCount() - 1) << iCategory;
+        EXPECT_LT(pk->GetSpeed(), fExpected * 1.01f) << iCategory;
+        EXPECT_GT(pk->GetSpeed(), fExpected * 0.96f) << iCategory;
+        EXPECT_NEAR(pk->GetFrame().m_fSpeed, 2.0f * pk->GetSpeed(), 1e-4f);
+        EXPECT_GT(pk->GetEngineRpm(), 0.0f);
+        // It drove straight ahead.
+        const KitVec3 kAt = pk->GetBody()->GetPose().position;
+        EXPECT_LT(std::fabs(kAt.x), 0.05f * kAt.z) << iCategory;
+
+        // Braking stops it without driving it backwards.
+        pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
+        pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, true));
+        RunFor(w, 8.0f);
+        EXPECT_LT(std::fabs(pk->GetSpeed()), 0.3f) << iCategory;
+        EXPECT_LT(pk->GetThrottle(), -0.99f);
+    }
+}
+
+TEST(CKartPhysics, SteeringPlusTurnsTowardsPositiveX)
+{
+    for (uint8_t ucAction : {KART_ACTION_STEER_PLUS, KART_ACTION_STEER_MINUS}) {
+        DriveWorld w;
+        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+        pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+        RunFor(w, 3.0f);
+        pk->OnInputEvent(KartKey(ucAction, true));
+        RunFor(w, 1.0f);
+        const float fSign = ucAction == KART_ACTION_STEER_PLUS ? 1.0f : -1.0f;
+        EXPECT_FLOAT_EQ(pk->GetSteering(), fSign);
+        EXPECT_GT(pk->GetBody()->GetAngularVelocity().y * fSign, 0.2f);
+        EXPECT_GT(pk->GetBody()->GetPose().position.x * fSign, 0.5f);
+        EXPECT_GT(pk->GetCar()->GetSteering() * fSign, 0.0f);
+        // The wheel on the side it turns to takes the smaller angle.
+        const float a0 = pk->GetCar()->GetAxle(0)->GetSteering();
+        const float a1 = pk->GetCar()->GetAxle(1)->GetSteering();
+        EXPECT_GT(std::fabs(fSign > 0 ? a0 : a1), std::fabs(fSign > 0 ? a1 : a0));
+        pk->OnInputEvent(KartKey(ucAction, false));
+        RunFor(w, 1.0f);
+        EXPECT_EQ(pk->GetSteering(), 0.0f);
+        EXPECT_EQ(pk->GetSteeringMode(), 1);
+    }
+}
+
+TEST(CKartPhysics, StandsStillWithoutSinkingFlyingOrJittering)
+{
+    DriveWorld w;
+    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 2, {3, 0.6f, -2}));
+    RunFor(w, 2.0f);
+    const KitPose kStart = pk->GetBody()->GetPose();
+    float fMax = 0.0f;
+    for (int i = 0; i < 850; ++i) {
+        w.Frame();
+        const KitPose p = pk->GetBody()->GetPose();
+        fMax = std::max({fMax, std::fabs(p.position.x - kStart.position.x),
+                         std::fabs(p.position.y - kStart.position.y),
+                         std::fabs(p.position.z - kStart.position.z)});
+    }
+    EXPECT_LT(fMax, 0.001f);
+    // Resting on its wheels: body bottom above the ground, wheels touching it.
+    EXPECT_GT(kStart.position.y - 0.2f, 0.0f);
+    EXPECT_NEAR(pk->GetWheel(2)->GetPose().position.y, pk->GetProperties().m_fRearWheelRadius, 0.01f);
+    EXPECT_NEAR(pk->GetFrame().m_kPosition.y, kStart.position.y - 0.055f, 1e-3f);
+}
+
+TEST(CKartPhysics, ThrottleAndSteeringRamps)
+{
+    DriveWorld w;
+    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+    const KartPhysicsProperties& p = pk->GetProperties();
+    const float t = 1.0f / 85.0f;
+    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    w.Frame();
+    EXPECT_NEAR(pk->GetThrottle(), t / p.time_full_throttle, 1e-5f);
+    // Accelerator and brake together brake; releasing the brake accelerates again from
+    // the current value.
+    RunFor(w, 1.0f);
+    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, true));
+    EXPECT_EQ(pk->GetThrottleMode(), 3);
+    RunFor(w, 1.0f);
+    EXPECT_EQ(pk->GetThrottle(), -1.0f);
+    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, false));
+    EXPECT_EQ(pk->GetThrottleMode(), 0);
+    w.Frame();
+    EXPECT_NEAR(pk->GetThrottle(), -1.0f + t / p.time_full_throttle, 1e-5f);
+    // Releasing the brake returns to 0 five times faster than releasing the accelerator.
+    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
+    EXPECT_EQ(pk->GetThrottleMode(), 4);
+    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, true));
+    EXPECT_EQ(pk->GetThrottleMode(), 2);
+    RunFor(w, 1.0f);
+    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, false));
+    w.Frame();
+    EXPECT_NEAR(pk->GetThrottle(), -1.0f + 5.0f * t / p.time_full_throttle, 1e-5f);
+    RunFor(w, 1.0f);
+    EXPECT_EQ(pk->GetThrottle(), 0.0f);
+
+    // Steering against the current direction ramps with the counter-brake factor.
+    pk->OnInputEvent(KartKey(KART_ACTION_STEER_PLUS, true));
+    RunFor(w, 1.0f);
+    pk->OnInputEvent(KartKey(KART_ACTION_STEER_PLUS, false));
+    pk->OnInputEvent(KartKey(KART_ACTION_STEER_MINUS, true));
+    w.Frame();
+    EXPECT_NEAR(pk->GetSteering(), 1.0f - p.counterbrake_factor * t / p.time_full_steering, 1e-5f);
+
+    // A computer pilot's event sets the values directly: steering is minus the first axis.
+    KartInputEvent kAI;
+    kAI.m_afAxis[0] = 0.25f;
+    kAI.m_afAxis[1] = -0.5f;
+    pk->SetState(CKartPhysics::STATE_DIRECT);
+    pk->OnInputEvent(kAI);
+    EXPECT_EQ(pk->GetSteering(), -0.25f);
+    EXPECT_EQ(pk->GetThrottle(), -0.5f);
+}
+
+TEST(CKartPhysics, CarburettorBoostNeedsTheWholeSequence)
+{
+    DriveWorld w;
+    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 0, {0, 0.4f, 0}));
+    EXPECT_EQ(pk->GetCarburettorMode(), 0);
+    CKartPhysics* pkBig = w.AddKart(MakeKartSpec(1, 1, {5, 0.4f, 0}));
+    EXPECT_EQ(pkBig->GetCarburettorMode(), 4);
+    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    RunFor(w, 4.0f);
+    ASSERT_GT(pk->GetSpeed(), pk->GetProperties().carbu_speed_threshold);
+    pk->OnInputEvent(KartKey(KART_ACTION_CARBURETTOR, true));
+    EXPECT_EQ(pk->GetCarburettorMode(), 1);
+    pk->OnInputEvent(KartKey(KART_ACTION_CARBURETTOR, false));
+    EXPECT_EQ(pk->GetCarburettorMode(), 2);
+    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
+    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true)); // still fast: no boost
+    EXPECT_EQ(pk->GetCarburettorMode(), 0);
+    // Again, and this time the speed drops first (a hit slows the kart).
+    pk->OnInputEvent(KartKey(KART_ACTION_CARBURETTOR, true));
+    pk->OnInputEvent(KartKey(KART_ACTION_CARBURETTOR, false));
+    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
+    const KitVec3 v = pk->GetBody()->GetLinearVelocity();
+    pk->GetBody()->SetLinearVelocity({v.x * 0.3f, v.y, v.z * 0.3f});
+    w.Frame();
+    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    EXPECT_EQ(pk->GetCarburettorMode(), 3);
+    EXPECT_GT(pk->GetCar()->GetForwardForce(), 0.0f);
+    w.Frame();
+    EXPECT_GT(pk->GetVibrationLevel(), 0.7f);
+    RunFor(w, pk->GetProperties().carbu_boost_duration + 0.1f);
+    EXPECT_EQ(pk->GetCarburettorMode(), 0);
+    EXPECT_EQ(pk->GetCar()->GetForwardForce(), 0.0f);
+}
+
+TEST(CKartPhysics, StatesHoldsAndResets)
+{
+    DriveWorld w;
+    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+    CKartPhysics* pkOther = w.AddKart(MakeKartSpec(1, 1, {4, 0.4f, 0}));
+    RunFor(w, 1.0f);
+
+    // Received frames count only in states 1 and 4.
+    CReplayFrame kFrame = pk->GetFrame();
+    kFrame.m_kPosition = {0, 0.2f, 3};
+    pk->SetReceivedFrame(kFrame);
+    w.Frame();
+    EXPECT_LT(pk->GetBody()->GetPose().position.z, 0.5f);
+
+    // Reset with hold: held for 1.5 s as a ghost, then driven again.
+    CReplayFrame kStart = pk->GetFrame();
+    kStart.m_kPosition = {0, 0.2f, 3};
+    kStart.m_fSpeed = 0.0f;
+    pk->Reset(kStart, true);
+    EXPECT_EQ(pk->GetState(), CKartPhysics::STATE_HELD_AFTER_RESET);
+    EXPECT_TRUE(w.pkFilter->IsGhost(0));
+    pk->Reset(kStart, true); // ignored while held
+    int iFrames = 0;
+    while (pk->GetState() == CKartPhysics::STATE_HELD_AFTER_RESET && iFrames < 200) {
+        w.Frame();
+        ++iFrames;
+    }
+    EXPECT_EQ(iFrames, 128); // the first frame whose timer exceeds 1.5 s
+    EXPECT_FALSE(w.pkFilter->IsGhost(0));
+    EXPECT_NEAR(pk->GetBody()->GetPose().position.z, 3.0f, 0.01f);
+
+    // Frozen karts keep still; state 1 follows received frames.
+    pkOther->SetState(CKartPhysics::STATE_FROZEN);
+    EXPECT_TRUE(pkOther->IsFrozen());
+    pkOther->SetState(CKartPhysics::STATE_RECEIVED);
+    CReplayFrame kTarget = pkOther->GetFrame();
+    kTarget.m_kPosition.z += 1.0f;
+    for (int i = 0; i < 170; ++i) {
+        pkOther->SetReceivedFrame(kTarget);
+        w.Frame();
+    }
+    EXPECT_NEAR(pkOther->GetBody()->GetPose().position.z, 1.0f, 0.2f);
+
+    // Held at the start: the engine revs, the kart stays; released, it drives.
+    pk->SetHeld(true);
+    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    RunFor(w, 1.0f);
+    const float fTop = pk->GetProperties().max_engine_rpm_torque * 1.1f;
+    EXPECT_GT(pk->GetEngineRpm(), 0.5f * fTop);
+    // Past the rpm of maximum torque it swings about the top (a rev limiter).
+    EXPECT_LE(pk->GetEngineRpm(), 2.0f * fTop - pk->GetProperties().max_engine_rpm_torque + 1.0f);
+    EXPECT_LT(std::fabs(pk->GetSpeed()), 0.05f);
+    pk->SetHeld(false);
+    RunFor(w, 1.0f);
+    EXPECT_GT(pk->GetSpeed(), 1.0f);
+
+    pk->SetState(CKartPhysics::STATE_REMOVED);
+    EXPECT_EQ(pk->GetBody(), nullptr);
+    EXPECT_EQ(w.kWorld.GetObjectCount(), 1 + 5);
+}
+
+TEST(CKartPhysics, EngineTorqueIsNeverNaN)
+{
+    // No gas above a third of the rpm of maximum torque, and a flat curve: no torque.
+    DriveWorld w;
+    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+    pk->GetProperties().sigmoid_slope = 0.0f;
+    pk->GetCar()->GetAxle(2)->GetWheel().SetAngularVelocity({200, 0, 0});
+    pk->GetCar()->GetAxle(3)->GetWheel().SetAngularVelocity({200, 0, 0});
+    for (float fGas : {0.0f, 1.0f}) {
+        pk->UpdateEngine(fGas, 0.0f, 1.0f / 85.0f);
+        for (int wheel = 0; wheel < 4; ++wheel)
+            EXPECT_EQ(pk->GetCar()->GetWheelTorque(wheel), 0.0f) << fGas;
+    }
+}

@@ -1,0 +1,260 @@
+// The physics driver on a generated track: settings with defaults, building the race,
+// the frame and contact reports, kerbs, walls and strips, paused and removed karts, frame
+// checks.
+#include "game/race/tests/RaceTrackFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace race_fixture;
+
+namespace {
+
+constexpr float kStep = 1.0f / 85.0f;
+
+void Drive(CPhysicsDriver& d, float fSeconds)
+{
+    for (int i = 0, n = static_cast<int>(fSeconds * 85.0f + 0.5f); i < n; ++i)
+        d.Update(kStep);
+}
+
+} // namespace
+
+TEST(CPhysicsSettings, MissingFileOrKeysTakeDocumentedDefaults)
+{
+    TempFolder kFolder;
+    struct Case {
+        const char* pcName;
+        const char* pcText;  // null: no file
+        bool bComplete;
+        const char* pcLogged;
+        float fGravityY;
+        float fGrass;
+    };
+    const Case akCases[] = {
+        {"missing file", nullptr, false, "cannot be opened; defaults used", -9.81f, 0.45f},
+        {"missing key", "gravity_y -5\n", false, "lack grass_friction; default", -5.0f, 0.45f},
+        {"bad line", "grass_friction 0.2\ngravity_y oops oops\n", false, "line 2 cannot be read", -9.81f, 0.2f},
+    };
+    for (const Case& c : akCases) {
+        const std::string kPath = kFolder.Path() + "settings.cfg";
+        std::filesystem::remove(kPath);
+        if (c.pcText)
+            kFolder.Write("settings.cfg", c.pcText);
+        DebugCapture kLog;
+        CPhysicsSettings k;
+        EXPECT_EQ(k.Load(kPath), c.bComplete) << c.pcName;
+        EXPECT_NE(kLog.Text().find(c.pcLogged), std::string::npos) << c.pcName << ": " << kLog.Text();
+        EXPECT_FLOAT_EQ(k.gravity_y, c.fGravityY) << c.pcName;
+        EXPECT_FLOAT_EQ(k.grass_friction, c.fGrass) << c.pcName;
+        EXPECT_FLOAT_EQ(k.wheel_size_rear, 0.14f) << c.pcName;
+    }
+    CPhysicsSettings k;
+    DebugCapture kLog;
+    EXPECT_TRUE(k.Load(KART_SOURCE_DIR "/data/scripts/physettings.cfg"));
+    EXPECT_TRUE(kLog.Text().empty());
+}
+
+TEST(CPhysicsDriver, StartBuildsTheRaceAndReportsFrames)
+{
+    TrackFixture kTrack(3);
+    CPhysicsDriver d;
+    RecordingLinker kLinker;
+    RecordingRaceGame kGame;
+    d.SetLinker(&kLinker);
+    std::string kError;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    d.SetKartStateListener(&kGame);
+    ASSERT_TRUE(d.Load(kError)) << kError;
+    EXPECT_EQ(d.GetKartCount(), 3);
+    EXPECT_EQ(d.GetGroundObjects().size(), 1u);
+    EXPECT_EQ(d.GetGroundObjects()[0]->GetName(), "sol 01");
+    ASSERT_TRUE(d.GetBumpers());
+    EXPECT_EQ(d.GetTrack().GetWalls().size(), 2u); // one run per side
+    EXPECT_EQ(d.GetTrack().GetStrips().size(), 2u);
+    EXPECT_TRUE(d.GetFilter()->GetSwitch(CKartCollisionFilter::WHEEL_WHEEL));
+    EXPECT_FALSE(d.GetFilter()->GetSwitch(CKartCollisionFilter::WHEEL_BORDER));
+    EXPECT_EQ(d.GetGearCount(), 6);
+    EXPECT_GT(d.GetRpmScale(), 0.0f);
+    // The ground node left the visible scene.
+    EXPECT_EQ(kTrack.spRoot->GetChildAt(0), nullptr);
+
+    // Karts are placed at their nodes, resting on the ground.
+    Drive(d, 1.0f);
+    const KitPose kPose = d.GetKart(2)->GetBody()->GetPose();
+    EXPECT_NEAR(kPose.position.x, -2.5f, 0.01f);
+    EXPECT_NEAR(kPose.position.z, -56.0f, 0.01f);
+    EXPECT_EQ(kGame.kFrames.size(), 3u * 85u);
+    EXPECT_EQ(kLinker.iWheelEffects, 3 * 85);
+    EXPECT_EQ(kLinker.kSkids.size(), 3u * 85u * 4u); // quiet ground records of resting wheels
+
+    // Indices outside the karts.
+    EXPECT_EQ(d.GetKart(-1), nullptr);
+    EXPECT_EQ(d.GetKart(3), nullptr);
+    EXPECT_FALSE(d.IsKartFrozen(-1));
+    EXPECT_FALSE(d.IsKartFrozen(99));
+
+    // Paused: no report and no time.
+    kGame.kFrames.clear();
+    d.SetPaused(true);
+    const float fTime = d.GetTime();
+    Drive(d, 0.5f);
+    EXPECT_TRUE(kGame.kFrames.empty());
+    EXPECT_EQ(d.GetTime(), fTime);
+    d.SetPaused(false);
+
+    // A frozen kart reports nothing; a removed one is deleted at the next update and its
+    // wheels are reported quiet on both routes once.
+    d.GetKart(1)->SetState(CKartPhysics::STATE_FROZEN);
+    EXPECT_TRUE(d.IsKartFrozen(1));
+    d.GetKart(2)->SetState(CKartPhysics::STATE_REMOVED);
+    kLinker.kSkids.clear();
+    kLinker.kBumpers.clear();
+    d.Update(kStep);
+    EXPECT_EQ(d.GetKart(2), nullptr);
+    EXPECT_EQ(kGame.kFrames.size(), 1u);
+    EXPECT_EQ(kGame.kFrames[0].first, 0);
+    EXPECT_EQ(kLinker.kBumpers.size(), 4u);
+    for (const auto& r : kLinker.kBumpers) {
+        EXPECT_EQ(r.first, 2);
+        EXPECT_EQ(r.second.m_iSurfaceKind, SURFACE_GROUND);
+        EXPECT_EQ(r.second.m_fSlip, 0.0f);
+    }
+    d.Update(kStep);
+    EXPECT_EQ(kLinker.kBumpers.size(), 4u);
+    d.Stop();
+    EXPECT_EQ(d.GetWorld(), nullptr);
+}
+
+TEST(CPhysicsDriver, MissingKartNodesGetADefaultBox)
+{
+    TrackFixture kTrack(2, false);
+    CPhysicsDriver d;
+    std::string kError;
+    DebugCapture kLog;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    EXPECT_NE(kLog.Text().find("LOAD ERROR: physics: \"Kart #1\" is missing; a default box is used"),
+              std::string::npos);
+    ASSERT_TRUE(d.GetKart(1));
+    EXPECT_FLOAT_EQ(d.GetKart(1)->GetBoxSize().z, CPhysicsDriver::DEFAULT_BOX[2]);
+
+    // A damaged property file stops the race load.
+    TrackFixture kBad(1);
+    TempFolder kProperties;
+    for (auto& e : std::filesystem::directory_iterator(KART_SOURCE_DIR "/data/scripts/kartphysics/"))
+        std::filesystem::copy_file(e.path(), kProperties.Path() + e.path().filename().string());
+    kProperties.Write("kartproperties_125cc.txt", "body_mass -1\n");
+    kBad.kSetup.m_kPropertiesFolder = kProperties.Path();
+    CPhysicsDriver d2;
+    EXPECT_FALSE(d2.Start(kBad.kSetup, kError));
+    EXPECT_NE(kError.find("body_mass -1 is not above 0"), std::string::npos) << kError;
+}
+
+TEST(CPhysicsDriver, FailedFramesAreNeverReported)
+{
+    TrackFixture kTrack(1);
+    CPhysicsDriver d;
+    RecordingRaceGame kGame;
+    std::string kError;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError));
+    d.SetKartStateListener(&kGame);
+    ASSERT_TRUE(d.Load(kError));
+    Drive(d, 0.5f);
+    const CReplayFrame kGood = kGame.kFrames.back().second;
+    // Thrown high (or not a number): the last good frame stands in while the race is not
+    // running.
+    for (float fY : {25.0f, NAN}) {
+        d.GetKart(0)->GetBody()->SetPose({{0, fY, 0}, {}});
+        kGame.kFrames.clear();
+        d.Update(kStep);
+        ASSERT_EQ(kGame.kFrames.size(), 1u);
+        EXPECT_TRUE(CPhysicsDriver::IsFrameSane(kGame.kFrames[0].second));
+        EXPECT_EQ(kGame.kFrames[0].second.m_kPosition, kGood.m_kPosition);
+    }
+    // While running, the kart is put back on the line and its new frame reported.
+    int iResets = 0;
+    d.SetResetOntoLine([&](int iSlot) {
+        ++iResets;
+        CReplayFrame f = kGood;
+        f.m_kPosition = {1, 0.2f, -40};
+        d.GetKart(iSlot)->Reset(f, true);
+        return true;
+    });
+    d.SetRaceRunning(true);
+    d.GetKart(0)->GetBody()->SetPose({{0, -11, 0}, {}});
+    kGame.kFrames.clear();
+    d.Update(kStep);
+    EXPECT_EQ(iResets, 1);
+    ASSERT_EQ(kGame.kFrames.size(), 1u);
+    EXPECT_NEAR(kGame.kFrames[0].second.m_kPosition.z, -40.0f, 0.01f);
+    EXPECT_EQ(d.GetKart(0)->GetState(), CKartPhysics::STATE_HELD_AFTER_RESET);
+    struct Case {
+        NiVec3 p;
+        bool bSane;
+    };
+    for (const Case& c : {Case{{0, 19.9f, 0}, true}, Case{{0, 20, 0}, false},
+                          Case{{0, -10, 0}, false}, Case{{INFINITY, 0, 0}, false}}) {
+        CReplayFrame f;
+        f.m_kPosition = c.p;
+        EXPECT_EQ(CPhysicsDriver::IsFrameSane(f), c.bSane) << c.p.x << " " << c.p.y;
+    }
+}
+
+TEST(CPhysicsDriver, KerbsWallsAndStripsMakeTheirContacts)
+{
+    TrackFixture kTrack(2);
+    CPhysicsDriver d;
+    RecordingLinker kLinker;
+    d.SetLinker(&kLinker);
+    std::string kError;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError));
+    ASSERT_TRUE(d.Load(kError));
+    CKartPhysics* pkRoad = d.GetKart(0);
+    CKartPhysics* pkGrass = d.GetKart(1);
+    // Kart 1 is put on the outer grass strip (x = 8..10), kart 0 on the road; both launch.
+    CReplayFrame f = pkGrass->GetFrame();
+    f.m_kPosition = {9.0f, 0.2f, -60.0f};
+    f.m_kRotation = NiQuat::Identity;
+    pkGrass->Reset(f, false);
+    Drive(d, 0.5f);
+    kLinker.kSkids.clear();
+    pkRoad->OnInputEvent(KartInputEvent{KART_ACTION_ACCELERATE, KART_EVENT_PRESSED});
+    pkGrass->OnInputEvent(KartInputEvent{KART_ACTION_ACCELERATE, KART_EVENT_PRESSED});
+    Drive(d, 3.0f);
+    EXPECT_LT(pkGrass->GetSpeed(), 0.8f * pkRoad->GetSpeed());
+    bool bGrass = false;
+    for (const auto& r : kLinker.kSkids)
+        bGrass |= r.first == 1 && r.second.m_iSurfaceKind == SURFACE_GRASS;
+    EXPECT_TRUE(bGrass);
+
+    // The road kart steers right onto the kerb (x = 4..6) and then into the wall at x = 10.
+    kLinker.kBumpers.clear();
+    kLinker.kCollisions.clear();
+    CReplayFrame g = pkRoad->GetFrame();
+    g.m_kPosition = {5.0f, 0.3f, -6.0f};
+    g.m_kRotation = NiQuat::Identity;
+    g.m_fSpeed = 0.0f;
+    pkRoad->Reset(g, false);
+    pkRoad->GetBody()->SetLinearVelocity({0, 0, 8});
+    Drive(d, 1.5f);
+    ASSERT_FALSE(kLinker.kBumpers.empty());
+    EXPECT_EQ(kLinker.kBumpers[0].first, 0);
+    EXPECT_EQ(kLinker.kBumpers[0].second.m_iSurfaceKind, SURFACE_BUMPERS);
+    EXPECT_EQ(kLinker.kBumpers[0].second.m_iSlipping, 1);
+    g.m_kPosition = {7.0f, 0.3f, 20.0f};
+    g.m_kRotation = {0.7071068f, 0.0f, 0.7071068f, 0.0f}; // nose towards +x
+    pkRoad->Reset(g, false);
+    pkRoad->GetBody()->SetLinearVelocity({9, 0, 0});
+    kLinker.kCollisions.clear();
+    Drive(d, 1.0f);
+    const SKartBodyCollision* pkHit = nullptr;
+    for (const auto& r : kLinker.kCollisions)
+        if (r.first == 0 && !pkHit)
+            pkHit = &r.second;
+    ASSERT_TRUE(pkHit);
+    EXPECT_EQ(pkHit->m_iOtherKind, SURFACE_BORDERS);
+    EXPECT_EQ(pkHit->m_iOtherOwner, SURFACE_OWNER_TRACK);
+    EXPECT_EQ(pkHit->m_iDirection, 0);
+    EXPECT_GE(pkHit->m_fStrength, CKartContacts::MIN_STRENGTH);
+}

@@ -1,0 +1,73 @@
+// A kart on generated ground for the drive tests and the benchmark.
+#pragma once
+
+#include "game/race/CKartCollisionFilter.h"
+#include "game/race/CKartPhysics.h"
+#include "game/race/tests/RaceTestSupport.h"
+
+#include <memory>
+
+inline CKartBuildSpec MakeKartSpec(int iIndex, int iCategory, const NiVec3& kAt)
+{
+    CKartBuildSpec k;
+    k.m_iIndex = iIndex;
+    k.m_iCategory = iCategory;
+    k.m_bCareer = true; // no prebuilt kart: the class file decides
+    k.m_kPropertiesFolder = KART_SOURCE_DIR "/data/scripts/kartphysics/";
+    k.m_kBoxSize = {1.0f, 0.4f, 1.6f};
+    k.m_akWheelPosition[0] = {-0.55f, -0.12f, 0.5f};
+    k.m_akWheelPosition[2] = {-0.6f, -0.12f, -0.55f};
+    k.m_afWheelSize[0] = k.m_afWheelSize[1] = 0.13f;
+    k.m_afWheelSize[2] = k.m_afWheelSize[3] = 0.14f;
+    k.m_kPosition = kAt;
+    return k;
+}
+
+// A world with flat ground (kind ground) and the race's collision filter.
+struct DriveWorld {
+    KitWorld kWorld;
+    CKitObjectStore kStore;
+    CKartCollisionFilter* pkFilter = nullptr;
+    KitObject* pkGround = nullptr;
+    std::vector<std::unique_ptr<CKartPhysics>> kKarts;
+
+    explicit DriveWorld(float fGroundFriction = 1.0f, float fHalf = 600.0f)
+    {
+        auto pkOwned = std::make_unique<CKartCollisionFilter>();
+        pkFilter = pkOwned.get();
+        for (int s : {0, 2, 5, 6})
+            pkFilter->SetSwitch(s, true);
+        kWorld.SetCollisionFilter(std::move(pkOwned));
+        pkGround = kWorld.CreateFixedObject("sol", MakeFlatGround(0.0f, fHalf, 24), {},
+                                            kStore.NewMaterial("sol", fGroundFriction, 0.1f));
+        pkGround->SetClientData(kStore.NewSurfaceInfo(SURFACE_OWNER_TRACK, SURFACE_GROUND));
+    }
+    CKartPhysics* AddKart(const CKartBuildSpec& kSpec)
+    {
+        auto pk = std::make_unique<CKartPhysics>(kWorld);
+        std::string kError;
+        if (!pk->Build(kStore, kSpec, kError))
+            return nullptr;
+        pk->SetGhostSwitch(pkFilter);
+        kKarts.push_back(std::move(pk));
+        return kKarts.back().get();
+    }
+    void Frame(float t = 1.0f / 85.0f)
+    {
+        for (auto& pk : kKarts)
+            pk->PreStep(t);
+        kWorld.Step(t);
+        for (auto& pk : kKarts) {
+            pk->PostStep(t);
+            pk->GetContacts().ClearRecords();
+        }
+    }
+};
+
+inline KartInputEvent KartKey(uint8_t ucAction, bool bPressed)
+{
+    KartInputEvent e;
+    e.m_ucAction = ucAction;
+    e.m_ucState = bPressed ? KART_EVENT_PRESSED : KART_EVENT_RELEASED;
+    return e;
+}

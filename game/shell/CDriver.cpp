@@ -1,0 +1,4 @@
+// CDriver: the driver base.
+#include "game/shell/CDriver.h"
+
+CDriver::~CDriver() = default;

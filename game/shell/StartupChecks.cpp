@@ -1,0 +1,69 @@
+// Single-instance mutexes and the save-folder check.
+#include "game/shell/StartupChecks.h"
+
+#include "game/shell/CApplication.h"
+#include "game/shell/StringTable.h"
+#include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32File.h"
+#include "platform/win32/Win32Handle.h"
+#include "platform/win32/Win32Sync.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kFirstMutexName = "MutexToAvoidTwoInstancesOfDrevalin";
+constexpr const char* kSecondMutexName = "MutexPourEviterDeuxInstancesAutoPlayMultiProjetTalvesco";
+constexpr const char* kSaveFolder = "Save";
+constexpr const char* kSaveProbe = "save/tmp.tmp";
+
+void ShowStartupError(int iString) {
+    ShowMessageBox(StringTable::GetInstance().GetText(iString), MB_ICONERROR);
+}
+
+}  // namespace
+
+bool AcquireSingleInstance(SingleInstanceLocks& kLocks) {
+    kLocks.hFirst = CreateMutexA(nullptr, TRUE, kFirstMutexName);
+    if (kLocks.hFirst && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(kLocks.hFirst);
+        kLocks.hFirst = nullptr;
+        ShowStartupError(STRING_ALREADY_RUNNING);
+        return false;
+    }
+    kLocks.hSecond = CreateMutexA(nullptr, TRUE, kSecondMutexName);
+    if (kLocks.hSecond && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(kLocks.hSecond);
+        kLocks.hSecond = OpenMutexA(MUTEX_ALL_ACCESS, TRUE, kSecondMutexName);
+    }
+    return true;
+}
+
+void ReleaseSingleInstance(SingleInstanceLocks& kLocks) {
+    if (kLocks.hSecond) {
+        ReleaseMutex(kLocks.hSecond);
+        CloseHandle(kLocks.hSecond);
+        kLocks.hSecond = nullptr;
+    }
+    if (kLocks.hFirst) {
+        ReleaseMutex(kLocks.hFirst);
+        CloseHandle(kLocks.hFirst);
+        kLocks.hFirst = nullptr;
+    }
+}
+
+int CheckSaveFolder() {
+    if (!CreateDirectoryA(kSaveFolder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        ShowStartupError(STRING_SAVE_FOLDER_NOT_CREATED);
+        return STRING_SAVE_FOLDER_NOT_CREATED;
+    }
+    std::FILE* pkFile = KartFopen(kSaveProbe, "wb");
+    if (!pkFile) {
+        ShowStartupError(STRING_SAVE_FOLDER_NOT_WRITABLE);
+        return STRING_SAVE_FOLDER_NOT_WRITABLE;
+    }
+    std::fclose(pkFile);
+    DeleteFileA(kSaveProbe);
+    return 0;
+}

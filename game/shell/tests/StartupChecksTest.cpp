@@ -1,0 +1,113 @@
+// Start-up checks: one copy at a time (also across processes, and after a copy was
+// killed), and the save folder's two failures with their messages.
+#include "game/shell/StartupChecks.h"
+#include "game/shell/StringTable.h"
+#include "platform/win32/Win32Debug.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct ShownBox {
+    std::string text;
+    UINT type;
+};
+
+class StartupChecks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_kOldPresenter = KartSetMessageBoxPresenter([this](const char* pcText, const char*, UINT uType) {
+            m_kShown.push_back({pcText ? pcText : "", uType});
+            return IDOK;
+        });
+    }
+    void TearDown() override { KartSetMessageBoxPresenter(m_kOldPresenter); }
+
+    std::vector<ShownBox> m_kShown;
+    KartMessageBoxPresenter m_kOldPresenter;
+};
+
+TEST_F(StartupChecks, ASecondCopyIsRefusedWhileTheFirstRunsAndAdmittedAfterItIsKilled) {
+    // Another process holds the locks, then is killed without releasing them.
+    int aiPipe[2];
+    ASSERT_EQ(0, pipe(aiPipe));
+    pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0) {
+        SingleInstanceLocks kLocks;
+        char c = AcquireSingleInstance(kLocks) ? 'y' : 'n';
+        (void)!write(aiPipe[1], &c, 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(1, read(aiPipe[0], &c, 1));
+    ASSERT_EQ(c, 'y');
+
+    SingleInstanceLocks kSecond;
+    EXPECT_FALSE(AcquireSingleInstance(kSecond));
+    ASSERT_EQ(m_kShown.size(), 1u);
+    EXPECT_EQ(m_kShown[0].type & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(m_kShown[0].text, StringTable::GetInstance().GetText(STRING_ALREADY_RUNNING));
+
+    kill(iChild, SIGKILL);
+    waitpid(iChild, nullptr, 0);
+    close(aiPipe[0]);
+    close(aiPipe[1]);
+
+    SingleInstanceLocks kThird;
+    EXPECT_TRUE(AcquireSingleInstance(kThird));
+    // While this process holds them, another start in it is refused too.
+    SingleInstanceLocks kFourth;
+    EXPECT_FALSE(AcquireSingleInstance(kFourth));
+    ReleaseSingleInstance(kThird);
+    EXPECT_EQ(kThird.hFirst, nullptr);
+    SingleInstanceLocks kFifth;
+    EXPECT_TRUE(AcquireSingleInstance(kFifth));
+    ReleaseSingleInstance(kFifth);
+}
+
+TEST_F(StartupChecks, SaveFolderIsCreatedAndProbedOrTheFailureIsShown) {
+    const auto kOld = std::filesystem::current_path();
+    const auto kRoot = std::filesystem::temp_directory_path() / ("startup_" + std::to_string(getpid()));
+    std::filesystem::create_directories(kRoot / "fresh");
+    std::filesystem::create_directories(kRoot / "blocked");
+    std::filesystem::create_directories(kRoot / "gone");
+
+    struct Case {
+        const char* folder;
+        int expected;
+    } kCases[] = {
+        {"fresh", 0},  // created
+        {"fresh", 0},  // already there
+        {"blocked", STRING_SAVE_FOLDER_NOT_WRITABLE},  // "Save" is a file
+        {"gone", STRING_SAVE_FOLDER_NOT_CREATED},      // the working folder was deleted
+    };
+    { std::FILE* f = std::fopen((kRoot / "blocked" / "Save").c_str(), "w"); std::fclose(f); }
+    for (const Case& c : kCases) {
+        m_kShown.clear();
+        std::filesystem::current_path(kRoot / c.folder);
+        if (std::string(c.folder) == "gone") std::filesystem::remove(kRoot / "gone");
+        EXPECT_EQ(CheckSaveFolder(), c.expected) << c.folder;
+        std::filesystem::current_path(kOld);
+        if (c.expected == 0) {
+            EXPECT_TRUE(m_kShown.empty());
+            EXPECT_TRUE(std::filesystem::is_directory(kRoot / c.folder / "Save"));
+            EXPECT_FALSE(std::filesystem::exists(kRoot / c.folder / "Save" / "tmp.tmp"));
+        } else {
+            ASSERT_EQ(m_kShown.size(), 1u) << c.folder;
+            EXPECT_EQ(m_kShown[0].type & MB_ICONMASK, MB_ICONERROR);
+            EXPECT_EQ(m_kShown[0].text, StringTable::GetInstance().GetText(c.expected));
+        }
+    }
+    std::filesystem::remove_all(kRoot);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Car pieces on Bullet constraints and forces.
+#include "platform/physkit/KitCar.h"
+
+#include "platform/physkit/KitWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+
+namespace {
+
+btVector3 ToBt(const KitVec3& k) { return btVector3(k.x, k.y, k.z); }
+KitVec3 FromBt(const btVector3& k) { return {k.x(), k.y(), k.z()}; }
+
+// A point of the object's own axes (origin at the object's origin) in the body's
+// mass-centre frame, which is where Bullet constraint frames live.
+btVector3 ToCenterFrame(const KitObject& kObject, const KitVec3& kLocal)
+{
+    return ToBt(kLocal) - ToBt(kObject.GetMassCenter());
+}
+
+} // namespace
+
+KitCarPiece::~KitCarPiece()
+{
+    if (m_pkConstraint) {
+        m_kWorld.GetNative()->removeConstraint(m_pkConstraint);
+        delete m_pkConstraint;
+    }
+}
+
+void KitCarPiece::PreStep(float) {}
+
+void KitCarPiece::AddConstraint(btTypedConstraint* pkConstraint)
+{
+    m_pkConstraint = pkConstraint;
+    m_kWorld.GetNative()->addConstraint(m_pkConstraint, true);
+}
+
+KitAxle::KitAxle(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel, const KitVec3& kAttach)
+    : KitCarPiece(kWorld), m_kBody(kBody), m_kWheel(kWheel), m_kAttach(kAttach)
+{
+    // The wheel keeps its world orientation relative to the body when joined.
+    const btTransform& kBodyT = kBody.GetNative()->getWorldTransform();
+    const btTransform& kWheelT = kWheel.GetNative()->getWorldTransform();
+    btTransform kFrameA(btQuaternion::getIdentity(), ToCenterFrame(kBody, kAttach));
+    btTransform kFrameB(kWheelT.getBasis().inverse() * kBodyT.getBasis(), btVector3(0, 0, 0));
+    auto pk = std::make_unique<btGeneric6DofSpring2Constraint>(
+        *kBody.GetNative(), *kWheel.GetNative(), kFrameA, kFrameB, RO_XYZ);
+    pk->setLinearLowerLimit(btVector3(0, 0, 0));
+    pk->setLinearUpperLimit(btVector3(0, 0, 0));
+    // x (the axle) free; y (steering) and z held at the steering frame.
+    pk->setAngularLowerLimit(btVector3(1, 0, 0));
+    pk->setAngularUpperLimit(btVector3(-1, 0, 0));
+    m_pk6Dof = pk.get();
+    AddConstraint(pk.release());
+}
+
+KitAxle::~KitAxle() = default;
+
+void KitAxle::UpdateFrame()
+{
+    btTransform kFrameA(btQuaternion(btVector3(0, 1, 0), m_fSteering),
+                        ToCenterFrame(m_kBody, m_kAttach));
+    m_pk6Dof->setFrames(kFrameA, m_pk6Dof->getFrameOffsetB());
+}
+
+void KitAxle::SetSteering(float fAngle)
+{
+    if (!std::isfinite(fAngle) || fAngle == m_fSteering)
+        return;
+    m_fSteering = fAngle;
+    UpdateFrame();
+    m_kBody.Wake();
+    m_kWheel.Wake();
+}
+
+void KitAxle::SetTorque(float fTorque)
+{
+    m_fTorque = std::isfinite(fTorque) ? fTorque : 0.0f;
+}
+
+KitVec3 KitAxle::GetAxleDirection() const
+{
+    const btMatrix3x3& kBasis = m_kBody.GetNative()->getWorldTransform().getBasis();
+    return FromBt(kBasis * btMatrix3x3(btQuaternion(btVector3(0, 1, 0), m_fSteering)) *
+                  btVector3(1, 0, 0));
+}
+
+float KitAxle::GetSpin() const
+{
+    return ToBt(GetAxleDirection()).dot(m_kWheel.GetNative()->getAngularVelocity());
+}
+
+void KitAxle::PreStep(float)
+{
+    // The motor turns the wheel relative to the body about the axle (a negative target is
+    // forward spin): driving pushes towards the spin limit, braking towards no spin.
+    if (m_fTorque == 0.0f) {
+        m_pk6Dof->enableMotor(3, false);
+        return;
+    }
+    m_pk6Dof->enableMotor(3, true);
+    m_pk6Dof->setMaxMotorForce(3, std::fabs(m_fTorque));
+    m_pk6Dof->setTargetVelocity(3, m_fTorque < 0.0f ? -m_fSpinLimit : 0.0f);
+    m_kWheel.Wake();
+}
+
+KitWheelLock::KitWheelLock(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel)
+    : KitCarPiece(kWorld), m_kBody(kBody), m_kWheel(kWheel)
+{
+    const btTransform& kBodyT = kBody.GetNative()->getWorldTransform();
+    const btTransform& kWheelT = kWheel.GetNative()->getWorldTransform();
+    // Frames that coincide now: the wheel's own frame seen from the body.
+    const btTransform kFrameA = kBodyT.inverse() * kWheelT;
+    const btTransform kFrameB = btTransform::getIdentity();
+    kWheel.GetNative()->setAngularVelocity(kBody.GetNative()->getAngularVelocity());
+    auto pk = std::make_unique<btGeneric6DofSpring2Constraint>(
+        *kBody.GetNative(), *kWheel.GetNative(), kFrameA, kFrameB, RO_XYZ);
+    pk->setLinearLowerLimit(btVector3(1, 1, 1));
+    pk->setLinearUpperLimit(btVector3(-1, -1, -1));
+    pk->setAngularLowerLimit(btVector3(0, 0, 0));
+    pk->setAngularUpperLimit(btVector3(0, 0, 0));
+    AddConstraint(pk.release());
+}
+
+KitAntiRoll::KitAntiRoll(KitWorld& kWorld, KitObject& kBody, KitObject& kLeft,
+                         KitObject& kRight, float fConstant)
+    : KitCarPiece(kWorld), m_kBody(kBody), m_kLeft(kLeft), m_kRight(kRight),
+      m_fConstant(fConstant)
+{
+}
+
+void KitAntiRoll::PreStep(float)
+{
+    const float fLeft = m_kBody.ToLocalPoint(m_kLeft.GetPose().position).y;
+    const float fRight = m_kBody.ToLocalPoint(m_kRight.GetPose().position).y;
+    m_fLastForce = m_fConstant * (fLeft - fRight);
+    if (m_fLastForce == 0.0f || !std::isfinite(m_fLastForce))
+        return;
+    const btVector3 kUp = ToBt(m_kBody.ToWorldDirection({0.0f, 1.0f, 0.0f}));
+    const btVector3 kForce = kUp * m_fLastForce;
+    btRigidBody* pkBody = m_kBody.GetNative();
+    m_kLeft.GetNative()->applyCentralForce(-kForce);
+    m_kRight.GetNative()->applyCentralForce(kForce);
+    pkBody->applyForce(kForce, m_kLeft.GetNative()->getCenterOfMassPosition() -
+                                   pkBody->getCenterOfMassPosition());
+    pkBody->applyForce(-kForce, m_kRight.GetNative()->getCenterOfMassPosition() -
+                                    pkBody->getCenterOfMassPosition());
+}
+
+KitForceActuator::KitForceActuator(KitWorld& kWorld, KitObject& kBody,
+                                   const KitVec3& kLocalDirection)
+    : KitCarPiece(kWorld), m_kBody(kBody), m_kDirection(kLocalDirection)
+{
+}
+
+void KitForceActuator::PreStep(float)
+{
+    if (m_fForce == 0.0f || !std::isfinite(m_fForce) || !m_kBody.IsSimulationEnabled())
+        return;
+    m_kBody.GetNative()->applyCentralForce(ToBt(m_kBody.ToWorldDirection(m_kDirection)) *
+                                           m_fForce);
+    m_kBody.Wake();
+}
+
+KitHold::KitHold(KitWorld& kWorld, KitObject& kBody) : KitCarPiece(kWorld), m_kBody(kBody)
+{
+    btRigidBody& kNative = *kBody.GetNative();
+    auto pk = std::make_unique<btFixedConstraint>(kNative, btTypedConstraint::getFixedBody(),
+                                                  btTransform::getIdentity(),
+                                                  kNative.getWorldTransform());
+    AddConstraint(pk.release());
+}

@@ -1,0 +1,514 @@
+// The physics kit against Bullet itself: shapes, objects, car pieces, the filter and its
+// switches, contact events, rays, settling and determinism.
+#include "platform/physkit/KitCar.h"
+#include "platform/physkit/KitWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr float kStep = 1.0f / 85.0f;
+
+// A flat square of ground at height y, made of a grid of triangles.
+std::shared_ptr<KitShape> MakeGround(float fY, float fHalf = 20.0f, int iCells = 8)
+{
+    KitSurfaceBuilder kBuilder;
+    const float fCell = 2.0f * fHalf / iCells;
+    for (int i = 0; i < iCells; ++i) {
+        for (int j = 0; j < iCells; ++j) {
+            const float x0 = -fHalf + i * fCell, x1 = x0 + fCell;
+            const float z0 = -fHalf + j * fCell, z1 = z0 + fCell;
+            kBuilder.AddTriangle({x0, fY, z0}, {x0, fY, z1}, {x1, fY, z1});
+            kBuilder.AddTriangle({x0, fY, z0}, {x1, fY, z1}, {x1, fY, z0});
+        }
+    }
+    return kBuilder.Compile();
+}
+
+KitObject* DropBox(KitWorld& kWorld, const KitVec3& kAt, const KitVec3& kSize = {1, 0.5f, 2},
+                   KitMaterial* pkMaterial = nullptr)
+{
+    KitMovableTemplate kTemplate;
+    kTemplate.kName = "box";
+    kTemplate.pkShape = KitShape::CreateBox(kSize);
+    kTemplate.fMass = 10.0f;
+    kTemplate.pkMaterial = pkMaterial;
+    return kWorld.CreateMovableObject(kTemplate, {kAt, {}});
+}
+
+void RunFor(KitWorld& kWorld, float fSeconds)
+{
+    const int iFrames = static_cast<int>(fSeconds * 85.0f + 0.5f);
+    for (int i = 0; i < iFrames; ++i)
+        kWorld.Step(kStep);
+}
+
+struct Recorder : KitCollisionListener, KitFrictionListener {
+    std::vector<KitImpact> kBegins;
+    int iEnds = 0;
+    int iFrictionBegins = 0;
+    int iFrictionEnds = 0;
+    KitFrictionContact* pkContact = nullptr;
+    void OnImpactBegin(KitObject&, const KitImpact& k) override { kBegins.push_back(k); }
+    void OnImpactEnd(KitObject&, KitObject&) override { ++iEnds; }
+    void OnFrictionBegin(KitObject&, KitFrictionContact& k) override
+    {
+        ++iFrictionBegins;
+        pkContact = &k;
+    }
+    void OnFrictionEnd(KitObject&, KitFrictionContact&) override
+    {
+        ++iFrictionEnds;
+        pkContact = nullptr;
+    }
+};
+
+} // namespace
+
+TEST(KitShapes, HullOfACubeAndItsRefusals)
+{
+    std::vector<KitVec3> kCube;
+    for (int i = 0; i < 8; ++i)
+        kCube.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 0.5f : -0.5f, i & 4 ? 2.0f : -2.0f});
+    kCube.push_back({0, 0, 0}); // inside: not a hull vertex
+    kCube.push_back({1, 0.5f, 2}); // a duplicate
+    auto pkHull = KitShape::CreateConvexHull(kCube);
+    ASSERT_TRUE(pkHull);
+    EXPECT_EQ(pkHull->GetKind(), KitShape::KIT_CONVEX);
+    EXPECT_EQ(pkHull->GetHullVertices().size(), 8u);
+    EXPECT_FLOAT_EQ(pkHull->GetSize().z, 4.0f);
+
+    // A flat point set is joggled into a thin hull rather than refused.
+    std::vector<KitVec3> kFlat = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 0.5f}};
+    EXPECT_TRUE(KitShape::CreateConvexHull(kFlat));
+
+    std::string kError;
+    EXPECT_FALSE(KitShape::CreateConvexHull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, &kError));
+    EXPECT_FALSE(kError.empty());
+    EXPECT_FALSE(KitShape::CreateConvexHull({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
+    EXPECT_FALSE(KitShape::CreateConvexHull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}}));
+    EXPECT_FALSE(KitShape::CreateBox({1, 0, 1}));
+    EXPECT_FALSE(KitShape::CreateBall(-1.0f));
+
+    KitSurfaceBuilder kBuilder;
+    kBuilder.AddTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}); // no area
+    kBuilder.AddTriangle({0, 0, 0}, {NAN, 0, 0}, {0, 0, 1});
+    EXPECT_EQ(kBuilder.GetTriangleCount(), 0);
+    EXPECT_FALSE(kBuilder.Compile());
+}
+
+TEST(KitObjects, NoBodyWithoutPositiveMass)
+{
+    KitWorld kWorld;
+    for (float fMass : {0.0f, -5.0f, NAN}) {
+        KitMovableTemplate kTemplate;
+        kTemplate.pkShape = KitShape::CreateBox({1, 1, 1});
+        kTemplate.fMass = fMass;
+        EXPECT_EQ(kWorld.CreateMovableObject(kTemplate, {}), nullptr) << fMass;
+        KitBallTemplate kBall;
+        kBall.fRadius = 0.2f;
+        kBall.fMass = fMass;
+        EXPECT_EQ(kWorld.CreateBall(kBall, {}), nullptr) << fMass;
+    }
+    // A surface is no movable shape.
+    KitMovableTemplate kTemplate;
+    kTemplate.pkShape = MakeGround(0.0f);
+    kTemplate.fMass = 1.0f;
+    EXPECT_EQ(kWorld.CreateMovableObject(kTemplate, {}), nullptr);
+    EXPECT_EQ(kWorld.GetObjectCount(), 0);
+}
+
+TEST(KitWorldSettling, ShapesComeToRestOnAGeneratedGround)
+{
+    KitWorld kWorld;
+    kWorld.CreateFixedObject("sol", MakeGround(1.5f), {0, 0, 0}, nullptr);
+    KitObject* pkBox = DropBox(kWorld, {0.3f, 4.0f, -0.7f});
+    std::vector<KitVec3> kPoints;
+    for (int i = 0; i < 8; ++i)
+        kPoints.push_back({i & 1 ? 0.6f : -0.6f, i & 2 ? 0.3f : -0.3f, i & 4 ? 0.8f : -0.8f});
+    KitMovableTemplate kHull;
+    kHull.pkShape = KitShape::CreateConvexHull(kPoints);
+    kHull.fMass = 5.0f;
+    KitObject* pkHull = kWorld.CreateMovableObject(kHull, {{5, 3, 5}, {}});
+    KitBallTemplate kBallTemplate;
+    kBallTemplate.fRadius = 0.25f;
+    kBallTemplate.fMass = 2.0f;
+    KitObject* pkBall = kWorld.CreateBall(kBallTemplate, {-5, 3, 5});
+    ASSERT_TRUE(pkBox && pkHull && pkBall);
+    RunFor(kWorld, 4.0f);
+    EXPECT_NEAR(pkBox->GetPose().position.y, 1.5f + 0.25f, 0.01f);
+    EXPECT_NEAR(pkBox->GetPose().position.x, 0.3f, 0.01f);
+    EXPECT_NEAR(pkHull->GetPose().position.y, 1.5f + 0.3f + 0.005f, 0.01f); // hull margin 0.005
+    EXPECT_NEAR(pkBall->GetPose().position.y, 1.5f + 0.25f, 0.01f);
+    const KitVec3 v = pkBox->GetLinearVelocity();
+    EXPECT_LT(std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z), 0.01f);
+}
+
+TEST(KitWorldSettling, MassCentreOffsetKeepsTheOriginPose)
+{
+    KitWorld kWorld;
+    KitMovableTemplate kTemplate;
+    kTemplate.pkShape = KitShape::CreateBox({1, 1, 1});
+    kTemplate.fMass = 3.0f;
+    kTemplate.kMassCenter = {0.0f, -0.2f, 0.3f};
+    KitObject* pk = kWorld.CreateMovableObject(kTemplate, {{1, 2, 3}, {}});
+    ASSERT_TRUE(pk);
+    const KitPose kPose = pk->GetPose();
+    EXPECT_NEAR(kPose.position.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(kPose.position.y, 2.0f, 1e-6f);
+    EXPECT_NEAR(kPose.position.z, 3.0f, 1e-6f);
+    // The ground under a box with a low mass centre is still its own bottom face.
+    kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, nullptr);
+    RunFor(kWorld, 3.0f);
+    EXPECT_NEAR(pk->GetPose().position.y, 0.5f, 0.01f);
+}
+
+TEST(KitWorldDeterminism, FreshWorldsGiveBitIdenticalPoses)
+{
+    auto Simulate = [] {
+        KitWorld kWorld;
+        kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, nullptr);
+        std::vector<KitObject*> kBoxes;
+        for (int i = 0; i < 6; ++i)
+            kBoxes.push_back(DropBox(kWorld, {0.3f * i, 1.0f + 1.1f * i, 0.1f * i}));
+        kBoxes[0]->AddAngularVelocity({0.5f, 2.0f, 0.1f});
+        std::vector<KitPose> kPoses;
+        for (int f = 0; f < 300; ++f) {
+            kWorld.Step(f % 3 == 0 ? 0.02f : kStep);
+            for (KitObject* pk : kBoxes)
+                kPoses.push_back(pk->GetPose());
+        }
+        return kPoses;
+    };
+    const std::vector<KitPose> kFirst = Simulate();
+    const std::vector<KitPose> kSecond = Simulate();
+    ASSERT_EQ(kFirst.size(), kSecond.size());
+    EXPECT_EQ(std::memcmp(kFirst.data(), kSecond.data(), kFirst.size() * sizeof(KitPose)), 0);
+}
+
+TEST(KitWorldStep, FixedStepsWithACap)
+{
+    KitWorldDesc kDesc;
+    kDesc.iMaxSubSteps = 4;
+    KitWorld kWorld(kDesc);
+    EXPECT_EQ(kWorld.Step(0.05f), 4);   // 4.25 steps of time
+    EXPECT_EQ(kWorld.Step(999.0f), 4);  // a huge frame is cut to the cap, the rest dropped
+    EXPECT_EQ(kWorld.Step(0.001f), 0);
+    EXPECT_EQ(kWorld.Step(NAN), 0);
+    EXPECT_EQ(kWorld.GetStepCount(), 8);
+}
+
+TEST(KitObjects, SimulationSwitchFreezesAndReleases)
+{
+    KitWorld kWorld;
+    KitObject* pk = DropBox(kWorld, {0, 10, 0});
+    pk->EnableSimulation(false);
+    RunFor(kWorld, 0.5f);
+    EXPECT_FLOAT_EQ(pk->GetPose().position.y, 10.0f);
+    pk->EnableSimulation(true);
+    RunFor(kWorld, 0.5f);
+    EXPECT_LT(pk->GetPose().position.y, 9.0f);
+    EXPECT_FLOAT_EQ(pk->GetMass(), 10.0f);
+}
+
+TEST(KitObjects, PerAxisDampingAndRunTimeInertia)
+{
+    KitWorldDesc kDesc;
+    kDesc.kGravity = {0, 0, 0};
+    KitWorld kWorld(kDesc);
+    KitObject* pk = DropBox(kWorld, {0, 0, 0}, {1, 1, 1});
+    pk->SetAngularDamping({0.0f, 0.9f, 0.0f});
+    pk->SetAngularVelocity({0.0f, 1.0f, 0.0f});
+    RunFor(kWorld, 1.0f);
+    EXPECT_NEAR(pk->GetAngularVelocity().y, 0.1f, 0.01f); // (1 − 0.9)^1 s
+    pk->SetRotationInertia({2, 3, 4});
+    EXPECT_FLOAT_EQ(pk->GetRotationInertia().y, 3.0f);
+    pk->SetRotationInertia({2, 0, 4}); // ignored
+    EXPECT_FLOAT_EQ(pk->GetRotationInertia().y, 3.0f);
+}
+
+TEST(KitRays, IncludeAndExcludeLists)
+{
+    KitWorld kWorld;
+    KitObject* pkLow = kWorld.CreateFixedObject("low", MakeGround(0.0f), {}, nullptr);
+    KitObject* pkHigh = kWorld.CreateFixedObject("high", MakeGround(2.0f), {}, nullptr);
+    KitRay akRays[2];
+    akRays[0].kStart = {1, 10, 1};
+    akRays[0].kDirection = {0, -1, 0};
+    akRays[0].fLength = 100;
+    akRays[1] = akRays[0];
+    akRays[1].fLength = 5; // stops above both grounds
+
+    struct Case {
+        std::vector<const KitObject*> kInclude, kExclude;
+        const KitObject* pkExpected;
+        float fDistance;
+    };
+    const Case akCases[] = {
+        {{}, {}, pkHigh, 8.0f},
+        {{}, {pkHigh}, pkLow, 10.0f},
+        {{pkLow}, {}, pkLow, 10.0f},
+        {{pkLow, pkHigh}, {pkLow, pkHigh}, nullptr, 0.0f},
+    };
+    for (const Case& c : akCases) {
+        kWorld.CastRays(akRays, 2, c.kInclude, c.kExclude);
+        EXPECT_EQ(akRays[0].pkHit, c.pkExpected);
+        EXPECT_EQ(akRays[0].bHit, c.pkExpected != nullptr);
+        if (c.pkExpected) {
+            EXPECT_NEAR(akRays[0].fDistance, c.fDistance, 1e-3f);
+        }
+        EXPECT_FALSE(akRays[1].bHit);
+    }
+    pkHigh->EnableCollision(false);
+    kWorld.CastRays(akRays, 1, {}, {});
+    EXPECT_EQ(akRays[0].pkHit, pkLow);
+}
+
+namespace {
+
+struct OwnerFilter : KitCollisionFilter {
+    bool bRefuseBoxes = false;
+    int iCalls = 0;
+    bool ShouldCollide(const KitObject& a, const KitObject& b) override
+    {
+        ++iCalls;
+        return !(bRefuseBoxes && a.GetName() == "box" && b.GetName() == "box");
+    }
+};
+
+} // namespace
+
+TEST(KitContacts, FilterSwitchedWhileTouchingEndsTheContact)
+{
+    KitWorld kWorld;
+    auto pkOwned = std::make_unique<OwnerFilter>();
+    OwnerFilter* pkFilter = pkOwned.get();
+    kWorld.SetCollisionFilter(std::move(pkOwned));
+    kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, nullptr);
+    KitObject* pkLower = DropBox(kWorld, {0, 0.25f, 0});
+    KitObject* pkUpper = DropBox(kWorld, {0, 0.75f, 0});
+    Recorder kRecorder;
+    pkUpper->SetCollisionListener(&kRecorder);
+    RunFor(kWorld, 1.0f);
+    EXPECT_NEAR(pkUpper->GetPose().position.y, 0.75f, 0.02f);
+    ASSERT_EQ(kRecorder.kBegins.size(), 1u);
+    EXPECT_EQ(kRecorder.kBegins[0].pkOther, pkLower);
+    EXPECT_GT(pkFilter->iCalls, 0);
+
+    // Refused while resting on each other: the contact ends, the upper box falls through
+    // the lower one onto the ground.
+    pkFilter->bRefuseBoxes = true;
+    RunFor(kWorld, 1.5f);
+    EXPECT_EQ(kRecorder.iEnds, 1);
+    EXPECT_NEAR(pkUpper->GetPose().position.y, 0.25f, 0.02f);
+    EXPECT_EQ(kRecorder.kBegins.back().pkOther->GetName(), "sol");
+}
+
+TEST(KitContacts, CollisionSwitchOfAnObject)
+{
+    KitWorld kWorld;
+    KitObject* pkGround = kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, nullptr);
+    KitObject* pkBox = DropBox(kWorld, {0, 1, 0});
+    pkGround->EnableCollision(false);
+    RunFor(kWorld, 1.0f);
+    EXPECT_LT(pkBox->GetPose().position.y, -1.0f);
+}
+
+TEST(KitContacts, ImpactOnAWorldAxisPlaneAndFrictionEnergy)
+{
+    // A wall in the plane x = 0 and ground at y = 0: the contact points lie on axis planes.
+    KitWorldDesc kDesc;
+    KitWorld kWorld(kDesc);
+    KitMaterial kGrip("ground", 1.0f, 0.0f);
+    KitObject* pkGround = kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, &kGrip);
+    KitSurfaceBuilder kWall;
+    kWall.AddTriangle({0, 0, -5}, {0, 5, -5}, {0, 5, 5});
+    kWall.AddTriangle({0, 0, -5}, {0, 5, 5}, {0, 0, 5});
+    KitObject* pkWall = kWorld.CreateFixedObject("wall", kWall.Compile(), {}, nullptr);
+    KitObject* pkBox = DropBox(kWorld, {-3, 0.25f, 0}, {1, 0.5f, 1}, &kGrip);
+    Recorder kRecorder;
+    pkBox->SetCollisionListener(&kRecorder);
+    pkBox->SetFrictionListener(&kRecorder);
+    RunFor(kWorld, 0.2f);
+    ASSERT_EQ(kRecorder.kBegins.size(), 1u);
+    EXPECT_EQ(kRecorder.kBegins[0].pkOther, pkGround);
+    EXPECT_NEAR(kRecorder.kBegins[0].kPoint.y, 0.0f, 0.01f);
+    ASSERT_TRUE(kRecorder.pkContact);
+    kRecorder.pkContact->TakeEnergy();
+    RunFor(kWorld, 0.2f);
+    EXPECT_LT(kRecorder.pkContact->TakeEnergy(), 1e-3f); // resting: no sliding work
+
+    // Sliding along the ground does friction work; then it hits the wall at x = 0.
+    pkBox->SetLinearVelocity({6.0f, 0.0f, 0.0f});
+    kWorld.Step(kStep);
+    kWorld.Step(kStep);
+    EXPECT_GT(kRecorder.pkContact->TakeEnergy(), 1.0f);
+    pkBox->SetConstantForce({400.0f, 0.0f, 0.0f});
+    RunFor(kWorld, 1.5f);
+    ASSERT_GE(kRecorder.kBegins.size(), 2u);
+    const KitImpact& kHit = kRecorder.kBegins[1];
+    EXPECT_EQ(kHit.pkOther, pkWall);
+    EXPECT_TRUE(kHit.bValid);
+    EXPECT_NEAR(kHit.kPoint.x, 0.0f, 0.02f);
+    EXPECT_LT(kHit.kImpact.x, 0.0f); // the wall pushed it back
+    EXPECT_GT(kHit.kVelocity.x, 0.5f); // the speed it hit with
+}
+
+TEST(KitCar, AxleMotorDrivesForwardToItsSpinLimitAndSteers)
+{
+    KitWorld kWorld;
+    KitMaterial kGround("ground", 1.0f, 0.0f);
+    kWorld.CreateFixedObject("sol", MakeGround(0.0f, 200.0f, 20), {}, &kGround);
+    KitMovableTemplate kBody;
+    kBody.pkShape = KitShape::CreateBox({1.0f, 0.2f, 1.6f});
+    kBody.fMass = 80.0f;
+    KitObject* pkBody = kWorld.CreateMovableObject(kBody, {{0, 0.5f, 0}, {}});
+    ASSERT_TRUE(pkBody);
+    pkBody->SetSleepAllowed(false);
+    KitMaterial kTyre("wheel", 1.0f, 0.0f);
+    std::vector<KitAxle*> kAxles;
+    const KitVec3 akAt[4] = {{-0.6f, -0.3f, 0.7f}, {0.6f, -0.3f, 0.7f}, {-0.6f, -0.3f, -0.7f},
+                             {0.6f, -0.3f, -0.7f}};
+    for (const KitVec3& kAt : akAt) {
+        KitBallTemplate kWheel;
+        kWheel.fRadius = 0.15f;
+        kWheel.fMass = 3.0f;
+        kWheel.pkMaterial = &kTyre;
+        KitObject* pkWheel = kWorld.CreateBall(kWheel, pkBody->ToWorldPoint(kAt));
+        kAxles.push_back(kWorld.CreatePiece<KitAxle>(*pkBody, *pkWheel, kAt));
+    }
+    RunFor(kWorld, 1.0f);
+    for (KitAxle* pk : {kAxles[2], kAxles[3]}) {
+        pk->SetSpinLimit(10.0f / 0.15f); // 10 m/s
+        pk->SetTorque(-60.0f);
+    }
+    RunFor(kWorld, 6.0f);
+    const KitVec3 v = pkBody->GetLinearVelocity();
+    EXPECT_GT(v.z, 9.0f);
+    EXPECT_LT(v.z, 10.5f);
+    EXPECT_NEAR(kAxles[2]->GetSpin(), v.z / 0.15f, 3.0f);
+
+    // Steering left (positive angle about y) turns the heading towards +x.
+    for (KitAxle* pk : {kAxles[0], kAxles[1]})
+        pk->SetSteering(0.3f);
+    RunFor(kWorld, 0.5f);
+    EXPECT_GT(pkBody->GetAngularVelocity().y, 0.3f);
+    EXPECT_GT(pkBody->GetLinearVelocity().x, 0.5f);
+
+    // Positive torque brakes.
+    for (KitAxle* pk : kAxles) {
+        pk->SetSteering(0.0f);
+        pk->SetTorque(200.0f);
+        pk->SetSpinLimit(0.0f);
+    }
+    RunFor(kWorld, 3.0f);
+    const KitVec3 w = pkBody->GetLinearVelocity();
+    EXPECT_LT(std::sqrt(w.x * w.x + w.z * w.z), 0.3f);
+}
+
+TEST(KitCar, WheelLockHoldAndActuator)
+{
+    KitWorldDesc kDesc;
+    kDesc.kGravity = {0, 0, 0};
+    KitWorld kWorld(kDesc);
+    KitObject* pkBody = DropBox(kWorld, {0, 0, 0}, {1, 0.2f, 1});
+    KitBallTemplate kWheelTemplate;
+    kWheelTemplate.fRadius = 0.15f;
+    kWheelTemplate.fMass = 2.0f;
+    KitObject* pkWheel = kWorld.CreateBall(kWheelTemplate, {0.7f, 0, 0});
+    KitAxle* pkAxle = kWorld.CreatePiece<KitAxle>(*pkBody, *pkWheel, KitVec3{0.7f, 0, 0});
+    pkWheel->SetAngularVelocity({20.0f, 0, 0});
+    RunFor(kWorld, 0.1f);
+    EXPECT_NEAR(pkAxle->GetSpin(), 20.0f, 1.0f); // free about the axle
+    KitWheelLock* pkLock = kWorld.CreatePiece<KitWheelLock>(*pkBody, *pkWheel);
+    RunFor(kWorld, 0.2f);
+    EXPECT_NEAR(pkAxle->GetSpin() - pkBody->GetAngularVelocity().x, 0.0f, 0.05f);
+    kWorld.DeletePiece(pkLock);
+
+    // Deleting a wheel deletes the pieces that use it.
+    kWorld.DeleteObject(pkWheel);
+    RunFor(kWorld, 0.1f);
+    EXPECT_EQ(kWorld.GetObjectCount(), 1);
+
+    KitObject* pkSled = DropBox(kWorld, {5, 0, 0}, {1, 0.2f, 1});
+    KitForceActuator* pkPush = kWorld.CreatePiece<KitForceActuator>(*pkSled, KitVec3{0, 0, 1});
+    pkPush->SetForce(100.0f); // 10 kg: 10 m/s² forward
+    RunFor(kWorld, 1.0f);
+    EXPECT_NEAR(pkSled->GetLinearVelocity().z, 10.0f, 0.2f);
+    pkPush->SetForce(0.0f);
+
+    KitHold* pkHold = kWorld.CreatePiece<KitHold>(*pkSled);
+    const float fZ = pkSled->GetPose().position.z;
+    pkSled->ClearVelocities();
+    pkSled->SetConstantForce({0, 0, 500});
+    RunFor(kWorld, 0.5f);
+    EXPECT_NEAR(pkSled->GetPose().position.z, fZ, 0.01f);
+    kWorld.DeletePiece(pkHold);
+    RunFor(kWorld, 0.5f);
+    EXPECT_GT(pkSled->GetPose().position.z, fZ + 1.0f);
+}
+
+TEST(KitCar, AntiRollPushesAgainstHeightDifference)
+{
+    KitWorldDesc kDesc;
+    kDesc.kGravity = {0, 0, 0};
+    KitWorld kWorld(kDesc);
+    KitObject* pkBody = DropBox(kWorld, {0, 0, 0}, {1, 0.2f, 1});
+    KitBallTemplate kWheelTemplate;
+    kWheelTemplate.fRadius = 0.15f;
+    kWheelTemplate.fMass = 2.0f;
+    KitObject* pkLeft = kWorld.CreateBall(kWheelTemplate, {-0.7f, 0.1f, 0});
+    KitObject* pkRight = kWorld.CreateBall(kWheelTemplate, {0.7f, -0.1f, 0});
+    KitAntiRoll* pkRoll = kWorld.CreatePiece<KitAntiRoll>(*pkBody, *pkLeft, *pkRight, 50.0f);
+    kWorld.Step(kStep);
+    EXPECT_NEAR(pkRoll->GetLastForce(), 10.0f, 1e-3f);
+    EXPECT_LT(pkLeft->GetLinearVelocity().y, 0.0f);
+    EXPECT_GT(pkRight->GetLinearVelocity().y, 0.0f);
+}
+
+TEST(KitContacts, SecondFrictionActsAcrossTheLocalXAxis)
+{
+    // A box sliding along its own x axis meets the second friction (a quarter of the
+    // first); sliding along z, the first. Ground friction 1.
+    struct Case {
+        KitVec3 kVelocity;
+        float fFriction;
+    };
+    for (const Case& c : {Case{{4, 0, 0}, 0.25f}, Case{{0, 0, 4}, 1.0f}}) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.0f);
+        KitMaterial kSkid("skid", 1.0f, 0.0f);
+        kSkid.SetSecondFriction(0.25f, true);
+        kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, &kGround);
+        KitObject* pk = DropBox(kWorld, {0, 0.25f, 0}, {1, 0.5f, 1}, &kSkid);
+        RunFor(kWorld, 0.3f);
+        pk->SetLinearVelocity(c.kVelocity);
+        RunFor(kWorld, 0.2f);
+        const KitVec3 v = pk->GetLinearVelocity();
+        const float fSpeed = std::sqrt(v.x * v.x + v.z * v.z);
+        // Sliding friction takes μ g per second.
+        EXPECT_NEAR(fSpeed, 4.0f - c.fFriction * 9.81f * 0.2f, 0.15f) << c.fFriction;
+    }
+}
+
+TEST(KitContacts, DeletingAnObjectEndsItsContacts)
+{
+    KitWorld kWorld;
+    KitObject* pkGround = kWorld.CreateFixedObject("sol", MakeGround(0.0f), {}, nullptr);
+    KitObject* pkBox = DropBox(kWorld, {0, 0.25f, 0});
+    Recorder kRecorder;
+    pkBox->SetCollisionListener(&kRecorder);
+    pkBox->SetFrictionListener(&kRecorder);
+    RunFor(kWorld, 0.2f);
+    ASSERT_TRUE(kRecorder.pkContact);
+    kWorld.DeleteObject(pkGround);
+    EXPECT_EQ(kRecorder.iEnds, 1);
+    EXPECT_EQ(kRecorder.iFrictionEnds, 1);
+    EXPECT_EQ(kRecorder.pkContact, nullptr);
+    RunFor(kWorld, 0.2f);
+    EXPECT_LT(pkBox->GetPose().position.y, 0.1f); // falling: nothing holds it any more
+}

@@ -1,0 +1,116 @@
+// saveinspect run as a program on archives written by the test: what it prints, and the
+// error and exit status for files that are missing, not archives or damaged.
+#include "game/career/SaveArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct InspectRun {
+    int iStatus = -1;
+    std::string kOutput;
+};
+
+class SaveInspectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char acDir[] = "/tmp/saveinspect-test-XXXXXX";
+        ASSERT_NE(mkdtemp(acDir), nullptr);
+        m_kDir = acDir;
+    }
+    void TearDown() override { std::system(("rm -rf " + m_kDir).c_str()); }
+
+    static InspectRun Inspect(const std::string& kArguments)
+    {
+        InspectRun kRun;
+        std::FILE* pkPipe = popen((SAVEINSPECT_PATH " " + kArguments + " 2>&1").c_str(), "r");
+        if (!pkPipe)
+            return kRun;
+        char acBuffer[4096];
+        std::size_t uiRead;
+        while ((uiRead = std::fread(acBuffer, 1, sizeof(acBuffer), pkPipe)) > 0)
+            kRun.kOutput.append(acBuffer, uiRead);
+        int iStatus = pclose(pkPipe);
+        kRun.iStatus = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+        return kRun;
+    }
+
+    std::string WriteProfile()
+    {
+        std::string kPath = m_kDir + "/Ann.svg";
+        SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
+        kArchive.Create(kPath.c_str());
+        kArchive.AddSection("UserProfile");
+        kArchive.AddRow();
+        kArchive.AddColumn(CELL_STRING, "UserName");
+        kArchive.AddColumn(CELL_INT, "KartNumber");
+        kArchive.AddColumn(CELL_BOOL, "ForceFeedback");
+        kArchive.AddColumn(CELL_FLOAT, "Level");
+        kArchive.PutString("UserName", "Ann");
+        kArchive.PutInt("KartNumber", 42);
+        kArchive.PutBool("ForceFeedback", 1);
+        kArchive.PutFloat("Level", 0.5f);
+        kArchive.AddSection("KeyBindingsData");
+        kArchive.AddColumn(CELL_INT, "First");
+        kArchive.AddColumn(CELL_INT, "Second");
+        kArchive.AddRow();
+        kArchive.PutInt("First", 200);
+        kArchive.PutInt("Second", 179);
+        EXPECT_TRUE(kArchive.Close());
+        return kPath;
+    }
+
+    std::string m_kDir;
+};
+
+} // namespace
+
+TEST_F(SaveInspectTest, PrintsSectionsColumnsAndCells)
+{
+    std::string kPath = WriteProfile();
+    InspectRun kRun = Inspect(kPath);
+    EXPECT_EQ(kRun.iStatus, 0) << kRun.kOutput;
+    for (const char* pcExpected :
+         {"player profile, 2 sections", "  UserName = Ann", "  KartNumber = 42",
+          "section \"UserProfile\": 5 columns, 1 rows", "column 0: Del (bool)", "column 3: ForceFeedback (bool)",
+          "UserName=\"Ann\" KartNumber=42 ForceFeedback=true Level=0.5",
+          "section \"KeyBindingsData\": 3 columns, 1 rows", "row 0: Del=false First=200 Second=179"})
+        EXPECT_NE(kRun.kOutput.find(pcExpected), std::string::npos) << pcExpected << "\n" << kRun.kOutput;
+}
+
+TEST_F(SaveInspectTest, BadFilesGiveAnErrorAndStatusOne)
+{
+    std::string kPath = WriteProfile();
+    std::ifstream kIn(kPath, std::ios::binary);
+    std::string kBytes((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    std::string kCut = m_kDir + "/cut.svg";
+    std::ofstream(kCut, std::ios::binary) << kBytes.substr(0, kBytes.size() - 3);
+    std::string kFlipped = m_kDir + "/flipped.svg";
+    kBytes[20] ^= 0x10;
+    std::ofstream(kFlipped, std::ios::binary) << kBytes;
+    std::string kText = m_kDir + "/notes.txt";
+    std::ofstream(kText) << "hello, this is not an archive";
+    struct Case {
+        std::string kFile;
+        const char* pcMessage;
+    };
+    const Case akCases[] = {{kCut, "damaged archive"},
+                            {kFlipped, "damaged archive"},
+                            {kText, "not a save archive"},
+                            {m_kDir + "/missing.svg", "No such file"}};
+    for (const Case& kCase : akCases) {
+        InspectRun kRun = Inspect(kCase.kFile);
+        EXPECT_EQ(kRun.iStatus, 1) << kCase.kFile;
+        EXPECT_NE(kRun.kOutput.find(kCase.pcMessage), std::string::npos) << kRun.kOutput;
+    }
+    EXPECT_EQ(Inspect("").iStatus, 2);
+}
