@@ -32,7 +32,7 @@ for target in "${targets[@]}"; do
   dict=()
   if [ -f "$corpus.dict" ]; then dict=(-dict="$corpus.dict"); fi
   echo "run-fuzz: $target for ${seconds}s"
-  "$exe" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
+  "$exe" "${dict[@]}" -max_len=65536 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
   test "${PIPESTATUS[0]}" -eq 0
 done
 echo "run-fuzz: all targets clean"

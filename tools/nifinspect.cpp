@@ -13,6 +13,8 @@
 // extra-data or controller list are shown side by side under their owner. "#n" is the id the
 // engine's writer would give the object, "file id" the id the file gave it. Objects the
 // file holds that no top-level object reaches are listed at the end.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -232,6 +234,11 @@ void PrintTree(NiStream& kLoaded, bool bBrief) {
 bool ReadBytes(const char* pcPath, std::vector<uint8_t>& rkBytes) {
     std::FILE* pkFile = std::fopen(pcPath, "rb");
     if (!pkFile) return false;
+    // Room for the whole file at once when it is a plain file of known size.
+    struct stat kInfo;
+    if (fstat(fileno(pkFile), &kInfo) == 0 && S_ISREG(kInfo.st_mode) && kInfo.st_size > 0) {
+        rkBytes.reserve(static_cast<std::size_t>(kInfo.st_size));
+    }
     uint8_t aucChunk[65536];
     std::size_t uiRead;
     while ((uiRead = std::fread(aucChunk, 1, sizeof(aucChunk), pkFile)) > 0) {
@@ -286,6 +293,8 @@ int main(int argc, char** argv) {
         WatchScope kWatch(kBytes);
         bLoaded = kStream.LoadFromMemory(kBytes.data(), kBytes.size());
     }
+    // The objects are read: the file's bytes are not needed any more.
+    std::vector<uint8_t>().swap(kBytes);
     int iResult = 0;
     if (bLoaded) {
         std::printf("%s: version %s, %zu objects, %u top level\n", pcPath,

@@ -251,18 +251,33 @@ void NiKeyframeManager::ReadFromStream(NiStream& kStream) {
 }
 
 void NiKeyframeManager::ResolveLinks(NiStream& kStream) {
+    // The inline sequences are made in AfterLinks, once every holding link is in place.
     NiTimeController::ResolveLinks(kStream);
+}
+
+void NiKeyframeManager::AfterLinks(NiStream& kStream) {
+    NiTimeController::AfterLinks(kStream);
     auto* pkRecord = dynamic_cast<NiKeyframeManagerLinkRecord*>(kStream.GetCurrentLinkRecord());
-    if (!pkRecord) return;
+    if (!pkRecord || kStream.HasFailed()) return;
     std::size_t uiObject = 0;
     for (std::size_t i = 0; i < pkRecord->m_kNames.size(); ++i) {
         auto spSequence = std::make_unique<NiKeyframeSequence>(pkRecord->m_kNames[i].get());
         spSequence->SetReferenceValue(pkRecord->m_kRefValues[i]);
         spSequence->SetTextKeys(kStream.LookupLinkAs<NiTextKeyExtraData>(pkRecord->m_kTextKeyIds[i]));
         for (uint32_t j = 0; j < pkRecord->m_kObjectCounts[i]; ++j, ++uiObject) {
-            spSequence->AddObject(
-                pkRecord->m_kObjectNames[uiObject].get(),
-                kStream.LookupLinkAs<NiKeyframeController>(pkRecord->m_kControllerIds[uiObject]));
+            NiObject* pkController =
+                kStream.LookupLinkAs<NiKeyframeController>(pkRecord->m_kControllerIds[uiObject]);
+            if (kStream.HasFailed()) return;
+            // A controller that holds this manager (through its chain) would close a
+            // reference loop: its entry stays, empty.
+            if (kStream.HoldsThroughLinks(&pkController, 1, this)) {
+                NiOutputDebugString(
+                    "NiKeyframeManager: a sequence's controller link dropped: the controller "
+                    "holds the manager\n");
+                pkController = nullptr;
+            }
+            spSequence->AddObject(pkRecord->m_kObjectNames[uiObject].get(),
+                                  static_cast<NiKeyframeController*>(pkController));
         }
         FileSequence(std::move(spSequence));
     }

@@ -69,6 +69,9 @@ public:
     // dropped.
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
+    // Files the inline sequences; a controller that would hold the manager (a reference
+    // loop) leaves its entry empty, with a debug line.
+    void AfterLinks(NiStream& kStream) override;
     // The controller part, and the controllers and text keys of inline sequences (which
     // nothing else may hold in the file).
     bool CollectForWrite(NiStream& kStream) override;

@@ -8,6 +8,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiSystem.h"
 
 NI_IMPLEMENT_CLASS(NiLookAtController, NiTimeController)
 NI_IMPLEMENT_CONCRETE_LOADER(NiLookAtController)
@@ -31,11 +32,11 @@ NiLookAtController::NiLookAtController() = default;
 NiLookAtController::~NiLookAtController() = default;
 
 void NiLookAtController::AdvanceTo(float fTime) {
-    if (!m_pkLookAt || !IsActive() || fTime == GetLastTime()) return;
+    if (!m_spLookAt || !IsActive() || fTime == GetLastTime()) return;
     NiAVObject* pkTarget = NiCastTo<NiAVObject>(GetTarget());
     if (!pkTarget) return;
 
-    const NiVec3 kLookAt = m_pkLookAt->m_worldTranslate;
+    const NiVec3 kLookAt = m_spLookAt->m_worldTranslate;
     NiMat3 kParentRotate = NiMat3::Identity;
     NiVec3 kPosition = pkTarget->m_localTranslate;
     if (const NiNode* pkParent = pkTarget->GetParent()) {
@@ -85,18 +86,18 @@ void NiLookAtController::ForEachUnownedLink(
 NiObject* NiLookAtController::CreateCopy() {
     auto* pkCopy = new NiLookAtController;
     CopyMembers(pkCopy);
-    pkCopy->m_pkLookAt = m_pkLookAt;
+    pkCopy->m_spLookAt = m_spLookAt;
     return pkCopy;
 }
 
 void NiLookAtController::FinishCopy(NiObject* pkCopy) {
     NiTimeController::FinishCopy(pkCopy);
     auto* pkCopyController = NiCastTo<NiLookAtController>(pkCopy);
-    if (!pkCopyController || !m_pkLookAt) return;
+    if (!pkCopyController || !m_spLookAt) return;
     // A look-at object copied in the same operation is looked at by the copy; otherwise
     // the copy keeps looking at the original, which is part of a live scene.
-    if (NiAVObject* pkClone = NiCastTo<NiAVObject>(m_pkLookAt->LookupCopy())) {
-        pkCopyController->m_pkLookAt = pkClone;
+    if (NiAVObject* pkClone = NiCastTo<NiAVObject>(m_spLookAt->LookupCopy())) {
+        pkCopyController->m_spLookAt = pkClone;
     }
 }
 
@@ -111,20 +112,41 @@ void NiLookAtController::ReadFromStream(NiStream& kStream) {
 
 void NiLookAtController::ResolveLinks(NiStream& kStream) {
     NiTimeController::ResolveLinks(kStream);
-    m_pkLookAt = kStream.LookupLinkField<NiAVObject>(LOOK_AT_LINK_FIELD);
+    // Only the class is checked here: the object is taken in AfterLinks.
+    kStream.LookupLinkField<NiAVObject>(LOOK_AT_LINK_FIELD);
+}
+
+void NiLookAtController::AfterLinks(NiStream& kStream) {
+    NiTimeController::AfterLinks(kStream);
+    if (kStream.HasFailed()) return;
+    NiObject* pkLookAt = kStream.LookupLinkField<NiAVObject>(LOOK_AT_LINK_FIELD);
+    // An object that holds this controller (it is the target or one of its ancestors, for
+    // one) would close a reference loop: the link is dropped, the rest of the file stays.
+    if (kStream.HoldsThroughLinks(&pkLookAt, 1, this)) {
+        NiOutputDebugString(
+            "NiLookAtController: look-at link dropped: the object holds the controller\n");
+        return;
+    }
+    m_spLookAt = static_cast<NiAVObject*>(pkLookAt);
+}
+
+bool NiLookAtController::CollectForWrite(NiStream& kStream) {
+    if (!NiTimeController::CollectForWrite(kStream)) return false;
+    if (m_spLookAt) m_spLookAt->CollectForWrite(kStream);
+    return true;
 }
 
 void NiLookAtController::WriteToStream(NiStream& kStream) const {
     NiTimeController::WriteToStream(kStream);
-    kStream.WriteLinkId(m_pkLookAt);
+    kStream.WriteLinkId(m_spLookAt);
 }
 
 bool NiLookAtController::IsEqualTo(const NiObject* pkOther) const {
     if (!NiTimeController::IsEqualTo(pkOther)) return false;
     const auto* pkController = NiCastTo<NiLookAtController>(pkOther);
     if (!pkController) return false;
-    const NiAVObject* pkA = m_pkLookAt;
-    const NiAVObject* pkB = pkController->m_pkLookAt;
+    const NiAVObject* pkA = m_spLookAt;
+    const NiAVObject* pkB = pkController->m_spLookAt;
     if (!pkA || !pkB) return !pkA && !pkB;
     if (t_bComparingLookAt) {
         // Inside the comparison of a look-at object: names only.
@@ -141,7 +163,7 @@ bool NiLookAtController::IsEqualTo(const NiObject* pkOther) const {
 void NiLookAtController::AppendDebugStrings(NiDebugLines& kLines) const {
     NiTimeController::AppendDebugStrings(kLines);
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiLookAtController"));
-    NiAppendDebugLine(kLines, NiDebugLinePointer("m_pkLookAt", m_pkLookAt));
+    NiAppendDebugLine(kLines, NiDebugLinePointer("m_pkLookAt", m_spLookAt.Get()));
     NiAppendDebugLine(kLines, NiDebugLineBool("flip", GetFlip()));
     NiAppendDebugLine(kLines, NiDebugLineUShort("axis", GetAxis()));
 }

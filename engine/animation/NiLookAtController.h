@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/core/NiAVObject.h"
+#include "engine/core/NiRef.h"
 #include "engine/core/NiTimeController.h"
-
-class NiAVObject;
 
 class NiLookAtController : public NiTimeController {
     NI_DECLARE_CLASS(NiLookAtController)
@@ -22,10 +22,11 @@ public:
     NiLookAtController();
     ~NiLookAtController() override;
 
-    // The look-at object is a plain pointer (no reference): it must live in the same scene
-    // as the target, which keeps it alive.
-    NiAVObject* GetLookAt() const { return m_pkLookAt; }
-    void SetLookAt(NiAVObject* pkObject) { m_pkLookAt = pkObject; }
+    // The controller holds a reference to its look-at object, which may lie outside the
+    // tree that holds the controller. The caller must not make it an object that holds the
+    // controller (a reference loop); a file that does is refused that link.
+    NiAVObject* GetLookAt() const { return m_spLookAt; }
+    void SetLookAt(NiAVObject* pkObject) { m_spLookAt = pkObject; }
     bool GetFlip() const { return (GetFlags() >> FLIP_BIT) & 1u; }
     void SetFlip(bool bFlip) { SetFlagBit(bFlip, FLIP_BIT); }
     uint16_t GetAxis() const { return (GetFlags() >> AXIS_POS) & AXIS_MASK; }
@@ -45,12 +46,17 @@ public:
     void FinishCopy(NiObject* pkCopy) override;
     // Record: the controller part, then the look-at object's link id.
     void ReadFromStream(NiStream& kStream) override;
+    // The look-at object is taken once every holding link is in place: one that holds the
+    // controller (through its subtree) is dropped with a debug line.
     void ResolveLinks(NiStream& kStream) override;
+    void AfterLinks(NiStream& kStream) override;
+    // The controller part and the look-at object.
+    bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     // The controller part; both without a look-at object or both with equal ones.
     bool IsEqualTo(const NiObject* pkOther) const override;
     void AppendDebugStrings(NiDebugLines& kLines) const override;
 
 private:
-    NiAVObject* m_pkLookAt = nullptr;
+    NiRef<NiAVObject> m_spLookAt;
 };

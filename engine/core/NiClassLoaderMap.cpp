@@ -36,3 +36,11 @@ uint32_t NiClassLoaderMap::GetCount() {
     const std::unique_ptr<LoaderMap>& rspMap = TheMap();
     return rspMap ? rspMap->GetCount() : 0;
 }
+
+void NiClassLoaderMap::ForEach(const std::function<void(const char*, NiCreateFunction)>& kVisit) {
+    const std::unique_ptr<LoaderMap>& rspMap = TheMap();
+    if (!rspMap) return;
+    rspMap->ForEach([&kVisit](const char* pcName, NiCreateFunction pfnCreate) {
+        kVisit(pcName, pfnCreate);
+    });
+}

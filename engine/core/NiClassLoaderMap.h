@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class NiObject;
 class NiStream;
@@ -25,4 +26,6 @@ public:
     static NiCreateFunction Find(const char* pcClassName);
     // Number of registered names (0 before the first Insert).
     static uint32_t GetCount();
+    // Every name with its create function, in the map's order (tools list them).
+    static void ForEach(const std::function<void(const char*, NiCreateFunction)>& kVisit);
 };

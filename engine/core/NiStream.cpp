@@ -2,12 +2,18 @@
 // whole-file writer.
 #include "engine/core/NiStream.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "engine/core/NiSystem.h"
+#include "platform/win32/Win32File.h"
 
 int32_t NiStreamErrorCode = 0;
 char NiStreamErrorText[256] = {};
@@ -20,27 +26,31 @@ constexpr const char* END_MARKER = "End Of File";
 constexpr std::size_t HEADER_LINE_LENGTHS[3] = {47, 23, 19};
 // The header characters that every version shares (up to and including "Version ").
 constexpr std::size_t HEADER_PREFIX_LENGTH = 32;
-constexpr std::size_t FILE_BUFFER_SIZE = 10240;
 
-// Reads the bytes of a load held in memory, for the line reader.
-class MemoryInput : public NiBinaryStream {
-public:
-    MemoryInput(const std::vector<uint8_t>& kData, std::size_t& ruiPos)
-        : m_kData(kData), m_ruiPos(ruiPos) {}
-    bool IsGood() const override { return true; }
-    unsigned int Read(void* pvDest, unsigned int uiBytes) override {
-        std::size_t uiLeft = m_kData.size() - m_ruiPos;
-        std::size_t uiCount = uiBytes < uiLeft ? uiBytes : uiLeft;
-        if (uiCount) std::memcpy(pvDest, m_kData.data() + m_ruiPos, uiCount);
-        m_ruiPos += uiCount;
-        return static_cast<unsigned int>(uiCount);
+// The files this thread is loading, outermost first (keys from FileKey), so that a file
+// that names itself, or files that name each other, are refused instead of recursing.
+thread_local std::vector<std::string> t_kFilesLoading;
+NiStream::FileSource g_pfnFileSource = nullptr;
+
+// The key of a file in t_kFilesLoading: its real path when the file system has it, the
+// name as the source knows it otherwise (letter case and separators folded as the
+// resolver folds them).
+std::string FileKey(const char* pcName, bool bFromSource) {
+    if (!bFromSource) {
+        std::string kResolved = KartResolvePath(pcName);
+        if (char* pcReal = realpath(kResolved.c_str(), nullptr)) {
+            std::string kKey = pcReal;
+            std::free(pcReal);
+            return kKey;
+        }
     }
-    unsigned int Write(const void*, unsigned int) override { return 0; }
-
-private:
-    const std::vector<uint8_t>& m_kData;
-    std::size_t& m_ruiPos;
-};
+    std::string kKey = pcName;
+    for (char& c : kKey) {
+        if (c == '\\') c = '/';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return "source:" + kKey;
+}
 
 std::string Format(const char* pcFormat, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* pcFormat, ...) {
@@ -64,11 +74,38 @@ char* CopyText(const std::string& kText) {
 
 }  // namespace
 
-struct NiStream::LinkEntry {
-    uint32_t m_uiLinkId;
-    NiObject* m_pkObject;
-    std::unique_ptr<NiLinkRecord> m_spRecord;
-    LinkEntry* m_pkNext;
+namespace {
+
+// A file read through the C library, as a byte stream (a failed read ends the data).
+class FileInput : public NiBinaryStream {
+public:
+    explicit FileInput(std::FILE* pkFile) : m_pkFile(pkFile) {}
+    bool IsGood() const override { return true; }
+    unsigned int Read(void* pvDest, unsigned int uiBytes) override {
+        return static_cast<unsigned int>(std::fread(pvDest, 1, uiBytes, m_pkFile));
+    }
+    unsigned int Write(const void*, unsigned int) override { return 0; }
+
+private:
+    std::FILE* m_pkFile;
+};
+
+}  // namespace
+
+// The header lines are read through the line reader from the stream's input.
+class NiStream::InputLines : public NiBinaryStream {
+public:
+    explicit InputLines(NiStream& kStream) : m_kStream(kStream) {}
+    bool IsGood() const override { return true; }
+    unsigned int Read(void* pvDest, unsigned int uiBytes) override {
+        std::size_t uiLeft = m_kStream.GetRemainingBytes();
+        std::size_t uiCount = uiBytes < uiLeft ? uiBytes : uiLeft;
+        return m_kStream.Take(pvDest, uiCount) ? static_cast<unsigned int>(uiCount) : 0;
+    }
+    unsigned int Write(const void*, unsigned int) override { return 0; }
+
+private:
+    NiStream& m_kStream;
 };
 
 NiStream::NiStream() : m_kSharedObjects(37) {
@@ -83,37 +120,99 @@ NiStream::~NiStream() {
 
 // ------------------------------------------------------------------------------ loading
 
+NiStream::FileSource NiStream::SetFileSource(FileSource pfnSource) {
+    FileSource pfnOld = g_pfnFileSource;
+    g_pfnFileSource = pfnSource;
+    return pfnOld;
+}
+
 bool NiStream::LoadFile(const char* pcFileName) {
     if (pcFileName) m_kFileName = pcFileName;
     m_bFailed = false;
-    NiBufferedFile kFile(m_kFileName.c_str(), NiBufferedFile::READ,
-                         static_cast<unsigned int>(FILE_BUFFER_SIZE));
-    if (!kFile.IsGood()) {
+    const uint8_t* pucSourceData = nullptr;
+    std::size_t uiSourceBytes = 0;
+    const bool bFromSource =
+        g_pfnFileSource && g_pfnFileSource(m_kFileName.c_str(), pucSourceData, uiSourceBytes);
+
+    const std::string kKey = FileKey(m_kFileName.c_str(), bFromSource);
+    const char* pcRefusal = nullptr;
+    if (t_kFilesLoading.size() >= MAX_NESTED_LOADS) pcRefusal = "nested too deep";
+    for (const std::string& kLoading : t_kFilesLoading) {
+        if (kLoading == kKey) pcRefusal = "is being loaded already";
+    }
+    if (pcRefusal) {
+        std::string kText = Format("%s %s", m_kFileName.c_str(), pcRefusal);
+        NiOutputDebugString(Format("NiStream: %s: the load is refused\n", kText.c_str()).c_str());
+        Fail(NI_STREAM_NESTED_LOAD, kText.c_str());
+        return false;
+    }
+    t_kFilesLoading.push_back(kKey);
+    bool bLoaded = bFromSource ? LoadFromMemory(pucSourceData, uiSourceBytes)
+                               : LoadFileUnguarded();
+    t_kFilesLoading.pop_back();
+    return bLoaded;
+}
+
+bool NiStream::LoadFileUnguarded() {
+    std::FILE* pkFile = KartFopen(m_kFileName.c_str(), "rb");
+    if (!pkFile) {
         Fail(NI_STREAM_CANNOT_OPEN, Format("%s %s", m_kFileName.c_str(), "cannot load file").c_str());
         return false;
     }
-    return LoadFromInput(kFile);
+    // This object does the buffering, a chunk at a time.
+    std::setvbuf(pkFile, nullptr, _IONBF, 0);
+    struct stat kInfo;
+    if (fstat(fileno(pkFile), &kInfo) != 0 || !S_ISREG(kInfo.st_mode)) {
+        // Not a plain file (a pipe, a folder): its size is not known beforehand, so it is
+        // read whole, as any byte stream.
+        FileInput kInput(pkFile);
+        bool bLoaded = LoadFromInput(kInput);
+        std::fclose(pkFile);
+        return bLoaded;
+    }
+    const long lSize = static_cast<long>(kInfo.st_size);
+    m_pkInputFile = pkFile;
+    m_kInputBuffer.resize(FILE_CHUNK_BYTES);
+    m_pucWindow = m_kInputBuffer.data();
+    m_uiWindowSize = 0;
+    m_uiWindowStart = 0;
+    m_uiInputSize = static_cast<uint64_t>(lSize);
+    return LoadObjects();
 }
 
 bool NiStream::LoadFromInput(NiBinaryStream& kInput) {
-    m_kInput.clear();
-    uint8_t aucChunk[FILE_BUFFER_SIZE];
+    // The size is not known beforehand: the bytes are gathered (the buffer doubling as it
+    // fills) and let go once the records are read.
+    m_kInputBuffer.clear();
+    std::size_t uiUsed = 0;
     for (;;) {
-        unsigned int uiRead = kInput.Read(aucChunk, sizeof(aucChunk));
+        if (m_kInputBuffer.size() - uiUsed < FILE_CHUNK_BYTES / 16) {
+            m_kInputBuffer.resize(m_kInputBuffer.empty() ? FILE_CHUNK_BYTES / 16
+                                                         : m_kInputBuffer.size() * 2);
+        }
+        std::size_t uiRoom = m_kInputBuffer.size() - uiUsed;
+        unsigned int uiAsk = uiRoom > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(uiRoom);
+        unsigned int uiRead = kInput.Read(m_kInputBuffer.data() + uiUsed, uiAsk);
         if (uiRead == 0) break;
-        m_kInput.insert(m_kInput.end(), aucChunk, aucChunk + uiRead);
+        uiUsed += uiRead;
     }
+    m_pucWindow = m_kInputBuffer.data();
+    m_uiWindowSize = uiUsed;
+    m_uiWindowStart = 0;
+    m_uiInputSize = uiUsed;
     return LoadObjects();
 }
 
 bool NiStream::LoadFromMemory(const void* pvData, std::size_t uiBytes) {
-    const uint8_t* pucData = static_cast<const uint8_t*>(pvData);
-    if (pucData && uiBytes) m_kInput.assign(pucData, pucData + uiBytes);
-    else m_kInput.clear();
+    m_pucWindow = pvData ? static_cast<const uint8_t*>(pvData) : nullptr;
+    m_uiWindowSize = m_pucWindow ? uiBytes : 0;
+    m_uiWindowStart = 0;
+    m_uiInputSize = m_uiWindowSize;
     return LoadObjects();
 }
 
-bool NiStream::ReadHeaderFrom(NiBinaryStream& kInput) {
+bool NiStream::ReadHeader() {
+    InputLines kInput(*this);
     char acLine[HEADER_LINE_CAPACITY];
     NiReadLine(kInput, acLine, HEADER_LINE_CAPACITY);
     if (std::strcmp(acLine, HEADER_TEXT) == 0) {
@@ -153,22 +252,22 @@ bool NiStream::ReadHeaderFrom(NiBinaryStream& kInput) {
 
 bool NiStream::LoadObjects() {
     m_bFailed = false;
-    m_uiInputPos = 0;
+    m_uiWindowPos = 0;
     m_kCurrentClass.clear();
-    MemoryInput kInput(m_kInput, m_uiInputPos);
-    if (!ReadHeaderFrom(kInput)) {
+    if (!ReadHeader()) {
         ReleaseLoadState();
         return false;
     }
 
     // The header passed: the previous load's objects go.
     m_kTopLevel.clear();
-    m_kObjectList.clear();
+    std::unordered_set<const NiObject*> kTopLevelSet;
 
+    std::string kName;
     for (;;) {
         char* pcName = nullptr;
         if (!ReadString(pcName)) break;
-        std::string kName = pcName ? pcName : "";
+        kName.assign(pcName ? pcName : "");
         delete[] pcName;
         if (kName == END_MARKER) break;
 
@@ -176,7 +275,7 @@ bool NiStream::LoadObjects() {
         if (kName == TOP_LEVEL_MARKER) {
             bTopLevel = true;
             if (!ReadString(pcName)) break;
-            kName = pcName ? pcName : "";
+            kName.assign(pcName ? pcName : "");
             delete[] pcName;
         }
         if (kName.empty()) {
@@ -209,31 +308,30 @@ bool NiStream::LoadObjects() {
                  Format("%s %s", "cannot create object of abstract class", kName.c_str()).c_str());
             break;
         }
-        if (bTopLevel) {
-            bool bPresent = false;
-            for (const NiRef<NiObject>& rspTop : m_kTopLevel) bPresent |= rspTop.Get() == pkObject;
-            if (!bPresent) m_kTopLevel.emplace_back(pkObject);
-        }
+        if (bTopLevel && kTopLevelSet.insert(pkObject).second) m_kTopLevel.emplace_back(pkObject);
         m_pkCurrentRecord = nullptr;
         m_spPendingRecord.reset();
     }
     m_kCurrentClass.clear();
+    // Every record is read: the input bytes are not needed any more.
+    ReleaseInput();
 
+    // Entries added while linking (none today) would move the vector: index, not pointer.
     if (!m_bFailed) {
-        for (uint32_t uiLinkId : m_kObjectList) {
-            LinkEntry* pkEntry = FindLinkEntry(uiLinkId);
-            if (!pkEntry || !pkEntry->m_pkObject) continue;
-            m_pkCurrentRecord = pkEntry->m_spRecord.get();
-            pkEntry->m_pkObject->ResolveLinks(*this);
+        for (std::size_t i = 0; i < m_kLinkEntries.size(); ++i) {
+            LinkEntry& rkEntry = m_kLinkEntries[i];
+            if (!rkEntry.m_pkObject) continue;
+            m_pkCurrentRecord = rkEntry.m_spRecord.get();
+            rkEntry.m_pkObject->ResolveLinks(*this);
             if (m_bFailed) break;
         }
     }
     if (!m_bFailed) {
-        for (uint32_t uiLinkId : m_kObjectList) {
-            LinkEntry* pkEntry = FindLinkEntry(uiLinkId);
-            if (!pkEntry || !pkEntry->m_pkObject) continue;
-            m_pkCurrentRecord = pkEntry->m_spRecord.get();
-            pkEntry->m_pkObject->AfterLinks(*this);
+        for (std::size_t i = 0; i < m_kLinkEntries.size(); ++i) {
+            LinkEntry& rkEntry = m_kLinkEntries[i];
+            if (!rkEntry.m_pkObject) continue;
+            m_pkCurrentRecord = rkEntry.m_spRecord.get();
+            rkEntry.m_pkObject->AfterLinks(*this);
             if (m_bFailed) break;
         }
     }
@@ -242,17 +340,27 @@ bool NiStream::LoadObjects() {
     return bSucceeded;
 }
 
+void NiStream::ReleaseInput() {
+    if (m_pkInputFile) std::fclose(m_pkInputFile);
+    m_pkInputFile = nullptr;
+    std::vector<uint8_t>().swap(m_kInputBuffer);
+    m_pucWindow = nullptr;
+    m_uiWindowSize = 0;
+    m_uiWindowPos = 0;
+    m_uiWindowStart = 0;
+    m_uiInputSize = 0;
+}
+
 void NiStream::ReleaseLoadState() {
+    ReleaseInput();
     ClearLinkMap();
     m_pkCurrentRecord = nullptr;
     m_spPendingRecord.reset();
+    for (auto& rkMarks : m_akLoadMarks) std::unordered_set<const void*>().swap(rkMarks);
     // Objects that nothing else took a reference to are deleted here.
     std::vector<NiRef<NiObject>> kRead;
     kRead.swap(m_kReadObjects);
     kRead.clear();
-    m_kInput.clear();
-    m_kInput.shrink_to_fit();
-    m_uiInputPos = 0;
 }
 
 uint32_t NiStream::GetTopLevelCount() const { return static_cast<uint32_t>(m_kTopLevel.size()); }
@@ -271,11 +379,29 @@ bool NiStream::IsVersionBelow(const char* pcVersion) const {
 
 // ------------------------------------------------------------------------------ reads
 
-bool NiStream::Take(void* pvDest, std::size_t uiBytes) {
-    if (!m_bFailed && uiBytes <= m_kInput.size() - m_uiInputPos) {
-        if (uiBytes) std::memcpy(pvDest, m_kInput.data() + m_uiInputPos, uiBytes);
-        m_uiInputPos += uiBytes;
-        return true;
+bool NiStream::TakeSlow(void* pvDest, std::size_t uiBytes) {
+    if (!m_bFailed && uiBytes <= GetRemainingBytes()) {
+        // The bytes run past the window: the rest of it, then the next chunks of the file.
+        uint8_t* pucDest = static_cast<uint8_t*>(pvDest);
+        for (;;) {
+            std::size_t uiHere = m_uiWindowSize - m_uiWindowPos;
+            if (uiHere > uiBytes) uiHere = uiBytes;
+            if (uiHere) std::memcpy(pucDest, m_pucWindow + m_uiWindowPos, uiHere);
+            pucDest += uiHere;
+            m_uiWindowPos += uiHere;
+            uiBytes -= uiHere;
+            if (uiBytes == 0) return true;
+            if (!m_pkInputFile) break;
+            m_uiWindowStart += m_uiWindowSize;
+            m_uiWindowPos = 0;
+            m_uiWindowSize = std::fread(m_kInputBuffer.data(), 1, m_kInputBuffer.size(), m_pkInputFile);
+            // A file that became shorter than it was when opened.
+            if (m_uiWindowSize == 0) {
+                m_uiInputSize = m_uiWindowStart;
+                break;
+            }
+        }
+        pvDest = pucDest;
     }
     if (uiBytes) std::memset(pvDest, 0, uiBytes);
     if (!m_bFailed) {
@@ -286,44 +412,55 @@ bool NiStream::Take(void* pvDest, std::size_t uiBytes) {
     return false;
 }
 
-std::size_t NiStream::GetRemainingBytes() const { return m_kInput.size() - m_uiInputPos; }
+std::size_t NiStream::GetRemainingBytes() const {
+    return static_cast<std::size_t>(m_uiInputSize - (m_uiWindowStart + m_uiWindowPos));
+}
+
+namespace {
+
+constexpr bool LITTLE_ENDIAN_HOST = std::endian::native == std::endian::little;
+
+// Values arrive little-endian; a big-endian host turns them round in place.
+template <class T>
+void FromLittleEndian(T* pValues, std::size_t uiCount) {
+    if constexpr (!LITTLE_ENDIAN_HOST && sizeof(T) > 1) {
+        for (std::size_t i = 0; i < uiCount; ++i) {
+            uint8_t* puc = reinterpret_cast<uint8_t*>(pValues + i);
+            std::reverse(puc, puc + sizeof(T));
+        }
+    } else {
+        (void)pValues;
+        (void)uiCount;
+    }
+}
+
+}  // namespace
 
 bool NiStream::ReadUInt8(uint8_t& ruiValue) { return Take(&ruiValue, 1); }
 
-bool NiStream::ReadInt8(int8_t& riValue) {
-    uint8_t uiValue;
-    bool bOk = ReadUInt8(uiValue);
-    riValue = static_cast<int8_t>(uiValue);
-    return bOk;
-}
+bool NiStream::ReadInt8(int8_t& riValue) { return Take(&riValue, 1); }
 
 bool NiStream::ReadUInt16(uint16_t& ruiValue) {
-    uint8_t aucBytes[2];
-    bool bOk = Take(aucBytes, 2);
-    ruiValue = static_cast<uint16_t>(aucBytes[0] | (aucBytes[1] << 8));
+    bool bOk = Take(&ruiValue, 2);
+    FromLittleEndian(&ruiValue, 1);
     return bOk;
 }
 
 bool NiStream::ReadInt16(int16_t& riValue) {
-    uint16_t uiValue;
-    bool bOk = ReadUInt16(uiValue);
-    riValue = static_cast<int16_t>(uiValue);
+    bool bOk = Take(&riValue, 2);
+    FromLittleEndian(&riValue, 1);
     return bOk;
 }
 
 bool NiStream::ReadUInt32(uint32_t& ruiValue) {
-    uint8_t aucBytes[4];
-    bool bOk = Take(aucBytes, 4);
-    ruiValue = static_cast<uint32_t>(aucBytes[0]) | (static_cast<uint32_t>(aucBytes[1]) << 8) |
-               (static_cast<uint32_t>(aucBytes[2]) << 16) |
-               (static_cast<uint32_t>(aucBytes[3]) << 24);
+    bool bOk = Take(&ruiValue, 4);
+    FromLittleEndian(&ruiValue, 1);
     return bOk;
 }
 
 bool NiStream::ReadInt32(int32_t& riValue) {
-    uint32_t uiValue;
-    bool bOk = ReadUInt32(uiValue);
-    riValue = static_cast<int32_t>(uiValue);
+    bool bOk = Take(&riValue, 4);
+    FromLittleEndian(&riValue, 1);
     return bOk;
 }
 
@@ -355,20 +492,21 @@ bool NiStream::ReadUInt8Array(uint8_t* puiValues, uint32_t uiCount) {
 }
 
 bool NiStream::ReadUInt16Array(uint16_t* puiValues, uint32_t uiCount) {
-    bool bOk = true;
-    for (uint32_t i = 0; i < uiCount; ++i) bOk = ReadUInt16(puiValues[i]) && bOk;
+    bool bOk = Take(puiValues, static_cast<std::size_t>(uiCount) * 2);
+    FromLittleEndian(puiValues, uiCount);
     return bOk;
 }
 
 bool NiStream::ReadUInt32Array(uint32_t* puiValues, uint32_t uiCount) {
-    bool bOk = true;
-    for (uint32_t i = 0; i < uiCount; ++i) bOk = ReadUInt32(puiValues[i]) && bOk;
+    bool bOk = Take(puiValues, static_cast<std::size_t>(uiCount) * 4);
+    FromLittleEndian(puiValues, uiCount);
     return bOk;
 }
 
 bool NiStream::ReadFloatArray(float* pfValues, uint32_t uiCount) {
-    bool bOk = true;
-    for (uint32_t i = 0; i < uiCount; ++i) bOk = ReadFloat(pfValues[i]) && bOk;
+    static_assert(sizeof(float) == 4);
+    bool bOk = Take(pfValues, static_cast<std::size_t>(uiCount) * 4);
+    FromLittleEndian(pfValues, uiCount);
     return bOk;
 }
 
@@ -415,27 +553,67 @@ bool NiStream::CheckCount(uint64_t uiCount, uint64_t uiBytesEach, const char* pc
 
 // ------------------------------------------------------------------------------ writes
 
-void NiStream::Put(const void* pvSource, std::size_t uiBytes) {
-    const uint8_t* pucSource = static_cast<const uint8_t*>(pvSource);
-    if (uiBytes) m_kOutput.insert(m_kOutput.end(), pucSource, pucSource + uiBytes);
+void NiStream::PutSlow(const void* pvSource, std::size_t uiBytes) {
+    if (m_pkOutputFile) {
+        // A save to a file sends the buffer on and reuses it; bytes that would not fit
+        // in it go straight to the file.
+        FlushOutput();
+        if (uiBytes >= m_kOutput.size()) {
+            if (std::fwrite(pvSource, 1, uiBytes, m_pkOutputFile) != uiBytes && !m_bFailed) {
+                Fail(NI_STREAM_CANNOT_SAVE,
+                     Format("%s %s", m_kFileName.c_str(), "cannot save file").c_str());
+            }
+            return;
+        }
+    } else {
+        // A save to memory doubles its buffer.
+        std::size_t uiSize = m_kOutput.size() ? m_kOutput.size() : FILE_CHUNK_BYTES / 16;
+        while (uiSize - m_uiOutputUsed < uiBytes) uiSize *= 2;
+        m_kOutput.resize(uiSize);
+    }
+    std::memcpy(m_kOutput.data() + m_uiOutputUsed, pvSource, uiBytes);
+    m_uiOutputUsed += uiBytes;
 }
+
+bool NiStream::FlushOutput() {
+    if (!m_pkOutputFile) return true;
+    bool bOk = std::fwrite(m_kOutput.data(), 1, m_uiOutputUsed, m_pkOutputFile) == m_uiOutputUsed;
+    m_uiOutputUsed = 0;
+    if (!bOk && !m_bFailed) {
+        Fail(NI_STREAM_CANNOT_SAVE, Format("%s %s", m_kFileName.c_str(), "cannot save file").c_str());
+    }
+    return bOk;
+}
+
+namespace {
+
+// Little-endian copies of values for the writer (the values themselves on such a host).
+template <class T>
+void PutArray(NiStream& kStream, const T* pValues, uint32_t uiCount,
+              void (NiStream::*pfnPut)(const void*, uint32_t)) {
+    if constexpr (LITTLE_ENDIAN_HOST || sizeof(T) == 1) {
+        (kStream.*pfnPut)(pValues, static_cast<uint32_t>(uiCount * sizeof(T)));
+    } else {
+        for (uint32_t i = 0; i < uiCount; ++i) {
+            T kValue = pValues[i];
+            uint8_t* puc = reinterpret_cast<uint8_t*>(&kValue);
+            std::reverse(puc, puc + sizeof(T));
+            (kStream.*pfnPut)(&kValue, sizeof(T));
+        }
+    }
+}
+
+}  // namespace
 
 void NiStream::WriteUInt8(uint8_t uiValue) { Put(&uiValue, 1); }
 
-void NiStream::WriteInt8(int8_t iValue) { WriteUInt8(static_cast<uint8_t>(iValue)); }
+void NiStream::WriteInt8(int8_t iValue) { Put(&iValue, 1); }
 
-void NiStream::WriteUInt16(uint16_t uiValue) {
-    uint8_t aucBytes[2] = {static_cast<uint8_t>(uiValue), static_cast<uint8_t>(uiValue >> 8)};
-    Put(aucBytes, 2);
-}
+void NiStream::WriteUInt16(uint16_t uiValue) { PutArray(*this, &uiValue, 1, &NiStream::WriteBytes); }
 
 void NiStream::WriteInt16(int16_t iValue) { WriteUInt16(static_cast<uint16_t>(iValue)); }
 
-void NiStream::WriteUInt32(uint32_t uiValue) {
-    uint8_t aucBytes[4] = {static_cast<uint8_t>(uiValue), static_cast<uint8_t>(uiValue >> 8),
-                           static_cast<uint8_t>(uiValue >> 16), static_cast<uint8_t>(uiValue >> 24)};
-    Put(aucBytes, 4);
-}
+void NiStream::WriteUInt32(uint32_t uiValue) { PutArray(*this, &uiValue, 1, &NiStream::WriteBytes); }
 
 void NiStream::WriteInt32(int32_t iValue) { WriteUInt32(static_cast<uint32_t>(iValue)); }
 
@@ -459,15 +637,15 @@ void NiStream::WriteUInt8Array(const uint8_t* puiValues, uint32_t uiCount) {
 }
 
 void NiStream::WriteUInt16Array(const uint16_t* puiValues, uint32_t uiCount) {
-    for (uint32_t i = 0; i < uiCount; ++i) WriteUInt16(puiValues[i]);
+    PutArray(*this, puiValues, uiCount, &NiStream::WriteBytes);
 }
 
 void NiStream::WriteUInt32Array(const uint32_t* puiValues, uint32_t uiCount) {
-    for (uint32_t i = 0; i < uiCount; ++i) WriteUInt32(puiValues[i]);
+    PutArray(*this, puiValues, uiCount, &NiStream::WriteBytes);
 }
 
 void NiStream::WriteFloatArray(const float* pfValues, uint32_t uiCount) {
-    for (uint32_t i = 0; i < uiCount; ++i) WriteFloat(pfValues[i]);
+    PutArray(*this, pfValues, uiCount, &NiStream::WriteBytes);
 }
 
 void NiStream::WriteBytes(const void* pvSource, uint32_t uiBytes) { Put(pvSource, uiBytes); }
@@ -489,32 +667,26 @@ void NiStream::StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord) {
 }
 
 NiStream::LinkEntry* NiStream::FindLinkEntry(uint32_t uiLinkId) const {
-    if (!m_spLinkBuckets) return nullptr;
-    for (LinkEntry* p = m_spLinkBuckets[HashLinkId(uiLinkId)]; p; p = p->m_pkNext) {
-        if (p->m_uiLinkId == uiLinkId) return p;
-    }
-    return nullptr;
+    auto kIter = m_kLinkIndex.find(uiLinkId);
+    if (kIter == m_kLinkIndex.end()) return nullptr;
+    return const_cast<LinkEntry*>(&m_kLinkEntries[kIter->second]);
 }
 
 bool NiStream::InsertLink(uint32_t uiLinkId, NiObject* pkObject) {
-    if (FindLinkEntry(uiLinkId)) {
+    auto kResult = m_kLinkIndex.emplace(uiLinkId, static_cast<uint32_t>(m_kLinkEntries.size()));
+    if (!kResult.second) {
         std::string kText = Format("duplicate link id %u", uiLinkId);
         if (!m_kCurrentClass.empty()) kText += " in " + m_kCurrentClass;
         Fail(NI_STREAM_DUPLICATE_LINK, kText.c_str());
         return false;
     }
-    if (!m_spLinkBuckets) m_spLinkBuckets.reset(new LinkEntry*[LINK_BUCKET_COUNT]());
-    uint32_t uiBucket = HashLinkId(uiLinkId);
     std::unique_ptr<NiLinkRecord> spRecord;
     if (m_spPendingRecord && m_spPendingRecord.get() == m_pkCurrentRecord) {
         spRecord = std::move(m_spPendingRecord);
     } else {
         spRecord = std::make_unique<NiLinkRecord>();
     }
-    m_spLinkBuckets[uiBucket] =
-        new LinkEntry{uiLinkId, pkObject, std::move(spRecord), m_spLinkBuckets[uiBucket]};
-    ++m_uiLinkCount;
-    m_kObjectList.push_back(uiLinkId);
+    m_kLinkEntries.push_back(LinkEntry{uiLinkId, pkObject, std::move(spRecord)});
     return true;
 }
 
@@ -541,18 +713,36 @@ uint32_t NiStream::HashLinkId(uint32_t uiLinkId) {
 }
 
 void NiStream::ClearLinkMap() {
-    if (m_spLinkBuckets && m_uiLinkCount) {
-        for (uint32_t i = 0; i < LINK_BUCKET_COUNT; ++i) {
-            LinkEntry* pkEntry = m_spLinkBuckets[i];
-            m_spLinkBuckets[i] = nullptr;
-            while (pkEntry) {
-                LinkEntry* pkNext = pkEntry->m_pkNext;
-                delete pkEntry;
-                pkEntry = pkNext;
-            }
-        }
+    std::vector<LinkEntry>().swap(m_kLinkEntries);
+    std::unordered_map<uint32_t, uint32_t>().swap(m_kLinkIndex);
+}
+
+bool NiStream::MarkObject(const void* pvObject, LoadMark eMark) {
+    return m_akLoadMarks[eMark].insert(pvObject).second;
+}
+
+bool NiStream::IsMarked(const void* pvObject, LoadMark eMark) const {
+    return m_akLoadMarks[eMark].count(pvObject) != 0;
+}
+
+bool NiStream::HoldsThroughLinks(NiObject* const* ppkFrom, std::size_t uiCount,
+                                 const NiObject* pkTo) {
+    if (!pkTo) return false;
+    // The writer's collection walks every holding link once; a save in progress keeps
+    // its own collection.
+    std::vector<NiObject*> kSavedList;
+    std::unordered_map<const NiObject*, uint32_t> kSavedIds;
+    kSavedList.swap(m_kWriteList);
+    kSavedIds.swap(m_kWriteIds);
+    bool bHolds = false;
+    for (std::size_t i = 0; i < uiCount && !bHolds; ++i) {
+        if (!ppkFrom[i]) continue;
+        ppkFrom[i]->CollectForWrite(*this);
+        bHolds = m_kWriteIds.count(pkTo) != 0;
     }
-    m_uiLinkCount = 0;
+    kSavedList.swap(m_kWriteList);
+    kSavedIds.swap(m_kWriteIds);
+    return bHolds;
 }
 
 void NiStream::FailWrongLinkClass(const NiObject* pkObject, const char* pcExpected) {
@@ -624,12 +814,14 @@ uint32_t NiStream::GetLinkIdFor(const NiObject* pkObject) const {
     return kIter == m_kWriteIds.end() ? 0 : kIter->second;
 }
 
-bool NiStream::SaveToMemory(std::vector<uint8_t>& rkBytes) {
+bool NiStream::WriteAll() {
     m_bFailed = false;
-    m_kOutput.clear();
+    m_uiOutputUsed = 0;
     m_kWriteList.clear();
     m_kWriteIds.clear();
     for (const NiRef<NiObject>& rspTop : m_kTopLevel) rspTop->CollectForWrite(*this);
+    std::unordered_set<const NiObject*> kTopLevelSet;
+    for (const NiRef<NiObject>& rspTop : m_kTopLevel) kTopLevelSet.insert(rspTop.Get());
 
     Put(HEADER_TEXT, std::strlen(HEADER_TEXT));
     WriteUInt8('\n');
@@ -645,31 +837,50 @@ bool NiStream::SaveToMemory(std::vector<uint8_t>& rkBytes) {
     }
 
     for (NiObject* pkObject : m_kWriteList) {
-        bool bTopLevel = false;
-        for (const NiRef<NiObject>& rspTop : m_kTopLevel) bTopLevel |= rspTop.Get() == pkObject;
-        if (bTopLevel) WriteString(TOP_LEVEL_MARKER);
+        if (kTopLevelSet.count(pkObject)) WriteString(TOP_LEVEL_MARKER);
         pkObject->WriteToStream(*this);
     }
     WriteString(END_MARKER);
-
-    rkBytes.swap(m_kOutput);
-    m_kOutput.clear();
     m_kWriteList.clear();
     m_kWriteIds.clear();
     return !m_bFailed;
 }
 
+bool NiStream::SaveToMemory(std::vector<uint8_t>& rkBytes) {
+    m_pkOutputFile = nullptr;
+    // The caller's buffer is written into, so a buffer saved into again needs no new
+    // memory.
+    m_kOutput.swap(rkBytes);
+    m_kOutput.resize(m_kOutput.capacity());
+    bool bOk = WriteAll();
+    m_kOutput.resize(m_uiOutputUsed);
+    rkBytes.swap(m_kOutput);
+    std::vector<uint8_t>().swap(m_kOutput);
+    m_uiOutputUsed = 0;
+    return bOk;
+}
+
 bool NiStream::SaveFile(const char* pcFileName) {
     if (pcFileName) m_kFileName = pcFileName;
-    std::vector<uint8_t> kBytes;
-    if (!SaveToMemory(kBytes)) return false;
+    m_bFailed = false;
     std::FILE* pkFile = std::fopen(m_kFileName.c_str(), "wb");
-    bool bOk = pkFile && std::fwrite(kBytes.data(), 1, kBytes.size(), pkFile) == kBytes.size();
-    if (pkFile && std::fclose(pkFile) != 0) bOk = false;
-    if (!bOk) {
+    if (!pkFile) {
+        Fail(NI_STREAM_CANNOT_SAVE, Format("%s %s", m_kFileName.c_str(), "cannot save file").c_str());
+        return false;
+    }
+    // The records go out a buffer at a time, never as a whole copy in memory.
+    std::setvbuf(pkFile, nullptr, _IONBF, 0);
+    m_pkOutputFile = pkFile;
+    m_kOutput.resize(FILE_CHUNK_BYTES);
+    bool bOk = WriteAll();
+    bOk = FlushOutput() && bOk;
+    m_pkOutputFile = nullptr;
+    std::vector<uint8_t>().swap(m_kOutput);
+    if (std::fclose(pkFile) != 0) bOk = false;
+    if (!bOk && !m_bFailed) {
         Fail(NI_STREAM_CANNOT_SAVE, Format("%s %s", m_kFileName.c_str(), "cannot save file").c_str());
     }
-    return bOk;
+    return bOk && !m_bFailed;
 }
 
 // ------------------------------------------------------------------------------ failures

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/NiClassLoaderMap.h"
@@ -29,6 +32,7 @@ enum NiStreamError : int32_t {
     NI_STREAM_BAD_VALUE = 9,           // a count, length, index or value out of range
     NI_STREAM_WRONG_LINK_CLASS = 10,   // a link names an object of an unsuitable class
     NI_STREAM_CANNOT_SAVE = 11,        // the output file cannot be written
+    NI_STREAM_NESTED_LOAD = 12,        // a file that is being loaded already, or nested too deep
 };
 
 // Process-wide state of the last failure: cleared at start-up and by every NiStream
@@ -42,6 +46,9 @@ extern char NiStreamErrorText[256];
 // order they read them. A class may derive its own record to keep more scratch.
 class NiLinkRecord {
 public:
+    // Room for the ids of most records at once: records are made by the hundred thousand,
+    // and growing each one step by step leaves the heap full of small free blocks.
+    NiLinkRecord() { m_kLinkIds.reserve(8); }
     virtual ~NiLinkRecord() = default;
     // 0 for a field that was never set.
     uint32_t GetLinkId(uint32_t uiField) const {
@@ -64,6 +71,19 @@ public:
     static constexpr const char* HEADER_TEXT = "Nimbusware File Format, Version 3.1";
     static constexpr uint32_t LINK_BUCKET_COUNT = 32768;
     static constexpr uint32_t HEADER_LINE_CAPACITY = 128;
+    // Files are read and written through a buffer of this size, never whole.
+    static constexpr std::size_t FILE_CHUNK_BYTES = 1u << 20;
+    // Loads of files named by files being loaded (keyframe files named by a manager) nest
+    // at most this deep.
+    static constexpr uint32_t MAX_NESTED_LOADS = 8;
+
+    // Where LoadFile finds a file's bytes: the installed source answers first (the bytes
+    // stay the source's and must outlive the load); false sends the name on to the file
+    // system. Tests and fuzz targets serve their own in-memory files with it.
+    using FileSource = bool (*)(const char* pcName, const uint8_t*& rpucData,
+                                std::size_t& ruiBytes);
+    // Installs a source (null removes it) and returns the one installed before.
+    static FileSource SetFileSource(FileSource pfnSource);
 
     NiStream();
     ~NiStream();
@@ -79,8 +99,13 @@ public:
     // non-owning link therefore stays valid only while something owns its object.
     // Order of a load: header check; records (create function, ReadFromStream); then
     // ResolveLinks on every object in read order; then AfterLinks likewise.
+    // The file is read in chunks of FILE_CHUNK_BYTES and its bytes are let go once the
+    // records are read. A file that this thread is loading already (a file that names
+    // itself, or files that name each other) and a load nested deeper than
+    // MAX_NESTED_LOADS fail with NI_STREAM_NESTED_LOAD and a debug line.
     bool LoadFile(const char* pcFileName);
-    // Loads from any byte stream (read to its end first) or from memory.
+    // Loads from any byte stream (read to its end first, then let go once the records are
+    // read) or from memory (read in place; the caller keeps the bytes until it returns).
     bool LoadFromInput(NiBinaryStream& kInput);
     bool LoadFromMemory(const void* pvData, std::size_t uiBytes);
 
@@ -115,7 +140,7 @@ public:
     bool ReadDouble(double& rdValue);
     // An 8-bit boolean: any non-zero byte is true.
     bool ReadBool(bool& rbValue);
-    // Arrays of values, each read as above.
+    // Arrays of values: one check of the whole array against the data, one copy.
     bool ReadUInt8Array(uint8_t* puiValues, uint32_t uiCount);
     bool ReadUInt16Array(uint16_t* puiValues, uint32_t uiCount);
     bool ReadUInt32Array(uint32_t* puiValues, uint32_t uiCount);
@@ -196,9 +221,22 @@ public:
     // substitute then gets ResolveLinks and AfterLinks in the read object's place; the
     // stream still holds (and finally releases) the object it replaced.
     void ReplaceLinkedObject(uint32_t uiLinkId, NiObject* pkObject);
-    // floor(frac(id * 0.6180339887498949) * 32768).
+    // floor(frac(id * 0.6180339887498949) * 32768): the bucket of the fixed-size map that
+    // files were first read with. The map a load uses grows with the object count.
     static uint32_t HashLinkId(uint32_t uiLinkId);
     void ClearLinkMap();
+
+    // ---------------------------------------------------------------- link checks
+    // Marks that link steps leave on what they checked, so that each check runs once per
+    // load (cleared when the load ends). MarkObject is true when the mark is new.
+    enum LoadMark : uint32_t { MARK_TARGET_CHAIN_WALKED = 0, MARK_TARGET_CONFIRMED = 1 };
+    bool MarkObject(const void* pvObject, LoadMark eMark);
+    bool IsMarked(const void* pvObject, LoadMark eMark) const;
+    // True when pkTo is pkFrom or is held, directly or through others, by one of the
+    // objects: the links a writer follows (CollectForWrite) are the links that hold. A
+    // link step that takes a reference to an object calls it to refuse a reference loop
+    // (an object that would hold, through others, what holds it is never freed).
+    bool HoldsThroughLinks(NiObject* const* ppkFrom, std::size_t uiCount, const NiObject* pkTo);
 
     // ---------------------------------------------------------------- shared objects
     // Objects shared by name across the loads of this stream (the map holds a reference;
@@ -217,6 +255,7 @@ public:
     void AddTopLevelObject(NiObject* pkObject);
     // Writes the header lines, every object collected from the top-level objects (the
     // top-level ones marked) and the end marker.
+    // The bytes replace rkBytes' contents (written into its storage when it has room).
     bool SaveToMemory(std::vector<uint8_t>& rkBytes);
     bool SaveFile(const char* pcFileName);
     // NiObject::CollectForWrite: gives the object the next link id; false when the object
@@ -231,39 +270,74 @@ public:
     bool HasFailed() const { return m_bFailed; }
 
 private:
-    struct LinkEntry;
+    struct LinkEntry {
+        uint32_t m_uiLinkId;
+        NiObject* m_pkObject;
+        std::unique_ptr<NiLinkRecord> m_spRecord;
+    };
+    class InputLines;
     void ReleaseLoadState();
-    bool ReadHeaderFrom(NiBinaryStream& kInput);
+    void ReleaseInput();
+    bool ReadHeader();
     bool LoadObjects();
-    bool Take(void* pvDest, std::size_t uiBytes);
-    void Put(const void* pvSource, std::size_t uiBytes);
+    bool LoadFileUnguarded();
+    // The input's next bytes: the fast path copies from the window, TakeSlow refills it.
+    bool Take(void* pvDest, std::size_t uiBytes) {
+        if (uiBytes <= m_uiWindowSize - m_uiWindowPos && !m_bFailed) {
+            if (uiBytes) std::memcpy(pvDest, m_pucWindow + m_uiWindowPos, uiBytes);
+            m_uiWindowPos += uiBytes;
+            return true;
+        }
+        return TakeSlow(pvDest, uiBytes);
+    }
+    bool TakeSlow(void* pvDest, std::size_t uiBytes);
+    void Put(const void* pvSource, std::size_t uiBytes) {
+        if (uiBytes > m_kOutput.size() - m_uiOutputUsed) {
+            PutSlow(pvSource, uiBytes);
+            return;
+        }
+        if (uiBytes) std::memcpy(m_kOutput.data() + m_uiOutputUsed, pvSource, uiBytes);
+        m_uiOutputUsed += uiBytes;
+    }
+    void PutSlow(const void* pvSource, std::size_t uiBytes);
+    bool FlushOutput();
+    bool WriteAll();
     void FailWrongLinkClass(const NiObject* pkObject, const char* pcExpected);
     LinkEntry* FindLinkEntry(uint32_t uiLinkId) const;
 
     std::string m_kVersion;
     std::string m_kFileName;
 
-    // Input of the load in progress.
-    std::vector<uint8_t> m_kInput;
-    std::size_t m_uiInputPos = 0;
+    // Input of the load in progress: a window of bytes (the caller's memory, the whole
+    // stream read, or the current chunk of the file) at an offset of the whole input.
+    const uint8_t* m_pucWindow = nullptr;
+    std::size_t m_uiWindowSize = 0;
+    std::size_t m_uiWindowPos = 0;
+    uint64_t m_uiWindowStart = 0;
+    uint64_t m_uiInputSize = 0;
+    std::FILE* m_pkInputFile = nullptr;
+    std::vector<uint8_t> m_kInputBuffer;
     bool m_bFailed = false;
     // Class of the record being read, for error texts.
     std::string m_kCurrentClass;
 
-    // Link ids of the objects read, in read order.
-    std::vector<uint32_t> m_kObjectList;
     // Every object read by the current load, held until linking ends.
     std::vector<NiRef<NiObject>> m_kReadObjects;
     NiLinkRecord* m_pkCurrentRecord = nullptr;
     std::unique_ptr<NiLinkRecord> m_spPendingRecord;  // current record not yet in the map
-    std::unique_ptr<LinkEntry*[]> m_spLinkBuckets;
-    uint32_t m_uiLinkCount = 0;
+    // Link map: the entries in read order and an index by id that grows with them.
+    std::vector<LinkEntry> m_kLinkEntries;
+    std::unordered_map<uint32_t, uint32_t> m_kLinkIndex;
+    std::unordered_set<const void*> m_akLoadMarks[2];
 
     std::vector<NiRef<NiObject>> m_kTopLevel;
     NiStringMap<NiRef<NiObject>> m_kSharedObjects;
 
-    // Output of the save in progress.
+    // Output of the save in progress: m_uiOutputUsed bytes of m_kOutput are written; a
+    // save to a file sends them on whenever the buffer is full.
     std::vector<uint8_t> m_kOutput;
+    std::size_t m_uiOutputUsed = 0;
+    std::FILE* m_pkOutputFile = nullptr;
     std::vector<NiObject*> m_kWriteList;
     std::unordered_map<const NiObject*, uint32_t> m_kWriteIds;
 };

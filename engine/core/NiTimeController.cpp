@@ -3,10 +3,12 @@
 #include "engine/core/NiTimeController.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiSystem.h"
 
 NI_IMPLEMENT_CLASS(NiTimeController, NiObject)
 NI_IMPLEMENT_ABSTRACT_LOADER(NiTimeController)
@@ -228,6 +230,25 @@ void NiTimeController::ResolveLinks(NiStream& kStream) {
         }
     }
     m_spNext = pkNext;
+}
+
+void NiTimeController::AfterLinks(NiStream& kStream) {
+    NiObject::AfterLinks(kStream);
+    if (!m_pTarget || kStream.HasFailed()) return;
+    // Each target's list is walked once per load: the controllers it holds that name it
+    // are confirmed.
+    if (kStream.MarkObject(m_pTarget, NiStream::MARK_TARGET_CHAIN_WALKED)) {
+        for (NiTimeController* p = m_pTarget->FirstController(); p; p = p->m_spNext) {
+            if (p->m_pTarget == m_pTarget) kStream.MarkObject(p, NiStream::MARK_TARGET_CONFIRMED);
+        }
+    }
+    if (kStream.IsMarked(this, NiStream::MARK_TARGET_CONFIRMED)) return;
+    char acText[160];
+    std::snprintf(acText, sizeof(acText),
+                  "%s: target link dropped: the %s it names does not hold the controller\n",
+                  GetClassName(), m_pTarget->GetClassName());
+    NiOutputDebugString(acText);
+    m_pTarget = nullptr;
 }
 
 bool NiTimeController::CollectForWrite(NiStream& kStream) {

@@ -118,6 +118,11 @@ public:
     static constexpr uint32_t LINK_FIELD_COUNT = 3;
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
+    // The target is a plain pointer that the target clears, when it goes, for the
+    // controllers its list holds. A target read from a file whose list does not hold the
+    // controller could go while the controller lives on: that target is dropped (with a
+    // debug line) and the controller stays without one. Derived classes call this first.
+    void AfterLinks(NiStream& kStream) override;
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     // Same class, anim and cycle type (not the active bit), frequency, phase and key

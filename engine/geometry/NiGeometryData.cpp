@@ -2,6 +2,8 @@
 // debug lines.
 #include "engine/geometry/NiGeometryData.h"
 
+#include <type_traits>
+
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiMemory.h"
@@ -19,11 +21,18 @@ constexpr uint64_t VEC3_BYTES = 12;
 constexpr uint64_t RGBA_BYTES = 16;
 constexpr uint64_t VEC2_BYTES = 8;
 
-bool ReadVec3Array(NiStream& kStream, NiVec3* pkArray, uint32_t uiCount) {
-    for (uint32_t i = 0; i < uiCount; ++i) {
-        if (!pkArray[i].ReadFromStream(kStream)) return false;
-    }
-    return true;
+// Vectors and colours are plain runs of floats in memory and in the record: each array is
+// read and written in one piece.
+template <class T, uint32_t FLOATS>
+bool ReadFloatRun(NiStream& kStream, T* pkArray, uint32_t uiCount) {
+    static_assert(sizeof(T) == FLOATS * sizeof(float) && std::is_standard_layout_v<T>);
+    return kStream.ReadFloatArray(reinterpret_cast<float*>(pkArray), uiCount * FLOATS);
+}
+
+template <class T, uint32_t FLOATS>
+void WriteFloatRun(NiStream& kStream, const T* pkArray, uint32_t uiCount) {
+    static_assert(sizeof(T) == FLOATS * sizeof(float) && std::is_standard_layout_v<T>);
+    kStream.WriteFloatArray(reinterpret_cast<const float*>(pkArray), uiCount * FLOATS);
 }
 
 template <class T>
@@ -113,13 +122,13 @@ void NiGeometryData::ReadFromStream(NiStream& kStream) {
     if (uiPresent) {
         if (!kStream.CheckCount(m_usVertices, VEC3_BYTES, "NiGeometryData vertices")) return;
         m_pVertex = NiAllocArray<NiVec3>(m_usVertices);
-        ReadVec3Array(kStream, m_pVertex, m_usVertices);
+        ReadFloatRun<NiVec3, 3>(kStream, m_pVertex, m_usVertices);
     }
     kStream.ReadUInt32(uiPresent);
     if (uiPresent) {
         if (!kStream.CheckCount(m_usVertices, VEC3_BYTES, "NiGeometryData normals")) return;
         m_pNormal = NiAllocArray<NiVec3>(m_usVertices);
-        ReadVec3Array(kStream, m_pNormal, m_usVertices);
+        ReadFloatRun<NiVec3, 3>(kStream, m_pNormal, m_usVertices);
     }
     // The stored bound keeps its unset flag: the first world-bound update recomputes it.
     m_bound.ReadFromStream(kStream);
@@ -127,9 +136,7 @@ void NiGeometryData::ReadFromStream(NiStream& kStream) {
     if (uiPresent) {
         if (!kStream.CheckCount(m_usVertices, RGBA_BYTES, "NiGeometryData colours")) return;
         m_pColor = NiAllocArray<NiRgba>(m_usVertices);  // zero-filled before the read
-        for (uint32_t i = 0; i < m_usVertices; ++i) {
-            if (!m_pColor[i].ReadFromStream(kStream)) return;
-        }
+        if (!ReadFloatRun<NiRgba, 4>(kStream, m_pColor, m_usVertices)) return;
     }
     kStream.ReadUInt16(m_usTextureSets);
     kStream.ReadUInt32(uiPresent);
@@ -141,9 +148,7 @@ void NiGeometryData::ReadFromStream(NiStream& kStream) {
             return;
         }
         m_pTexture = NiAllocArray<NiVec2>(uiCount);
-        for (uint32_t i = 0; i < uiCount; ++i) {
-            if (!m_pTexture[i].Read(kStream)) return;
-        }
+        if (!ReadFloatRun<NiVec2, 2>(kStream, m_pTexture, uiCount)) return;
     }
 }
 
@@ -152,22 +157,22 @@ void NiGeometryData::WriteToStream(NiStream& kStream) const {
     kStream.WriteUInt16(m_usVertices);
     kStream.WritePresence(m_pVertex != nullptr);
     if (m_pVertex) {
-        for (uint32_t i = 0; i < m_usVertices; ++i) m_pVertex[i].WriteToStream(kStream);
+        WriteFloatRun<NiVec3, 3>(kStream, m_pVertex, m_usVertices);
     }
     kStream.WritePresence(m_pNormal != nullptr);
     if (m_pNormal) {
-        for (uint32_t i = 0; i < m_usVertices; ++i) m_pNormal[i].WriteToStream(kStream);
+        WriteFloatRun<NiVec3, 3>(kStream, m_pNormal, m_usVertices);
     }
     m_bound.WriteToStream(kStream);
     kStream.WritePresence(m_pColor != nullptr);
     if (m_pColor) {
-        for (uint32_t i = 0; i < m_usVertices; ++i) m_pColor[i].WriteToStream(kStream);
+        WriteFloatRun<NiRgba, 4>(kStream, m_pColor, m_usVertices);
     }
     kStream.WriteUInt16(m_usTextureSets);
     kStream.WritePresence(m_pTexture != nullptr);
     if (m_pTexture) {
         uint32_t uiCount = TexCoordCount();
-        for (uint32_t i = 0; i < uiCount; ++i) m_pTexture[i].Write(kStream);
+        WriteFloatRun<NiVec2, 2>(kStream, m_pTexture, uiCount);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiMemory.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiSystem.h"
 #include "engine/geometry/NiGeometry.h"
 
 NI_IMPLEMENT_CLASS(NiSkinController, NiTimeController)
@@ -15,8 +16,16 @@ NI_IMPLEMENT_ABSTRACT_LOADER(NiSkinController)
 
 NiSkinController::~NiSkinController() { FreeSkin(); }
 
+void NiSkinController::HoldBone(uint32_t uiBone, NiBone* pkBone) {
+    if (pkBone) pkBone->AddRef();
+    NiBone* pkOld = m_ppBones[uiBone];
+    m_ppBones[uiBone] = pkBone;
+    if (pkOld) pkOld->DecRefCount();
+}
+
 void NiSkinController::FreeSkin() {
     for (uint32_t b = 0; b < m_uiBones; ++b) {
+        if (m_ppBones) HoldBone(b, nullptr);
         if (m_ppBoneWeights) NiFreeArray(m_ppBoneWeights[b]);
         if (m_ppBoneVertices) NiFreeArray(m_ppBoneVertices[b]);
     }
@@ -42,7 +51,7 @@ void NiSkinController::SetSkin(uint32_t uiBones, NiBone* const* ppBones, const u
                                const uint16_t* const* ppVertices) {
     AllocateBones(uiBones);
     for (uint32_t b = 0; b < uiBones; ++b) {
-        m_ppBones[b] = ppBones[b];
+        HoldBone(b, ppBones[b]);
         uint32_t n = puiCounts[b];
         m_puiBoneVertexCounts[b] = n;
         m_ppBoneWeights[b] = NiAllocArray<NiSkinRecord>(n);
@@ -182,8 +191,7 @@ void NiSkinController::FinishCopy(NiObject* pkCopy) {
     NiSkinController* pkSkin = NiCastTo<NiSkinController>(pkCopy);
     if (!pkSkin || pkSkin->m_uiBones != m_uiBones) return;
     for (uint32_t b = 0; b < m_uiBones; ++b) {
-        pkSkin->m_ppBones[b] =
-            m_ppBones[b] ? NiCastTo<NiBone>(m_ppBones[b]->LookupCopy()) : nullptr;
+        pkSkin->HoldBone(b, m_ppBones[b] ? NiCastTo<NiBone>(m_ppBones[b]->LookupCopy()) : nullptr);
     }
     pkSkin->ComputeBoneBounds();
 }
@@ -230,18 +238,37 @@ void NiSkinController::ResolveLinks(NiStream& kStream) {
     NiTimeController::ResolveLinks(kStream);
     NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
     if (!pkRecord) return;
+    // The bones are taken once every holding link of the file is in place (AfterLinks).
     for (uint32_t b = 0; b < m_uiBones; ++b) {
-        m_ppBones[b] = kStream.LookupLinkField<NiBone>(LINK_FIELD_COUNT + b);
-        if (!m_ppBones[b]) {
-            kStream.Fail(NI_STREAM_BAD_VALUE, "NiSkinController: a bone link names no bone");
+        if (!kStream.LookupLinkField<NiBone>(LINK_FIELD_COUNT + b)) {
+            if (!kStream.HasFailed()) {
+                kStream.Fail(NI_STREAM_BAD_VALUE, "NiSkinController: a bone link names no bone");
+            }
             return;
         }
     }
-    ComputeBoneBounds();
 }
 
 void NiSkinController::AfterLinks(NiStream& kStream) {
     NiTimeController::AfterLinks(kStream);
+    if (kStream.HasFailed()) return;
+    std::vector<NiObject*> kBones(m_uiBones, nullptr);
+    for (uint32_t b = 0; b < m_uiBones; ++b) {
+        kBones[b] = kStream.LookupLinkField<NiBone>(LINK_FIELD_COUNT + b);
+    }
+    // A bone that holds, through its subtree, the shape this skin moves would close a
+    // reference loop that is never freed. The skin is dropped from its target (the shape
+    // stays, unskinned) rather than failing a file that is otherwise sound.
+    if (kStream.HoldsThroughLinks(kBones.data(), kBones.size(), this)) {
+        char acText[160];
+        std::snprintf(acText, sizeof(acText),
+                      "%s dropped: one of its bones holds the shape it moves\n", GetClassName());
+        NiOutputDebugString(acText);
+        AttachToTarget(nullptr);
+        FreeSkin();
+        return;
+    }
+    for (uint32_t b = 0; b < m_uiBones; ++b) HoldBone(b, static_cast<NiBone*>(kBones[b]));
     if (!GetTarget()) return;
     // A target of another class has arrays of another size than the records expect.
     if (!AcceptsTarget(GetTarget())) {

@@ -29,7 +29,7 @@ public:
     static constexpr uint32_t RECORD_BYTES = 18;
 
     NiSkinController() = default;
-    // Frees the skin arrays; the bones belong to the scene graph and are left alone.
+    // Frees the skin arrays and releases the bones.
     ~NiSkinController() override;
 
     // --- Skin data.
@@ -91,8 +91,12 @@ public:
     void ReadFromStream(NiStream& kStream) override;
     // The controller's links, then every bone: an id that names no bone fails the load.
     void ResolveLinks(NiStream& kStream) override;
-    // The target must be of a class the controller accepts and every vertex index below
-    // its vertex count (the load fails otherwise); then the bone bounds are built.
+    // The controller's target check; then the bones are taken (the skin holds a reference
+    // to each: a bone may lie outside the tree that holds the skin). A skin one of whose
+    // bones holds the skin's shape is dropped from its target with a debug line (that
+    // would be a reference loop). The target must be of a class the controller accepts
+    // and every vertex index below its vertex count (the load fails otherwise); then the
+    // bone bounds are built.
     void AfterLinks(NiStream& kStream) override;
     // The chain, then each bone in order; false at the first bone that answers false.
     bool CollectForWrite(NiStream& kStream) override;
@@ -109,7 +113,10 @@ protected:
     // Allocates the per-bone arrays for uiBones bones (all counts 0, bones null).
     void AllocateBones(uint32_t uiBones);
 
-    NiBone** m_ppBones = nullptr;            // not counted
+    // Sets a bone slot: the skin holds one reference to each bone it names.
+    void HoldBone(uint32_t uiBone, NiBone* pkBone);
+
+    NiBone** m_ppBones = nullptr;            // each counted (HoldBone)
     NiBoundSphere* m_pBoneBounds = nullptr;  // null until built
     uint32_t m_uiBones = 0;
     uint32_t* m_puiBoneVertexCounts = nullptr;

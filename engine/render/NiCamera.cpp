@@ -394,7 +394,10 @@ void NiCamera::AfterLinks(NiStream& kStream) {
     // cameras is found when its last camera takes its root.
     // Such a root is dropped rather than failing the load: the rest of the file is sound,
     // and the application sets the scene roots of the cameras it draws with.
-    if (LeadsBackTo(this, pkRoot)) {
+    // Every holding link counts (children, controllers, bones, look-at objects, other
+    // cameras' scenes), as the writer follows them.
+    NiObject* pkHeld = pkRoot;
+    if (kStream.HoldsThroughLinks(&pkHeld, 1, this)) {
         NiOutputDebugString(
             "NiCamera: scene root dropped: it leads back to the camera (itself, an ancestor "
             "or a camera whose scene holds it)\n");

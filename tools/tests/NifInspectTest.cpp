@@ -54,8 +54,10 @@ protected:
         return kPath;
     }
 
-    static ToolRun Inspect(const std::string& kArguments) {
-        std::string kCommand = "ASAN_OPTIONS=exitcode=" + std::to_string(ASAN_STATUS) +
+    // Runs the program in the folder when one is given.
+    static ToolRun Inspect(const std::string& kArguments, const std::string& kFolder = "") {
+        std::string kCommand = (kFolder.empty() ? "" : "cd '" + kFolder + "' && ") +
+                               "ASAN_OPTIONS=exitcode=" + std::to_string(ASAN_STATUS) +
                                " UBSAN_OPTIONS=halt_on_error=1:exitcode=" +
                                std::to_string(UBSAN_STATUS) + " " NIFINSPECT_PATH " " +
                                kArguments + " 2>&1";
@@ -288,4 +290,33 @@ TEST_F(NifInspectTest, ALongChainOfRecordsIsListedWithoutRunningOutOfStack) {
     ToolRun kRun = Inspect("--brief " + Write("chain.nif", b.Bytes()));
     ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput.substr(0, 2000);
     EXPECT_NE(kRun.kOutput.find("\n#100000 NiExtraData (file id 100000)\n"), std::string::npos);
+}
+
+namespace {
+
+// A scene whose root holds a keyframe manager that names one keyframe file.
+std::vector<uint8_t> SceneNaming(const char* pcFile) {
+    RecordBuilder b;
+    b.Header().TopLevel().Record("NiNode", 1).Str("root").Link(0).Link(2);
+    NodeBody(b, {}, {});
+    b.Record("NiKeyframeManager", 2).Link(0).U16(12).F32(1).F32(0).F32(0).F32(1).Link(1);
+    b.U32(1).Str("seq").U8(1).Str(pcFile).U32(0);
+    b.End();
+    return b.Bytes();
+}
+
+}  // namespace
+
+TEST_F(NifInspectTest, FilesThatNameThemselvesOrEachOtherEndWithAMessage) {
+    Write("self.nif", SceneNaming("self.nif"));
+    Write("a.nif", SceneNaming("b.nif"));
+    Write("b.nif", SceneNaming("a.nif"));
+    for (const char* pcFile : {"self.nif", "a.nif"}) {
+        SCOPED_TRACE(pcFile);
+        ToolRun kRun = Inspect(std::string("--brief ") + pcFile, m_kDir);
+        // The reference that leads back is refused; the file itself loads.
+        ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput.substr(0, 2000);
+        EXPECT_NE(kRun.kOutput.find("is being loaded already"), std::string::npos) << kRun.kOutput;
+        EXPECT_NE(kRun.kOutput.find("NiKeyframeManager"), std::string::npos) << kRun.kOutput;
+    }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NiSystem.h"
 #include "engine/core/tests/CoreTestClasses.h"
 #include "engine/core/tests/RecordBuilder.h"
 
@@ -491,6 +492,87 @@ TEST_F(NiStreamTest, FindReferencedFileTriesTheNameThenTheStreamsFolder) {
 
     std::remove(kTexture.c_str());
     rmdir(acDir);
+}
+
+// A file of several chunks: records, strings and one array larger than a chunk cross the
+// chunk boundaries of the file reader. Loading the file, the same bytes from memory and
+// from a byte stream gives equal objects; the streamed writer gives the bytes of a save
+// to memory; the file cut short fails cleanly.
+TEST_F(NiStreamTest, FilesLargerThanAChunkLoadAsFromMemoryAndWriteTheSameBytes) {
+    RecordBuilder b;
+    b.Header();
+    uint32_t uiId = 1;
+    std::vector<uint8_t> kBig(NiStream::FILE_CHUNK_BYTES * 3 / 2);
+    for (std::size_t i = 0; i < kBig.size(); ++i) kBig[i] = static_cast<uint8_t>(i * 7);
+    b.TopLevel();
+    Data(b, uiId++, kBig);
+    while (b.Size() < NiStream::FILE_CHUNK_BYTES * 5 / 2) {
+        b.TopLevel();
+        Item(b, uiId, static_cast<int32_t>(uiId), 0.5f, "a name that crosses chunk ends", 0, 0);
+        ++uiId;
+        b.TopLevel();
+        Data(b, uiId, std::vector<uint8_t>(1000 + uiId % 97, static_cast<uint8_t>(uiId)));
+        ++uiId;
+    }
+    b.End();
+
+    char acDir[] = "/tmp/niStreamChunksXXXXXX";
+    ASSERT_NE(mkdtemp(acDir), nullptr);
+    const std::string kPath = std::string(acDir) + "/big.nif";
+    const std::string kCut = std::string(acDir) + "/cut.nif";
+    const std::string kSaved = std::string(acDir) + "/saved.nif";
+    auto WriteFile = [](const std::string& kName, const uint8_t* pucData, std::size_t uiSize) {
+        std::FILE* pkFile = std::fopen(kName.c_str(), "wb");
+        ASSERT_NE(pkFile, nullptr);
+        ASSERT_EQ(std::fwrite(pucData, 1, uiSize, pkFile), uiSize);
+        ASSERT_EQ(std::fclose(pkFile), 0);
+    };
+    WriteFile(kPath, b.Data(), b.Size());
+    WriteFile(kCut, b.Data(), b.Size() - NiStream::FILE_CHUNK_BYTES / 2);
+    {
+        NiStream kFromMemory;
+        ASSERT_TRUE(kFromMemory.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+        NiStream kFromFile;
+        ASSERT_TRUE(kFromFile.LoadFile(kPath.c_str())) << NiStreamErrorText;
+        NiBufferedFile kInput(kPath.c_str(), NiBufferedFile::READ);
+        NiStream kFromInput;
+        ASSERT_TRUE(kFromInput.LoadFromInput(kInput)) << NiStreamErrorText;
+        ASSERT_EQ(kFromFile.GetTopLevelCount(), uiId - 1);
+        ASSERT_EQ(kFromInput.GetTopLevelCount(), uiId - 1);
+        for (uint32_t i = 0; i < kFromMemory.GetTopLevelCount(); ++i) {
+            EXPECT_TRUE(kFromFile.TopLevelObject(i)->IsEqualTo(kFromMemory.TopLevelObject(i))) << i;
+            EXPECT_TRUE(kFromInput.TopLevelObject(i)->IsEqualTo(kFromMemory.TopLevelObject(i))) << i;
+        }
+
+        // The writer: to memory twice into the same buffer, and to a file chunk by chunk.
+        NiStream kWriter;
+        for (uint32_t i = 0; i < kFromFile.GetTopLevelCount(); ++i) {
+            kWriter.AddTopLevelObject(kFromFile.TopLevelObject(i));
+        }
+        std::vector<uint8_t> kBytes;
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+        std::vector<uint8_t> kFirst = kBytes;
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+        EXPECT_EQ(kBytes, kFirst);
+        ASSERT_TRUE(kWriter.SaveFile(kSaved.c_str()));
+        std::FILE* pkFile = std::fopen(kSaved.c_str(), "rb");
+        ASSERT_NE(pkFile, nullptr);
+        std::vector<uint8_t> kOnDisk(kBytes.size() + 1);
+        EXPECT_EQ(std::fread(kOnDisk.data(), 1, kOnDisk.size(), pkFile), kBytes.size());
+        std::fclose(pkFile);
+        kOnDisk.resize(kBytes.size());
+        EXPECT_EQ(kOnDisk, kBytes);
+
+        NiStream kCutStream;
+        EXPECT_FALSE(kCutStream.LoadFile(kCut.c_str()));
+        // A record cut short, or a count beyond what is left of the file.
+        EXPECT_TRUE(NiStreamErrorCode == NI_STREAM_TRUNCATED ||
+                    NiStreamErrorCode == NI_STREAM_BAD_VALUE)
+            << NiStreamErrorCode << " " << NiStreamErrorText;
+    }
+    for (const std::string& kName : {kPath, kCut, kSaved}) std::remove(kName.c_str());
+    rmdir(acDir);
+    ExpectNothingLeft();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/geometry/NiTriShapeSkinController.h"
 #include "engine/geometry/NiVertWeightsExtraData.h"
 #include "engine/geometry/tests/GeometryTestHelpers.h"
+#include "platform/win32/Win32Debug.h"
 
 namespace {
 
@@ -209,20 +210,32 @@ struct SkinFile {
         {1, 0, 1, 0, 0}, {0.5f, 1, 0, 1, 0}, {1, 3, 0, 0, 0}, {0.5f, 1, 1, 0, 0}};
     bool bTruncate = false;
     uint32_t uiTarget = 4;
+    // The object whose controller list holds the skin (its target must hold it).
+    uint32_t uiHolder = 4;
+    // Children of the root and of bone 3.
+    std::vector<uint32_t> kRootChildren = {2, 4};
+    std::vector<uint32_t> kBone3Children = {};
 
     RecordBuilder Build() const {
         RecordBuilder b;
         b.Header().TopLevel().Record("NiNode", 1);
-        AVPart(b);
-        b.U32(2).Link(2).Link(4).U32(0);
+        b.Str(nullptr).Link(0).Link(uiHolder == 1 ? 6 : 0);
+        b.U16(4).F32(0).F32(0).F32(0);
+        for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);
+        b.F32(1).F32(0).F32(0).F32(0).U32(0).U32(0);
+        b.U32(static_cast<uint32_t>(kRootChildren.size()));
+        for (uint32_t uiChild : kRootChildren) b.Link(uiChild);
+        b.U32(0);
         b.Record("NiBone", 2);
         AVPart(b, {1, 0, 0}, 4, 2.0f);
         b.U32(1).Link(3).U32(0);
         b.Record("NiBone", 3);
         AVPart(b, {0, 1, 0});
-        b.U32(0).U32(0);
+        b.U32(static_cast<uint32_t>(kBone3Children.size()));
+        for (uint32_t uiChild : kBone3Children) b.Link(uiChild);
+        b.U32(0);
         b.Record("NiTriShape", 4);
-        b.Str(nullptr).Link(0).Link(6);  // name, extra data, controller
+        b.Str(nullptr).Link(0).Link(uiHolder == 4 ? 6 : 0);  // name, extra data, controller
         b.U16(4).F32(0).F32(0).F32(0);
         for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);
         b.F32(1).F32(0).F32(0).F32(0).U32(0).U32(0);
@@ -307,7 +320,11 @@ TEST_F(NiSkinControllerTest, HostileRecordsFailTheLoad) {
         {"bone link naming nothing", [](SkinFile& f) { f.kBoneLinks[1] = 77; },
          NI_STREAM_BAD_VALUE},
         {"bone link of zero", [](SkinFile& f) { f.kBoneLinks[0] = 0; }, NI_STREAM_BAD_VALUE},
-        {"target that is not a triangle shape", [](SkinFile& f) { f.uiTarget = 1; },
+        {"target that is not a triangle shape",
+         [](SkinFile& f) {
+             f.uiTarget = 1;
+             f.uiHolder = 1;
+         },
          NI_STREAM_WRONG_LINK_CLASS},
         {"bone link naming a non-bone", [](SkinFile& f) { f.kBoneLinks[0] = 5; },
          NI_STREAM_WRONG_LINK_CLASS},
@@ -330,6 +347,64 @@ TEST_F(NiSkinControllerTest, HostileRecordsFailTheLoad) {
         EXPECT_FALSE(kStream.LoadFromMemory(b.Data(), b.Size()));
         EXPECT_EQ(NiStreamErrorCode, c.iError) << NiStreamErrorText;
     }
+}
+
+TEST_F(NiSkinControllerTest, BonesOutsideTheTreeAreHeldAndBonesHoldingTheShapeDropTheSkin) {
+    std::string kDebug;
+    KartDebugSink kOldSink = KartSetDebugOutputSink([&kDebug](const char* pcText) { kDebug += pcText; });
+    // Only the skin names the bones: the root holds the shape alone.
+    SkinFile kOutside;
+    kOutside.kRootChildren = {4};
+    RecordBuilder b = kOutside.Build();
+    NiStream kStream;
+    ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+    NiRef<NiNode> spRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
+    ASSERT_NE(spRoot, nullptr);
+    NiTriShape* pkShape = NiCastTo<NiTriShape>(spRoot->GetChildAt(0));
+    ASSERT_NE(pkShape, nullptr);
+    auto* pkSkin = NiCastTo<NiTriShapeSkinController>(pkShape->FirstController());
+    ASSERT_NE(pkSkin, nullptr);
+    NiBone* pkBone = pkSkin->GetBone(0);
+    ASSERT_NE(pkBone, nullptr);
+    pkBone->UpdateSubtree(1.0f);
+    for (float fTime : {0.5f, 1.0f, 2.0f}) {
+        spRoot->UpdateSubtree(fTime);
+        pkSkin->ApplyResult();
+    }
+    // Bone 0 (scale 2, at (1,0,0)) alone moves vertex 0 from (1,0,0) in its space.
+    ExpectVec3Near(pkShape->ModelData()->m_pVertex[0], {3, 0, 0});
+    NiRef<NiNode> spCopy = NiCastTo<NiNode>(spRoot->MakeCopy());
+    ASSERT_NE(spCopy, nullptr);
+    auto* pkCopySkin = NiCastTo<NiTriShapeSkinController>(
+        NiCastTo<NiTriShape>(spCopy->GetChildAt(0))->FirstController());
+    ASSERT_NE(pkCopySkin, nullptr);
+    // The bones were not copied with the tree: the copy names none.
+    EXPECT_EQ(pkCopySkin->GetBone(0), nullptr);
+    EXPECT_FALSE(pkCopySkin->IsEqualTo(pkSkin));
+    spCopy->UpdateSubtree(3.0f);
+    pkCopySkin->ApplyResult();
+    spCopy = nullptr;
+    // The skin's bones are released with the tree (the leak checker sees any left).
+    spRoot = nullptr;
+
+    // Bone 3 holds the shape the skin moves: a reference loop, so the skin is dropped.
+    SkinFile kLoop;
+    kLoop.kRootChildren = {2};
+    kLoop.kBone3Children = {4};
+    RecordBuilder kLoopBytes = kLoop.Build();
+    NiStream kLoopStream;
+    ASSERT_TRUE(kLoopStream.LoadFromMemory(kLoopBytes.Data(), kLoopBytes.Size()))
+        << NiStreamErrorText;
+    NiRef<NiNode> spLoopRoot = NiCastTo<NiNode>(kLoopStream.TopLevelObject(0));
+    ASSERT_NE(spLoopRoot, nullptr);
+    NiNode* pkBone3 = NiCastTo<NiNode>(NiCastTo<NiNode>(spLoopRoot->GetChildAt(0))->GetChildAt(0));
+    ASSERT_NE(pkBone3, nullptr);
+    NiAVObject* pkLoopShape = pkBone3->GetChildAt(0);
+    ASSERT_NE(pkLoopShape, nullptr);
+    EXPECT_EQ(pkLoopShape->FirstController(), nullptr);
+    EXPECT_NE(kDebug.find("dropped: one of its bones holds the shape"), std::string::npos) << kDebug;
+    spLoopRoot->UpdateSubtree(1.0f);
+    KartSetDebugOutputSink(kOldSink);
 }
 
 TEST_F(NiSkinControllerTest, VertexWeightsRecordCopyAndEquality) {

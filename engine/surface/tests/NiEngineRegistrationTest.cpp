@@ -106,6 +106,13 @@ void RegisterAndCheckInAFreshProcess() {
             iStatus = 1;
         }
     }
+    // A class that is registered now has left the list of later subsystems' classes.
+    for (const char* pcLater : LATER_CLASSES) {
+        if (NiClassLoaderMap::Find(pcLater)) {
+            std::fprintf(stderr, "registered, but still listed as a later class: %s\n", pcLater);
+            iStatus = 1;
+        }
+    }
     if (NiClassLoaderMap::Find("NiCloneExtraData")) {
         std::fprintf(stderr, "the copy-map record is registered\n");
         iStatus = 1;
