@@ -80,7 +80,7 @@ bool NiLookAtController::AcceptsTarget(NiObjectNET* pkObject) {
 
 void NiLookAtController::ForEachUnownedLink(
     const std::function<void(const NiObject*)>& kVisit) const {
-    if (m_pkLookAt) kVisit(m_pkLookAt);
+    if (m_spLookAt) kVisit(m_spLookAt);
 }
 
 NiObject* NiLookAtController::CreateCopy() {
