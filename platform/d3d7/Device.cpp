@@ -428,6 +428,8 @@ HRESULT Device::ValidateDevice(LPDWORD passes) {
             aop == D3DTOP_BUMPENVMAPLUMINANCE)
             return D3DERR_UNSUPPORTEDALPHAOPERATION;
     }
+    if (const ValidateRule& rule = CurrentValidateRule(); rule && !rule(this))
+        return D3DERR_TOOMANYOPERATIONS;
     if (passes) *passes = 1;
     return D3D_OK;
 }

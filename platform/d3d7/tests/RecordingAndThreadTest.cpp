@@ -82,6 +82,27 @@ TEST_F(Recording, TextureWorkIsLoggedToo) {
 
 // One thread draws frames and checks them while another creates, fills and draws its own
 // textures and hands some over to be drawn by the first; each checks its pixels every time.
+// A test rule refuses the set-ups it names, reading the device's stage states; without it
+// the same set-up validates.
+TEST_F(Recording, ValidateRuleRefusesTheSetUpsItNames) {
+    Scene s(8, 8, 16);
+    ASSERT_NE(s.device, nullptr);
+    d3d7::SetValidateRule([](IDirect3DDevice7* device) {
+        DWORD op = 0;
+        device->GetTextureStageState(1, D3DTSS_COLOROP, &op);
+        return op != D3DTOP_ADD;
+    });
+    s.device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    DWORD passes = 0;
+    EXPECT_EQ(s.device->ValidateDevice(&passes), D3DERR_TOOMANYOPERATIONS);
+    s.device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    EXPECT_EQ(s.device->ValidateDevice(&passes), D3D_OK);
+    EXPECT_EQ(passes, 1u);
+    s.device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    d3d7::SetValidateRule({});
+    EXPECT_EQ(s.device->ValidateDevice(&passes), D3D_OK);
+}
+
 TEST(TwoThreads, DrawingWhileAnotherThreadCreatesTextures) {
     std::atomic<int> wrong{0};
     std::atomic<bool> done{false};
