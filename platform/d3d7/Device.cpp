@@ -323,6 +323,14 @@ HRESULT Device::SetLight(DWORD index, LPD3DLIGHT7 light) {
     return D3D_OK;
 }
 
+std::vector<D3DLIGHT7> Device::EnabledLights() const {
+    D3D7_LOCK;
+    std::vector<D3DLIGHT7> out;
+    for (const auto& [index, slot] : m_lights)
+        if (slot.enabled) out.push_back(slot.light);
+    return out;
+}
+
 HRESULT Device::GetLight(DWORD index, LPD3DLIGHT7 light) {
     if (!light) return DDERR_INVALIDPARAMS;
     D3D7_LOCK;
