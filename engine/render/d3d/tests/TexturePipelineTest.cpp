@@ -261,4 +261,237 @@ TEST_F(PairTest, WhatAPairCannotDifferInSplitsItOrTakesTheFirstLayersSetting) {
     }
 }
 
+// Problem flags: what a draw's layers lose, and what the device cannot do for them.
+struct CheckTest : PipelineTest {
+    NiRef<NiTextureProperty> m_spTexture = new NiTextureProperty;
+    NiRef<NiMultiTextureProperty> m_spMulti = new NiMultiTextureProperty;
+    std::vector<NiRef<NiTextureEffect>> m_kHeld;
+    void SetUp() override {
+        PipelineTest::SetUp();
+        m_spTexture->SetImage(SolidImage(16, 16, 200, 200, 200));
+    }
+    NiMultiTextureMap* Map(uint32_t uiIndex) {
+        auto* pkMap = new NiMultiTextureMap;
+        pkMap->m_spImage = SolidImage(8, 8, 50, 100, 150);
+        m_spMulti->SetMap(uiIndex, pkMap);
+        return pkMap;
+    }
+    NiTextureEffect* Effect(uint32_t uiMode, uint32_t uiCoords = NiTextureEffect::WORLD_PARALLEL) {
+        auto* pkEffect = new NiTextureEffect;
+        pkEffect->SetImage(SolidImage(8, 8, 255, 255, 255));
+        pkEffect->m_eTextureMode = uiMode;
+        pkEffect->m_eCoordMode = uiCoords;
+        m_kHeld.emplace_back(pkEffect);
+        return pkEffect;
+    }
+    uint32_t Check(Pipe* pkPipe, std::initializer_list<NiProperty*> kProperties,
+                   std::initializer_list<NiDynamicEffect*> kEffects = {}) {
+        States kStates(kProperties);
+        Effects kEffectState(kEffects);
+        pkPipe->ClearEffects();
+        return pkPipe->CheckTexturing(kStates.m_pkState, kEffectState.m_pkState);
+    }
+};
+
+TEST_F(CheckTest, FlagsNameWhatADrawLosesAndWhatTheDeviceCannotDo) {
+    Pipe* pkOwn = m_kFix->GetTexturePipeline();
+    EXPECT_EQ(Check(pkOwn, {m_spTexture}), 0u);
+    EXPECT_EQ(Check(pkOwn, {}), 128u);  // drawn without a texture
+
+    // Two passes, over an alpha-blended, fogged draw.
+    Map(NiMultiTextureProperty::DARK_INDEX);
+    const uint32_t uiFormat = m_kFix->GetTextureManager()->GetImageFormatIndex(m_spTexture->GetImage());
+    const uint8_t ucEntry = pkOwn->GetPairEntry(Pipe::KIND_MODULATE, uiFormat, uiFormat);
+    pkOwn->SetPairEntry(Pipe::KIND_MODULATE, uiFormat, uiFormat, 2);
+    NiRef<NiAlphaProperty> spAlpha = new NiAlphaProperty;
+    spAlpha->SetAlphaBlending(true);
+    NiRef<NiFogProperty> spFog = new NiFogProperty;
+    spFog->SetFog(true);
+    EXPECT_EQ(Check(pkOwn, {m_spTexture, m_spMulti}), 1u);
+    EXPECT_EQ(Check(pkOwn, {m_spTexture, m_spMulti, spAlpha, spFog}), 1u | 8u | 64u);
+    pkOwn->SetPairEntry(Pipe::KIND_MODULATE, uiFormat, uiFormat, ucEntry);
+
+    // A full list: 32 decals leave no room for the last decal, the environment and fog maps.
+    m_spMulti = new NiMultiTextureProperty;
+    for (uint32_t i = 0; i < 32; ++i) Map(NiMultiTextureProperty::DECAL_BASE_INDEX + i);
+    NiTextureEffect* pkEnv = Effect(NiTextureEffect::ENVIRONMENT_MAP, NiTextureEffect::SPHERE_MAP);
+    NiTextureEffect* pkFogMap = Effect(NiTextureEffect::FOG_MAP);
+    EXPECT_EQ(Check(pkOwn, {m_spTexture, m_spMulti}, {pkEnv, pkFogMap}) & ~1u, 65536u | 8u | 16u | 256u);
+
+    // A clipped light with room for itself but not its clip layer (31 stages while lights
+    // are placed): the dark map and 29 plain lights come first.
+    m_spMulti = new NiMultiTextureProperty;
+    Map(NiMultiTextureProperty::DARK_INDEX);
+    std::vector<NiDynamicEffect*> kLights;
+    for (int i = 0; i < 29; ++i) kLights.push_back(Effect(NiTextureEffect::PROJECTED_LIGHT));
+    NiTextureEffect* pkClipped = Effect(NiTextureEffect::PROJECTED_LIGHT);
+    pkClipped->m_bPlaneEnable = true;
+    kLights.push_back(pkClipped);
+    {
+        States kStates({m_spTexture, m_spMulti});
+        Effects kEffectState;
+        for (NiDynamicEffect* p : kLights) kEffectState.m_pkState->AddEffect(p);
+        pkOwn->ClearEffects();
+        const uint32_t uiFlags = pkOwn->CheckTexturing(kStates.m_pkState, kEffectState.m_pkState);
+        EXPECT_EQ(uiFlags & (1048576u | 2u), 1048576u);
+        // One light more finds no stage at all.
+        kEffectState.m_pkState->AddEffect(Effect(NiTextureEffect::PROJECTED_LIGHT));
+        pkOwn->ClearEffects();
+        EXPECT_EQ(pkOwn->CheckTexturing(kStates.m_pkState, kEffectState.m_pkState) & 2u, 2u);
+    }
+
+    // A device without projected coordinates, separate U and V addressing or decal alpha.
+    D3DDEVICEDESC7 kDesc = m_kDesc;
+    kDesc.dpcTriCaps.dwTextureCaps &= ~D3DPTEXTURECAPS_PROJECTED;
+    kDesc.dpcTriCaps.dwTextureAddressCaps &= ~D3DPTADDRESSCAPS_INDEPENDENTUV;
+    kDesc.dpcTriCaps.dwTextureBlendCaps &= ~D3DPTBLENDCAPS_DECALALPHA;
+    Pipe* pkPlain = Make(kDesc);
+    ASSERT_TRUE(pkPlain);
+    NiRef<NiTextureModeProperty> spMode = new NiTextureModeProperty;
+    spMode->SetClampMode(NiTextureModeProperty::CLAMP_S_WRAP_T);
+    EXPECT_EQ(Check(pkPlain, {m_spTexture, spMode}), 32u | 16u);
+    NiTextureEffect* pkPerspective = Effect(NiTextureEffect::PROJECTED_SHADOW, NiTextureEffect::WORLD_PERSPECTIVE);
+    EXPECT_EQ(Check(pkPlain, {m_spTexture}, {pkPerspective}) & 524288u, 524288u);
+    EXPECT_EQ(Check(pkOwn, {m_spTexture}, {pkPerspective}) & 524288u, 0u);
+}
+
+// Generated coordinates worked out in software, against figures worked by hand.
+struct TexgenTest : CheckTest {
+    struct Vertex {
+        float x, y, z, nx, ny, nz, u, v;
+    };
+    IDirect3DVertexBuffer7* m_pkSource = nullptr;
+    void TearDown() override {
+        NiD3DRelease(m_pkSource);
+        CheckTest::TearDown();
+    }
+    void Source(std::initializer_list<Vertex> kVertices) {
+        IDirect3D7* pkD3D = nullptr;
+        m_pkDevice->GetDirect3D(&pkD3D);
+        D3DVERTEXBUFFERDESC kDesc{sizeof kDesc, D3DVBCAPS_SYSTEMMEMORY,
+                                  D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, DWORD(kVertices.size())};
+        NiD3DRelease(m_pkSource);
+        ASSERT_EQ(D3D_OK, pkD3D->CreateVertexBuffer(&kDesc, &m_pkSource, 0));
+        pkD3D->Release();
+        void* pv = nullptr;
+        ASSERT_EQ(D3D_OK, m_pkSource->Lock(0, &pv, nullptr));
+        std::memcpy(pv, kVertices.begin(), kVertices.size() * sizeof(Vertex));
+        m_pkSource->Unlock();
+    }
+    // A camera turned away from the world axes, away from the origin.
+    void View(Pipe* pkPipe) {
+        const NiVec3 kLoc(5, -1, 2), kDir(1, 0, 0), kUp(0, 0, 1), kRight(0, -1, 0);
+        m_kFix->SetViewFrame(kLoc, kDir, kUp, kRight, NiFrustum{-1, 1, 1, -1, 0.5f, 100}, NiViewport{0, 1, 1, 0});
+        pkPipe->SetViewTransform(kDir, kUp, kRight, kLoc);
+    }
+    // Builds the stages, applies passes up to the one wanted and works its coordinates:
+    // the texture coordinates of each vertex (2 or 3 floats).
+    std::vector<std::vector<float>> Run(Pipe* pkPipe, std::initializer_list<NiProperty*> kProperties,
+                                        std::initializer_list<NiDynamicEffect*> kEffects, uint32_t uiPass) {
+        States kStates(kProperties);
+        Effects kEffectState(kEffects);
+        pkPipe->BuildStages(kStates.m_pkState, kEffectState.m_pkState, true, 1);
+        for (uint32_t i = 0; i <= uiPass; ++i) pkPipe->ApplyNextPass();
+        D3DVERTEXBUFFERDESC kSourceDesc{sizeof kSourceDesc, 0, 0, 0};
+        m_pkSource->GetVertexBufferDesc(&kSourceDesc);
+        IDirect3DVertexBuffer7* pkOut =
+            pkPipe->TransformForTexgen(false, true, kSourceDesc.dwNumVertices, 1, m_pkSource);
+        std::vector<std::vector<float>> kOut;
+        if (!pkOut) return kOut;
+        D3DVERTEXBUFFERDESC kDesc{sizeof kDesc, 0, 0, 0};
+        pkOut->GetVertexBufferDesc(&kDesc);
+        EXPECT_EQ(kDesc.dwFVF & (D3DFVF_POSITION_MASK | D3DFVF_TEXCOUNT_MASK), DWORD(D3DFVF_XYZRHW | D3DFVF_TEX1));
+        const uint32_t uiFloats = (kDesc.dwFVF & D3DFVF_TEXCOORDSIZE3(0)) == D3DFVF_TEXCOORDSIZE3(0) ? 3 : 2;
+        void* pv = nullptr;
+        EXPECT_EQ(D3D_OK, pkOut->Lock(0, &pv, nullptr));
+        for (DWORD i = 0; i < kSourceDesc.dwNumVertices; ++i) {
+            const float* pf = reinterpret_cast<const float*>(static_cast<uint8_t*>(pv) + i * (24 + 4 * uiFloats)) + 6;
+            kOut.emplace_back(pf, pf + uiFloats);
+        }
+        pkOut->Unlock();
+        return kOut;
+    }
+};
+
+TEST_F(TexgenTest, ProjectedCoordinatesFollowTheObjectThroughAnyCamera) {
+    // World: translated by (1, 2, 3). Projection: u = x / 2 + 0.5, v = y / 4 + 0.5, q = z.
+    NiTextureEffect* pkLight = Effect(NiTextureEffect::PROJECTED_LIGHT);
+    pkLight->worldProjMat = NiMat3(NiVec3(0.5f, 0, 0), NiVec3(0, 0.25f, 0), NiVec3(0, 0, 1));
+    pkLight->worldProjTrans = NiVec3(0.5f, 0.5f, 0);
+    Source({{2, 0, 0, 0, 0, 1, 0.25f, 0.75f}, {0, -2, 1, 0, 0, 1, 0, 0}});
+    Pipe* pkOwn = m_kFix->GetTexturePipeline();
+    View(pkOwn);
+    m_kFix->SetModelTransform(NiVec3(1, 2, 3), NiMat3::Identity, 1.0f);
+    // Vertex (2, 0, 0) is (3, 2, 3) in the world: (2, 1, 3); vertex (0, -2, 1) is (1, 0, 4): (1, 0.5, 4).
+    const auto kParallel = Run(pkOwn, {m_spTexture}, {pkLight}, 0);
+    ASSERT_EQ(kParallel.size(), 2u);
+    EXPECT_NEAR(kParallel[0][0], 2.0f, 1e-5f);
+    EXPECT_NEAR(kParallel[0][1], 1.0f, 1e-5f);
+    EXPECT_NEAR(kParallel[1][0], 1.0f, 1e-5f);
+    EXPECT_NEAR(kParallel[1][1], 0.5f, 1e-5f);
+    // The matrix from object space: the projection's rows as columns, then its offset row
+    // (0.5 x 1 + 0.5, 0.25 x 2 + 0.5, 3).
+    const D3DMATRIX& m = pkOwn->GetTexgenMatrix(0);
+    const float afWant[4][3] = {{0.5f, 0, 0}, {0, 0.25f, 0}, {0, 0, 1}, {1, 1, 3}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.m[i][j], afWant[i][j], 1e-5f) << i << "," << j;
+    EXPECT_EQ(StageState(m_pkDevice, 0, D3DTSS_TEXCOORDINDEX), 0u);
+    EXPECT_EQ(StageState(m_pkDevice, 0, D3DTSS_TEXTURETRANSFORMFLAGS), DWORD(D3DTTFF_DISABLE));
+
+    // Perspective: the device divides by q when it can, else each vertex is divided.
+    pkLight->m_eCoordMode = NiTextureEffect::WORLD_PERSPECTIVE;
+    pkOwn->ClearEffects();
+    ASSERT_TRUE(pkOwn->GetFlags() & Pipe::FLAG_PROJECTED);
+    const auto kDivided = Run(pkOwn, {m_spTexture}, {pkLight}, 0);
+    ASSERT_EQ(kDivided.size(), 2u);
+    ASSERT_EQ(kDivided[0].size(), 3u);
+    EXPECT_NEAR(kDivided[0][2], 3.0f, 1e-5f);
+    EXPECT_EQ(StageState(m_pkDevice, 0, D3DTSS_TEXTURETRANSFORMFLAGS), DWORD(D3DTTFF_COUNT3 | D3DTTFF_PROJECTED));
+    D3DDEVICEDESC7 kDesc = m_kDesc;
+    kDesc.dpcTriCaps.dwTextureCaps &= ~D3DPTEXTURECAPS_PROJECTED;
+    Pipe* pkPlain = Make(kDesc);
+    ASSERT_TRUE(pkPlain);
+    View(pkPlain);
+    m_kFix->SetModelTransform(NiVec3(1, 2, 3), NiMat3::Identity, 1.0f);
+    const auto kSoftware = Run(pkPlain, {m_spTexture}, {pkLight}, 0);
+    ASSERT_EQ(kSoftware.size(), 2u);
+    ASSERT_EQ(kSoftware[0].size(), 2u);
+    EXPECT_NEAR(kSoftware[0][0], 2.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(kSoftware[0][1], 1.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(kSoftware[1][0], 0.25f, 1e-5f);
+    EXPECT_NEAR(kSoftware[1][1], 0.125f, 1e-5f);
+
+    // The base layer's pass copies its own texture set.
+    const auto kBase = Run(pkOwn, {m_spTexture}, {pkLight}, 1);
+    ASSERT_EQ(kBase.size(), 2u);
+    EXPECT_FLOAT_EQ(kBase[0][0], 0.25f);
+    EXPECT_FLOAT_EQ(kBase[0][1], 0.75f);
+}
+
+TEST_F(TexgenTest, SphereMapCoordinatesComeFromTheReflectedViewRay) {
+    Pipe* pkOwn = m_kFix->GetTexturePipeline();
+    m_kFix->SetViewFrame(NiVec3(), NiVec3(0, 0, 1), NiVec3(0, 1, 0), NiVec3(1, 0, 0),
+                         NiFrustum{-1, 1, 1, -1, 0.5f, 100}, NiViewport{0, 1, 1, 0});
+    m_kFix->SetModelTransform(NiVec3(0, 0, 5), NiMat3::Identity, 1.0f);
+    m_kFix->SetEnvMapTexgenMode(false);
+    NiTextureEffect* pkEnv = Effect(NiTextureEffect::ENVIRONMENT_MAP, NiTextureEffect::SPHERE_MAP);
+    // Straight ahead, 5 units away: facing the camera reflects back (the map's centre);
+    // turned 45 degrees towards +x it reflects along +x (u 1); towards +y along +y (v 0).
+    const float h = 0.70710678f;
+    Source({{0, 0, 0, 0, 0, -1, 0, 0}, {0, 0, 0, h, 0, -h, 0, 0}, {0, 0, 0, 0, h, -h, 0, 0}});
+    const auto kOut = Run(pkOwn, {m_spTexture}, {pkEnv}, 1);
+    ASSERT_EQ(kOut.size(), 3u);
+    const float afWant[3][2] = {{0.5f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.0f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(kOut[i][0], afWant[i][0], 1e-5f) << i;
+        EXPECT_NEAR(kOut[i][1], afWant[i][1], 1e-5f) << i;
+    }
+    // Nothing to work on before a pass is applied, or without a source.
+    States kStates({m_spTexture});
+    pkOwn->BuildStages(kStates.m_pkState, nullptr, true, 1);
+    EXPECT_EQ(pkOwn->TransformForTexgen(false, false, 3, 1, m_pkSource), nullptr);
+    pkOwn->ApplyNextPass();
+    EXPECT_EQ(pkOwn->TransformForTexgen(false, false, 3, 1, nullptr), nullptr);
+}
+
 }  // namespace
