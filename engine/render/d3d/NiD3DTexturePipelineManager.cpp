@@ -250,8 +250,11 @@ uint32_t NiD3DTexturePipelineManager::ProbeTrial(bool bVertexLast, IDirectDrawSu
                 }
                 if (ValidatesInOnePass()) {
                     aaaucTable[k][a][b] = static_cast<uint8_t>(0x80 | Blend(k));
-                    if (!kCounts.m_uiSingle) kCounts.m_auiFirstPair[0] = k, kCounts.m_auiFirstPair[1] = a,
-                                             kCounts.m_auiFirstPair[2] = b;
+                    if (!kCounts.m_uiSingle) {
+                        kCounts.m_auiFirstPair[0] = k;
+                        kCounts.m_auiFirstPair[1] = a;
+                        kCounts.m_auiFirstPair[2] = b;
+                    }
                     ++kCounts.m_uiSingle;
                 } else if (Blend(k)) {
                     ++kCounts.m_uiMulti;
