@@ -21,6 +21,9 @@ std::recursive_mutex& LayerMutex();
 
 std::uint64_t NextObjectId();
 
+// The rule set by SetValidateRule (empty when none).
+const ValidateRule& CurrentValidateRule();
+
 // ---------------------------------------------------------------------------------------
 // Pixel layouts
 // ---------------------------------------------------------------------------------------

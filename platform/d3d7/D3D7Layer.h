@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ void SetTextureMemoryLimit(DWORD bytes);
 // The most back buffers a flipping chain may have (default 3): a primary asking for more
 // is refused with DDERR_OUTOFMEMORY, as on cards without room for triple buffering.
 void SetMaxFlipBackBuffers(DWORD count);
+
+// A rule that ValidateDevice of every device consults after its own checks: given the
+// device (its stage states and bound textures can be read), false refuses the set-up with
+// D3DERR_TOOMANYOPERATIONS. For tests of callers that fall back when the device
+// cannot draw a combination of stages in one pass. An empty rule (the default) refuses
+// nothing.
+using ValidateRule = std::function<bool(IDirect3DDevice7* device)>;
+void SetValidateRule(ValidateRule rule);
 
 // The picture last presented (Flip, or Blt to the primary surface), after the gamma ramp,
 // as 0xAARRGGBB rows top-down. False when nothing was presented yet.

@@ -323,6 +323,14 @@ HRESULT Device::SetLight(DWORD index, LPD3DLIGHT7 light) {
     return D3D_OK;
 }
 
+std::vector<D3DLIGHT7> Device::EnabledLights() const {
+    D3D7_LOCK;
+    std::vector<D3DLIGHT7> out;
+    for (const auto& [index, slot] : m_lights)
+        if (slot.enabled) out.push_back(slot.light);
+    return out;
+}
+
 HRESULT Device::GetLight(DWORD index, LPD3DLIGHT7 light) {
     if (!light) return DDERR_INVALIDPARAMS;
     D3D7_LOCK;
@@ -431,6 +439,8 @@ HRESULT Device::ValidateDevice(LPDWORD passes) {
         if (!IsOfferedOperation(cop)) return D3DERR_UNSUPPORTEDCOLOROPERATION;
         if (!IsOfferedOperation(aop)) return D3DERR_UNSUPPORTEDALPHAOPERATION;
     }
+    if (const ValidateRule& rule = CurrentValidateRule(); rule && !rule(this))
+        return D3DERR_TOOMANYOPERATIONS;
     if (passes) *passes = 1;
     return D3D_OK;
 }

@@ -77,6 +77,9 @@ public:
     HRESULT LightEnable(DWORD dwLightIndex, BOOL bEnable) override;
     HRESULT GetLightEnable(DWORD dwLightIndex, BOOL* pbEnable) override;
 
+    // The enabled lights in index order (software vertex processing lights with them).
+    std::vector<D3DLIGHT7> EnabledLights() const;
+
 protected:
     ~Device() override;
     virtual HRESULT DoClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,

@@ -73,6 +73,19 @@ void SetMaxFlipBackBuffers(DWORD count) {
     g_maxFlipBackBuffers = count;
 }
 
+namespace {
+ValidateRule& ValidateRuleSlot() {
+    static ValidateRule rule;
+    return rule;
+}
+}  // namespace
+
+void SetValidateRule(ValidateRule rule) {
+    D3D7_LOCK;
+    ValidateRuleSlot() = std::move(rule);
+}
+const ValidateRule& CurrentValidateRule() { return ValidateRuleSlot(); }
+
 void LoseAllSurfaces() {
     D3D7_LOCK;
     for (auto& weak : Displays())

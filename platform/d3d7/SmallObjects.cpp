@@ -1,8 +1,11 @@
 // The layer lock, interface ids, clippers, palettes, vertex buffers and the recording log.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
 #include "platform/d3d7/D3D7Internal.h"
+#include "platform/d3d7/Device.h"
 
 // Interface ids of this layer (values of our own; nothing outside compares them).
 #define KART_DEFINE_IID(name, n) \
@@ -237,10 +240,167 @@ HRESULT VertexBuffer::Unlock() {
     return D3D_OK;
 }
 
-HRESULT VertexBuffer::ProcessVertices(DWORD, DWORD, DWORD, LPDIRECT3DVERTEXBUFFER7, DWORD,
-                                      LPDIRECT3DDEVICE7, DWORD) {
-    // No caller transforms vertices in software through this layer.
-    return DDERR_UNSUPPORTED;
+namespace {
+
+// Byte offsets of the parts of a vertex of this format (-1: absent).
+struct FvfLayout {
+    int normal = -1, diffuse = -1, specular = -1;
+    int tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int texFloats[8] = {};
+    DWORD sets = 0;
+};
+
+FvfLayout LayoutOf(DWORD fvf) {
+    FvfLayout l;
+    int at = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW ? 16 : 12;
+    if (fvf & D3DFVF_NORMAL) l.normal = at, at += 12;
+    if (fvf & D3DFVF_RESERVED1) at += 4;
+    if (fvf & D3DFVF_DIFFUSE) l.diffuse = at, at += 4;
+    if (fvf & D3DFVF_SPECULAR) l.specular = at, at += 4;
+    l.sets = std::min<DWORD>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
+    for (DWORD i = 0; i < l.sets; ++i) {
+        static const int floats[4] = {2, 3, 4, 1};
+        l.tex[i] = at;
+        l.texFloats[i] = floats[(fvf >> (16 + 2 * i)) & 3u];
+        at += 4 * l.texFloats[i];
+    }
+    return l;
+}
+
+struct Vec4 {
+    float v[4];
+};
+// Row vector times matrix.
+Vec4 Mul(const float p[4], const D3DMATRIX& m) {
+    Vec4 r{};
+    for (int j = 0; j < 4; ++j) r.v[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + p[3] * m.m[3][j];
+    return r;
+}
+
+D3DCOLORVALUE Unpack(DWORD c) {
+    return {float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f,
+            float(c >> 24) / 255.0f};
+}
+
+DWORD Pack(float r, float g, float b, float a) {
+    auto byte = [](float f) { return DWORD(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+}  // namespace
+
+HRESULT VertexBuffer::ProcessVertices(DWORD op, DWORD destIndex, DWORD count, LPDIRECT3DVERTEXBUFFER7 srcBuffer,
+                                      DWORD srcIndex, LPDIRECT3DDEVICE7 device, DWORD) {
+    // Software transform (and lighting) of XYZ vertices into this buffer of screen-space
+    // (XYZRHW) vertices. Clipping is left to the draw, which clips pre-transformed
+    // vertices itself. Texture sets are copied set by set.
+    D3D7_LOCK;
+    VertexBuffer* src = From(srcBuffer);
+    if (!src || !device || !(op & D3DVOP_TRANSFORM)) return DDERR_INVALIDPARAMS;
+    if ((src->Fvf() & D3DFVF_POSITION_MASK) != D3DFVF_XYZ || (Fvf() & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW)
+        return DDERR_INVALIDPARAMS;
+    if (srcIndex > src->Count() || count > src->Count() - srcIndex || destIndex > Count() ||
+        count > Count() - destIndex)
+        return DDERR_INVALIDPARAMS;
+    if (m_locked || src->IsLocked()) return D3DERR_VERTEXBUFFERLOCKED;
+    D3DMATRIX world{}, view{}, proj{};
+    D3DVIEWPORT7 vp{};
+    device->GetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+    device->GetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    device->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+    device->GetViewport(&vp);
+    const FvfLayout in = LayoutOf(src->Fvf()), out = LayoutOf(Fvf());
+
+    // Lighting set-up: enabled lights, material and its colour sources.
+    const bool light = (op & D3DVOP_LIGHT) != 0;
+    std::vector<D3DLIGHT7> lights;
+    D3DMATERIAL7 material{};
+    DWORD ambientState = 0, colorVertex = 0, normalize = 0, sources[4] = {};
+    if (light) {
+        if (auto* own = dynamic_cast<Device*>(device)) lights = own->EnabledLights();
+        device->GetMaterial(&material);
+        device->GetRenderState(D3DRENDERSTATE_AMBIENT, &ambientState);
+        device->GetRenderState(D3DRENDERSTATE_COLORVERTEX, &colorVertex);
+        device->GetRenderState(D3DRENDERSTATE_NORMALIZENORMALS, &normalize);
+        device->GetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, &sources[0]);
+        device->GetRenderState(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, &sources[1]);
+        device->GetRenderState(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, &sources[2]);
+    }
+    const D3DCOLORVALUE ambientLevel = Unpack(ambientState);
+
+    for (DWORD i = 0; i < count; ++i) {
+        const std::uint8_t* v = src->Data() + size_t(srcIndex + i) * src->Stride();
+        std::uint8_t* o = m_data.data() + size_t(destIndex + i) * m_stride;
+        float p[4] = {0, 0, 0, 1};
+        std::memcpy(p, v, 12);
+        const Vec4 w = Mul(p, world);
+        const Vec4 c = Mul(Mul(w.v, view).v, proj);
+        const float rhw = c.v[3] != 0.0f ? 1.0f / c.v[3] : 1.0f;
+        const float screen[4] = {float(vp.dwX) + (1.0f + c.v[0] * rhw) * 0.5f * float(vp.dwWidth),
+                                 float(vp.dwY) + (1.0f - c.v[1] * rhw) * 0.5f * float(vp.dwHeight),
+                                 vp.dvMinZ + c.v[2] * rhw * (vp.dvMaxZ - vp.dvMinZ), rhw};
+        std::memcpy(o, screen, 16);
+        DWORD diffuse = 0xFFFFFFFFu, specular = 0xFF000000u;
+        if (in.diffuse >= 0) std::memcpy(&diffuse, v + in.diffuse, 4);
+        if (in.specular >= 0) std::memcpy(&specular, v + in.specular, 4);
+        if (light) {
+            // Colours from the vertex where the material says so (colour 1 = diffuse).
+            const D3DCOLORVALUE vertexColour = Unpack(diffuse);
+            auto pick = [&](DWORD source, const D3DCOLORVALUE& own) {
+                return colorVertex && source == D3DMCS_COLOR1 && in.diffuse >= 0 ? vertexColour : own;
+            };
+            const D3DCOLORVALUE md = pick(sources[0], material.diffuse), ma = pick(sources[1], material.ambient),
+                                me = pick(sources[2], material.emissive);
+            float n[3] = {0, 0, 0};
+            if (in.normal >= 0) {
+                float n4[4] = {0, 0, 0, 0};
+                std::memcpy(n4, v + in.normal, 12);
+                const Vec4 nw = Mul(n4, world);
+                std::memcpy(n, nw.v, 12);
+                const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                if (normalize && len > 0.0f)
+                    for (float& f : n) f /= len;
+            }
+            float amb[3] = {0, 0, 0}, dif[3] = {0, 0, 0};
+            for (const D3DLIGHT7& l : lights) {
+                float L[3], att = 1.0f, spot = 1.0f;
+                if (l.dltType == D3DLIGHT_DIRECTIONAL) {
+                    L[0] = -l.dvDirection.x, L[1] = -l.dvDirection.y, L[2] = -l.dvDirection.z;
+                } else {
+                    const float d[3] = {l.dvPosition.x - w.v[0], l.dvPosition.y - w.v[1], l.dvPosition.z - w.v[2]};
+                    const float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    for (int k = 0; k < 3; ++k) L[k] = dist > 0.0f ? d[k] / dist : (k == 2 ? 1.0f : 0.0f);
+                    const float den = l.dvAttenuation0 + l.dvAttenuation1 * dist + l.dvAttenuation2 * dist * dist;
+                    att = dist > l.dvRange ? 0.0f : (den > 0.0f ? 1.0f / den : 1.0f);
+                    if (l.dltType == D3DLIGHT_SPOT) {
+                        const float inner = std::cos(l.dvTheta * 0.5f), outer = std::cos(l.dvPhi * 0.5f);
+                        const float rho = -(L[0] * l.dvDirection.x + L[1] * l.dvDirection.y + L[2] * l.dvDirection.z);
+                        spot = rho > inner ? 1.0f
+                               : rho <= outer
+                                   ? 0.0f
+                                   : std::pow(std::max((rho - outer) / std::max(inner - outer, 1e-6f), 0.0f),
+                                              l.dvFalloff);
+                    }
+                }
+                const float f = att * spot;
+                const float nl = std::max(n[0] * L[0] + n[1] * L[1] + n[2] * L[2], 0.0f);
+                amb[0] += l.dcvAmbient.r * f, amb[1] += l.dcvAmbient.g * f, amb[2] += l.dcvAmbient.b * f;
+                dif[0] += l.dcvDiffuse.r * nl * f, dif[1] += l.dcvDiffuse.g * nl * f, dif[2] += l.dcvDiffuse.b * nl * f;
+            }
+            diffuse = Pack((ambientLevel.r + amb[0]) * ma.r + dif[0] * md.r + me.r,
+                           (ambientLevel.g + amb[1]) * ma.g + dif[1] * md.g + me.g,
+                           (ambientLevel.b + amb[2]) * ma.b + dif[2] * md.b + me.b, md.a);
+            specular = 0xFF000000u;
+        }
+        if (out.diffuse >= 0) std::memcpy(o + out.diffuse, &diffuse, 4);
+        if (out.specular >= 0) std::memcpy(o + out.specular, &specular, 4);
+        for (DWORD t = 0; t < out.sets; ++t) {
+            float coords[4] = {0, 0, 0, 0};
+            if (t < in.sets) std::memcpy(coords, v + in.tex[t], size_t(4 * std::min(in.texFloats[t], out.texFloats[t])));
+            std::memcpy(o + out.tex[t], coords, size_t(4 * out.texFloats[t]));
+        }
+    }
+    return D3D_OK;
 }
 
 HRESULT VertexBuffer::GetVertexBufferDesc(LPD3DVERTEXBUFFERDESC lpVBDesc) {

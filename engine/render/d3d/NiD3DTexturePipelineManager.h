@@ -78,6 +78,16 @@ public:
     bool BuildStages(NiPropertyState* pkProperties, NiEffectState* pkEffects, bool bNormals,
                      uint32_t uiTextureSets);
     bool ApplyNextPass();
+    // For the stages of the pass applied last (at most uiStages), generated coordinates are
+    // worked out per vertex in software: the vertices are transformed (lit when bLighting)
+    // into a dynamic screen-space buffer with one texture set per stage, and each stage is
+    // pointed at its own set. Returns that buffer (owned by the manager), or null.
+    IDirect3DVertexBuffer7* TransformForTexgen(bool bLighting, bool bClipping, uint32_t uiVertexCount,
+                                               uint32_t uiStages, IDirect3DVertexBuffer7* pkSource);
+    // The matrix TransformForTexgen last used for a stage: object space to texture
+    // coordinates for camera-space positions, camera-space reflection to texture
+    // coordinates for reflections.
+    const D3DMATRIX& GetTexgenMatrix(uint32_t uiStage) const { return m_akTexgen[uiStage & 1]; }
     void SetViewTransform(const NiVec3& kDir, const NiVec3& kUp, const NiVec3& kRight,
                           const NiVec3& kLocation);
     void ClearEffects();
@@ -106,7 +116,16 @@ public:
 
 private:
     NiD3DTexturePipelineManager() = default;
+    struct ProbeCounts {
+        uint32_t m_uiSingle = 0, m_uiMulti = 0, m_uiInvalid = 0;
+        uint32_t m_auiFirstPair[3] = {0, 0, 0};  // kind, first format, second format
+    };
+    void SetProbeOps(bool bVertexLast, uint32_t uiKind);
+    bool ValidatesInOnePass();
+    uint32_t ProbeTrial(bool bVertexLast, IDirectDrawSurface7* const (&apkBlank)[2][7],
+                        uint8_t (&aaaucTable)[4][8][8], ProbeCounts& kCounts);
     void SetStageState(DWORD dwStage, D3DTEXTURESTAGESTATETYPE eState, DWORD dwValue);
+    void SetAddress(DWORD dwStage, DWORD dwU, DWORD dwV);
     void ResetStages();
     void CollectEffects(NiEffectState* pkEffects);
     Layer* MakeLayer(Layer& kLayer, NiImage* pkImage, uint32_t uiFilter, uint32_t uiClamp,
@@ -114,8 +133,12 @@ private:
     void EffectLayer(Layer& kLayer, NiTextureEffect* pkEffect, Kind eKind, Source eSource);
     void ClipLayer(Layer& kLayer, NiTextureEffect* pkEffect, bool bShadow);
     void AddPair(Layer* pkA, Layer* pkB);
+    static Layer* Usable(Layer& kLayer) { return kLayer.m_uiFormat < 7 ? &kLayer : nullptr; }
+    D3DMATRIX StageMatrix(const Layer& kLayer) const;
     void SetupStage(DWORD dwStage, Layer* pkLayer, Layer* pkFilterFrom, bool bPair);
-    void SetOps(DWORD dwStage, Layer* pkLayer, bool bSecond, bool bHasTexture);
+    void ApplyModeOps(const Layer* pkLayer, DWORD& dwColour, DWORD& dwAlpha) const;
+    void SetOps(DWORD dwStage, Layer* pkLayer, bool bSecond, bool bHasTexture, bool bVertexLast);
+    void SetVertexStage(const Layer* pkApplyFrom);
     uint32_t Blend(uint32_t uiKind) const;
 
     IDirect3DDevice7* m_pkDevice = nullptr;
@@ -154,10 +177,11 @@ private:
     bool m_bHasEnvironment = false, m_bHasFogMap = false;
     const NiEffectState* m_pkCollected = nullptr;
     bool m_bCollectedValid = false;
-    uint32_t m_uiLostEffects = 0;
     NiRef<NiImage> m_spClipImage;
 
+    D3DMATRIX m_akTexgen[2] = {};
     std::vector<Layer*> m_kStages;
+    uint32_t m_uiStageLimit = 32;
     std::vector<Pass> m_kPasses;
     uint32_t m_uiNextPass = 0;
     NiRef<NiAlphaProperty> m_aspPassBlend[5];

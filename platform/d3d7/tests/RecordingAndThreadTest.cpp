@@ -82,6 +82,99 @@ TEST_F(Recording, TextureWorkIsLoggedToo) {
 
 // One thread draws frames and checks them while another creates, fills and draws its own
 // textures and hands some over to be drawn by the first; each checks its pixels every time.
+// A test rule refuses the set-ups it names, reading the device's stage states; without it
+// the same set-up validates.
+TEST_F(Recording, ValidateRuleRefusesTheSetUpsItNames) {
+    Scene s(8, 8, 16);
+    ASSERT_NE(s.device, nullptr);
+    d3d7::SetValidateRule([](IDirect3DDevice7* device) {
+        DWORD op = 0;
+        device->GetTextureStageState(1, D3DTSS_COLOROP, &op);
+        return op != D3DTOP_ADD;
+    });
+    s.device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    DWORD passes = 0;
+    EXPECT_EQ(s.device->ValidateDevice(&passes), D3DERR_TOOMANYOPERATIONS);
+    s.device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    EXPECT_EQ(s.device->ValidateDevice(&passes), D3D_OK);
+    EXPECT_EQ(passes, 1u);
+    s.device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    d3d7::SetValidateRule({});
+    EXPECT_EQ(s.device->ValidateDevice(&passes), D3D_OK);
+}
+
+// Software vertex processing: positions through world, view, projection and viewport;
+// lighting from the enabled lights, the ambient level and the material; texture sets
+// copied. Figures worked by hand.
+TEST_F(Recording, ProcessVerticesTransformsAndLightsIntoScreenVertices) {
+    Scene s(8, 8, 0);
+    ASSERT_NE(s.device, nullptr);
+    struct In {
+        float x, y, z, nx, ny, nz;
+        DWORD colour;
+        float u, v;
+    };
+    constexpr DWORD kIn = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    constexpr DWORD kOut = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2;
+    IDirect3DVertexBuffer7 *src = nullptr, *dst = nullptr;
+    D3DVERTEXBUFFERDESC d{sizeof d, 0, kIn, 2};
+    ASSERT_EQ(D3D_OK, s.d3d->CreateVertexBuffer(&d, &src, 0));
+    d.dwFVF = kOut;
+    ASSERT_EQ(D3D_OK, s.d3d->CreateVertexBuffer(&d, &dst, 0));
+    void* mem = nullptr;
+    ASSERT_EQ(D3D_OK, src->Lock(0, &mem, nullptr));
+    const In in[2] = {{0, 0, 0.5f, 0, 0, -1, 0xFF00FF00u, 0.25f, 0.75f}, {-1, 0.5f, 0, 0, 0, 1, 0, 1, 1}};
+    std::memcpy(mem, in, sizeof in);
+    src->Unlock();
+    D3DMATRIX world = {};
+    world._11 = world._22 = world._33 = world._44 = 1;
+    world._41 = 1;  // one unit along x: clip x 1 is the right edge
+    s.device->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+    D3DLIGHT7 light{};
+    light.dltType = D3DLIGHT_DIRECTIONAL;
+    light.dcvDiffuse = {0.5f, 0.5f, 0.5f, 1};
+    light.dvDirection = {0, 0, 1};
+    s.device->SetLight(3, &light);
+    s.device->LightEnable(3, TRUE);
+    D3DMATERIAL7 material{};
+    material.diffuse = {1, 0, 0, 1};
+    material.ambient = {0, 1, 0, 1};
+    s.device->SetMaterial(&material);
+    s.device->SetRenderState(D3DRENDERSTATE_AMBIENT, 0x00202020u);
+    s.device->SetRenderState(D3DRENDERSTATE_COLORVERTEX, FALSE);
+    ASSERT_EQ(D3D_OK, dst->ProcessVertices(D3DVOP_TRANSFORM | D3DVOP_LIGHT, 0, 2, src, 0, s.device, 0));
+    struct Out {
+        float x, y, z, rhw;
+        DWORD diffuse, specular;
+        float t[4];
+    } out[2];
+    ASSERT_EQ(D3D_OK, dst->Lock(0, &mem, nullptr));
+    std::memcpy(out, mem, sizeof out);
+    dst->Unlock();
+    EXPECT_FLOAT_EQ(out[0].x, 8.0f);
+    EXPECT_FLOAT_EQ(out[0].y, 4.0f);
+    EXPECT_FLOAT_EQ(out[0].z, 0.5f);
+    EXPECT_FLOAT_EQ(out[0].rhw, 1.0f);
+    EXPECT_EQ(out[0].diffuse, 0xFF802000u);  // light 0.5 x red, ambient 0x20 x green
+    EXPECT_EQ(out[1].diffuse, 0xFF002000u);  // facing away: ambient only
+    EXPECT_FLOAT_EQ(out[1].x, 4.0f);
+    EXPECT_FLOAT_EQ(out[1].y, 2.0f);
+    EXPECT_FLOAT_EQ(out[0].t[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[0].t[1], 0.75f);
+    EXPECT_FLOAT_EQ(out[0].t[2], 0.0f);  // a set the source lacks is zero
+    // Without lighting the vertex colour passes through.
+    ASSERT_EQ(D3D_OK, dst->ProcessVertices(D3DVOP_TRANSFORM, 0, 1, src, 0, s.device, 0));
+    ASSERT_EQ(D3D_OK, dst->Lock(0, &mem, nullptr));
+    std::memcpy(out, mem, sizeof out);
+    dst->Unlock();
+    EXPECT_EQ(out[0].diffuse, 0xFF00FF00u);
+    // Counts past either buffer, or a source that is already transformed, are refused.
+    EXPECT_EQ(DDERR_INVALIDPARAMS, dst->ProcessVertices(D3DVOP_TRANSFORM, 1, 2, src, 0, s.device, 0));
+    EXPECT_EQ(DDERR_INVALIDPARAMS, dst->ProcessVertices(D3DVOP_TRANSFORM, 0, 2, dst, 0, s.device, 0));
+    src->Release();
+    dst->Release();
+}
+
 TEST(TwoThreads, DrawingWhileAnotherThreadCreatesTextures) {
     std::atomic<int> wrong{0};
     std::atomic<bool> done{false};
