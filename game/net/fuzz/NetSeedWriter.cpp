@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
         {"udp-port-frame", "\x00\x03\xf9\x82\x14"s},
         {"ack-and-notice-frames", "\x00\x01\xfa\x00\x01\xfb"s},
         {"discovery-request", "\xfd"s},
+        // One seed of each message type on its own.
+        {"connect-ack-frame", "\x00\x01\xfa"s},
+        {"disconnect-frame", "\x00\x01\xfb"s},
+        {"discovery-reply", "\xfe"s},
         {"empty-frame-then-short", "\x00\x00\x00\x02\x01\x00"s},
         {"frame-too-long", "\x13\x88\x01\x02"s},
         {"all-fields-datagram",
