@@ -210,7 +210,7 @@ void ParticleSystemManager::Clear()
     }
 }
 
-BaseParticleSystem* ParticleSystemManager::FindByName(std::string_view kName) const
+BaseParticleSystem* ParticleSystemManager::FindByName(std::string_view kName)
 {
     for (BaseParticleSystem* p = m_pHead; p; p = p->m_pNextSystem)
         if (p->m_kName == kName)

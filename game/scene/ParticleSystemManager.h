@@ -53,7 +53,7 @@ public:
     void Unlink(BaseParticleSystem* pkSystem);
     void Clear();
     // The first system of the list with exactly that name.
-    BaseParticleSystem* FindByName(std::string_view kName) const;
+    BaseParticleSystem* FindByName(std::string_view kName) override;
 
     const ParticleClock& GetClock() const { return m_kClock; }
     NiNode* GetRoot() const { return m_spRoot; }
