@@ -32,6 +32,13 @@ void RegisterParticleSystemClasses(ParticleSystemFactory& kFactory)
     kFactory.Register(PARTICLE_CLASS_TRACE, Create<TraceParticleSystem>);
 }
 
+TraceParticleSystem* AsTraceSystem(BaseParticleSystem* pkSystem)
+{
+    return pkSystem && pkSystem->GetClassId() == PARTICLE_ID_TRACE
+               ? static_cast<TraceParticleSystem*>(pkSystem)
+               : nullptr;
+}
+
 int MoveTracePoint(BaseParticleSystem& kSystem, Particle& kParticle)
 {
     const float fStep = kSystem.GetClock().m_fStep;

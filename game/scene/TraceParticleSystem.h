@@ -4,6 +4,12 @@
 
 #include "game/scene/ParticleSystem.h"
 
+class TraceParticleSystem;
+
+// The system as a trace when its class is the trace class (by class id, so that a file
+// whose first system is of another class is refused rather than miscast); null otherwise.
+TraceParticleSystem* AsTraceSystem(BaseParticleSystem* pkSystem);
+
 int MoveTracePoint(BaseParticleSystem& kSystem, Particle& kParticle);
 int RetireTracePoint(BaseParticleSystem& kSystem, Particle& kParticle);
 

@@ -89,7 +89,11 @@ int main(int argc, char** argv)
             fX = akWheel[w].x;
             fY = akWheel[w].y;
             fZ = akWheel[w].z;
-            auto* pkTrace = static_cast<TraceParticleSystem*>(Load("tiretracks.psys"));
+            TraceParticleSystem* pkTrace = AsTraceSystem(Load("tiretracks.psys"));
+            if (!pkTrace) {
+                std::fprintf(stderr, "particlebench: tiretracks.psys holds no trace first\n");
+                return 1;
+            }
             pkTrace->m_pkGroundPoint = &kKart.m_kGround;
             pkTrace->m_iUpdateParentNode = 0;
             kKart.m_kSystems.push_back(pkTrace);

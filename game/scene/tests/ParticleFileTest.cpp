@@ -169,8 +169,10 @@ TEST_F(ParticleFileTest, EveryKeyOfEachClassIsReadAndConverted)
     EXPECT_STREQ(d->GetGeometry()->GetObject()->GetNameText(), "Drawn_PGeom");
     EXPECT_EQ(d->GetNode()->GetParent(), m_spRoot->FindObjectNamed("Wheel"));
 
-    auto* t = dynamic_cast<TraceParticleSystem*>(m_kManager.FindByName("Trace"));
+    TraceParticleSystem* t = AsTraceSystem(m_kManager.FindByName("Trace"));
     ASSERT_NE(t, nullptr);
+    EXPECT_EQ(AsTraceSystem(d), nullptr);
+    EXPECT_EQ(AsTraceSystem(pkFirst), nullptr);
     EXPECT_EQ(t->GetClassId(), PARTICLE_ID_TRACE);
     EXPECT_EQ(t->m_iStartTransparent, 0);
     EXPECT_EQ(t->m_iShape, SHAPE_TRACE);
