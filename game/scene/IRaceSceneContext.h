@@ -1,0 +1,41 @@
+// What the race scene asks of the game around it (the current circuit, the render
+// settings, the tracks folder, the pause state). The application implements it; tests
+// use a plain double.
+#pragma once
+
+class CRenderSettings;
+class NiCamera;
+class NiNode;
+
+class IRaceSceneContext {
+public:
+    virtual ~IRaceSceneContext() = default;
+    // Weather of the current circuit (0 sunny, 1 moderate, 2 rain, ...).
+    virtual int GetWeather() const = 0;
+    virtual int GetTrackIndex() const = 0;
+    virtual bool IsLongLayout() const = 0;
+    virtual const CRenderSettings& GetRenderSettings() const = 0;
+    // The tracks folder with its trailing separator ("Data\circuits\").
+    virtual const char* GetTracksFolder() const = 0;
+    // The render driver's pause state.
+    virtual bool IsRenderDriverPaused() const = 0;
+    // Karts of the race.
+    virtual int GetRaceKartCount() const = 0;
+    // The sound manager's 3D listener follows the camera.
+    virtual void BindListenerToCamera(NiCamera* /*pkCamera*/) {}
+};
+
+// The kart set as the scene and its cameras use it: a component with one scene node per
+// kart.
+#include "game/scene/CSceneComponent.h"
+class IKartSet : public CSceneComponent {
+public:
+    virtual int GetKartCount() const = 0;
+    virtual void SetKartCount(int iCount) = 0;
+    // Kart i's scene node; null outside the karts.
+    virtual NiNode* GetKartNode(int i) const = 0;
+    // The kart followed by the cameras, and whether it is seen from outside.
+    virtual void SetViewedKart(int /*i*/) {}
+    virtual int GetViewedKart() const { return 0; }
+    virtual void SetExternalView(bool /*bOn*/) {}
+};
