@@ -22,7 +22,7 @@ public:
     // Karts of the race.
     virtual int GetRaceKartCount() const = 0;
     // The sound manager's 3D listener follows the camera.
-    virtual void BindListenerToCamera(NiCamera* /*pkCamera*/) {}
+    virtual void BindListenerToCamera(NiCamera* /*pkCamera*/) const {}
 };
 
 // The kart set as the scene and its cameras use it: a component with one scene node per
