@@ -40,6 +40,8 @@ public:
     const std::string& GetModelFileName() const { return m_kModelFile; }
     const std::string& GetSectorFileName() const { return m_kSectorFile; }
     const std::string& GetError() const { return m_kError; }
+    // Where Save writes (Load sets it from the track path).
+    void SetSectorFileName(const std::string& kFile) { m_kSectorFile = kFile; }
 
     std::vector<TSectorRecord>& GetRecords() { return m_kRecords; }
     const std::vector<NiPlaneEq>& GetStartPlanes() const { return m_kStartPlanes; }
