@@ -1,6 +1,7 @@
 #include "game/scene/CRaceScene.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiDitherProperty.h"
@@ -19,6 +20,7 @@
 #include "game/scene/SceneGraphHelpers.h"
 #include "game/shell/CRenderSettings.h"
 #include "game/shell/DebugTextOverlay.h"
+#include "platform/win32/Win32File.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Window.h"
 
@@ -512,7 +514,11 @@ void CRaceScene::Render()
         if (IDirectDrawSurface7* pkBack = pkRenderer->GetBackSurface()) {
             HDC hDC = nullptr;
             if (pkBack->GetDC(&hDC) == DD_OK) {
+                // The folder is made on the first screenshot of a fresh installation.
+                std::error_code kCode;
+                std::filesystem::create_directories(KartResolvePathForCreate("Screenshots"), kCode);
                 m_kScreenshots.SetFolder("Screenshots\\");
+                m_kScreenshots.SetWindow(m_pkDevice->GetWindow());
                 m_kScreenshots.SetDC(hDC);
                 m_kScreenshots.SetImage(pkRenderer->GetBufferImage(1));
                 if (m_kScreenshots.Capture())
