@@ -277,7 +277,10 @@ void CTrackScene::ExtendVisibleList(bool bBackward, int iSector)
         return;
     const int k = SizeOf(bBackward ? m_kBackward : m_kForward, iSector);
     std::vector<int>& kList = bBackward ? kRecords[iSector].m_kBackward : kRecords[iSector].m_kForward;
-    // An empty list starts from the sector itself.
+    // An empty list starts from the sector itself: ahead with the sector, behind with the
+    // one before it.
+    if (kList.empty() && !bBackward && k > 0)
+        kList.push_back(iSector);
     int iLast = kList.empty() ? iSector : kList.back();
     while (static_cast<int>(kList.size()) < k) {
         iLast = bBackward ? ((iLast - 1) % n + n) % n : ((iLast + 1) % n + n) % n;
@@ -345,7 +348,8 @@ void CTrackScene::RefreshVisibility()
 
 bool CTrackScene::IsSectorVisible(int /*iIgnored*/, int iSector, bool /*bBackward*/) const
 {
-    if (m_iCurrentSector == NO_SECTOR || m_iCurrentSector >= GetSectorCount())
+    if (m_iCurrentSector == NO_SECTOR || m_iCurrentSector >= GetSectorCount() || iSector < 0 ||
+        iSector >= GetSectorCount())
         return false;
     const TSectorData& kData = m_kSectors;
     const auto& kRecords = const_cast<TSectorData&>(kData).GetRecords();

@@ -188,6 +188,25 @@ TEST_F(TrackSectorsTest, DefaultListsAndTuningMadeFromThem) {
     EXPECT_FALSE(kTrack.IsSectorVisible(0, 5, false));
 }
 
+TEST_F(TrackSectorsTest, SectorNumbersOutsideTheTrackAreIgnored) {
+    // Sector 0 lists sectors 9 and -1, which do not exist; sector 1's lists are empty and
+    // are extended from the sector itself (its tuning sizes, made from the list lengths, are
+    // 0 and raised to 1).
+    WriteText(m_kPath + ".SECTO",
+              "SectionCount 4\nInnerPoints (<-8,0,-8>,<8,0,-8>,<8,0,8>,<-8,0,8>)\n"
+              "OuterPoints (<-12,0,-12>,<12,0,-12>,<12,0,12>,<-12,0,12>)\n"
+              "_NEXTSECTVAL (0,9,1,2,3,0)\n_NEXTSECTIND (3,0,2,1)\n"
+              "_PREVSECTVAL (-1,1,2)\n_PREVSECTIND (1,0,1,1)\n");
+    CTrackScene kTrack;
+    LoadTrack(kTrack);
+    EXPECT_EQ(kTrack.GetSectorData().GetRecords()[1].m_kForward, (std::vector<int>{1}));
+    EXPECT_EQ(kTrack.GetSectorData().GetRecords()[1].m_kBackward, (std::vector<int>{0}));
+    kTrack.FindSector(NiVec3(0.0f, 0.0f, -10.0f), true);
+    EXPECT_EQ(Shown(kTrack), (std::vector<bool>{true, true, false, false}));
+    EXPECT_FALSE(kTrack.IsSectorVisible(0, 9, false));
+    EXPECT_EQ(kTrack.GetTriangleCount(0), 0);
+}
+
 TEST_F(TrackSectorsTest, DamagedSectorFilesFailTheLoad) {
     const char* const kBad[] = {
         // Counts that do not add up to the values.
