@@ -217,6 +217,7 @@ void CRaceScene::ApplyWeather()
         m_kEnvironment.m_fFogFactor = 0.97f;
         if (m_kRainFactory)
             m_pkRain = m_kRainFactory();
+        m_pkTrack->SetRain(m_pkRain.get());
         m_kEnvironment.m_kEnvParticleSystem = "data\\ParticleSystems\\rain.psys";
         m_kEnvironment.m_kTireTrackSystem = "data\\ParticleSystems\\tiretracks_raining.psys";
     }
@@ -313,6 +314,7 @@ void CRaceScene::Unload()
         std::fclose(m_pkDebugLog);
         m_pkDebugLog = nullptr;
     }
+    m_pkTrack->SetRain(nullptr);
     m_pkRain.reset();
     m_pkTrack->Unload();
     m_pkKarts->Unload();
@@ -394,6 +396,13 @@ bool CRaceScene::IsKartShown(int i) const
 {
     return i >= 0 && i < KART_SLOTS && GetKartNode(i) && !GetKartNode(i)->GetAppCulledFlag() &&
            m_aucShownKart[i];
+}
+
+void CRaceScene::ReplayTick(float fRaceClock)
+{
+    if (m_pkRain)
+        m_pkRain->Update(0.05f);
+    m_pkTrack->SetWaterfallTime(fRaceClock);
 }
 
 void CRaceScene::SetLookBack(bool bOn)

@@ -28,15 +28,6 @@ class NiFogProperty;
 class NiTextureModeProperty;
 class NiWireframeProperty;
 
-// The rain of weather 2 (built by the effects code).
-class IRainEffect {
-public:
-    virtual ~IRainEffect() = default;
-    virtual void Update(float fFrameTime) = 0;
-    virtual void Render() = 0;
-    virtual void SetEnabled(bool bOn) = 0;
-};
-
 // The karts' wheel effects (built by the effects code).
 class IWheelEffects : public CSceneComponent {
 public:
@@ -171,6 +162,8 @@ public:
     void SetKartFlags(uint8_t ucFlag);
     void SetLookBack(bool bOn);
     void SetPaused(bool bPaused) { m_bPaused = bPaused; }
+    // Each replay tick: the rain moves on and the waterfall follows the race clock.
+    void ReplayTick(float fRaceClock);
     void SetAutomaticCameras(bool bOn) { m_bAutomaticCameras = bOn; }
     void RequestScreenshot() { m_bScreenshotRequested = true; }
     // Makes every texture of the subtree resident.

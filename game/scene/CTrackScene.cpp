@@ -7,7 +7,10 @@
 #include "engine/animation/NiPathController.h"
 #include "engine/animation/NiPosData.h"
 #include "engine/animation/NiOptimize.h"
+#include "engine/animation/NiFlipController.h"
 #include "engine/core/NiAlphaProperty.h"
+#include "engine/core/NiTextureProperty.h"
+#include "engine/render/NiRender.h"
 #include "engine/core/NiZBufferProperty.h"
 #include "game/scene/CCameraManager.h"
 #include "game/scene/CSkyLayers.h"
@@ -15,6 +18,19 @@
 #include "game/scene/SceneGraphHelpers.h"
 #include "game/shell/CRenderSettings.h"
 #include "platform/win32/Crt.h"
+
+bool IsUnderCover(int iTrackIndex, bool bLongLayout, int a)
+{
+    auto In = [a](int lo, int hi) { return a >= lo && a <= hi; };
+    switch (iTrackIndex) {
+    case 1: return bLongLayout && In(44, 47);
+    case 2: return bLongLayout ? (a == 62 || a == 63 || a == 69) : a == 37;
+    case 4: return bLongLayout && In(47, 54);
+    case 5: return bLongLayout ? In(136, 146) : In(96, 105);
+    case 8: return !bLongLayout && In(41, 52);
+    default: return false;
+    }
+}
 
 CTrackScene::CTrackScene()
 {
@@ -54,6 +70,12 @@ bool CTrackScene::LoadModel(const std::string& kTrackPath, NiNode* pkRoot)
         }
         if (!m_pkContext->GetRenderSettings().m_bLensFlareEffect)
             RemoveBillboards();
+        else if (!m_bSunEnabled) {
+            // In fog and rain there is no sun.
+            NiAVObject* pkSun = FindNodeByName(pkRoot, "billboard sun");
+            if (pkSun && pkSun->GetParent())
+                pkSun->GetParent()->RemoveChild(pkSun);
+        }
     }
     if (pkRoot) {
         // Every node with a single child hands its name down to it before the collapse.
@@ -105,6 +127,54 @@ void CTrackScene::Load()
     }
     LoadTune();
     BuildVisibility();
+    m_spWaterfall = nullptr;
+    m_spWaterfallTexture = nullptr;
+    if (m_iTrackIndex == 1 && !SetupWaterfall()) {
+        m_spWaterfall = nullptr;
+        m_spWaterfallTexture = nullptr;
+    }
+}
+
+bool CTrackScene::SetupWaterfall()
+{
+    NiAVObject* pkNode = FindNodeByName(m_pkRoot, "waterfall");
+    auto* pkTexture = pkNode ? static_cast<NiTextureProperty*>(pkNode->FindPropertyOfType(NiProperty::TEXTURE)) : nullptr;
+    if (!pkTexture)
+        return false;
+    m_spWaterfall = new NiFlipController();
+    m_spWaterfall->SetFrameInterval(0.05f);
+    const std::string kFolder = m_pkContext ? m_pkContext->GetTracksFolder() : "";
+    for (int n = 1; n <= 15; ++n) {
+        char acName[64];
+        std::snprintf(acName, sizeof(acName), "AnimatedTextures/waterfall%02d.nif", n);
+        NiImage* pkImage = NiImage::CreateFromFile((kFolder + acName).c_str(), NiImage::OPTION_DEFAULT,
+                                                   NiImage::TEX_RGBA8888, NiImage::OPTION_DEFAULT);
+        if (pkImage && m_pkRenderer)
+            m_pkRenderer->LoadTexture(pkImage, true, false);
+        m_spWaterfall->SetImageAt(pkImage, static_cast<uint32_t>(n - 1));
+    }
+    m_spWaterfallTexture = pkTexture;
+    m_spWaterfall->SetAnimType(NiTimeController::APP_TIME);
+    m_spWaterfall->SetFlagBit(true, 3);
+    m_spWaterfall->SetCycleType(NiTimeController::LOOP);
+    m_spWaterfall->AttachToTarget(pkTexture);
+    m_spWaterfall->SetStartKeyTime(0.0f);
+    m_spWaterfall->Activate();
+    return true;
+}
+
+void CTrackScene::SetWaterfallTime(float fTime)
+{
+    if (m_spWaterfall)
+        m_spWaterfall->AdvanceTo(fTime);
+}
+
+void CTrackScene::UpdateRainZone()
+{
+    if (!m_pkRain || !m_pkContext || !m_pkCameraNode)
+        return;
+    const int a = m_pkContext->FindClosestAINode(m_pkCameraNode->m_worldTranslate);
+    m_pkRain->SetEnabled(!IsUnderCover(m_iTrackIndex, m_bLongLayout, a));
 }
 
 void CTrackScene::Start() {}
@@ -164,17 +234,24 @@ void CTrackScene::Unload()
     m_kForward.clear();
     m_kBackward.clear();
     m_kSectors.Clear();
+    if (m_spWaterfallTexture)
+        NiTimeController::DeactivateSubtree(m_spWaterfallTexture);
+    m_spWaterfall = nullptr;
+    m_spWaterfallTexture = nullptr;
     m_pkCameras = nullptr;
     m_pkCameraNode = nullptr;
 }
 
-void CTrackScene::Update(float /*fTime*/)
+void CTrackScene::Update(float fTime)
 {
+    if (m_spWaterfall && !(m_pkContext && m_pkContext->IsRenderDriverPaused()))
+        m_spWaterfall->AdvanceTo(fTime);
     if (m_bRecomputeSector && m_pkCameraNode) {
         if (FindSector(m_pkCameraNode->m_worldTranslate, true) == NO_SECTOR)
             m_iCurrentSector = 0;
         m_bRecomputeSector = false;
     }
+    UpdateRainZone();
 }
 
 // --- Sectors and visibility

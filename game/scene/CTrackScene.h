@@ -15,6 +15,13 @@
 class CCameraManager;
 class CSkyLayers;
 class IRaceSceneContext;
+class IRainEffect;
+class NiFlipController;
+class NiTextureProperty;
+
+// Whether the racing-line node lies in a covered stretch of the track, where the rain
+// stops.
+bool IsUnderCover(int iTrackIndex, bool bLongLayout, int iNode);
 class NiRender;
 
 class CTrackScene : public CSceneComponent {
@@ -30,6 +37,7 @@ public:
     void SetRenderer(NiRender* pkRenderer) { m_pkRenderer = pkRenderer; }
     void SetSky(CSkyLayers* pkSky) { m_pkSky = pkSky; }
     void SetTrackPath(const std::string& kPath) { m_kTrackPath = kPath; }
+    void SetRain(IRainEffect* pkRain) { m_pkRain = pkRain; }
 
     // Reads the sectors and attaches the track model ("<path>_S.NIF") to the root. False
     // when the sector file is damaged (nothing loaded) or a section node is missing.
@@ -51,6 +59,12 @@ public:
     bool IsSectorVisible(int iIgnored, int iSector, bool bBackward) const;
     void AdjustSectorSizes(int iDelta, bool bBackward);
     void RequestSectorRecompute() { m_bRecomputeSector = true; }
+
+    // The waterfall's animated texture at that time (replays).
+    void SetWaterfallTime(float fTime);
+    NiFlipController* GetWaterfallController() const { return m_spWaterfall; }
+    // Rain off over the covered stretches (the camera's nearest racing-line node).
+    void UpdateRainZone();
 
     // Corner, width and depth of the "dummy outside path" node's path; false without one.
     bool GetOutsidePathBounds(NiVec3& kCorner, float& fWidth, float& fDepth) const;
@@ -74,11 +88,15 @@ private:
     void SetupPerfectLine();
     void SetupWaterSurface(NiAVObject* pkObject);
     void RemoveBillboards();
+    bool SetupWaterfall();
 
     NiNode* m_pkRoot = nullptr;
     const IRaceSceneContext* m_pkContext = nullptr;
     NiRender* m_pkRenderer = nullptr;
     CSkyLayers* m_pkSky = nullptr;
+    IRainEffect* m_pkRain = nullptr;
+    NiRef<NiFlipController> m_spWaterfall;
+    NiRef<NiTextureProperty> m_spWaterfallTexture;
     CCameraManager* m_pkCameras = nullptr;
     NiAVObject* m_pkCameraNode = nullptr;
     std::string m_kTrackPath;

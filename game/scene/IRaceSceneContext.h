@@ -3,6 +3,8 @@
 // use a plain double.
 #pragma once
 
+#include "engine/core/NiVec3.h"
+
 class CRenderSettings;
 class NiCamera;
 class NiNode;
@@ -23,6 +25,17 @@ public:
     virtual int GetRaceKartCount() const = 0;
     // The sound manager's 3D listener follows the camera.
     virtual void BindListenerToCamera(NiCamera* /*pkCamera*/) const {}
+    // The AI's racing-line node nearest to a point (-1 without the AI).
+    virtual int FindClosestAINode(const NiVec3& /*kPoint*/) const { return -1; }
+};
+
+// The rain of weather 2 (built by the effects code).
+class IRainEffect {
+public:
+    virtual ~IRainEffect() = default;
+    virtual void Update(float fFrameTime) = 0;
+    virtual void Render() = 0;
+    virtual void SetEnabled(bool bOn) = 0;
 };
 
 // The kart set as the scene and its cameras use it: a component with one scene node per

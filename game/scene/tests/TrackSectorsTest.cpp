@@ -239,3 +239,19 @@ TEST_F(TrackSectorsTest, DamagedSectorFilesFailTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RainZoneTest, CoveredStretchesStopTheRain) {
+    const struct { int track; bool long_; int node; bool covered; } kRows[] = {
+        {1, true, 44, true},   {1, true, 47, true},   {1, true, 48, false}, {1, false, 45, false},
+        {2, true, 62, true},   {2, true, 64, false},  {2, true, 69, true},  {2, false, 37, true},
+        {4, true, 54, true},   {4, false, 50, false}, {5, true, 136, true}, {5, false, 105, true},
+        {5, false, 106, false}, {8, false, 41, true}, {8, false, 52, true}, {8, false, 53, false},
+        {8, true, 45, false},  {3, true, 45, false},  {1, true, -1, false},
+    };
+    for (const auto& r : kRows)
+        EXPECT_EQ(IsUnderCover(r.track, r.long_, r.node), r.covered) << r.track << " " << r.node;
+}
+
+}  // namespace
