@@ -16,6 +16,7 @@
 #include "engine/geometry/NiGeometry.h"
 #include "engine/render/NiAlphaAccumulator.h"
 #include "engine/render/d3d/NiD3DRender.h"
+#include "game/career/CReplayFrame.h"
 #include "game/scene/RenderHelpers.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "game/shell/CRenderSettings.h"
@@ -394,8 +395,36 @@ void CRaceScene::SetKartFlags(uint8_t ucFlag)
 
 bool CRaceScene::IsKartShown(int i) const
 {
-    return i >= 0 && i < KART_SLOTS && GetKartNode(i) && !GetKartNode(i)->GetAppCulledFlag() &&
-           m_aucShownKart[i];
+    return i >= 0 && i < KART_SLOTS && m_pkKarts->IsVisualVisible(i) && m_aucShownKart[i];
+}
+
+void CRaceScene::SetKartPartPosition(int i, int iWheel, float fX, float fY, float fZ)
+{
+    if (NiNode* pkWheel = m_pkKarts->GetWheelNode(i, iWheel))
+        pkWheel->m_localTranslate = NiVec3(fX, fY, fZ);
+}
+
+void CRaceScene::SetKartPartRotation(int i, int iWheel, const NiQuat& kRotation)
+{
+    if (NiNode* pkWheel = m_pkKarts->GetWheelNode(i, iWheel))
+        kRotation.ToRotation(pkWheel->m_localRotate);
+}
+
+void CRaceScene::ApplyKartFrame(int i, const CReplayFrame& kFrame)
+{
+    m_pkKarts->ApplyFrame(i, kFrame);
+    if (m_pkWheels)
+        m_pkWheels->SetKartVelocity(i, NiVec3(kFrame.velocity[0], kFrame.velocity[1], kFrame.velocity[2]));
+}
+
+void CRaceScene::TakeOutKart(int i, int iMode)
+{
+    if (m_pkContext)
+        m_pkContext->ReleaseKartSounds(i);
+    if (m_pkWheels)
+        m_pkWheels->StopKart(i);
+    m_pkKarts->SetTranslucent(i, iMode);
+    m_pkKarts->SetShadowVisible(i, false);
 }
 
 void CRaceScene::ReplayTick(float fRaceClock)
@@ -577,11 +606,46 @@ void CRaceScene::DrawDebugOverlay()
         pkOverlay->Printf(" ");
         pkOverlay->Printf("Cull zone size : %d", m_pkTrack->GetCullZoneSize());
         pkOverlay->Printf("Section %d", iSector);
+        // Signed distances of the camera to the current sector's outer, inner and start planes.
+        TSectorData& kSectors = m_pkTrack->GetSectorData();
+        const bool bInSector = iSector >= 0 && iSector < kSectors.GetSectorCount();
+        const NiVec3 p = kCamera;
+        pkOverlay->Printf("Distance to left of current section :  %.3f",
+                          bInSector ? kSectors.GetOuterPlanes()[iSector].Distance(p) : 0.0f);
+        pkOverlay->Printf("Distance to right of current section :  %.3f",
+                          bInSector ? kSectors.GetInnerPlanes()[iSector].Distance(p) : 0.0f);
+        pkOverlay->Printf("Distance to next section :  %.3f",
+                          bInSector ? kSectors.GetStartPlanes()[iSector].Distance(p) : 0.0f);
+        pkOverlay->Printf(" ");
         pkOverlay->Printf("objects :             %d ", static_cast<int>(uiObjects));
         pkOverlay->Printf("triangles :           %d ", static_cast<int>(uiTriangles));
         pkOverlay->Printf("vertices :            %d ", static_cast<int>(uiVertices));
         pkOverlay->Printf("triangles/sec :       %d ", m_iTrianglesPerSecond);
+        pkOverlay->Printf("trianmgles in sector: %d ", m_pkTrack->GetTriangleCount(iSector));
         pkOverlay->Printf(" ");
+        uint32_t auiCounters[4] = {};
+        NiD3DRender* pkRenderer = m_pkDevice->GetRenderer();
+        if (pkRenderer)
+            pkRenderer->GetTextureCounters(auiCounters);
+        pkOverlay->Printf("Loaded textures : %d", static_cast<int>(auiCounters[0]));
+        pkOverlay->Printf("Used textures : %d", static_cast<int>(auiCounters[1]));
+        // The texture manager counts cached textures, first uses, new textures and surface
+        // operations; it keeps no eviction count.
+        pkOverlay->Printf("State changes : %d", static_cast<int>(auiCounters[3]));
+        pkOverlay->Printf("New textures : %d", static_cast<int>(auiCounters[2]));
+        pkOverlay->Printf("Evicted textures : %d", 0);
+        pkOverlay->Printf(" ");
+        const uint32_t uiFlags = pkRenderer ? pkRenderer->GetTextureStateFlags() : 0;
+        static const char* const s_apcFlags[] = {
+            "Manager: Online", "Manager: TEXTURE_MANAGER_COOPTED", "Manager: TEXTURE_MANAGER_REPLACED",
+            "Manager: TEXTURE_MANAGER_COOPTED_IN_FRAME", "Manager: TEXTURE_MANAGER_PURGED_IN_FRAME",
+            "Manager: TEXTURE_MANAGER_FAILURE"};
+        if (uiFlags == 0)
+            pkOverlay->Printf("No texture manager!");
+        for (int b = 0; b < 6; ++b) {
+            if (uiFlags & (1u << b))
+                pkOverlay->Printf("%s", s_apcFlags[b]);
+        }
     } else if (m_iDebugPage == 4) {
         pkOverlay->FlushQueue();
     }

@@ -39,6 +39,8 @@ public:
     virtual void StopWheelSpray(int iKart, int iWheel) = 0;
     virtual void ResetKart(int iKart) = 0;
     virtual void StopKart(int iKart) = 0;
+    // Extra emission velocity of a kart's effects (from its physics frame).
+    virtual void SetKartVelocity(int /*iKart*/, const NiVec3& /*kVelocity*/) {}
 };
 
 // The in-game dialog's mouse cursor, drawn last in every frame.
@@ -89,6 +91,21 @@ public:
     virtual void SetKartCount(int iCount) = 0;
     virtual NiNode* GetKartNode(int i) const = 0;
     virtual void SetKartWheelEffect(int iKind, bool bOn, int i, int iWheel, float fIntensity) = 0;
+    virtual int GetCameraSector() const = 0;
+    virtual void SetKartUserValue(int i, int32_t iValue) = 0;
+    virtual void SetKartPartPosition(int i, int iWheel, float fX, float fY, float fZ) = 0;
+    virtual void SetKartPartRotation(int i, int iWheel, const NiQuat& kRotation) = 0;
+    virtual void GetKartWheelPositions(int i, NiVec3* pkFour) = 0;
+    virtual bool SetKartEntry(int i, const char* pcModel, const char* pcKartSkin,
+                              const char* pcPilotSkin, int iNumber, int iClass) = 0;
+    virtual void SetRaceCategory(int iCategory, int iVariant) = 0;
+    virtual NiVec3 GetGridPosition(int i) const = 0;
+    virtual NiQuat GetGridRotation(int i) const = 0;
+    virtual void SetRaceDataReference(void* pvData) = 0;
+    virtual const NiVec3* GetKartShadowPoints(int i) const = 0;
+    virtual bool IsKartShown(int i) const = 0;
+    virtual void WithdrawKart(int i) = 0;
+    virtual void FadeKart(int i) = 0;
     virtual CCameraManager* GetCameraManager() = 0;
     virtual void OnCameraChanged() = 0;
     virtual void NextCamera() = 0;
@@ -145,6 +162,29 @@ public:
     void SetKartCount(int iCount) override { if (m_pkKarts) m_pkKarts->SetKartCount(iCount); }
     NiNode* GetKartNode(int i) const override { return m_pkKarts ? m_pkKarts->GetKartNode(i) : nullptr; }
     void SetKartWheelEffect(int iKind, bool bOn, int i, int iWheel, float fIntensity) override;
+    int GetCameraSector() const override { return GetCurrentSector(); }
+    void SetKartUserValue(int i, int32_t iValue) override { m_pkKarts->SetUserValue(i, iValue); }
+    void SetKartPartPosition(int i, int iWheel, float fX, float fY, float fZ) override;
+    void SetKartPartRotation(int i, int iWheel, const NiQuat& kRotation) override;
+    void GetKartWheelPositions(int i, NiVec3* pkFour) override { m_pkKarts->GetWheelOffsets(i, pkFour); }
+    bool SetKartEntry(int i, const char* pcModel, const char* pcKartSkin, const char* pcPilotSkin,
+                      int iNumber, int iClass) override
+    {
+        return m_pkKarts->SetKartEntry(i, pcModel, pcKartSkin, pcPilotSkin, iNumber, iClass);
+    }
+    void SetRaceCategory(int iCategory, int iVariant) override
+    {
+        m_iRaceCategory = iCategory;
+        m_iRaceVariant = iVariant;
+    }
+    NiVec3 GetGridPosition(int i) const override { return m_pkKarts->GetGridPosition(i); }
+    NiQuat GetGridRotation(int i) const override { return m_pkKarts->GetGridRotation(i); }
+    void SetRaceDataReference(void* pvData) override { m_pvRaceData = pvData; }
+    const NiVec3* GetKartShadowPoints(int i) const override { return m_pkKarts->GetShadowPoints(i); }
+    void WithdrawKart(int i) override { TakeOutKart(i, 1); }
+    void FadeKart(int i) override { TakeOutKart(i, 2); }
+    // Poses kart i from a physics or replay frame.
+    void ApplyKartFrame(int i, const CReplayFrame& kFrame);
     CCameraManager* GetCameraManager() override { return m_pkCameras.get(); }
     void OnCameraChanged() override;
     void NextCamera() override;
@@ -182,7 +222,7 @@ public:
     int GetDebugPage() const { return m_iDebugPage; }
     bool IsOverlayShown() const { return m_bOverlayShown; }
     bool IsScreenshotRequested() const { return m_bScreenshotRequested; }
-    bool IsKartShown(int i) const;
+    bool IsKartShown(int i) const override;
     // The path of the last screenshot written (empty when none).
     const std::string& GetLastScreenshot() const { return m_kLastScreenshot; }
 
@@ -190,6 +230,7 @@ private:
     void PrepareScene();
     void ApplyWeather();
     void ClearKartFlags();
+    void TakeOutKart(int i, int iMode);
 
     std::unique_ptr<CRenderDevice> m_pkDevice;
     std::unique_ptr<CTrackScene> m_pkTrack;
@@ -231,4 +272,7 @@ private:
     bool m_bPaused = false;
     bool m_bAutomaticCameras = false;
     int m_iTrianglesPerSecond = 0;
+    int m_iRaceCategory = 0;
+    int m_iRaceVariant = 0;
+    void* m_pvRaceData = nullptr;
 };

@@ -3,6 +3,8 @@
 // use a plain double.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/NiVec3.h"
 
 class CRenderSettings;
@@ -25,6 +27,8 @@ public:
     virtual int GetRaceKartCount() const = 0;
     // The sound manager's 3D listener follows the camera.
     virtual void BindListenerToCamera(NiCamera* /*pkCamera*/) const {}
+    // The sound driver lets go of a withdrawn kart's sounds.
+    virtual void ReleaseKartSounds(int /*iKart*/) const {}
     // The AI's racing-line node nearest to a point (-1 without the AI).
     virtual int FindClosestAINode(const NiVec3& /*kPoint*/) const { return -1; }
 };
@@ -39,8 +43,11 @@ public:
 };
 
 // The kart set as the scene and its cameras use it: a component with one scene node per
-// kart.
+// kart, the start grid and each kart's visual (wheels, shadow, translucency). The kart code
+// implements it; the defaults do nothing.
+#include "engine/core/NiQuat.h"
 #include "game/scene/CSceneComponent.h"
+struct CReplayFrame;
 class IKartSet : public CSceneComponent {
 public:
     virtual int GetKartCount() const = 0;
@@ -51,4 +58,19 @@ public:
     virtual void SetViewedKart(int /*i*/) {}
     virtual int GetViewedKart() const { return 0; }
     virtual void SetExternalView(bool /*bOn*/) {}
+    virtual bool SetKartEntry(int /*i*/, const char* /*pcModel*/, const char* /*pcKartSkin*/,
+                              const char* /*pcPilotSkin*/, int /*iNumber*/, int /*iClass*/) { return false; }
+    virtual NiVec3 GetGridPosition(int /*i*/) const { return NiVec3(); }
+    virtual NiQuat GetGridRotation(int /*i*/) const { return NiQuat(); }
+    // Kart i's wheel node p (0-3), its four wheel offsets, its shadow's four corners.
+    virtual NiNode* GetWheelNode(int /*i*/, int /*p*/) const { return nullptr; }
+    virtual void GetWheelOffsets(int /*i*/, NiVec3* /*pkFour*/) const {}
+    virtual const NiVec3* GetShadowPoints(int /*i*/) const { return nullptr; }
+    virtual void SetUserValue(int /*i*/, int32_t /*iValue*/) {}
+    // Translucency mode 1 (withdrawn) or 2 (faded), and the shadow shown or hidden.
+    virtual void SetTranslucent(int /*i*/, int /*iMode*/) {}
+    virtual void SetShadowVisible(int /*i*/, bool /*bOn*/) {}
+    virtual bool IsVisualVisible(int i) const { return GetKartNode(i) != nullptr; }
+    // Poses kart i from a physics or replay frame.
+    virtual void ApplyFrame(int /*i*/, const CReplayFrame& /*kFrame*/) {}
 };

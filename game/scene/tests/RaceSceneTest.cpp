@@ -181,10 +181,19 @@ TEST_F(RaceSceneTest, DebugPagesWireframeAndPause) {
         EXPECT_TRUE(kScene.OnDebugKey(0x7A));
         EXPECT_EQ(kScene.GetDebugPage(), p.page);
         EXPECT_EQ(kScene.IsOverlayShown(), p.shown);
+        kScene.Frame(0.0f);  // the page is printed
     }
     EXPECT_FALSE(kScene.OnDebugKey('Z'));
     EXPECT_TRUE(kScene.OnDebugKey('W'));
     EXPECT_TRUE(kScene.IsWireframe());
+    // Camera keys: the next camera wraps on the one kart camera; R moves on to the next group
+    // with cameras (the trackside marker of the sample track).
+    kScene.NextCamera();
+    EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 1);
+    EXPECT_TRUE(kScene.OnDebugKey('R'));
+    EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 2);
+    kScene.NextCamera();
+    EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 1);
     kScene.Frame(0.1f);
     kScene.SetPaused(true);
     kScene.Frame(0.1f);
