@@ -10,6 +10,9 @@ public:
     CRaceCamera() = default;
     NiNode* GetOverlayScene() const { return m_spOverlay; }
     void SetOverlayScene(NiNode* pkNode) { m_spOverlay = pkNode; }
+    // Draws the scene through the renderer's accumulator, then the overlay scene without
+    // it, then the camera's screen polygons, inside one renderer scene.
+    void DrawWithOverlay();
 
 private:
     NiRef<NiNode> m_spOverlay;

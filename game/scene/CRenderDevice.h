@@ -69,6 +69,7 @@ public:
     NiCamera* GetSecondCamera() const { return m_spSecondCamera; }
     DebugTextOverlay* GetOverlay() const { return m_pkOverlay.get(); }
     const NiRgb& GetClearColour() const { return m_kClear; }
+    HWND GetWindow() const { return m_hWnd; }
 
 private:
     NiRef<NiD3DRender> m_spRenderer;

@@ -1,0 +1,32 @@
+// The sample race data made in code with the engine's own writers: a square ring track of
+// four sectors (model with its sections, sky layers, a trackside marker and the sun; the
+// sector file) and the start and end fly-by paths. The data builder program writes them
+// into the build's data folder; tests write them into a folder of their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/NiNode.h"
+#include "engine/core/NiRef.h"
+#include "engine/core/NiRgba.h"
+
+struct SampleTrackColours {
+    NiRgba m_kTrack{0.8f, 0.25f, 0.2f, 1.0f};
+    NiRgba m_kSky{0.25f, 0.5f, 0.9f, 1.0f};
+    NiRgba m_kClouds{0.9f, 0.9f, 0.95f, 1.0f};
+};
+
+// The track model: "New Track Node" with "Section 0".."Section 3" (one quad each),
+// "sky" and "sky02", "follow cam01", "sun" and "dummy outside path".
+NiRef<NiNode> BuildSampleTrackModel(const SampleTrackColours& kColours = {});
+// A node holding a path controller through the points over the duration.
+NiRef<NiNode> BuildFlyByPath(const std::vector<NiVec3>& kPoints, float fDuration);
+
+// Writes "<folder>/<stem>_S.NIF" and "<folder>/<stem>.SECTO". A file whose bytes would
+// not change is left alone. False with the reason when a file cannot be written.
+bool WriteSampleTrack(const std::string& kFolder, const std::string& kStem, std::string& kError);
+// Writes "StartTravellingPath01.nif" and "ExitTravellingPath01.nif" into the folder.
+bool WriteSampleFlyBys(const std::string& kFolder, std::string& kError);
+// Writes the bytes unless the file already holds exactly them (write, then rename).
+bool WriteFileIfChanged(const std::string& kFile, const std::vector<uint8_t>& kBytes);

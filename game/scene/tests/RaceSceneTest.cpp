@@ -1,0 +1,207 @@
+// The race scene on generated files: a frame drawn on the GL back end shows the sky and
+// the track and is written as a screenshot; weather changes the fog; the debug keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/core/NiFogProperty.h"
+#include "engine/render/d3d/tests/D3DTestSupport.h"
+#include "game/scene/CRaceScene.h"
+#include "game/scene/SampleTrackBuilder.h"
+#include "game/shell/CRenderSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Context : IRaceSceneContext {
+    int m_iWeather = 0;
+    int m_iTrack = 0;
+    CRenderSettings m_kSettings;
+    int GetWeather() const override { return m_iWeather; }
+    int GetTrackIndex() const override { return m_iTrack; }
+    bool IsLongLayout() const override { return false; }
+    const CRenderSettings& GetRenderSettings() const override { return m_kSettings; }
+    const char* GetTracksFolder() const override { return "Data\\circuits\\"; }
+    bool IsRenderDriverPaused() const override { return false; }
+    int GetRaceKartCount() const override { return 1; }
+};
+
+// One kart standing on the first side of the ring, facing the racing direction (+x).
+struct OneKart : IKartSet {
+    NiRef<NiNode> m_spNode = new NiNode();
+    int GetKartCount() const override { return 1; }
+    void SetKartCount(int) override {}
+    NiNode* GetKartNode(int i) const override { return i == 0 ? m_spNode.Get() : nullptr; }
+    void Load() override {
+        m_spNode->m_localTranslate = NiVec3(-2.0f, 0.3f, -10.0f);
+        CRaceScene::GetCurrent()->GetRenderDevice()->GetSceneRoot()->InsertChild(m_spNode);
+    }
+    void Update(float) override {}
+};
+
+uint32_t U32(const std::vector<uint8_t>& k, size_t i) {
+    return k[i] | (k[i + 1] << 8) | (k[i + 2] << 16) | (uint32_t(k[i + 3]) << 24);
+}
+
+struct RaceSceneTest : ::testing::Test {
+    fs::path m_kOld = fs::current_path();
+    fs::path m_kDir;
+    HWND m_hWnd = nullptr;
+    Context m_kContext;
+
+    void SetUp() override {
+        NiRegisterAllEngineClasses();
+        KartSetDebugOutputSink([](const char*) {});
+        m_kDir = fs::temp_directory_path() / ("race_scene_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_kDir);
+        fs::create_directories(m_kDir / "data/circuits");
+        fs::create_directories(m_kDir / "data/TravellingPaths");
+        fs::create_directories(m_kDir / "data/scripts");
+        fs::current_path(m_kDir);
+        std::string kError;
+        ASSERT_TRUE(WriteSampleTrack("data/circuits", "test", kError)) << kError;
+        ASSERT_TRUE(WriteSampleFlyBys("data/TravellingPaths", kError)) << kError;
+        std::ofstream("data/scripts/camera.txt")
+            << "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <-4,2,0>\nCamera0.LookAt <4,0.5,0>\n";
+        m_hWnd = d3dtest::MakeWindow(64, 48);
+    }
+    void TearDown() override {
+        DestroyWindow(m_hWnd);
+        fs::current_path(m_kOld);
+        fs::remove_all(m_kDir);
+        KartSetDebugOutputSink(nullptr);
+    }
+    void CreateDevice(CRaceScene& kScene, d3d7::Backend eBackend) {
+        d3d7::SetBackend(eBackend);
+        NiD3DRender::ResetDeviceList();
+        CRenderDevice* pkDevice = kScene.GetRenderDevice();
+        pkDevice->SetWidth(64);
+        pkDevice->SetHeight(48);
+        pkDevice->SetFullScreen(0);
+        pkDevice->Set32BitColour(1);
+        pkDevice->Create(m_hWnd);
+        ASSERT_TRUE(pkDevice->GetRenderer());
+    }
+    void LoadRace(CRaceScene& kScene) {
+        kScene.SetContext(&m_kContext);
+        kScene.SetKartSet(std::make_unique<OneKart>());
+        kScene.SetTrackPath("Data\\circuits\\test");
+        ASSERT_TRUE(kScene.Load());
+        kScene.Start();
+    }
+};
+
+TEST_F(RaceSceneTest, FirstFrameShowsSkyAndTrackAndIsWrittenAsAScreenshot) {
+    {
+        CRaceScene kScene;
+        CreateDevice(kScene, d3d7::Backend::OpenGL);
+        LoadRace(kScene);
+        // The files missing beside the track were made.
+        EXPECT_TRUE(fs::exists("data/circuits/test.TUNE"));
+        EXPECT_TRUE(fs::exists("data/circuits/test.CFG"));
+        ASSERT_NE(kScene.GetSkyScene(), nullptr);
+        EXPECT_EQ(kScene.GetSkyScene()->GetChildCount(), 2u);
+        EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 1);
+        EXPECT_EQ(kScene.GetCurrentSector(), 0);
+        // The intro and exit fly-bys were built from the generated paths.
+        ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY));
+        EXPECT_EQ(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY)->GetRigCount(), 2);
+
+        EXPECT_TRUE(kScene.OnDebugKey('Q'));
+        kScene.Frame(0.02f);
+        EXPECT_FALSE(kScene.IsScreenshotRequested());
+        EXPECT_EQ(kScene.GetLastScreenshot(), "Screenshots\\Screen0000.bmp");
+        kScene.Unload();
+        kScene.GetRenderDevice()->ReleaseRenderer();
+    }
+    ASSERT_TRUE(fs::exists("Screenshots/Screen0000.bmp"));
+    std::ifstream kIn("Screenshots/Screen0000.bmp", std::ios::binary);
+    std::vector<uint8_t> kFile((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    ASSERT_GE(kFile.size(), 66u + 64u * 48u * 4u);
+    ASSERT_EQ(U32(kFile, 18), 64u);
+    auto Pixel = [&](int x, int yFromTop) {
+        const int iRow = 47 - yFromTop;  // rows are stored bottom-up
+        return U32(kFile, 66 + (iRow * 64 + x) * 4) & 0xFFFFFF;
+    };
+    auto Red = [](uint32_t v) { return int((v >> 16) & 0xFF); };
+    auto Blue = [](uint32_t v) { return int(v & 0xFF); };
+    // Sky colour (0.25, 0.5, 0.9) at the top; the track's red-brown (0.8, 0.25, 0.2) below
+    // the middle, straight ahead of the kart.
+    for (int x : {2, 32, 61}) {
+        const uint32_t v = Pixel(x, 2);
+        EXPECT_GT(Blue(v), 150) << std::hex << v;
+        EXPECT_LT(Red(v), 100) << std::hex << v;
+    }
+    for (int y : {30, 44}) {
+        const uint32_t v = Pixel(32, y);
+        EXPECT_GT(Red(v), 120) << std::hex << v << " row " << y;
+        EXPECT_LT(Blue(v), 80) << std::hex << v << " row " << y;
+    }
+}
+
+TEST_F(RaceSceneTest, WeatherChangesTheFog) {
+    const struct { int weather; NiRgb colour; float depth; float factor; } kRows[] = {
+        {0, {0, 0, 0}, 1.0f, 1.0f},  // the track's own settings (the defaults written)
+        {1, {0.98f, 0.98f, 0.98f}, 1.07f, 0.74f},
+        {2, {0.01f, 0.01f, 0.01f}, 1.36f, 0.97f},
+    };
+    for (const auto& r : kRows) {
+        fs::remove("data/circuits/test.CFG");
+        m_kContext.m_iWeather = r.weather;
+        CRaceScene kScene;
+        CreateDevice(kScene, d3d7::Backend::Recording);
+        LoadRace(kScene);
+        NiFogProperty* pkFog = kScene.GetFogProperty();
+        ASSERT_TRUE(pkFog);
+        EXPECT_TRUE(pkFog->GetFog());
+        EXPECT_EQ(pkFog->GetFogColor(), r.colour) << r.weather;
+        EXPECT_FLOAT_EQ(pkFog->GetDepth(), r.depth) << r.weather;
+        EXPECT_FLOAT_EQ(kScene.GetRenderDevice()->GetRenderer()->GetFogScale(), r.factor);
+        // In fog and rain the sky is fogged too.
+        EXPECT_EQ(kScene.GetSkyScene()->FindPropertyOfType(NiProperty::FOG) == pkFog, r.weather != 0);
+        if (r.weather == 2)
+            EXPECT_EQ(kScene.GetEnvironment().m_kEnvParticleSystem, "data\\ParticleSystems\\rain.psys");
+        kScene.Unload();
+        kScene.GetRenderDevice()->ReleaseRenderer();
+    }
+}
+
+TEST_F(RaceSceneTest, DebugPagesWireframeAndPause) {
+    CRaceScene kScene;
+    CreateDevice(kScene, d3d7::Backend::Recording);
+    LoadRace(kScene);
+    // F11 five times from page 2: 3, 4, then 0 with the overlay hidden, then 1 and 2.
+    const struct { int page; bool shown; } kPages[] = {{3, true}, {4, true}, {0, false}, {1, true}, {2, true}};
+    for (const auto& p : kPages) {
+        EXPECT_TRUE(kScene.OnDebugKey(0x7A));
+        EXPECT_EQ(kScene.GetDebugPage(), p.page);
+        EXPECT_EQ(kScene.IsOverlayShown(), p.shown);
+        kScene.Frame(0.0f);  // the page is printed
+    }
+    EXPECT_FALSE(kScene.OnDebugKey('Z'));
+    EXPECT_TRUE(kScene.OnDebugKey('W'));
+    EXPECT_TRUE(kScene.IsWireframe());
+    // Camera keys: the next camera wraps on the one kart camera; R moves on to the next group
+    // with cameras (the trackside marker of the sample track).
+    kScene.NextCamera();
+    EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 1);
+    EXPECT_TRUE(kScene.OnDebugKey('R'));
+    EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 2);
+    kScene.NextCamera();
+    EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 1);
+    kScene.Frame(0.1f);
+    kScene.SetPaused(true);
+    kScene.Frame(0.1f);
+    EXPECT_FLOAT_EQ(kScene.GetTotalTime(), 0.2f);
+    EXPECT_FLOAT_EQ(kScene.GetRaceClock(), 0.1f);
+    EXPECT_FLOAT_EQ(kScene.GetFrameTime(), 0.1f);
+    kScene.Unload();
+    kScene.GetRenderDevice()->ReleaseRenderer();
+}
+
+}  // namespace
