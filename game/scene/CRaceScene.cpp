@@ -414,7 +414,7 @@ void CRaceScene::ApplyKartFrame(int i, const CReplayFrame& kFrame)
 {
     m_pkKarts->ApplyFrame(i, kFrame);
     if (m_pkWheels)
-        m_pkWheels->SetKartVelocity(i, NiVec3(kFrame.velocity[0], kFrame.velocity[1], kFrame.velocity[2]));
+        m_pkWheels->SetKartVelocity(i, kFrame.m_kVelocity);
 }
 
 void CRaceScene::TakeOutKart(int i, int iMode)
