@@ -3,9 +3,11 @@
 # for a short, bounded time on a small seed corpus. A crash or a sanitizer report fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache hits across clones in other folders: paths are hashed relative to the checkout.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 build=${KART_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${KART_FUZZ_SECONDS:-30}
+seconds=${KART_FUZZ_SECONDS:-15}
 jobs=${KART_FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -2,6 +2,8 @@
 # Installs what is missing, builds everything (optimised, no sanitizers) and starts the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache hits across clones in other folders: paths are hashed relative to the checkout.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 ./scripts/install-deps.sh
 
 build=${KART_BUILD_DIR:-build}

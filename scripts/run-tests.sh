@@ -3,6 +3,8 @@
 # UndefinedBehaviorSanitizer, and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache hits across clones in other folders: paths are hashed relative to the checkout.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
