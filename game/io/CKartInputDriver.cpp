@@ -3,7 +3,7 @@
 
 #include "game/shell/CKartApplication.h"
 
-CKartInputDriver::CKartInputDriver() = default;
+CKartInputDriver::CKartInputDriver() : CDriver("CKartInputDriver") {}
 
 CKartInputDriver::~CKartInputDriver() {
     DeleteForceFeedback(true);
@@ -29,10 +29,12 @@ CKartApplication::Routes CKartInputDriver::GetWindowRoutes() {
 }
 
 bool CKartInputDriver::Start() {
-    return InputDriver::Init(m_hInstance, m_hGameWindow);
+    m_bStarted = InputDriver::Init(m_hInstance, m_hGameWindow);
+    return m_bStarted;
 }
 
 void CKartInputDriver::Stop() {
+    m_bStarted = false;
     // Shutdown lets go of the selected joystick; it still gets its auto-centre back.
     JoystickDevice* pkJoystick = GetJoystickDevice();
     Shutdown();

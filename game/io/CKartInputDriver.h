@@ -4,15 +4,15 @@
 #pragma once
 
 #include "game/io/ForceFeedbackEffects.h"
-#include "game/io/IKartContactListener.h"
 #include "game/io/InputDriver.h"
 #include "game/shell/CDriver.h"
+#include "game/shell/GameLinks.h"
 #include "game/shell/CKartApplication.h"
 
 #include <functional>
 #include <memory>
 
-class CKartInputDriver : public InputDriver, public CDriver, public IKartContactListener {
+class CKartInputDriver : public InputDriver, public CDriver, public IInputControl {
 public:
     // Level type 5: the whole device's gain.
     static constexpr int LEVEL_GAIN = 5;
@@ -34,9 +34,28 @@ public:
     // network role is left for the network driver to fill in.
     CKartApplication::Routes GetWindowRoutes();
 
+    // Opens the devices and starts the input thread; answers whether they started.
     bool Start() override;
     void Stop() override;
     void Update(float fElapsed) override;
+    // Race status, laps and notices do not concern input.
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
+
+    // The input control the game flow and the modes use.
+    void AddListener(InputListener* pkListener, std::int32_t iFilter) override {
+        InputDriver::AddListener(pkListener, iFilter);
+    }
+    void RemoveListener(InputListener* pkListener) override { InputDriver::RemoveListener(pkListener); }
+    void SetKeyMap(const InputKeyMap& kMap, int iKind) override { InputDriver::SetKeyMap(kMap, iKind); }
+    void Flush() override { InputDriver::Flush(); }
+    void Suspend() override { InputDriver::Suspend(); }
+    void Resume() override { InputDriver::Resume(); }
+    void SetMouseLimits(std::int32_t iWidth, std::int32_t iHeight) override {
+        InputDriver::SetMouseLimits(iWidth, iHeight);
+    }
+    bool HasStarted() const override { return m_bStarted; }
 
     bool SelectJoystick(std::uint8_t ucIndex) override;
     bool HasForceFeedback() const;
@@ -66,4 +85,5 @@ private:
     HWND m_hGameWindow = nullptr;
     std::function<bool()> m_kIsActive;
     std::string m_kProject = ForceFeedbackEffects::PROJECT_FILE;
+    bool m_bStarted = false;
 };
