@@ -18,16 +18,6 @@ bool CKartInputDriver::IsActive() const {
     return m_kIsActive ? m_kIsActive() : IsApplicationActive();
 }
 
-CKartApplication::Routes CKartInputDriver::GetWindowRoutes() {
-    CKartApplication::Routes kRoutes;
-    kRoutes.kSetMousePosition = [this](int iX, int iY) { SetMousePosition(iX, iY); };
-    kRoutes.kOnChar = [this](int iCharCode) { OnCharacter(static_cast<std::uint8_t>(iCharCode)); };
-    kRoutes.kOnWindowMessage = [this](UINT uiMessage, WPARAM wParam, LPARAM lParam) {
-        return OnWindowMessage(uiMessage, wParam, lParam) != 0;
-    };
-    return kRoutes;
-}
-
 bool CKartInputDriver::Start() {
     m_bStarted = InputDriver::Init(m_hInstance, m_hGameWindow);
     return m_bStarted;

@@ -7,7 +7,6 @@
 #include "game/io/InputDriver.h"
 #include "game/shell/CDriver.h"
 #include "game/shell/GameLinks.h"
-#include "game/shell/CKartApplication.h"
 
 #include <functional>
 #include <memory>
@@ -28,11 +27,6 @@ public:
     void SetActiveQuery(std::function<bool()> kIsActive) { m_kIsActive = std::move(kIsActive); }
     // The effect project Load opens (the game's unless a test names another).
     void SetEffectProject(const std::string& kPath) { m_kProject = kPath; }
-
-    // The application's window-input routes to this driver: mouse moves (y counted
-    // upwards), typed characters and every message the application does not handle. The
-    // network role is left for the network driver to fill in.
-    CKartApplication::Routes GetWindowRoutes();
 
     // Opens the devices and starts the input thread; answers whether they started.
     bool Start() override;
@@ -56,6 +50,11 @@ public:
         InputDriver::SetMouseLimits(iWidth, iHeight);
     }
     bool HasStarted() const override { return m_bStarted; }
+    void SetMousePosition(std::int32_t iX, std::int32_t iY) override { InputDriver::SetMousePosition(iX, iY); }
+    void OnCharacter(std::uint8_t ucCharacter) override { InputDriver::OnCharacter(ucCharacter); }
+    bool OnWindowMessage(unsigned int uiMessage, std::uintptr_t wParam, std::intptr_t lParam) override {
+        return InputDriver::OnWindowMessage(uiMessage, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != 0;
+    }
 
     bool SelectJoystick(std::uint8_t ucIndex) override;
     bool HasForceFeedback() const;

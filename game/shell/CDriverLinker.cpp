@@ -10,6 +10,7 @@
 namespace {
 
 IRaceEvents* g_pkRaceEvents = nullptr;
+CDriverLinker* g_pkLinker = nullptr;
 
 // The kart number of a slot, or -1 without a race game or for a slot outside it.
 int KartNumberOf(int iSlot) {
@@ -76,9 +77,13 @@ CDriverLinker::CDriverLinker(const CDriverSet& kDrivers)
     for (int i : {CDriverSet::RENDER, CDriverSet::MENU, CDriverSet::INPUT, CDriverSet::AI,
                   CDriverSet::SOUND, CDriverSet::PILOT, CDriverSet::PHYSICS, CDriverSet::NETWORK})
         if (CDriver* pkDriver = Driver(i)) pkDriver->SetLinker(this);
+    g_pkLinker = this;
 }
 
+CDriverLinker* CDriverLinker::GetCurrent() { return g_pkLinker; }
+
 CDriverLinker::~CDriverLinker() {
+    if (g_pkLinker == this) g_pkLinker = nullptr;
     for (auto& pkHandle : m_apHandles) pkHandle.reset();
 }
 

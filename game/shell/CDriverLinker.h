@@ -78,6 +78,8 @@ public:
     void SetKartAspiration(int iSlot, float fDistance, bool bActive);
 
     int GetNetworkRole() const { return m_iRole; }
+    // The race's linker while one exists.
+    static CDriverLinker* GetCurrent();
     const CDriverSet& GetDrivers() const { return m_kDrivers; }
 
 private:

@@ -24,6 +24,11 @@ public:
     virtual void SetMouseLimits(std::int32_t iWidth, std::int32_t iHeight) = 0;
     // Whether the devices started (the result of the driver's Start).
     virtual bool HasStarted() const = 0;
+    // Window input: the pointer (y counted upwards from the client's bottom), typed
+    // characters, and messages the application does not handle itself.
+    virtual void SetMousePosition(std::int32_t iX, std::int32_t iY) = 0;
+    virtual void OnCharacter(std::uint8_t ucCharacter) = 0;
+    virtual bool OnWindowMessage(unsigned int uiMessage, std::uintptr_t wParam, std::intptr_t lParam) = 0;
 };
 
 class IGameSound {

@@ -5,6 +5,7 @@ namespace {
 ILapTable* g_pkLapTable = nullptr;
 IRaceRoster* g_pkRoster = nullptr;
 IReplayLink* g_pkReplay = nullptr;
+int g_iRacingKarts = 0;
 }  // namespace
 
 ILapTable* GetLapTable() { return g_pkLapTable; }
@@ -13,3 +14,5 @@ IRaceRoster* GetRaceRoster() { return g_pkRoster; }
 void SetRaceRoster(IRaceRoster* pkRoster) { g_pkRoster = pkRoster; }
 IReplayLink* GetReplayLink() { return g_pkReplay; }
 void SetReplayLink(IReplayLink* pkReplay) { g_pkReplay = pkReplay; }
+int GetRacingKartCount() { return g_iRacingKarts; }
+void SetRacingKartCount(int iCount) { g_iRacingKarts = iCount; }

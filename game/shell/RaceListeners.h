@@ -8,6 +8,8 @@
 #include "game/shell/IKartContactListener.h"
 #include "game/shell/InputEvent.h"
 
+#include <string>
+
 class CNetRaceResults;
 struct CReplayFrame;
 
@@ -109,6 +111,7 @@ public:
     // The contestant's end status (0 racing, 1 out, 2 disqualified, 3 finished).
     virtual int GetEndStatus(int iKartNumber) const = 0;
     virtual void SetEndStatus(int iKartNumber, int iStatus) = 0;
+    virtual std::string GetContestantName(int iSlot) const = 0;
 };
 
 // The replay recorder as the linker feeds it.
@@ -125,3 +128,7 @@ IRaceRoster* GetRaceRoster();
 void SetRaceRoster(IRaceRoster* pkRoster);
 IReplayLink* GetReplayLink();
 void SetReplayLink(IReplayLink* pkReplay);
+
+// The number of karts still racing: set by the race mode, lowered by each race end.
+int GetRacingKartCount();
+void SetRacingKartCount(int iCount);

@@ -118,6 +118,7 @@ public:
     int GetCircuitKartCategory() const override { return category; }
     int GetEndStatus(int) const override { return 0; }
     void SetEndStatus(int, int) override {}
+    std::string GetContestantName(int) const override { return "pilot"; }
     int category = 0;
 };
 
