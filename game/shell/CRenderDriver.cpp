@@ -39,8 +39,9 @@ void CRenderDriver::CamIntroFlightTask::OnInputEvent(const InputEvent* pkEvent) 
 
 // --- Driver.
 
-CRenderDriver::CRenderDriver(IRaceSceneLink* pkScene, std::unique_ptr<IInGameInterface> pkHud)
-    : CDriver("CRenderDriver"), m_pkScene(pkScene), m_pkHud(std::move(pkHud)) {}
+CRenderDriver::CRenderDriver(std::unique_ptr<IRaceSceneLink> pkScene, std::unique_ptr<IInGameInterface> pkHud)
+    : CDriver("CRenderDriver"), m_pkOwnedScene(std::move(pkScene)), m_pkScene(m_pkOwnedScene.get()),
+      m_pkHud(std::move(pkHud)) {}
 
 CRenderDriver::~CRenderDriver() {
     m_kSettings.UnregisterVariables();

@@ -35,8 +35,9 @@ public:
         bool m_bSkip = false;
     };
 
-    // Without an in-game interface the program cannot run: the caller checks HasHud.
-    CRenderDriver(IRaceSceneLink* pkScene, std::unique_ptr<IInGameInterface> pkHud);
+    // Without an in-game interface the program cannot run: the caller checks HasHud. The
+    // driver owns its view of the scene (released before the HUD, last of the driver).
+    CRenderDriver(std::unique_ptr<IRaceSceneLink> pkScene, std::unique_ptr<IInGameInterface> pkHud);
     ~CRenderDriver() override;
 
     bool HasHud() const { return m_pkHud != nullptr; }
@@ -100,6 +101,7 @@ private:
     static bool IsSlot(int iSlot) { return iSlot >= 0 && iSlot < MAX_KARTS; }
     void ClearRaceState();
 
+    std::unique_ptr<IRaceSceneLink> m_pkOwnedScene;
     IRaceSceneLink* m_pkScene;
     std::unique_ptr<IInGameInterface> m_pkHud;
     std::unique_ptr<CamIntroFlightTask> m_pkIntroFlight;
