@@ -183,8 +183,9 @@ void CRenderDriver::AddHudMessage(int iMode, const char* pcText, int iFlag) {
 
 void CRenderDriver::ShowKartMessage(int iSlot, const std::string& kName, bool bDisqualified) {
     if (!IsSlot(iSlot)) return;
+    // The three parts are joined by blanks, where the word wrap may break the line.
     std::string kText = GetLocalString(bDisqualified ? STRING_DISQUALIFIED_BEFORE : STRING_OUT_BEFORE);
-    kText += kName;
+    kText += " " + kName + " ";
     kText += GetLocalString(bDisqualified ? STRING_DISQUALIFIED_AFTER : STRING_OUT_AFTER);
     if (m_pkHud) m_pkHud->AddMessage(WrapHudMessage(kText), 0, 0);
     // The first message stays 2 s; each further one 1 s after the one before.
