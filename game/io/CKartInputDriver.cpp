@@ -3,7 +3,7 @@
 
 #include "game/shell/CKartApplication.h"
 
-CKartInputDriver::CKartInputDriver() = default;
+CKartInputDriver::CKartInputDriver() : CDriver("CKartInputDriver") {}
 
 CKartInputDriver::~CKartInputDriver() {
     DeleteForceFeedback(true);
@@ -18,21 +18,13 @@ bool CKartInputDriver::IsActive() const {
     return m_kIsActive ? m_kIsActive() : IsApplicationActive();
 }
 
-CKartApplication::Routes CKartInputDriver::GetWindowRoutes() {
-    CKartApplication::Routes kRoutes;
-    kRoutes.kSetMousePosition = [this](int iX, int iY) { SetMousePosition(iX, iY); };
-    kRoutes.kOnChar = [this](int iCharCode) { OnCharacter(static_cast<std::uint8_t>(iCharCode)); };
-    kRoutes.kOnWindowMessage = [this](UINT uiMessage, WPARAM wParam, LPARAM lParam) {
-        return OnWindowMessage(uiMessage, wParam, lParam) != 0;
-    };
-    return kRoutes;
-}
-
 bool CKartInputDriver::Start() {
-    return InputDriver::Init(m_hInstance, m_hGameWindow);
+    m_bStarted = InputDriver::Init(m_hInstance, m_hGameWindow);
+    return m_bStarted;
 }
 
 void CKartInputDriver::Stop() {
+    m_bStarted = false;
     // Shutdown lets go of the selected joystick; it still gets its auto-centre back.
     JoystickDevice* pkJoystick = GetJoystickDevice();
     Shutdown();

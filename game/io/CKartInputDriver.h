@@ -4,15 +4,14 @@
 #pragma once
 
 #include "game/io/ForceFeedbackEffects.h"
-#include "game/io/IKartContactListener.h"
 #include "game/io/InputDriver.h"
 #include "game/shell/CDriver.h"
-#include "game/shell/CKartApplication.h"
+#include "game/shell/GameLinks.h"
 
 #include <functional>
 #include <memory>
 
-class CKartInputDriver : public InputDriver, public CDriver, public IKartContactListener {
+class CKartInputDriver : public InputDriver, public CDriver, public IInputControl {
 public:
     // Level type 5: the whole device's gain.
     static constexpr int LEVEL_GAIN = 5;
@@ -29,14 +28,33 @@ public:
     // The effect project Load opens (the game's unless a test names another).
     void SetEffectProject(const std::string& kPath) { m_kProject = kPath; }
 
-    // The application's window-input routes to this driver: mouse moves (y counted
-    // upwards), typed characters and every message the application does not handle. The
-    // network role is left for the network driver to fill in.
-    CKartApplication::Routes GetWindowRoutes();
-
+    // Opens the devices and starts the input thread; answers whether they started.
     bool Start() override;
     void Stop() override;
     void Update(float fElapsed) override;
+    // Race status, laps and notices do not concern input.
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
+
+    // The input control the game flow and the modes use.
+    void AddListener(InputListener* pkListener, std::int32_t iFilter) override {
+        InputDriver::AddListener(pkListener, iFilter);
+    }
+    void RemoveListener(InputListener* pkListener) override { InputDriver::RemoveListener(pkListener); }
+    void SetKeyMap(const InputKeyMap& kMap, int iKind) override { InputDriver::SetKeyMap(kMap, iKind); }
+    void Flush() override { InputDriver::Flush(); }
+    void Suspend() override { InputDriver::Suspend(); }
+    void Resume() override { InputDriver::Resume(); }
+    void SetMouseLimits(std::int32_t iWidth, std::int32_t iHeight) override {
+        InputDriver::SetMouseLimits(iWidth, iHeight);
+    }
+    bool HasStarted() const override { return m_bStarted; }
+    void SetMousePosition(std::int32_t iX, std::int32_t iY) override { InputDriver::SetMousePosition(iX, iY); }
+    void OnCharacter(std::uint8_t ucCharacter) override { InputDriver::OnCharacter(ucCharacter); }
+    bool OnWindowMessage(unsigned int uiMessage, std::uintptr_t wParam, std::intptr_t lParam) override {
+        return InputDriver::OnWindowMessage(uiMessage, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != 0;
+    }
 
     bool SelectJoystick(std::uint8_t ucIndex) override;
     bool HasForceFeedback() const;
@@ -66,4 +84,5 @@ private:
     HWND m_hGameWindow = nullptr;
     std::function<bool()> m_kIsActive;
     std::string m_kProject = ForceFeedbackEffects::PROJECT_FILE;
+    bool m_bStarted = false;
 };

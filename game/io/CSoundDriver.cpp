@@ -17,7 +17,7 @@ const char* const kSound2DFiles[] = {
 constexpr int kMenuVoiceLimit = 2;
 }  // namespace
 
-CSoundDriver::CSoundDriver(ISoundGameContext* pkContext) : m_pkContext(pkContext) {
+CSoundDriver::CSoundDriver(ISoundGameContext* pkContext) : CDriver("CSoundDriver"), m_pkContext(pkContext) {
     m_iMusicVolume = 70;
     for (int i = 0; i < KART_SLOTS; ++i) m_akKartSlots[size_t(i)].m_iKart = i;
     g_pkSoundDriver = this;

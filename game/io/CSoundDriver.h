@@ -10,13 +10,14 @@
 
 #include "game/io/AmbientEmitter.h"
 #include "game/io/CGameSoundManager.h"
-#include "game/io/IKartContactListener.h"
+#include "game/shell/CDriver.h"
+#include "game/shell/GameLinks.h"
 #include "game/io/ISoundGameContext.h"
 #include "game/io/KartSoundSlot.h"
 
 class NiNode;
 
-class CSoundDriver : public CGameSoundManager, public IKartContactListener {
+class CSoundDriver : public CGameSoundManager, public CDriver, public IGameSound {
 public:
     static constexpr int KART_SLOTS = 8;
     // The 2D sample slots of the menu and weather sounds, and the music slot.
@@ -33,13 +34,19 @@ public:
     static CSoundDriver* GetInstance();
 
     // --- Driver operations.
-    void Init() {}
+    bool Init() override { return true; }
     // Starts sound on "data\miles", loads the twelve 2D samples, velocity scale 1.
-    bool Start();
-    void Load() { ApplyVolumes(); }
+    bool Start() override;
+    bool Load() override {
+        ApplyVolumes();
+        return true;
+    }
     // Stops the race sounds, then sound itself; the music voice is forgotten.
-    void Stop();
-    bool Query() const { return true; }
+    void Stop() override;
+    bool Query() override { return true; }
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
     bool IsAvailable() const { return IsStarted(); }
 
     // --- Menu sounds and music.
@@ -52,7 +59,7 @@ public:
     void UpdateVolumeScales() override { ApplyVolumes(); }
     void ApplyVolumes();
     void StopMusic();
-    void PlayMenuMusic();
+    void PlayMenuMusic() override;
     // Tracks 1-8 in turn from a random start, over the whole run.
     void PlayRaceMusic();
     SoundVoice* GetMusicVoice() const { return m_pkMusicVoice; }
@@ -66,7 +73,7 @@ public:
     void Update(float fElapsed) override;
     void PauseAll();
     void ResumeAll();
-    void StopRaceSounds();
+    void StopRaceSounds() override;
     void OnKartCollision(int iSlot, const KartCollisionRecord& kRecord) override;
     void OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) override;
     void OnKartBumper(int iSlot, const KartWheelContactRecord& kRecord) override;

@@ -1,7 +1,3 @@
-// InputKeyMap: the action byte of each code byte of one device kind.
+// Moved to game/shell: the driver base below the input library carries these.
 #pragma once
-
-#include <cstdint>
-#include <map>
-
-using InputKeyMap = std::map<std::uint8_t, std::uint8_t>;
+#include "game/shell/InputKeyMap.h"

@@ -1,16 +1,20 @@
-// CKartApplication: the game's application object on top of CApplication: the frame
-// (timer, game-root tick, frame cap), the frame-time clamp, and the routing of window
-// messages to input. The drivers it routes to (input, network) are reached through
-// CKartApplication::Routes until their classes exist; start-up, shut-down and the video
-// mode of the full application come with the driver set.
+// CKartApplication: the game's application object. It owns everything long-lived (data
+// folders, driver set, game root), offers IGameContext to the subsystems, caps the frame
+// rate, routes window input to the input driver, and creates the renderer when the
+// video mode is applied. The program supplies what lives above this library: the eight
+// drivers, the race mode and the game-side services (IKartProgram).
 #pragma once
 
 #include "game/shell/CApplication.h"
+#include "game/shell/CDriverSet.h"
+#include "game/shell/CGameFlow.h"
+#include "game/shell/CRenderSettings.h"
+#include "game/shell/IGameContext.h"
+#include "game/shell/StartupChecks.h"
 
-#include <functional>
 #include <memory>
+#include <string>
 
-class CDriverSet;
 class CGameRoot;
 class CTaskState;
 
@@ -19,33 +23,52 @@ class CTaskState;
 bool IsApplicationActive();
 void SetApplicationActive(bool bActive);
 
-class CKartApplication : public CApplication {
+// The exit code of a start-up that had to end the program (1), or 0.
+int GetFatalExitCode();
+void SetFatalExitCode(int iCode);
+
+// What the program supplies to the application.
+class IKartProgram : public IGameFlowServices {
+public:
+    virtual CDriver* CreateDriver(int iIndex) = 0;
+    virtual std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) = 0;
+    // Registers the settings held by drivers above this library ("Sound.*").
+    virtual void RegisterDriverSettings() = 0;
+    virtual void LoadChampionshipData() = 0;
+    virtual void DeleteGameType() = 0;
+    virtual void SaveProfile(const std::string& kUserName) = 0;
+    virtual void FreeChampionshipData() = 0;
+    virtual void* GetGame() = 0;
+};
+
+class CKartApplication : public CApplication, public IGameContext {
 public:
     // The longest frame counted, in seconds, and the one while a network role is held.
     static constexpr float MAX_FRAME_TIME = 0.05f;
     static constexpr float MAX_NETWORK_FRAME_TIME = 999.0f;
     // Frames shorter than this many milliseconds sleep for the rest.
     static constexpr int MIN_FRAME_MS = 10;
+    static constexpr int STRING_CAPTION = 1;
+    static constexpr int STRING_NO_RENDERER = 900;
+    static constexpr int DEFAULT_NET_PORT = 33300;
 
-    // Where window input goes and where the network role comes from. Empty members do
-    // nothing (input) or answer role 0.
-    struct Routes {
-        std::function<void(int iX, int iY)> kSetMousePosition;
-        std::function<void(int iCharCode)> kOnChar;
-        std::function<bool(UINT uMsg, WPARAM wParam, LPARAM lParam)> kOnWindowMessage;
-        std::function<int()> kGetNetworkRole;
-    };
-
-    // Builds the game root over the driver set (not owned) with the first request for
-    // the menus and the game flow given.
+    // The full game: checks the save folder, builds and initialises the drivers, reads
+    // the settings and builds the game root with the game flow. A failure shows its
+    // message and leaves GetFatalExitCode at 1.
+    CKartApplication(const char* pcCaption, IKartProgram* pkProgram, SingleInstanceLocks kLocks = {});
+    // Over a driver set owned elsewhere and a given game flow (no settings, no checks).
     CKartApplication(const char* pcCaption, CDriverSet* pkDriverSet, std::unique_ptr<CTaskState> pkGameFlow);
     ~CKartApplication() override;
 
-    // Creates the window full screen or windowed.
+    // Whether construction failed (the message was shown; the program ends with code 1).
+    bool HasFailed() const { return m_bFailed; }
+
+    // Creates the window full screen or windowed; with a configured 640 x 480 mode the
+    // renderer is created at once.
     bool Init(int iShowCmd) override;
     // Starts the game root; answers whether the quit flag is still clear.
     bool Start() override;
-    // Shuts the game root down (the task list is cleared).
+    // Shuts the game root down, then writes the settings.
     void Shutdown() override;
     // Timer, game-root tick, then the frame cap.
     void Frame() override;
@@ -55,17 +78,60 @@ public:
     bool OnMessage(const MSG& kMessage) override;
     bool OnChar(int iCharCode, LPARAM lKeyData) override;
 
-    CGameRoot* GetGameRoot() const { return m_pkGameRoot.get(); }
-    void SetRoutes(Routes kRoutes) { m_kRoutes = std::move(kRoutes); }
-    void SetFullScreen(bool bFullScreen) { m_bFullScreen = bFullScreen; }
+    // IGameContext.
+    HWND GetWindowHandle() override;
+    CAppWindow* GetWindow() override { return m_pWindow.get(); }
+    HINSTANCE GetInstance() override { return GetInstanceHandle(); }
+    CGameRoot* GetGameRoot() override { return m_pkGameRoot.get(); }
+    CDriverSet* GetDriverSet() override { return m_pkDriverSet; }
+    void* GetLobbyListener() override { return nullptr; }
+    void* GetGame() override;
+    void* GetMenuGame() override { return GetGame(); }
+    void* GetRaceGame() override { return GetGame(); }
+    float GetTotalTime() override { return m_fTotalTime; }
+    bool IsAppActive() override { return IsApplicationActive(); }
+    // Creates the renderer for the Render.* mode unless it is the mode applied last;
+    // falls back once to the safe mode, then ends the program with string 900.
+    void ApplyVideoMode() override;
+    const std::string& GetMoviesFolder() override { return m_kMoviesFolder; }
+    const std::string& GetTracksFolder() override { return m_kTracksFolder; }
+    const std::string& GetMusicFolder() override { return m_kMusicFolder; }
+    bool IsBatchMode() override { return m_bBatch; }
 
-    // The sleep of the frame cap (Sleep unless replaced, which tests do).
+    void SetFullScreen(bool bFullScreen) { m_bFullScreen = bFullScreen; }
+    int GetNetPort() const { return m_iNetPort; }
+    const std::string& GetLastProfile() const { return m_kLastProfile; }
+    int GetMeasurementSystem() const { return m_iMeasurementSystem; }
+
+    // The sleep of the frame cap and of the video-mode pause (Sleep unless replaced,
+    // which tests do).
     using SleepFunction = void (*)(DWORD);
     void SetSleep(SleepFunction pfnSleep) { m_pfnSleep = pfnSleep; }
 
+    static CKartApplication* GetCurrentKart();
+    // Forgets the mode applied last (a new renderer is created at the next application).
+    static void ForgetAppliedVideoMode();
+
 private:
+    void ResolveDataFolders();
+    void RegisterSettings();
+    void Fail(int iString);
+
+    IKartProgram* m_pkProgram = nullptr;
+    std::string m_kMoviesFolder;
+    std::string m_kTracksFolder;
+    std::string m_kMusicFolder;
     std::unique_ptr<CGameRoot> m_pkGameRoot;
-    Routes m_kRoutes;
+    std::unique_ptr<CDriverSet> m_pkOwnedDrivers;
+    CDriverSet* m_pkDriverSet = nullptr;
+    int m_iInitialRequest = 1;
+    bool m_bBatch = false;
+    bool m_bFailed = false;
     bool m_bFullScreen = false;
+    bool m_bSettingsRegistered = false;
+    int m_iNetPort = DEFAULT_NET_PORT;
+    std::string m_kLastProfile = "New User";
+    int m_iMeasurementSystem = 0;
+    SingleInstanceLocks m_kLocks;
     SleepFunction m_pfnSleep;
 };

@@ -3,6 +3,7 @@
 #include "game/io/tests/InputTestSupport.h"
 
 #include "game/shell/CAppWindow.h"
+#include "game/shell/CDriverSet.h"
 #include "game/shell/CKartApplication.h"
 #include "game/shell/CTaskState.h"
 
@@ -19,11 +20,12 @@ TEST(ApplicationInput, TheMessageLoopFeedsCharactersPointerAndActivation) {
     wc.lpszClassName = kApplicationClassName;
     ASSERT_NE(RegisterClassA(&wc), 0);
     {
-        CKartApplication kApp("Kart", nullptr, nullptr);
+        // The application reaches the input driver through the driver set.
+        CDriverSet kSet([](int i) -> CDriver* { return i == CDriverSet::INPUT ? new CKartInputDriver : nullptr; });
+        CKartInputDriver& kDriver = *static_cast<CKartInputDriver*>(kSet.Get(CDriverSet::INPUT));
+        CKartApplication kApp("Kart", &kSet, nullptr);
         kApp.SetSleep(NoSleep);
         kApp.GetWindow()->SetSize(640, 480);
-        CKartInputDriver kDriver;
-        kApp.SetRoutes(kDriver.GetWindowRoutes());
         ASSERT_TRUE(kApp.Init(SW_SHOWNORMAL));
         HWND hWindow = kApp.GetWindow()->GetHandle();
         kDriver.SetMouseLimits(640, 480);

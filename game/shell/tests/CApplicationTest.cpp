@@ -3,6 +3,7 @@
 // the entry point to the exit code, the game root's quit request, and the frame cap.
 // Driven by the window layer's scripted events: no display needed.
 #include "game/shell/CApplication.h"
+#include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CKartApplication.h"
 #include "game/shell/CTaskList.h"
@@ -203,6 +204,51 @@ TEST_F(Application, FailedWindowSkipsTheLoopButStillShutsDown) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"init", "shutdown", "deleted"}));
 }
 
+// A network driver of a given role.
+class RoleNetwork : public CDriver, public INetworkLink {
+public:
+    RoleNetwork() : CDriver("CNetworkDriver") {}
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
+    int GetRole() const override { return role; }
+    void OnRaceResults(const CNetRaceResults*) override {}
+    void EnterRaceOver(const CNetRaceResults*) override {}
+    void SendLocalRaceEnd() override {}
+    void OnPilotEvent(int, bool) override {}
+    void OnPilotSignal(int) override {}
+    void OnKartAspiration(int, bool) override {}
+    void Receive(float) override {}
+    void Send(float) override {}
+    int role = 0;
+};
+
+// An input driver that records the window input it gets.
+class RecordingInput : public CDriver, public IInputControl {
+public:
+    RecordingInput() : CDriver("CKartInputDriver") {}
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
+    void AddListener(InputListener*, std::int32_t) override {}
+    void RemoveListener(InputListener*) override {}
+    void SetKeyMap(const InputKeyMap&, int) override {}
+    void Flush() override {}
+    void Suspend() override {}
+    void Resume() override {}
+    void SetMouseLimits(std::int32_t, std::int32_t) override {}
+    bool HasStarted() const override { return true; }
+    void SetMousePosition(std::int32_t x, std::int32_t y) override { mouse.emplace_back(x, y); }
+    void OnCharacter(std::uint8_t c) override { chars.push_back(c); }
+    bool OnWindowMessage(unsigned int m, std::uintptr_t, std::intptr_t) override {
+        messages.push_back(m);
+        return m == WM_DEVICECHANGE;
+    }
+    std::vector<std::pair<int, int>> mouse;
+    std::vector<int> chars;
+    std::vector<UINT> messages;
+};
+
 // A game flow stand-in that asks to quit on its third update.
 class QuittingFlow : public CTaskState {
 public:
@@ -256,35 +302,28 @@ TEST_F(Application, FrameCapSleepsShortFramesAndNetworkRoleLiftsTheClamp) {
     EXPECT_EQ(g_sleeps, (std::vector<DWORD>{10, 6}));
     EXPECT_NEAR(app.GetFrameTime(), 0.05f, 1e-6f);
 
-    int role = 1;
-    static int* s_role;
-    s_role = &role;
-    CKartApplication::Routes routes;
-    routes.kGetNetworkRole = [] { return *s_role; };
-    app.SetRoutes(routes);
+    RoleNetwork* pkNet = new RoleNetwork;
+    CDriverSet set([pkNet](int i) -> CDriver* { return i == CDriverSet::NETWORK ? pkNet : nullptr; });
+    CKartApplication networked("Kart", &set, nullptr);
+    networked.SetSleep(RecordSleep);
+    networked.SetClock(ScriptedClock);
+    SetTimes({1314});
+    networked.Frame();
+    pkNet->role = 1;
     SetTimes({1614});  // 300 ms after the last frame
-    app.Frame();
-    EXPECT_NEAR(app.GetFrameTime(), 0.3f, 1e-6f);
+    networked.Frame();
+    EXPECT_NEAR(networked.GetFrameTime(), 0.3f, 1e-6f);
 }
 
-TEST_F(Application, WindowInputReachesTheInputRoutes) {
-    CKartApplication app("Kart", nullptr, nullptr);
+TEST_F(Application, WindowInputReachesTheInputDriver) {
+    RecordingInput* pkInput = new RecordingInput;
+    CDriverSet set([pkInput](int i) -> CDriver* { return i == CDriverSet::INPUT ? pkInput : nullptr; });
+    CKartApplication app("Kart", &set, nullptr);
     app.SetSleep(RecordSleep);
     app.GetWindow()->SetSize(640, 480);
-    static std::vector<std::pair<int, int>> s_mouse;
-    static std::vector<int> s_chars;
-    static std::vector<UINT> s_messages;
-    s_mouse.clear();
-    s_chars.clear();
-    s_messages.clear();
-    CKartApplication::Routes routes;
-    routes.kSetMousePosition = [](int x, int y) { s_mouse.emplace_back(x, y); };
-    routes.kOnChar = [](int c) { s_chars.push_back(c); };
-    routes.kOnWindowMessage = [](UINT m, WPARAM, LPARAM) {
-        s_messages.push_back(m);
-        return m == WM_DEVICECHANGE;
-    };
-    app.SetRoutes(routes);
+    auto& s_mouse = pkInput->mouse;
+    auto& s_chars = pkInput->chars;
+    auto& s_messages = pkInput->messages;
     EXPECT_FALSE(IsApplicationActive());  // cleared by the game root
     ASSERT_TRUE(app.Init(SW_SHOWNORMAL));
     EXPECT_TRUE(IsApplicationActive());   // the first showing activates

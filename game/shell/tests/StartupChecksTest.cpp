@@ -48,7 +48,9 @@ TEST_F(StartupChecks, ASecondCopyIsRefusedWhileTheFirstRunsAndAdmittedAfterItIsK
         _exit(0);
     }
     char c = 0;
-    ASSERT_EQ(1, read(aiPipe[0], &c, 1));
+    ssize_t iRead = read(aiPipe[0], &c, 1);
+    if (iRead != 1 || c != 'y') kill(iChild, SIGKILL);  // a paused child would outlive the test
+    ASSERT_EQ(1, iRead);
     ASSERT_EQ(c, 'y');
 
     SingleInstanceLocks kSecond;

@@ -1,0 +1,16 @@
+# Copies the game's data folder beside the program: every file of SOURCE, the sound data
+# of SOUNDS, and settings.cfg only when TARGET has none yet.
+file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
+foreach(f IN LISTS files)
+  if(f STREQUAL "settings.cfg" AND EXISTS ${TARGET}/settings.cfg)
+    continue()
+  endif()
+  get_filename_component(dir ${TARGET}/${f} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  file(COPY_FILE ${SOURCE}/${f} ${TARGET}/${f} ONLY_IF_DIFFERENT)
+endforeach()
+foreach(sub sfx music)
+  if(EXISTS ${SOUNDS}/${sub})
+    file(COPY ${SOUNDS}/${sub} DESTINATION ${TARGET})
+  endif()
+endforeach()

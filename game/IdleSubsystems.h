@@ -1,0 +1,110 @@
+// The drivers and services of subsystems that are not built yet: menus and HUD, the
+// computer pilots, pilot animation, physics, network play and the race mode. Each sits
+// behind the interface the rest of the game uses, accepts every call and shows nothing,
+// so that the program runs its start-up, its menu mode and its shut-down.
+#pragma once
+
+#include "game/shell/CDriver.h"
+#include "game/shell/CGameFlow.h"
+#include "game/shell/GameLinks.h"
+#include "game/shell/RenderLinks.h"
+
+// A driver that ignores race status, laps and notices.
+class CIdleDriver : public CDriver {
+public:
+    using CDriver::CDriver;
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
+};
+
+class CIdleMenuDriver : public CIdleDriver, public IMenuDriverLink {
+public:
+    CIdleMenuDriver() : CIdleDriver("CMenuDriver") {}
+    void SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer, NiNode* pkRoot) override {
+        m_pkCamera = pkCamera;
+        m_pkRenderer = pkRenderer;
+        m_pkRoot = pkRoot;
+    }
+    InputListener* GetCursorListener() override { return nullptr; }
+    void AttachCursorListener() override {}
+    void DetachCursorListener() override {}
+    bool Start() override { m_bRunning = true; return true; }
+    void Stop() override { m_bRunning = false; }
+    void Update(float) override { ++m_iUpdates; }
+    bool IsRunning() const { return m_bRunning; }
+    int GetUpdateCount() const { return m_iUpdates; }
+    NiRender* GetRenderer() const { return m_pkRenderer; }
+
+private:
+    NiCamera* m_pkCamera = nullptr;
+    NiRender* m_pkRenderer = nullptr;
+    NiNode* m_pkRoot = nullptr;
+    bool m_bRunning = false;
+    int m_iUpdates = 0;
+};
+
+class CIdleAIDriver : public CIdleDriver, public IAIDriverLink {
+public:
+    CIdleAIDriver() : CIdleDriver("CAIDriver") {}
+    void StartRace() override {}
+    void CompleteRaceResults() override {}
+};
+
+class CIdlePilotAnimator : public CIdleDriver, public IPilotLink {
+public:
+    CIdlePilotAnimator() : CIdleDriver("PilotAnimator") {}
+    IPilotActionListener* GetPilotActionListener() override { return nullptr; }
+    void SetAspiration(int, bool) override {}
+};
+
+class CIdlePhysicsDriver : public CIdleDriver, public IPhysicsLink {
+public:
+    CIdlePhysicsDriver() : CIdleDriver("CPhysicsDriver") {}
+    IKartControl* GetKartControl(int) override { return nullptr; }
+    void ApplyAspiration(int, float, bool) override {}
+    void EnableKarts(bool) override {}
+};
+
+class CIdleNetworkDriver : public CIdleDriver, public INetworkLink {
+public:
+    CIdleNetworkDriver() : CIdleDriver("CNetworkDriver") {}
+    int GetRole() const override { return ROLE_NONE; }
+    void OnRaceResults(const CNetRaceResults*) override {}
+    void EnterRaceOver(const CNetRaceResults*) override {}
+    void OnKartStatus(int, int) override {}
+    void SendLocalRaceEnd() override {}
+    void OnPilotEvent(int, bool) override {}
+    void OnPilotSignal(int) override {}
+    void OnKartAspiration(int, bool) override {}
+    void Receive(float) override {}
+    void Send(float) override {}
+};
+
+class CIdleInGameInterface : public IInGameInterface {
+public:
+    void Load() override {}
+    void Update(float) override {}
+    void Hide() override {}
+    void ShowFlag(int) override {}
+    void OnLapCompleted(int, int, float) override {}
+    void AddMessage(const std::string&, int, int) override {}
+    void RemoveMessage(const std::string&) override {}
+    void ClearMessages() override {}
+    void ClosePopup() override {}
+};
+
+class CIdleLoadingScreen : public ILoadingScreen {
+public:
+    void SetProgressStep(float) override {}
+    void SetProgressTarget(float) override {}
+    void Stop() override {}
+};
+
+// A race request returns to the menus at once.
+class CIdleRaceMode : public CGameMode {
+public:
+    explicit CIdleRaceMode(CGameFlow* pkOwner) : CGameMode(pkOwner, "CRaceMode") {}
+    void Enter(CTaskRunner* pkRunner) override;
+    CTaskState* Update() override;
+};

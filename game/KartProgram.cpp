@@ -1,0 +1,156 @@
+// The game program's drivers, intro and start-up function.
+// Engine headers come before the window layer's (its GDI macros clash with their names).
+#include "game/CRenderDeviceLink.h"
+
+#include "game/KartProgram.h"
+
+#include "game/CMovieScreen.h"
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/sound/NiSoundRegistration.h"
+#include "platform/dinput/dinput.h"
+#include "game/IdleSubsystems.h"
+#include "game/io/CKartInputDriver.h"
+#include "game/io/CSoundDriver.h"
+#include "game/shell/CGameRoot.h"
+#include "game/shell/CRenderDriver.h"
+#include "game/shell/CTaskRunner.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "game/shell/ScriptBinding.h"
+#include "game/shell/StartupChecks.h"
+#include "game/shell/StringTable.h"
+#include "platform/win32/Crt.h"
+#include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32File.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// The kart input driver, opened on the game window when the game flow starts it.
+class CGameInputDriver : public CKartInputDriver {
+public:
+    bool Start() override {
+        if (IGameContext* pkContext = GetGameContext())
+            SetGameWindow(pkContext->GetInstance(), pkContext->GetWindowHandle());
+        return CKartInputDriver::Start();
+    }
+};
+
+CKartApplication* App() { return CKartApplication::GetCurrentKart(); }
+
+}  // namespace
+
+void CIdleRaceMode::Enter(CTaskRunner* pkRunner) {
+    CGameMode::Enter(pkRunner);
+    OutputDebugStringA("The race mode is not built yet: back to the menus\n");
+    if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestMenu();
+}
+
+CTaskState* CIdleRaceMode::Update() {
+    ConsumeBudget();
+    return NextMode();
+}
+
+KartProgram::KartProgram() = default;
+KartProgram::~KartProgram() = default;
+
+KartProgram& GetKartProgram() {
+    static KartProgram s_kProgram;
+    return s_kProgram;
+}
+
+CDriver* KartProgram::CreateDriver(int iIndex) {
+    switch (iIndex) {
+    case CDriverSet::RENDER:
+        return new CRenderDriver(std::make_unique<CRenderDeviceLink>(), std::make_unique<CIdleInGameInterface>());
+    case CDriverSet::MENU: return new CIdleMenuDriver;
+    case CDriverSet::INPUT: return new CGameInputDriver;
+    case CDriverSet::AI: return new CIdleAIDriver;
+    case CDriverSet::SOUND: return new CSoundDriver(this);
+    case CDriverSet::PILOT: return new CIdlePilotAnimator;
+    case CDriverSet::PHYSICS: return new CIdlePhysicsDriver;
+    case CDriverSet::NETWORK: return new CIdleNetworkDriver;
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
+    return std::make_unique<CIdleRaceMode>(pkFlow);
+}
+
+void KartProgram::RegisterDriverSettings() {
+    CSoundDriver* pkSound = CSoundDriver::GetInstance();
+    if (!pkSound) return;
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    pkScripts->AddProperty("Sound.MusicVolume", ScriptBinding::BindInt(&pkSound->m_iMusicVolume));
+    pkScripts->AddProperty("Sound.EffectVolume", ScriptBinding::BindInt(&pkSound->m_iEffectVolume));
+    pkScripts->AddProperty("Sound.Provider", ScriptBinding::BindInt(&pkSound->m_iProviderIndex));
+}
+
+void KartProgram::PlayIntro() {
+    CKartApplication* pkApp = App();
+    CDriverSet* pkSet = pkApp ? pkApp->GetDriverSet() : nullptr;
+    CRenderDriver* pkRender = pkSet ? pkSet->GetRenderDriver() : nullptr;
+    if (!pkRender) return;
+    CMovieScreen kScreen(pkRender, pkApp);
+    for (const char* pcMovie : {INTRO_MOVIE, STUDIO_MOVIE}) {
+        if (pkApp->IsQuitRequested()) break;
+        std::string kPath = pkApp->GetMoviesFolder() + pcMovie;
+        int iResult = kScreen.Play(kPath.c_str(), 0.0f, 1);
+        char acLine[256];
+        std::snprintf(acLine, sizeof acLine, "Movie %s: %s\n", pcMovie,
+                      iResult == MoviePlayer::PLAY_DONE ? (kScreen.IsSkipped() ? "skipped" : "played")
+                      : iResult == MoviePlayer::PLAY_NO_MOVIE ? "missing" : "no target");
+        OutputDebugStringA(acLine);
+        if (iResult == MoviePlayer::PLAY_DONE) ++m_iMoviesPlayed;
+    }
+    kScreen.End();
+}
+
+bool KartProgram::IsQuitting() {
+    return App() && App()->IsQuitRequested();
+}
+
+std::unique_ptr<ILoadingScreen> KartProgram::CreateLoadingScreen() {
+    return std::make_unique<CIdleLoadingScreen>();
+}
+
+void KartProgram::FailInput() {
+    CKartApplication* pkApp = App();
+    HWND hWnd = pkApp ? pkApp->GetWindowHandle() : nullptr;
+    if (hWnd) PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    ShowMessageBox(GetLocalText(STRING_NO_INPUT), MB_ICONERROR);
+    if (hWnd) DestroyWindow(hWnd);
+}
+
+void* KartProgram::GetWindowHandle() {
+    return App() ? App()->GetWindowHandle() : nullptr;
+}
+
+const char* KartProgram::GetMusicFolder() {
+    return App() ? App()->GetMusicFolder().c_str() : nullptr;
+}
+
+CApplication* CreateApplication() {
+    NiRegisterAllEngineClasses();
+    NiRegisterSoundClasses();
+    RegisterDirectInputModule();
+    CrtSrand(static_cast<unsigned>(std::time(nullptr)));
+    // The program's own folder is the current one: data is found beside it.
+    char acModule[4096] = {};
+    if (GetModuleFileNameA(nullptr, acModule, sizeof acModule) > 0) {
+        KartSplitPath kParts = _splitpath(acModule);
+        std::string kFolder = kParts.kDrive + kParts.kDir;
+        if (!kFolder.empty()) SetCurrentDirectoryA(kFolder.c_str());
+    }
+    StringTable::GetInstance().Load("data/scripts/local.txt");
+    SingleInstanceLocks kLocks;
+    if (!AcquireSingleInstance(kLocks)) return nullptr;
+    auto* pkApp = new CKartApplication(GetLocalText(CKartApplication::STRING_CAPTION), &GetKartProgram(), kLocks);
+    if (pkApp->HasFailed()) {
+        delete pkApp;
+        return nullptr;
+    }
+    return pkApp;
+}

@@ -1,0 +1,59 @@
+// The game program: creates the eight drivers (the real ones where their subsystem is
+// built, idle ones elsewhere), plays the intro movies, and supplies the game-side
+// services of the application and the game flow.
+#pragma once
+
+#include "game/io/ISoundGameContext.h"
+#include "game/shell/CKartApplication.h"
+
+#include <memory>
+
+class KartProgram : public IKartProgram, public ISoundGameContext {
+public:
+    static constexpr const char* INTRO_MOVIE = "intro.bik";
+    static constexpr const char* STUDIO_MOVIE = "Devozev_Intro.bik";
+    static constexpr int STRING_NO_INPUT = 903;
+
+    KartProgram();
+    ~KartProgram() override;
+
+    // IKartProgram.
+    CDriver* CreateDriver(int iIndex) override;
+    std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
+    void RegisterDriverSettings() override;
+    void LoadChampionshipData() override {}
+    void DeleteGameType() override {}
+    void SaveProfile(const std::string&) override {}
+    void FreeChampionshipData() override {}
+    void* GetGame() override { return nullptr; }
+
+    // IGameFlowServices.
+    void PlayIntro() override;
+    bool IsQuitting() override;
+    std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override;
+    void SwitchToMenuGame() override {}
+    void ProcessRaceResults() override {}
+    void StoreRaceResults(const CNetRaceResults*) override {}
+    int GetGameType() override { return 0; }
+    int GetSeriesKind() override { return 0; }
+    void FailInput() override;
+
+    // ISoundGameContext.
+    void* GetWindowHandle() override;
+    const char* GetMusicFolder() override;
+    int GetWeather() override { return 0; }
+    int GetKartCategory() override { return 0; }
+    int GetKartCount() override { return 0; }
+    bool GetKartFrame(int, SoundKartFrame&) override { return false; }
+    int GetSoundPointCount() override { return 0; }
+    bool GetSoundPoint(int, SoundPoint&) override { return false; }
+
+    // Movies played so far, and their results (tests read them through the debug output).
+    int GetMoviesPlayed() const { return m_iMoviesPlayed; }
+
+private:
+    int m_iMoviesPlayed = 0;
+};
+
+// The program's one KartProgram (CreateApplication builds the application over it).
+KartProgram& GetKartProgram();

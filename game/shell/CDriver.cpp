@@ -1,4 +1,0 @@
-// CDriver: the driver base.
-#include "game/shell/CDriver.h"
-
-CDriver::~CDriver() = default;

@@ -1,0 +1,121 @@
+// CRenderDriver: driver 0, the game's side of rendering. It owns the Render.* settings,
+// creates the renderer through the race scene's render device when the video mode is
+// applied, owns the in-game interface, and during a race runs the HUD and the race scene
+// frame and keeps the followed kart, the per-kart marks and the timed HUD messages.
+#pragma once
+
+#include "game/shell/CDriver.h"
+#include "game/shell/CRenderSettings.h"
+#include "game/shell/RenderLinks.h"
+
+#include <array>
+#include <memory>
+
+class CRenderDriver : public CDriver {
+public:
+    static constexpr int MAX_KARTS = 8;
+    // Camera groups of the camera manager.
+    enum { CAMERAS_KART = 1, CAMERAS_TRACKSIDE = 2, CAMERAS_INTRO = 3 };
+    // Strings of the HUD messages.
+    enum {
+        STRING_DISQUALIFIED_BEFORE = 80, STRING_DISQUALIFIED_AFTER = 81,
+        STRING_OUT_BEFORE = 82, STRING_OUT_AFTER = 83, STRING_WRONG_WAY = 84,
+    };
+    static constexpr float MESSAGE_FIRST_SECONDS = 2.0f;
+    static constexpr float MESSAGE_NEXT_SECONDS = 1.0f;
+
+    // The camera's flight over the track before a race: any key skips it, and deleting
+    // it while active tells the game flow that the local side is ready.
+    class CamIntroFlightTask : public CNamedObject {
+    public:
+        CamIntroFlightTask();
+        ~CamIntroFlightTask() override;
+        void OnInputEvent(const InputEvent* pkEvent) override;
+        bool m_bActive = true;
+        bool m_bSkip = false;
+    };
+
+    // Without an in-game interface the program cannot run: the caller checks HasHud. The
+    // driver owns its view of the scene (released before the HUD, last of the driver).
+    CRenderDriver(std::unique_ptr<IRaceSceneLink> pkScene, std::unique_ptr<IInGameInterface> pkHud);
+    ~CRenderDriver() override;
+
+    bool HasHud() const { return m_pkHud != nullptr; }
+
+    // Registers the twelve Render.* variables.
+    bool Init() override;
+    // Race start: clears the race state, loads the track and karts, loads the HUD.
+    bool Start() override;
+    bool Load() override;
+    void Stop() override;
+    // One race frame.
+    void Update(float fElapsed) override;
+    void SetLinker(CDriverLinker* pkLinker) override { m_pkLinker = pkLinker; }
+    bool Query() override { return false; }
+    // Between races, before a mode runs: the render device is prepared.
+    virtual void Prepare();
+
+    void OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) override;
+    void OnKartStatus(int iSlot, int iCode) override;
+    void OnKartLap(int iSlot, int iLap, float fLapTime, bool bCounted) override;
+    void OnNotice(bool bOn) override;
+
+    // Video mode.
+    bool CreateRenderDevice(HWND hWindow);
+    void SetSafeVideoMode() { m_kSettings.SetSafeVideoMode(); }
+    void SetVideoMode(int iWidth, int iHeight, bool b32Bits);
+    CRenderSettings& GetSettings() { return m_kSettings; }
+    NiCamera* GetCamera() const;
+    NiRender* GetRenderer() const;
+    NiNode* GetSceneRoot() const;
+
+    // Cameras and the followed kart.
+    void UseKartCameras();
+    void UseTracksideCameras();
+    void StartIntroFlight();
+    void EndIntroFlight();
+    void SetCameraTarget(int iSlot);
+    int GetFollowedKart() const { return m_iFollowedKart; }
+
+    // HUD.
+    void AddHudMessage(int iMode, const char* pcText, int iFlag);
+    // The kart-out (status 1) and disqualified (2) messages with the contestant's name.
+    void ShowKartMessage(int iSlot, const std::string& kName, bool bDisqualified);
+
+    // Karts.
+    virtual void SetKartWheelEffect(int iSlot, float fIntensity);
+    void MarkKartFinished(int iSlot);
+    void SetKartFlag(int iSlot, bool bValue);
+    bool AnyKartFlag() const;
+    bool IsKartFinished(int iSlot) const;
+    void Pause();
+    void Resume();
+    bool IsPaused() const { return m_bPaused; }
+    bool IsRaceLoaded() const { return m_bRaceLoaded; }
+    void SetWetTrack(bool bWet) { m_bWetTrack = bWet; }
+    CamIntroFlightTask* GetIntroFlight() const { return m_pkIntroFlight.get(); }
+    int GetMessageCount() const { return m_iMessageCount; }
+    IInGameInterface* GetHud() const { return m_pkHud.get(); }
+
+private:
+    static bool IsSlot(int iSlot) { return iSlot >= 0 && iSlot < MAX_KARTS; }
+    void ClearRaceState();
+
+    std::unique_ptr<IRaceSceneLink> m_pkOwnedScene;
+    IRaceSceneLink* m_pkScene;
+    std::unique_ptr<IInGameInterface> m_pkHud;
+    std::unique_ptr<CamIntroFlightTask> m_pkIntroFlight;
+    CRenderSettings m_kSettings;
+    int m_iMessageCount = 0;
+    float m_fMessageTimer = 0.0f;
+    int m_iFollowedKart = 0;
+    std::array<bool, MAX_KARTS> m_abFinished{};
+    std::array<bool, MAX_KARTS> m_abMessageMarks{};
+    std::array<bool, MAX_KARTS> m_abKeepRacing{};
+    CDriverLinker* m_pkLinker = nullptr;
+    bool m_bRaceLoaded = false;
+    bool m_bPaused = false;
+    bool m_bReplayView = false;
+    bool m_bKartFollowed = false;
+    bool m_bWetTrack = false;
+};

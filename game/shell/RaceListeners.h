@@ -1,0 +1,134 @@
+// The race-event interfaces every driver and the driver linker share, and the services
+// of the race that the linker reaches: kart controls, the lap table, the race game's
+// contestants, the replay, the physics, the pilot animation and the network. The
+// classes behind them live in higher libraries; the race mode publishes the race-wide
+// ones while a race runs.
+#pragma once
+
+#include "game/shell/IKartContactListener.h"
+#include "game/shell/InputEvent.h"
+
+#include <string>
+
+class CNetRaceResults;
+struct CReplayFrame;
+
+// Race results, kart status changes and laps.
+class IRaceListener {
+public:
+    virtual ~IRaceListener() = default;
+    virtual void OnRaceResults(const CNetRaceResults* pkResults) { (void)pkResults; }
+    // Status codes: 2 finished, 3 left, 4 disqualified, 5 shown only.
+    virtual void OnKartStatus(int iSlot, int iCode) = 0;
+    virtual void OnKartLap(int iSlot, int iLap, float fLapTime, bool bCounted) = 0;
+};
+
+// A notice shown to the local player while it holds (the wrong-way warning).
+class INoticeListener {
+public:
+    virtual ~INoticeListener() = default;
+    virtual void OnNotice(bool bOn) = 0;
+};
+
+// Pilot gestures: the hand on a blocked carburettor, and the pilot's action.
+class IPilotActionListener {
+public:
+    virtual ~IPilotActionListener() = default;
+    virtual void OnCarburettorBlock(int iSlot, bool bPressed) = 0;
+    virtual void OnPilotAction(int iSlot) = 0;
+};
+
+// The control side of one kart's physics object.
+class IKartControl {
+public:
+    virtual ~IKartControl() = default;
+    virtual void SetControls(const CReplayFrame& kFrame) = 0;
+    virtual void Notify(const CReplayFrame& kFrame, bool bHold) = 0;
+    virtual void SetState(int iState) = 0;
+    virtual void OnInputEvent(const InputEvent* pkEvent) = 0;
+};
+
+// What the linker and the game flow ask of the physics driver.
+class IPhysicsLink {
+public:
+    virtual ~IPhysicsLink() = default;
+    virtual IKartControl* GetKartControl(int iSlot) = 0;
+    virtual void ApplyAspiration(int iSlot, float fDistance, bool bActive) = 0;
+    virtual void EnableKarts(bool bEnable) = 0;
+};
+
+// What the linker asks of the pilot animator.
+class IPilotLink {
+public:
+    virtual ~IPilotLink() = default;
+    virtual IPilotActionListener* GetPilotActionListener() = 0;
+    virtual void SetAspiration(int iSlot, bool bActive) = 0;
+};
+
+// What the linker, the flow and the menu mode ask of the network driver.
+class INetworkLink {
+public:
+    enum { ROLE_NONE = 0, ROLE_HOST = 1, ROLE_CLIENT = 2 };
+    virtual ~INetworkLink() = default;
+    virtual int GetRole() const = 0;
+    // Results of this machine's race (a host sends them to the clients).
+    virtual void OnRaceResults(const CNetRaceResults* pkResults) = 0;
+    // Results received: the network game enters its race-over phase.
+    virtual void EnterRaceOver(const CNetRaceResults* pkResults) = 0;
+    virtual void OnKartStatus(int iSlot, int iCode) = 0;
+    virtual void SendLocalRaceEnd() = 0;
+    virtual void OnPilotEvent(int iSlot, bool bPressed) = 0;
+    virtual void OnPilotSignal(int iSlot) = 0;
+    virtual void OnKartAspiration(int iSlot, bool bActive) = 0;
+    virtual void Receive(float fElapsed) = 0;
+    virtual void Send(float fElapsed) = 0;
+};
+
+// The race's lap table and race state (0 before the start, 1 running, 2 over), with the
+// slipstream flag of each slot.
+class ILapTable {
+public:
+    enum { RACE_WAITING = 0, RACE_RUNNING = 1, RACE_OVER = 2 };
+    virtual ~ILapTable() = default;
+    virtual int GetRaceState() const = 0;
+    virtual void SetRaceState(int iState) = 0;
+    virtual void RecordLapTime(int iKartNumber, float fTime, int iLapIndex) = 0;
+    virtual bool GetSlipstream(int iSlot) const = 0;
+    virtual void SetSlipstream(int iSlot, bool bActive) = 0;
+};
+
+// The race game's contestants: slots 0 to count - 1 (slot 0 is the local player) and
+// kart numbers 0-7 with the maps between them (-1 where there is none).
+class IRaceRoster {
+public:
+    virtual ~IRaceRoster() = default;
+    virtual int GetContestantCount() const = 0;
+    virtual int KartOfSlot(int iSlot) const = 0;
+    virtual int SlotOfKart(int iKartNumber) const = 0;
+    virtual void SetContestantLapCount(int iSlot, int iLap) = 0;
+    // The kart category of the current circuit (0 100cc, 1 125cc, 2 250cc).
+    virtual int GetCircuitKartCategory() const = 0;
+    // The contestant's end status (0 racing, 1 out, 2 disqualified, 3 finished).
+    virtual int GetEndStatus(int iKartNumber) const = 0;
+    virtual void SetEndStatus(int iKartNumber, int iStatus) = 0;
+    virtual std::string GetContestantName(int iSlot) const = 0;
+};
+
+// The replay recorder as the linker feeds it.
+class IReplayLink : public IKartContactListener {
+public:
+    virtual void SetKartValue(int iSlot, float fValue) = 0;
+    virtual void MarkLapStart(int iSlot) = 0;
+};
+
+// The race-wide services; null outside a race. The race mode sets them.
+ILapTable* GetLapTable();
+void SetLapTable(ILapTable* pkTable);
+IRaceRoster* GetRaceRoster();
+void SetRaceRoster(IRaceRoster* pkRoster);
+IReplayLink* GetReplayLink();
+void SetReplayLink(IReplayLink* pkReplay);
+
+// The number of karts still racing: set by the race mode, lowered by each race end.
+int GetRacingKartCount();
+void SetRacingKartCount(int iCount);

@@ -1,0 +1,330 @@
+// The game flow and its modes over recording drivers: the order of the flow's and the
+// menu mode's steps, the fixed first frame, the mode switch on each request, the input
+// failure, and the race ends (kart numbers converted to slots, anything outside the race
+// dropped). Also the render driver's timed kart messages, notice and intro flight.
+#include "game/shell/CDriverLinker.h"
+#include "game/shell/CDriverSet.h"
+#include "game/shell/CGameFlow.h"
+#include "game/shell/CGameRoot.h"
+#include "game/shell/CKartApplication.h"
+#include "game/shell/CRenderDriver.h"
+#include "game/shell/CTaskList.h"
+#include "game/shell/CTaskRunner.h"
+
+#include "game/shell/StringTable.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_log;
+void Log(const std::string& s) { g_log.push_back(s); }
+
+// The HUD strings the render driver uses.
+void LoadHudStrings() {
+    const std::string path = "flow-strings-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path) << "80,The pilot\n81,is disqualified.\n82,The pilot\n83,is out.\n84,Wrong way!\n";
+    StringTable::GetInstance().Load(path.c_str());
+    std::remove(path.c_str());
+}
+
+class FlowDriver : public CDriver {
+public:
+    explicit FlowDriver(const char* name) : CDriver(name) {}
+    bool Start() override { Log(std::string(m_pcName) + ".Start"); return true; }
+    bool Load() override { Log(std::string(m_pcName) + ".Load"); return true; }
+    void Stop() override { Log(std::string(m_pcName) + ".Stop"); }
+    void Update(float dt) override { Log(std::string(m_pcName) + ".Update " + std::to_string(int(dt * 1000 + 0.5f))); }
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
+};
+
+class FlowInput : public FlowDriver, public IInputControl {
+public:
+    FlowInput() : FlowDriver("input") {}
+    bool Start() override { Log("input.Start"); return started; }
+    void AddListener(InputListener* l, std::int32_t f) override {
+        Log(std::string("input.AddListener ") + static_cast<CNamedObject*>(l)->GetName() + " " + std::to_string(f));
+    }
+    void RemoveListener(InputListener*) override { Log("input.RemoveListener"); }
+    void SetKeyMap(const InputKeyMap& m, int kind) override {
+        std::string s = "input.KeyMap " + std::to_string(kind);
+        for (auto [code, action] : m) s += " " + std::to_string(code) + ">" + std::to_string(action);
+        Log(s);
+    }
+    void Flush() override { Log("input.Flush"); }
+    void Suspend() override { Log("input.Suspend"); }
+    void Resume() override { Log("input.Resume"); }
+    void SetMouseLimits(std::int32_t, std::int32_t) override {}
+    bool HasStarted() const override { return started; }
+    void SetMousePosition(std::int32_t, std::int32_t) override {}
+    void OnCharacter(std::uint8_t) override {}
+    bool OnWindowMessage(unsigned int, std::uintptr_t, std::intptr_t) override { return false; }
+    bool started = true;
+};
+
+class FlowSound : public FlowDriver, public IGameSound {
+public:
+    FlowSound() : FlowDriver("sound") {}
+    void StopRaceSounds() override { Log("sound.StopRaceSounds"); }
+    void PlayMenuMusic() override { Log("sound.PlayMenuMusic"); }
+};
+
+class FlowHud : public IInGameInterface {
+public:
+    void Load() override {}
+    void Update(float) override {}
+    void Hide() override {}
+    void ShowFlag(int c) override { Log("hud.Flag " + std::to_string(c)); }
+    void OnLapCompleted(int, int, float) override {}
+    void AddMessage(const std::string& t, int, int) override { Log("hud.Add " + t); }
+    void RemoveMessage(const std::string& t) override { Log("hud.Remove " + t); }
+    void ClearMessages() override { Log("hud.Clear"); }
+    void ClosePopup() override {}
+};
+
+class FlowRender : public CRenderDriver {
+public:
+    FlowRender() : CRenderDriver(nullptr, std::make_unique<FlowHud>()) {}
+    void Prepare() override { Log("render.Prepare"); }
+};
+
+class FlowServices : public IGameFlowServices {
+public:
+    void PlayIntro() override { Log("intro"); }
+    bool IsQuitting() override { return quitting; }
+    std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override {
+        struct Loading : ILoadingScreen {
+            void SetProgressStep(float) override { Log("loading.Step"); }
+            void SetProgressTarget(float t) override { Log("loading.Target " + std::to_string(int(t * 10))); }
+            void Stop() override { Log("loading.Stop"); }
+        };
+        return std::make_unique<Loading>();
+    }
+    void SwitchToMenuGame() override { Log("menu game"); }
+    void ProcessRaceResults() override { Log("results"); }
+    void StoreRaceResults(const CNetRaceResults*) override {}
+    int GetGameType() override { return 0; }
+    int GetSeriesKind() override { return 0; }
+    void FailInput() override { Log("input failed"); }
+    bool quitting = false;
+};
+
+class RaceModeStandIn : public CGameMode {
+public:
+    explicit RaceModeStandIn(CGameFlow* f) : CGameMode(f, "CRaceMode") {}
+    void Enter(CTaskRunner* r) override { CGameMode::Enter(r); Log("race.Enter"); }
+    void Leave() override { Log("race.Leave"); CGameMode::Leave(); }
+    CTaskState* Update() override { ConsumeBudget(); return NextMode(); }
+};
+
+CDriver* Make(int i) {
+    switch (i) {
+    case CDriverSet::RENDER: return new FlowRender;
+    case CDriverSet::MENU: return new FlowDriver("menu");
+    case CDriverSet::INPUT: return new FlowInput;
+    case CDriverSet::SOUND: return new FlowSound;
+    case CDriverSet::NETWORK: return new FlowDriver("network");
+    default: return nullptr;
+    }
+}
+
+class GameFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadHudStrings();
+        g_log.clear();
+        drivers = std::make_unique<CDriverSet>(Make);
+        auto pkFlow = std::make_unique<CGameFlow>(&services, nullptr);
+        flow = pkFlow.get();
+        flow->SetRaceMode(std::make_unique<RaceModeStandIn>(flow));
+        root = std::make_unique<CGameRoot>(drivers.get(), CGameRoot::REQUEST_MENU, std::move(pkFlow));
+    }
+    void TearDown() override {
+        root.reset();
+        drivers.reset();
+    }
+    std::vector<std::string> Take() { auto v = g_log; g_log.clear(); return v; }
+
+    FlowServices services;
+    std::unique_ptr<CDriverSet> drivers;
+    CGameFlow* flow = nullptr;
+    std::unique_ptr<CGameRoot> root;
+};
+
+using L = std::vector<std::string>;
+
+TEST_F(GameFlowTest, EnterBringsUpTheDriversAndTheMenus) {
+    root->Start();
+    EXPECT_EQ((L{"intro", "loading.Step", "sound.Start", "loading.Target 3", "input.Start", "loading.Target 8",
+                 "input.KeyMap 2 1>10 28>11 57>8 156>11", "input.KeyMap 0 0>11", "sound.Load", "input.Load",
+                 "loading.Target 10",
+                 // The menu mode enters as it is pushed.
+                 "menu game", "results", "render.Prepare", "menu.Start", "menu.Load", "input.AddListener menu 4",
+                 "input.AddListener CMenuMode 2", "input.Flush", "input.Resume", "sound.StopRaceSounds",
+                 "sound.PlayMenuMusic", "network.Start", "network.Load", "loading.Stop"}),
+              Take());
+    EXPECT_EQ(CGameRoot::REQUEST_NONE, root->GetModeRequest());
+
+    // The first menu frame advances by exactly 0.05 s; later ones by what was measured.
+    SetApplicationActive(false);
+    root->Tick(0.3f);
+    EXPECT_EQ((L{"menu.Update 50", "sound.Update 50"}), Take());
+    root->Tick(0.02f);
+    EXPECT_EQ((L{"menu.Update 20", "sound.Update 20"}), Take());
+    EXPECT_NEAR(0.32f, flow->GetFlowClock(), 1e-5f);
+
+    // A pending request keeps the menus from updating in that frame, then switches.
+    root->RequestRace();
+    root->Tick(0.02f);
+    EXPECT_EQ((L{"sound.Update 20", "input.Suspend", "input.RemoveListener", "input.RemoveListener", "menu.Stop",
+                 "race.Enter"}),
+              Take());
+    root->RequestMenu();
+    root->Tick(0.02f);
+    EXPECT_EQ("race.Leave", Take().front());
+
+    // Quit empties the flow's list; leaving the flow stops input, sound and network.
+    root->RequestQuit();
+    root->Tick(0.02f);
+    EXPECT_EQ(0, flow->GetModes().GetCount());
+    Take();
+    root->Shutdown();
+    EXPECT_EQ((L{"input.Stop", "sound.Stop", "network.Stop"}), Take());
+}
+
+TEST_F(GameFlowTest, QuittingDuringTheIntroSkipsTheRest) {
+    services.quitting = true;
+    root->Start();
+    EXPECT_EQ((L{"intro"}), Take());
+}
+
+TEST_F(GameFlowTest, InputThatDidNotStartEndsTheProgram) {
+    static_cast<FlowInput*>(drivers->Get(CDriverSet::INPUT))->started = false;
+    root->Start();
+    L log = Take();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ((L{"input.Stop", "sound.Stop", "network.Stop", "input failed"}), L(log.end() - 4, log.end()));
+}
+
+// Slots 0-3; slot i drives kart number 4 + i.
+class FlowRoster : public IRaceRoster {
+public:
+    int GetContestantCount() const override { return 4; }
+    int KartOfSlot(int s) const override { return 4 + s; }
+    int SlotOfKart(int k) const override { return k >= 4 ? k - 4 : -1; }
+    void SetContestantLapCount(int, int) override {}
+    int GetCircuitKartCategory() const override { return 0; }
+    int GetEndStatus(int k) const override { return status[size_t(k)]; }
+    void SetEndStatus(int k, int s) override { status[size_t(k)] = s; }
+    std::string GetContestantName(int s) const override { return "P" + std::to_string(s); }
+    std::array<int, 8> status{};
+};
+
+class FlowLaps : public ILapTable {
+public:
+    int GetRaceState() const override { return RACE_RUNNING; }
+    void SetRaceState(int) override {}
+    void RecordLapTime(int, float, int) override {}
+    bool GetSlipstream(int) const override { return false; }
+    void SetSlipstream(int, bool) override {}
+};
+
+TEST_F(GameFlowTest, KartRaceEndsConvertKartNumbersAndDropOthers) {
+    FlowRoster roster;
+    FlowLaps laps;
+    SetRaceRoster(&roster);
+    SetLapTable(&laps);
+    SetRacingKartCount(4);
+    CDriverLinker linker(*drivers);
+    linker.CreateKartHandles(4);
+    CRenderDriver* render = drivers->GetRenderDriver();
+    Take();
+
+    flow->OnKartRaceEnd(6, 2);  // kart number 6 is slot 2: disqualified
+    EXPECT_EQ(2, roster.status[6]);
+    EXPECT_EQ(7, linker.GetKartHandle(2)->GetState());
+    EXPECT_TRUE(render->IsKartFinished(2));
+    EXPECT_EQ(3, GetRacingKartCount());
+    EXPECT_EQ((L{"hud.Add The pilot P2 is|disqualified."}), Take());
+    // A contestant that already ended, and kart numbers outside the race, change nothing.
+    for (int kart : {6, 2, 8, -1, 100}) flow->OnKartRaceEnd(kart, 1);
+    EXPECT_EQ(3, GetRacingKartCount());
+    EXPECT_TRUE(Take().empty());
+    // The local kart stops listening to input.
+    flow->OnKartRaceEnd(4, 3);
+    EXPECT_EQ((L{"input.RemoveListener"}), Take());
+
+    SetRaceRoster(nullptr);
+    SetLapTable(nullptr);
+}
+
+TEST(RenderDriverTest, KartMessagesNoticeAndIntroFlight) {
+    LoadHudStrings();
+    g_log.clear();
+    FlowRender render;
+    render.ShowKartMessage(1, "A", false);
+    render.ShowKartMessage(2, "B", true);
+    g_log.clear();
+    // The list stays 2 s, then 1 s more for the second message before it clears.
+    render.Update(1.5f);
+    EXPECT_TRUE(g_log.empty());
+    render.Update(0.6f);
+    EXPECT_EQ((L{"hud.Clear"}), g_log);
+    render.Update(0.9f);
+    EXPECT_EQ((L{"hud.Clear"}), g_log);
+    render.Update(0.2f);
+    EXPECT_EQ((L{"hud.Clear", "hud.Clear"}), g_log);
+    render.Update(5.0f);
+    EXPECT_EQ(2u, g_log.size());
+
+    g_log.clear();
+    render.OnNotice(true);
+    render.OnNotice(false);
+    render.OnKartStatus(3, 3);  // a finish is flagged whoever finished
+    render.OnKartStatus(3, 4);  // other codes only for the followed kart
+    render.OnKartStatus(0, 4);
+    EXPECT_EQ((L{"hud.Add Wrong way!", "hud.Remove Wrong way!", "hud.Flag 3", "hud.Flag 4"}), g_log);
+
+    struct Ready : IRaceEvents {
+        void OnKartLeft(int) override {}
+        void OnRaceResults(const CNetRaceResults*) override {}
+        void OnRaceLoaded() override {}
+        void OnLocalReady() override { ++ready; }
+        void OnStartSignal() override {}
+        void OnDialogAnswer(int) override {}
+        void RequestRace() override {}
+        void OnCountdown(float) override {}
+        void OnKartRaceEnd(int, int) override {}
+        bool IsDialogOpen() override { return false; }
+        void OnKartLap(int, int, float) override {}
+        void ClearFlags() override {}
+        float GetFlowClock() override { return 0; }
+        bool IsReplayAllowed() override { return false; }
+        void* GetKartPreview() override { return nullptr; }
+        int ready = 0;
+    } events;
+    SetRaceEvents(&events);
+    // A key skips the flight and makes the local side ready; stopping the race does not.
+    render.StartIntroFlight();
+    InputEvent key;
+    key.state = InputEvent::PRESSED;
+    render.GetIntroFlight()->OnInputEvent(&key);
+    render.Update(0.0f);
+    EXPECT_EQ(nullptr, render.GetIntroFlight());
+    EXPECT_EQ(1, events.ready);
+    render.StartIntroFlight();
+    render.Stop();
+    EXPECT_EQ(1, events.ready);
+    SetRaceEvents(nullptr);
+}
+
+}  // namespace
