@@ -1,6 +1,7 @@
 // The physics driver on a generated track: settings with defaults, building the race,
 // the frame and contact reports, kerbs, walls and strips, paused and removed karts, frame
 // checks.
+#include "game/race/tests/KartDriveSupport.h"
 #include "game/race/tests/RaceTrackFixture.h"
 
 #include <gtest/gtest.h>
@@ -219,8 +220,8 @@ TEST(CPhysicsDriver, KerbsWallsAndStripsMakeTheirContacts)
     pkGrass->Reset(f, false);
     Drive(d, 0.5f);
     kLinker.kSkids.clear();
-    pkRoad->OnInputEvent(KartInputEvent{KART_ACTION_ACCELERATE, KART_EVENT_PRESSED});
-    pkGrass->OnInputEvent(KartInputEvent{KART_ACTION_ACCELERATE, KART_EVENT_PRESSED});
+    Key(*pkRoad, InputEvent::ACTION_ACCELERATE, true);
+    Key(*pkGrass, InputEvent::ACTION_ACCELERATE, true);
     Drive(d, 3.0f);
     EXPECT_LT(pkGrass->GetSpeed(), 0.8f * pkRoad->GetSpeed());
     bool bGrass = false;

@@ -64,10 +64,18 @@ struct DriveWorld {
     }
 };
 
-inline KartInputEvent KartKey(uint8_t ucAction, bool bPressed)
+// A race key of the first keyboard, as the input driver delivers it.
+inline InputEvent KartKey(uint8_t ucAction, bool bPressed)
 {
-    KartInputEvent e;
-    e.m_ucAction = ucAction;
-    e.m_ucState = bPressed ? KART_EVENT_PRESSED : KART_EVENT_RELEASED;
+    InputEvent e;
+    e.action = ucAction;
+    e.state = bPressed ? InputEvent::PRESSED : InputEvent::RELEASED;
+    e.deviceKind = InputEvent::KIND_KEYBOARD_1;
     return e;
+}
+
+inline void Key(CKartPhysics& kKart, uint8_t ucAction, bool bPressed)
+{
+    const InputEvent e = KartKey(ucAction, bPressed);
+    kKart.OnInputEvent(&e);
 }
