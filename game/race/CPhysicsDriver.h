@@ -7,6 +7,8 @@
 #include "game/race/CKartCollisionFilter.h"
 #include "game/race/CKartPhysics.h"
 #include "game/race/CTrackCollision.h"
+#include "game/race/IKartForceFeedback.h"
+#include "game/io/InputListener.h"
 #include "game/shell/Anything.h"
 
 #include "engine/core/NiRef.h"
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class CKartInputDriver;
+class InputDriver;
 class NiAVObject;
 class NiNode;
 
@@ -89,6 +93,12 @@ public:
     ~CPhysicsDriver();
 
     void SetLinker(IPhysicsEventSink* pkSink) { m_pkSink = pkSink; }
+    // The input driver (driver 2) Start registers the driver's own listener with, and the
+    // local kart's force feedback; either may be null (no input, no force feedback). Both
+    // must outlive the race: Stop (and the destructor, which stops) still calls them.
+    void SetInput(InputDriver* pkInput, IKartForceFeedback* pkForceFeedback);
+    // Both from the kart input driver.
+    void SetInput(CKartInputDriver* pkDriver);
     void SetKartStateListener(KartStateListener* pk) { m_pkStateListener = pk; }
     // Called for a kart whose frame fails the check while the race runs: puts it back on
     // the racing line (through CKartPhysics::Reset with hold); false when it cannot.
@@ -137,7 +147,21 @@ private:
     float WeatherFactor() const;
     void ReportFrame(int iSlot);
 
+    // Registered with the input driver for the menu keyboard while a race is loaded; it
+    // ignores every event.
+    class IgnoringListener : public InputListener {
+    public:
+        void OnInputEvent(const InputEvent*) override {}
+    };
+
+    void StopForceFeedback();
+
     static bool s_bBadWeather;
+    InputDriver* m_pkInput = nullptr;
+    IKartForceFeedback* m_pkForceFeedback = nullptr;
+    std::unique_ptr<KartInputForceFeedback> m_pkOwnForceFeedback;
+    IgnoringListener m_kIgnoringListener;
+    bool m_bListening = false;
     CPhysicsSettings m_kSettings;
     CPhysicsRaceSetup m_kSetup;
     IPhysicsEventSink* m_pkSink = nullptr;
