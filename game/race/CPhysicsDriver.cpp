@@ -265,6 +265,11 @@ bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
         kSpec.m_bAI = (i < static_cast<int>(kSetup.m_kAI.size()) && kSetup.m_kAI[i]) ||
                       kSetup.m_iGameType == 7;
         kSpec.m_pkRecord = i < static_cast<int>(kSetup.m_kRecords.size()) ? kSetup.m_kRecords[i] : nullptr;
+        if (!kSpec.m_pkRecord && i < static_cast<int>(kSetup.m_kKartRecords.size()) &&
+            kSetup.m_kKartRecords[i]) {
+            m_kRecordParts.push_back(std::make_unique<CKartRecordParts>(*kSetup.m_kKartRecords[i]));
+            kSpec.m_pkRecord = m_kRecordParts.back().get();
+        }
         kSpec.m_bCareer = kSetup.m_iGameType == 2 && i == 0;
         kSpec.m_bBadWeather = s_bBadWeather;
         kSpec.m_iPreferredPrebuilt = kSetup.m_iPreferredPrebuilt;
@@ -396,6 +401,7 @@ void CPhysicsDriver::Stop()
         if (pk)
             pk->Remove();
     m_kKarts.clear();
+    m_kRecordParts.clear();
     m_kGround.clear();
     m_pkBumpers = nullptr;
     if (m_pkProbe)

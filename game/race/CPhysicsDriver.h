@@ -6,6 +6,7 @@
 #include "game/race/CCameraProbe.h"
 #include "game/race/CKartCollisionFilter.h"
 #include "game/race/CKartPhysics.h"
+#include "game/race/CKartRecordParts.h"
 #include "game/race/CTrackCollision.h"
 #include "game/race/IKartForceFeedback.h"
 #include "game/io/InputListener.h"
@@ -21,6 +22,7 @@
 
 class CKartInputDriver;
 class InputDriver;
+class KartRecord;
 class NiAVObject;
 class NiNode;
 
@@ -71,8 +73,11 @@ struct CPhysicsRaceSetup {
     int m_iNetworkRole = 0;
     std::string m_kTrackPath;      // tracks folder and the layout's file stem
     NiVec3 m_kShadowLight{100.0f, 550.0f, 100.0f};
-    // By slot (shorter vectors: null, false, the default wheel positions).
+    // By slot (shorter vectors: null, false, the default wheel positions). A slot's kart
+    // record is its parts interface, or else its career KartRecord, which the driver reads
+    // and wears through a CKartRecordParts for the race.
     std::vector<IKartRecordParts*> m_kRecords;
+    std::vector<KartRecord*> m_kKartRecords;
     std::vector<bool> m_kAI;
     std::vector<std::array<NiVec3, 4>> m_kWheelPositions;
     std::vector<NiVec3*> m_kShadowQuads;
@@ -174,6 +179,7 @@ private:
     std::unique_ptr<KitWorld> m_pkWorld;
     CKartCollisionFilter* m_pkFilter = nullptr;
     std::vector<std::unique_ptr<CKartPhysics>> m_kKarts;
+    std::vector<std::unique_ptr<CKartRecordParts>> m_kRecordParts;
     std::vector<CReplayFrame> m_kLastGoodFrame;
     std::vector<bool> m_kHasGoodFrame;
     std::vector<KitObject*> m_kGround;

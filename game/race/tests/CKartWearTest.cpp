@@ -25,17 +25,6 @@ struct CareerRecord : IKartRecordParts {
     int GetRearPipe() const override { return 0; }
 };
 
-// The sample properties with wear that shows within seconds.
-struct WearProperties {
-    TempFolder kFolder;
-    explicit WearProperties(const char* pcExtra)
-    {
-        for (auto& e : std::filesystem::directory_iterator(KART_SOURCE_DIR "/data/scripts/kartphysics/"))
-            std::filesystem::copy_file(e.path(), kFolder.Path() + e.path().filename().string());
-        std::ofstream(kFolder.Path() + "CommonKartProperties.txt", std::ios::app) << pcExtra;
-    }
-};
-
 void RunFor(DriveWorld& w, float fSeconds)
 {
     for (int i = 0, n = static_cast<int>(fSeconds * 85.0f + 0.5f); i < n; ++i)

@@ -7,6 +7,18 @@
 
 #include <memory>
 
+// The sample properties with lines added to the common file (wear that shows within
+// seconds, for instance).
+struct WearProperties {
+    TempFolder kFolder;
+    explicit WearProperties(const char* pcExtra)
+    {
+        for (auto& e : std::filesystem::directory_iterator(KART_SOURCE_DIR "/data/scripts/kartphysics/"))
+            std::filesystem::copy_file(e.path(), kFolder.Path() + e.path().filename().string());
+        std::ofstream(kFolder.Path() + "CommonKartProperties.txt", std::ios::app) << pcExtra;
+    }
+};
+
 inline CKartBuildSpec MakeKartSpec(int iIndex, int iCategory, const NiVec3& kAt)
 {
     CKartBuildSpec k;
