@@ -180,6 +180,27 @@ void CPhysicsDriver::SetInput(CKartInputDriver* pkDriver)
     m_pkOwnForceFeedback = std::move(pkOwn);
 }
 
+void CPhysicsDriver::SetRaceSetup(const CPhysicsRaceSetup& kSetup)
+{
+    m_pkPendingSetup = std::make_unique<CPhysicsRaceSetup>(kSetup);
+}
+
+bool CPhysicsDriver::Start()
+{
+    m_kLastError.clear();
+    if (!m_pkPendingSetup) {
+        m_kLastError = "physics: no race setup was given";
+        return false;
+    }
+    return Start(*m_pkPendingSetup, m_kLastError);
+}
+
+bool CPhysicsDriver::Load()
+{
+    m_kLastError.clear();
+    return Load(m_kLastError);
+}
+
 void CPhysicsDriver::StopForceFeedback()
 {
     if (m_pkForceFeedback)
@@ -345,8 +366,10 @@ bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
 
 bool CPhysicsDriver::Load(std::string& kError)
 {
-    if (!m_pkWorld)
+    if (!m_pkWorld) {
+        kError = "physics: the race is loaded before it is started";
         return false;
+    }
     float fFriction = 0.0f;
     float fElasticity = 0.0f;
     switch (m_kSetup.m_iGroundKind) {

@@ -11,6 +11,7 @@
 #include "game/race/IKartForceFeedback.h"
 #include "game/io/InputListener.h"
 #include "game/shell/Anything.h"
+#include "game/shell/CDriver.h"
 
 #include "engine/core/NiRef.h"
 
@@ -87,7 +88,9 @@ struct CPhysicsRaceSetup {
     std::string m_kPropertiesFolder = "data/scripts/kartphysics/";
 };
 
-class CPhysicsDriver {
+// Driver 6 of the driver set. The race mode gives it the race's setup (SetRaceSetup)
+// before the set's Start; the setup-taking Start and Load serve tests and tools alike.
+class CPhysicsDriver : public CDriver {
 public:
     static constexpr float STEP = 1.0f / 85.0f;
     static constexpr float ROTATION_LIMIT = 2.3561945f;
@@ -95,7 +98,15 @@ public:
     static constexpr float DEFAULT_BOX[3] = {1.0f, 0.4f, 1.6f};
 
     CPhysicsDriver();
-    ~CPhysicsDriver();
+    ~CPhysicsDriver() override;
+
+    // Driver operations: Start and Load on the setup given last; false with the message
+    // in GetLastError. Start without a setup fails.
+    void SetRaceSetup(const CPhysicsRaceSetup& kSetup);
+    bool Start() override;
+    bool Load() override;
+    const std::string& GetLastError() const { return m_kLastError; }
+    using CDriver::SetLinker;
 
     void SetLinker(IPhysicsEventSink* pkSink) { m_pkSink = pkSink; }
     // The input driver (driver 2) Start registers the driver's own listener with, and the
@@ -115,8 +126,8 @@ public:
     bool Start(const CPhysicsRaceSetup& kSetup, std::string& kError);
     // Builds the border walls and strips. False, with the message, for a damaged border file.
     bool Load(std::string& kError);
-    void Stop();
-    void Update(float t);
+    void Stop() override;
+    void Update(float t) override;
 
     CKartPhysics* GetKart(int iSlot) const;
     // The kart's controller side (its input listener, with the control interface behind
@@ -162,6 +173,8 @@ private:
     void StopForceFeedback();
 
     static bool s_bBadWeather;
+    std::unique_ptr<CPhysicsRaceSetup> m_pkPendingSetup;
+    std::string m_kLastError;
     InputDriver* m_pkInput = nullptr;
     IKartForceFeedback* m_pkForceFeedback = nullptr;
     std::unique_ptr<KartInputForceFeedback> m_pkOwnForceFeedback;

@@ -331,3 +331,24 @@ TEST(CPhysicsDriver, TheKartInputDriverServesAsInputAndForceFeedback)
     d.Stop();
     EXPECT_EQ(kDriver.GetListenerCount(), 0u);
 }
+
+TEST(CPhysicsDriver, RunsAsADriverOfTheDriverSet)
+{
+    TrackFixture kTrack(2);
+    CPhysicsDriver d;
+    RecordingRaceGame kGame;
+    CDriver& kDriver = d;
+    EXPECT_FALSE(kDriver.Start());
+    EXPECT_NE(d.GetLastError().find("no race setup"), std::string::npos);
+    EXPECT_FALSE(kDriver.Load());
+    EXPECT_FALSE(d.GetLastError().empty());
+
+    d.SetRaceSetup(kTrack.kSetup);
+    ASSERT_TRUE(kDriver.Start()) << d.GetLastError();
+    ASSERT_TRUE(kDriver.Load()) << d.GetLastError();
+    d.SetKartStateListener(&kGame);
+    kDriver.Update(kStep);
+    EXPECT_EQ(kGame.kFrames.size(), 2u);
+    kDriver.Stop();
+    EXPECT_EQ(d.GetKartCount(), 0);
+}
