@@ -9,8 +9,8 @@
 #include "game/race/CKartShadowCaster.h"
 #include "game/race/CKitObjectStore.h"
 #include "game/career/CReplayFrame.h"
+#include "game/io/InputListener.h"
 #include "game/race/IKartRecordParts.h"
-#include "game/race/KartInputEvent.h"
 #include "game/race/KartPhysicsProperties.h"
 
 #include <memory>
@@ -39,7 +39,9 @@ struct CKartBuildSpec {
     int m_iJoystickType = 1;             // the profile's: 0 digital
 };
 
-class CKartPhysics {
+// The kart is the input listener of its controller: the local player's kart handle, the AI
+// pilot or the replay hand it the race actions of InputEvent.
+class CKartPhysics : public InputListener {
 public:
     enum State {
         STATE_DRIVEN = 0,
@@ -57,7 +59,7 @@ public:
     static constexpr int MAX_FRAMES_WITHOUT_RECEIVE = 40;
 
     explicit CKartPhysics(KitWorld& kWorld);
-    ~CKartPhysics();
+    ~CKartPhysics() override;
     CKartPhysics(const CKartPhysics&) = delete;
     CKartPhysics& operator=(const CKartPhysics&) = delete;
 
@@ -75,8 +77,8 @@ public:
     void SetShadowTarget(NiVec3* pkQuad) { m_pkShadowTarget = pkQuad; }
     void Remove();
 
-    // Input listener side.
-    void OnInputEvent(const KartInputEvent& kEvent);
+    // Input listener side: the race actions drive the controls (null is ignored).
+    void OnInputEvent(const InputEvent* pkEvent) override;
 
     // Control interface.
     void SetReceivedFrame(const CReplayFrame& kFrame);

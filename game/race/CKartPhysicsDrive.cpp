@@ -10,6 +10,17 @@ namespace {
 
 constexpr float KMH = 0.2777778f;
 
+// The value of a joystick direction event: the axis its index names (0 for any other event).
+float AxisValue(const InputEvent& e)
+{
+    switch (e.axisIndex) {
+    case 0: return e.axisX;
+    case 1: return e.axisY;
+    case 2: return e.axisZ;
+    default: return 0.0f;
+    }
+}
+
 } // namespace
 
 void CKartPhysics::EndBoostNow()
@@ -33,24 +44,29 @@ void CKartPhysics::BoostTest()
     }
 }
 
-void CKartPhysics::OnInputEvent(const KartInputEvent& kEventIn)
+void CKartPhysics::OnInputEvent(const InputEvent* pkEvent)
 {
+    if (!pkEvent)
+        return;
     const KartPhysicsProperties& p = m_kProperties;
     if (m_bAI || m_iState == STATE_DIRECT_GHOST || m_iState == STATE_DIRECT) {
-        m_fSteering = -kEventIn.m_afAxis[0];
-        m_fThrottle = kEventIn.m_afAxis[1];
+        // The AI pilot and the replay give the controls directly: steering from the X
+        // axis (right positive), throttle from the Y axis.
+        m_fSteering = -pkEvent->axisX;
+        m_fThrottle = pkEvent->axisY;
         m_iSteeringMode = 1;
         m_iThrottleMode = 1;
         return;
     }
-    KartInputEvent e = kEventIn;
-    if (m_iJoystickType == 0 && e.m_ucState == KART_EVENT_ANALOG && e.m_ucAction != 0)
-        e.m_ucState = e.m_ucCode != KART_CODE_CENTRE ? KART_EVENT_PRESSED : KART_EVENT_RELEASED;
-    const float fValue = std::fabs(e.GetValue());
+    InputEvent e = *pkEvent;
+    // A digital joystick drives like keys: a deflection presses, the centre releases.
+    if (m_iJoystickType == 0 && e.state == InputEvent::MOVED && e.action != 0)
+        e.state = e.code != InputEvent::CODE_CENTRED ? InputEvent::PRESSED : InputEvent::RELEASED;
+    const float fValue = std::fabs(AxisValue(e));
     auto Rate = [](float fNumerator, float fTime) { return fTime > 0.0f ? fNumerator / fTime : fNumerator * 1e6f; };
-    switch (e.m_ucAction) {
-    case KART_ACTION_ACCELERATE:
-        if (e.m_ucState == KART_EVENT_RELEASED) {
+    switch (e.action) {
+    case InputEvent::ACTION_ACCELERATE:
+        if (e.state == InputEvent::RELEASED) {
             if (m_iThrottleMode == 0) {
                 m_iThrottleMode = 4;
                 m_fThrottleRate = Rate(-1.0f, p.time_full_throttle);
@@ -59,7 +75,7 @@ void CKartPhysics::OnInputEvent(const KartInputEvent& kEventIn)
             }
             if (m_iCarbMode == 3)
                 EndBoostNow();
-        } else if (e.m_ucState == KART_EVENT_PRESSED) {
+        } else if (e.state == InputEvent::PRESSED) {
             if (m_iThrottleMode == 1 || m_iThrottleMode == 4) {
                 m_iThrottleMode = 0;
                 m_fThrottleRate = Rate(1.0f, p.time_full_throttle);
@@ -73,14 +89,14 @@ void CKartPhysics::OnInputEvent(const KartInputEvent& kEventIn)
         } else {
             m_iThrottleMode = 1;
             m_fThrottle = fValue;
-            if (m_iCarbMode == 2 && e.m_ucCode != KART_CODE_CENTRE)
+            if (m_iCarbMode == 2 && e.code != InputEvent::CODE_CENTRED)
                 BoostTest();
-            else if (m_iCarbMode == 3 && e.m_ucCode == KART_CODE_CENTRE)
+            else if (m_iCarbMode == 3 && e.code == InputEvent::CODE_CENTRED)
                 EndBoostNow();
         }
         break;
-    case KART_ACTION_BRAKE:
-        if (e.m_ucState == KART_EVENT_RELEASED) {
+    case InputEvent::ACTION_BRAKE:
+        if (e.state == InputEvent::RELEASED) {
             if (m_iThrottleMode == 2) {
                 m_iThrottleMode = 4;
                 m_fThrottleRate = Rate(5.0f, p.time_full_throttle);
@@ -88,7 +104,7 @@ void CKartPhysics::OnInputEvent(const KartInputEvent& kEventIn)
                 m_iThrottleMode = 0;
                 m_fThrottleRate = Rate(1.0f, p.time_full_throttle);
             }
-        } else if (e.m_ucState == KART_EVENT_PRESSED) {
+        } else if (e.state == InputEvent::PRESSED) {
             if (m_iThrottleMode == 0) {
                 m_iThrottleMode = 3;
                 m_fThrottleRate = Rate(-1.0f, p.time_full_brake);
@@ -101,17 +117,17 @@ void CKartPhysics::OnInputEvent(const KartInputEvent& kEventIn)
         } else {
             m_iThrottleMode = 1;
             m_fThrottle = -fValue;
-            if (m_iCarbMode == 2 && e.m_ucCode != KART_CODE_CENTRE)
+            if (m_iCarbMode == 2 && e.code != InputEvent::CODE_CENTRED)
                 m_iCarbMode = 0;
         }
         break;
-    case KART_ACTION_STEER_PLUS:
-        if (e.m_ucState == KART_EVENT_RELEASED) {
+    case InputEvent::ACTION_STEER_PLUS:
+        if (e.state == InputEvent::RELEASED) {
             if (m_iSteeringMode == 0) {
                 m_iSteeringMode = 3;
                 m_fSteeringRate = Rate(-1.0f, p.time_return_center);
             }
-        } else if (e.m_ucState == KART_EVENT_PRESSED) {
+        } else if (e.state == InputEvent::PRESSED) {
             m_iSteeringMode = 0;
             m_fSteeringRate = m_fSteering >= 0.0f ? Rate(1.0f, p.time_full_steering)
                                                   : Rate(p.counterbrake_factor, p.time_full_steering);
@@ -120,13 +136,13 @@ void CKartPhysics::OnInputEvent(const KartInputEvent& kEventIn)
             m_fSteering = fValue;
         }
         break;
-    case KART_ACTION_STEER_MINUS:
-        if (e.m_ucState == KART_EVENT_RELEASED) {
+    case InputEvent::ACTION_STEER_MINUS:
+        if (e.state == InputEvent::RELEASED) {
             if (m_iSteeringMode == 2) {
                 m_iSteeringMode = 3;
                 m_fSteeringRate = Rate(1.0f, p.time_return_center);
             }
-        } else if (e.m_ucState == KART_EVENT_PRESSED) {
+        } else if (e.state == InputEvent::PRESSED) {
             m_iSteeringMode = 2;
             m_fSteeringRate = m_fSteering <= 0.0f ? Rate(-1.0f, p.time_full_steering)
                                                   : Rate(-p.counterbrake_factor, p.time_full_steering);
@@ -135,8 +151,8 @@ void CKartPhysics::OnInputEvent(const KartInputEvent& kEventIn)
             m_fSteering = -fValue;
         }
         break;
-    case KART_ACTION_CARBURETTOR:
-        if (e.m_ucState == KART_EVENT_PRESSED) {
+    case InputEvent::ACTION_CARBURETTOR:
+        if (e.state == InputEvent::PRESSED) {
             if (m_iCarbMode == 0 && m_fSpeed > p.carbu_speed_threshold) {
                 m_iCarbMode = 1;
                 m_fCarbSavedSpeed = m_fSpeed;

@@ -5,6 +5,12 @@
 #include "engine/geometry/NiTriBasedGeom.h"
 #include "platform/win32/Win32Debug.h"
 
+// After the engine headers: the window layer's GDI names (OPAQUE, TRANSPARENT) are macros
+// that clash with engine names.
+#include "game/io/CKartInputDriver.h"
+#include "game/shell/DebugTextOverlay.h"
+#include "platform/win32/Gdi.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -155,6 +161,52 @@ CPhysicsDriver::~CPhysicsDriver()
     Stop();
 }
 
+void CPhysicsDriver::SetInput(InputDriver* pkInput, IKartForceFeedback* pkForceFeedback)
+{
+    if (m_bListening && m_pkInput && pkInput != m_pkInput) {
+        m_pkInput->RemoveListener(&m_kIgnoringListener);
+        m_bListening = false;
+    }
+    m_pkInput = pkInput;
+    m_pkForceFeedback = pkForceFeedback;
+    if (!pkForceFeedback || pkForceFeedback != m_pkOwnForceFeedback.get())
+        m_pkOwnForceFeedback.reset();
+}
+
+void CPhysicsDriver::SetInput(CKartInputDriver* pkDriver)
+{
+    auto pkOwn = pkDriver ? std::make_unique<KartInputForceFeedback>(*pkDriver) : nullptr;
+    SetInput(pkDriver, pkOwn.get());
+    m_pkOwnForceFeedback = std::move(pkOwn);
+}
+
+void CPhysicsDriver::SetRaceSetup(const CPhysicsRaceSetup& kSetup)
+{
+    m_pkPendingSetup = std::make_unique<CPhysicsRaceSetup>(kSetup);
+}
+
+bool CPhysicsDriver::Start()
+{
+    m_kLastError.clear();
+    if (!m_pkPendingSetup) {
+        m_kLastError = "physics: no race setup was given";
+        return false;
+    }
+    return Start(*m_pkPendingSetup, m_kLastError);
+}
+
+bool CPhysicsDriver::Load()
+{
+    m_kLastError.clear();
+    return Load(m_kLastError);
+}
+
+void CPhysicsDriver::StopForceFeedback()
+{
+    if (m_pkForceFeedback)
+        m_pkForceFeedback->StopForceFeedback();
+}
+
 float CPhysicsDriver::WeatherFactor() const
 {
     switch (m_kSetup.m_iWeather) {
@@ -170,6 +222,13 @@ bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
     m_kSetup = kSetup;
     m_fCameraRadius = -1.0f;
     m_pkProbe = std::make_unique<CCameraProbe>();
+    if (DebugTextOverlay* pkOverlay = GetDebugTextOverlay()) {
+        pkOverlay->SetFaceName("arial");
+        pkOverlay->SetFontSize(12);
+        pkOverlay->SetTextColor(0xffffff);
+        pkOverlay->SetBackColor(0xff0000);
+        pkOverlay->SetBackMode(OPAQUE);
+    }
     m_pkStore = std::make_unique<CKitObjectStore>();
     m_fTime = 0.0f;
     m_bPaused = false;
@@ -177,6 +236,10 @@ bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
     if (iCount < 0 || iCount > MAX_KARTS) {
         LogLoadError("physics: kart count " + std::to_string(iCount) + " outside 0-8");
         iCount = std::clamp(iCount, 0, MAX_KARTS);
+    }
+    if (m_pkInput) {
+        m_pkInput->AddListener(&m_kIgnoringListener, InputEvent::KIND_KEYBOARD_2);
+        m_bListening = true;
     }
     m_kSettings.Load(kSetup.m_kSettingsPath);
 
@@ -223,6 +286,11 @@ bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
         kSpec.m_bAI = (i < static_cast<int>(kSetup.m_kAI.size()) && kSetup.m_kAI[i]) ||
                       kSetup.m_iGameType == 7;
         kSpec.m_pkRecord = i < static_cast<int>(kSetup.m_kRecords.size()) ? kSetup.m_kRecords[i] : nullptr;
+        if (!kSpec.m_pkRecord && i < static_cast<int>(kSetup.m_kKartRecords.size()) &&
+            kSetup.m_kKartRecords[i]) {
+            m_kRecordParts.push_back(std::make_unique<CKartRecordParts>(*kSetup.m_kKartRecords[i]));
+            kSpec.m_pkRecord = m_kRecordParts.back().get();
+        }
         kSpec.m_bCareer = kSetup.m_iGameType == 2 && i == 0;
         kSpec.m_bBadWeather = s_bBadWeather;
         kSpec.m_iPreferredPrebuilt = kSetup.m_iPreferredPrebuilt;
@@ -298,8 +366,10 @@ bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
 
 bool CPhysicsDriver::Load(std::string& kError)
 {
-    if (!m_pkWorld)
+    if (!m_pkWorld) {
+        kError = "physics: the race is loaded before it is started";
         return false;
+    }
     float fFriction = 0.0f;
     float fElasticity = 0.0f;
     switch (m_kSetup.m_iGroundKind) {
@@ -346,10 +416,15 @@ bool CPhysicsDriver::Load(std::string& kError)
 
 void CPhysicsDriver::Stop()
 {
+    if (m_bListening && m_pkInput)
+        m_pkInput->RemoveListener(&m_kIgnoringListener);
+    m_bListening = false;
+    const bool bHadRace = m_pkWorld != nullptr;
     for (auto& pk : m_kKarts)
         if (pk)
             pk->Remove();
     m_kKarts.clear();
+    m_kRecordParts.clear();
     m_kGround.clear();
     m_pkBumpers = nullptr;
     if (m_pkProbe)
@@ -360,6 +435,8 @@ void CPhysicsDriver::Stop()
     m_pkProbe.reset();
     m_kDetached.clear();
     m_pkStateListener = nullptr;
+    if (bHadRace)
+        StopForceFeedback();
 }
 
 bool CPhysicsDriver::IsFrameSane(const CReplayFrame& f)
@@ -407,6 +484,8 @@ void CPhysicsDriver::Update(float t)
                     m_pkSink->OnKartBumper(static_cast<int>(i), kQuiet);
                 }
             }
+            if (i == 0)
+                StopForceFeedback();
             continue;
         }
         pk->PreStep(t);
@@ -440,6 +519,8 @@ void CPhysicsDriver::Update(float t)
             }
             m_pkSink->OnKartWheelEffect(iSlot, k.GetVibrationLevel());
         }
+        if (j == 0 && m_pkForceFeedback && m_pkForceFeedback->HasForceFeedback())
+            m_pkForceFeedback->SetEngineVibration(k.GetVibrationLevel() > 0.0f, k.GetVibrationLevel());
         k.GetContacts().ClearRecords();
     }
 }

@@ -6,8 +6,12 @@
 #include "game/race/CCameraProbe.h"
 #include "game/race/CKartCollisionFilter.h"
 #include "game/race/CKartPhysics.h"
+#include "game/race/CKartRecordParts.h"
 #include "game/race/CTrackCollision.h"
+#include "game/race/IKartForceFeedback.h"
+#include "game/io/InputListener.h"
 #include "game/shell/Anything.h"
+#include "game/shell/CDriver.h"
 
 #include "engine/core/NiRef.h"
 
@@ -17,6 +21,9 @@
 #include <string>
 #include <vector>
 
+class CKartInputDriver;
+class InputDriver;
+class KartRecord;
 class NiAVObject;
 class NiNode;
 
@@ -67,8 +74,11 @@ struct CPhysicsRaceSetup {
     int m_iNetworkRole = 0;
     std::string m_kTrackPath;      // tracks folder and the layout's file stem
     NiVec3 m_kShadowLight{100.0f, 550.0f, 100.0f};
-    // By slot (shorter vectors: null, false, the default wheel positions).
+    // By slot (shorter vectors: null, false, the default wheel positions). A slot's kart
+    // record is its parts interface, or else its career KartRecord, which the driver reads
+    // and wears through a CKartRecordParts for the race.
     std::vector<IKartRecordParts*> m_kRecords;
+    std::vector<KartRecord*> m_kKartRecords;
     std::vector<bool> m_kAI;
     std::vector<std::array<NiVec3, 4>> m_kWheelPositions;
     std::vector<NiVec3*> m_kShadowQuads;
@@ -78,7 +88,9 @@ struct CPhysicsRaceSetup {
     std::string m_kPropertiesFolder = "data/scripts/kartphysics/";
 };
 
-class CPhysicsDriver {
+// Driver 6 of the driver set. The race mode gives it the race's setup (SetRaceSetup)
+// before the set's Start; the setup-taking Start and Load serve tests and tools alike.
+class CPhysicsDriver : public CDriver {
 public:
     static constexpr float STEP = 1.0f / 85.0f;
     static constexpr float ROTATION_LIMIT = 2.3561945f;
@@ -86,9 +98,23 @@ public:
     static constexpr float DEFAULT_BOX[3] = {1.0f, 0.4f, 1.6f};
 
     CPhysicsDriver();
-    ~CPhysicsDriver();
+    ~CPhysicsDriver() override;
+
+    // Driver operations: Start and Load on the setup given last; false with the message
+    // in GetLastError. Start without a setup fails.
+    void SetRaceSetup(const CPhysicsRaceSetup& kSetup);
+    bool Start() override;
+    bool Load() override;
+    const std::string& GetLastError() const { return m_kLastError; }
+    using CDriver::SetLinker;
 
     void SetLinker(IPhysicsEventSink* pkSink) { m_pkSink = pkSink; }
+    // The input driver (driver 2) Start registers the driver's own listener with, and the
+    // local kart's force feedback; either may be null (no input, no force feedback). Both
+    // must outlive the race: Stop (and the destructor, which stops) still calls them.
+    void SetInput(InputDriver* pkInput, IKartForceFeedback* pkForceFeedback);
+    // Both from the kart input driver.
+    void SetInput(CKartInputDriver* pkDriver);
     void SetKartStateListener(KartStateListener* pk) { m_pkStateListener = pk; }
     // Called for a kart whose frame fails the check while the race runs: puts it back on
     // the racing line (through CKartPhysics::Reset with hold); false when it cannot.
@@ -100,8 +126,8 @@ public:
     bool Start(const CPhysicsRaceSetup& kSetup, std::string& kError);
     // Builds the border walls and strips. False, with the message, for a damaged border file.
     bool Load(std::string& kError);
-    void Stop();
-    void Update(float t);
+    void Stop() override;
+    void Update(float t) override;
 
     CKartPhysics* GetKart(int iSlot) const;
     // The kart's controller side (its input listener, with the control interface behind
@@ -137,7 +163,23 @@ private:
     float WeatherFactor() const;
     void ReportFrame(int iSlot);
 
+    // Registered with the input driver for the menu keyboard while a race is loaded; it
+    // ignores every event.
+    class IgnoringListener : public InputListener {
+    public:
+        void OnInputEvent(const InputEvent*) override {}
+    };
+
+    void StopForceFeedback();
+
     static bool s_bBadWeather;
+    std::unique_ptr<CPhysicsRaceSetup> m_pkPendingSetup;
+    std::string m_kLastError;
+    InputDriver* m_pkInput = nullptr;
+    IKartForceFeedback* m_pkForceFeedback = nullptr;
+    std::unique_ptr<KartInputForceFeedback> m_pkOwnForceFeedback;
+    IgnoringListener m_kIgnoringListener;
+    bool m_bListening = false;
     CPhysicsSettings m_kSettings;
     CPhysicsRaceSetup m_kSetup;
     IPhysicsEventSink* m_pkSink = nullptr;
@@ -150,6 +192,7 @@ private:
     std::unique_ptr<KitWorld> m_pkWorld;
     CKartCollisionFilter* m_pkFilter = nullptr;
     std::vector<std::unique_ptr<CKartPhysics>> m_kKarts;
+    std::vector<std::unique_ptr<CKartRecordParts>> m_kRecordParts;
     std::vector<CReplayFrame> m_kLastGoodFrame;
     std::vector<bool> m_kHasGoodFrame;
     std::vector<KitObject*> m_kGround;

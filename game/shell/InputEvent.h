@@ -24,6 +24,14 @@ struct InputEvent {
     static constexpr std::uint8_t CODE_Z_POSITIVE = 21;
     static constexpr std::uint8_t CODE_CENTRED = 25;     // back within the threshold
     static constexpr std::uint8_t NO_AXIS = 255;
+    // Actions of the race key maps (the player's key and joystick bindings): the kart's
+    // controls, and putting the player's kart back onto the racing line.
+    static constexpr std::uint8_t ACTION_ACCELERATE = 179;
+    static constexpr std::uint8_t ACTION_BRAKE = 180;
+    static constexpr std::uint8_t ACTION_STEER_PLUS = 181;   // toward +1 (left)
+    static constexpr std::uint8_t ACTION_STEER_MINUS = 182;  // toward -1 (right)
+    static constexpr std::uint8_t ACTION_BACK_ON_LINE = 186;
+    static constexpr std::uint8_t ACTION_CARBURETTOR = 187;
 
     std::uint8_t action = 0;  // from the key map of the device kind; 0 without an entry
     std::uint8_t code = 0;    // scan code, button number or direction code

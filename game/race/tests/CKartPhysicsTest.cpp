@@ -43,7 +43,7 @@ TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsTopSpeed)
         CKartPhysics* pk = w.AddKart(MakeKartSpec(0, iCategory, {0, 0.4f, 0}));
         ASSERT_TRUE(pk);
         RunFor(w, 1.0f);
-        pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+        Key(*pk, InputEvent::ACTION_ACCELERATE, true);
         int iHighestGear = 0;
         for (int i = 0; i < 85 * 14; ++i) {
             w.Frame();
@@ -60,8 +60,8 @@ TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsTopSpeed)
         EXPECT_LT(std::fabs(kAt.x), 0.05f * kAt.z) << iCategory;
 
         // Braking stops it without driving it backwards.
-        pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
-        pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, true));
+        Key(*pk, InputEvent::ACTION_ACCELERATE, false);
+        Key(*pk, InputEvent::ACTION_BRAKE, true);
         RunFor(w, 8.0f);
         EXPECT_LT(std::fabs(pk->GetSpeed()), 0.3f) << iCategory;
         EXPECT_LT(pk->GetThrottle(), -0.99f);
@@ -70,14 +70,14 @@ TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsTopSpeed)
 
 TEST(CKartPhysics, SteeringPlusTurnsTowardsPositiveX)
 {
-    for (uint8_t ucAction : {KART_ACTION_STEER_PLUS, KART_ACTION_STEER_MINUS}) {
+    for (uint8_t ucAction : {InputEvent::ACTION_STEER_PLUS, InputEvent::ACTION_STEER_MINUS}) {
         DriveWorld w;
         CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
-        pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+        Key(*pk, InputEvent::ACTION_ACCELERATE, true);
         RunFor(w, 3.0f);
-        pk->OnInputEvent(KartKey(ucAction, true));
+        Key(*pk, ucAction, true);
         RunFor(w, 1.0f);
-        const float fSign = ucAction == KART_ACTION_STEER_PLUS ? 1.0f : -1.0f;
+        const float fSign = ucAction == InputEvent::ACTION_STEER_PLUS ? 1.0f : -1.0f;
         EXPECT_FLOAT_EQ(pk->GetSteering(), fSign);
         EXPECT_GT(pk->GetBody()->GetAngularVelocity().y * fSign, 0.2f);
         EXPECT_GT(pk->GetBody()->GetPose().position.x * fSign, 0.5f);
@@ -86,7 +86,7 @@ TEST(CKartPhysics, SteeringPlusTurnsTowardsPositiveX)
         const float a0 = pk->GetCar()->GetAxle(0)->GetSteering();
         const float a1 = pk->GetCar()->GetAxle(1)->GetSteering();
         EXPECT_GT(std::fabs(fSign > 0 ? a0 : a1), std::fabs(fSign > 0 ? a1 : a0));
-        pk->OnInputEvent(KartKey(ucAction, false));
+        Key(*pk, ucAction, false);
         RunFor(w, 1.0f);
         EXPECT_EQ(pk->GetSteering(), 0.0f);
         EXPECT_EQ(pk->GetSteeringMode(), 1);
@@ -120,46 +120,46 @@ TEST(CKartPhysics, ThrottleAndSteeringRamps)
     CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
     const KartPhysicsProperties& p = pk->GetProperties();
     const float t = 1.0f / 85.0f;
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, true);
     w.Frame();
     EXPECT_NEAR(pk->GetThrottle(), t / p.time_full_throttle, 1e-5f);
     // Accelerator and brake together brake; releasing the brake accelerates again from
     // the current value.
     RunFor(w, 1.0f);
-    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, true));
+    Key(*pk, InputEvent::ACTION_BRAKE, true);
     EXPECT_EQ(pk->GetThrottleMode(), 3);
     RunFor(w, 1.0f);
     EXPECT_EQ(pk->GetThrottle(), -1.0f);
-    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, false));
+    Key(*pk, InputEvent::ACTION_BRAKE, false);
     EXPECT_EQ(pk->GetThrottleMode(), 0);
     w.Frame();
     EXPECT_NEAR(pk->GetThrottle(), -1.0f + t / p.time_full_throttle, 1e-5f);
     // Releasing the brake returns to 0 five times faster than releasing the accelerator.
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, false);
     EXPECT_EQ(pk->GetThrottleMode(), 4);
-    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, true));
+    Key(*pk, InputEvent::ACTION_BRAKE, true);
     EXPECT_EQ(pk->GetThrottleMode(), 2);
     RunFor(w, 1.0f);
-    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, false));
+    Key(*pk, InputEvent::ACTION_BRAKE, false);
     w.Frame();
     EXPECT_NEAR(pk->GetThrottle(), -1.0f + 5.0f * t / p.time_full_throttle, 1e-5f);
     RunFor(w, 1.0f);
     EXPECT_EQ(pk->GetThrottle(), 0.0f);
 
     // Steering against the current direction ramps with the counter-brake factor.
-    pk->OnInputEvent(KartKey(KART_ACTION_STEER_PLUS, true));
+    Key(*pk, InputEvent::ACTION_STEER_PLUS, true);
     RunFor(w, 1.0f);
-    pk->OnInputEvent(KartKey(KART_ACTION_STEER_PLUS, false));
-    pk->OnInputEvent(KartKey(KART_ACTION_STEER_MINUS, true));
+    Key(*pk, InputEvent::ACTION_STEER_PLUS, false);
+    Key(*pk, InputEvent::ACTION_STEER_MINUS, true);
     w.Frame();
     EXPECT_NEAR(pk->GetSteering(), 1.0f - p.counterbrake_factor * t / p.time_full_steering, 1e-5f);
 
     // A computer pilot's event sets the values directly: steering is minus the first axis.
-    KartInputEvent kAI;
-    kAI.m_afAxis[0] = 0.25f;
-    kAI.m_afAxis[1] = -0.5f;
+    InputEvent kAI;
+    kAI.axisX = 0.25f;
+    kAI.axisY = -0.5f;
     pk->SetState(CKartPhysics::STATE_DIRECT);
-    pk->OnInputEvent(kAI);
+    pk->OnInputEvent(&kAI);
     EXPECT_EQ(pk->GetSteering(), -0.25f);
     EXPECT_EQ(pk->GetThrottle(), -0.5f);
 }
@@ -171,24 +171,24 @@ TEST(CKartPhysics, CarburettorBoostNeedsTheWholeSequence)
     EXPECT_EQ(pk->GetCarburettorMode(), 0);
     CKartPhysics* pkBig = w.AddKart(MakeKartSpec(1, 1, {5, 0.4f, 0}));
     EXPECT_EQ(pkBig->GetCarburettorMode(), 4);
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, true);
     RunFor(w, 4.0f);
     ASSERT_GT(pk->GetSpeed(), pk->GetProperties().carbu_speed_threshold);
-    pk->OnInputEvent(KartKey(KART_ACTION_CARBURETTOR, true));
+    Key(*pk, InputEvent::ACTION_CARBURETTOR, true);
     EXPECT_EQ(pk->GetCarburettorMode(), 1);
-    pk->OnInputEvent(KartKey(KART_ACTION_CARBURETTOR, false));
+    Key(*pk, InputEvent::ACTION_CARBURETTOR, false);
     EXPECT_EQ(pk->GetCarburettorMode(), 2);
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true)); // still fast: no boost
+    Key(*pk, InputEvent::ACTION_ACCELERATE, false);
+    Key(*pk, InputEvent::ACTION_ACCELERATE, true); // still fast: no boost
     EXPECT_EQ(pk->GetCarburettorMode(), 0);
     // Again, and this time the speed drops first (a hit slows the kart).
-    pk->OnInputEvent(KartKey(KART_ACTION_CARBURETTOR, true));
-    pk->OnInputEvent(KartKey(KART_ACTION_CARBURETTOR, false));
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
+    Key(*pk, InputEvent::ACTION_CARBURETTOR, true);
+    Key(*pk, InputEvent::ACTION_CARBURETTOR, false);
+    Key(*pk, InputEvent::ACTION_ACCELERATE, false);
     const KitVec3 v = pk->GetBody()->GetLinearVelocity();
     pk->GetBody()->SetLinearVelocity({v.x * 0.3f, v.y, v.z * 0.3f});
     w.Frame();
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, true);
     EXPECT_EQ(pk->GetCarburettorMode(), 3);
     EXPECT_GT(pk->GetCar()->GetForwardForce(), 0.0f);
     w.Frame();
@@ -243,7 +243,7 @@ TEST(CKartPhysics, StatesHoldsAndResets)
 
     // Held at the start: the engine revs, the kart stays; released, it drives.
     pk->SetHeld(true);
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, true);
     RunFor(w, 1.0f);
     const float fTop = pk->GetProperties().max_engine_rpm_torque * 1.1f;
     EXPECT_GT(pk->GetEngineRpm(), 0.5f * fTop);

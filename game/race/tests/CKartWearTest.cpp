@@ -25,17 +25,6 @@ struct CareerRecord : IKartRecordParts {
     int GetRearPipe() const override { return 0; }
 };
 
-// The sample properties with wear that shows within seconds.
-struct WearProperties {
-    TempFolder kFolder;
-    explicit WearProperties(const char* pcExtra)
-    {
-        for (auto& e : std::filesystem::directory_iterator(KART_SOURCE_DIR "/data/scripts/kartphysics/"))
-            std::filesystem::copy_file(e.path(), kFolder.Path() + e.path().filename().string());
-        std::ofstream(kFolder.Path() + "CommonKartProperties.txt", std::ios::app) << pcExtra;
-    }
-};
-
 void RunFor(DriveWorld& w, float fSeconds)
 {
     for (int i = 0, n = static_cast<int>(fSeconds * 85.0f + 0.5f); i < n; ++i)
@@ -72,11 +61,11 @@ TEST(CKartWear, ScriptedDriveWearsEveryPart)
 
     // Full throttle, then a full-lock turn: the tyres slide, the engine revs past the
     // threshold.
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, true);
     RunFor(w, 3.0f);
-    pk->OnInputEvent(KartKey(KART_ACTION_STEER_PLUS, true));
+    Key(*pk, InputEvent::ACTION_STEER_PLUS, true);
     RunFor(w, 1.0f);
-    pk->OnInputEvent(KartKey(KART_ACTION_STEER_PLUS, false));
+    Key(*pk, InputEvent::ACTION_STEER_PLUS, false);
     EXPECT_GT(kRecord.afDamage[IKartRecordParts::REAR_TYRES], 0.0f);
     EXPECT_GT(kRecord.afDamage[IKartRecordParts::ENGINE], 0.0f);
     EXPECT_LT(p.engine_power, fPower);
@@ -84,8 +73,8 @@ TEST(CKartWear, ScriptedDriveWearsEveryPart)
     EXPECT_GT(pk->GetWheel(2)->GetRotationInertia().x, p.wheel_rot_inertia_rear);
 
     // Hard braking locks the rear wheels: both brakes wear by their share.
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, false));
-    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, true));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, false);
+    Key(*pk, InputEvent::ACTION_BRAKE, true);
     RunFor(w, 0.6f);
     EXPECT_TRUE(pk->AreRearWheelsLocked());
     const float fFront = kRecord.afDamage[IKartRecordParts::FRONT_BRAKE];
@@ -95,7 +84,7 @@ TEST(CKartWear, ScriptedDriveWearsEveryPart)
     EXPECT_LT(p.brake_deceleration_rear, fBrakeRear);
 
     // Into the wall: the frame takes strength × hit factor.
-    pk->OnInputEvent(KartKey(KART_ACTION_BRAKE, false));
+    Key(*pk, InputEvent::ACTION_BRAKE, false);
     RunFor(w, 0.5f);
     CReplayFrame kAt = pk->GetFrame();
     kAt.m_kPosition = {0.0f, 0.2f, 50.0f};
@@ -103,7 +92,7 @@ TEST(CKartWear, ScriptedDriveWearsEveryPart)
     kAt.m_fSpeed = 0.0f;
     pk->Reset(kAt, false);
     pk->GetBody()->SetLinearVelocity({0, 0, 9});
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, true);
     float fFrame = 0.0f;
     float fHits = 0.0f;
     for (int i = 0; i < 85 * 8 && fHits == 0.0f; ++i) {
@@ -134,7 +123,7 @@ TEST(CKartWear, UnknownTyreCompoundStopsTheWear)
     kSpec.m_pkRecord = &kRecord;
     kSpec.m_kPropertiesFolder = kProperties.kFolder.Path();
     CKartPhysics* pk = w.AddKart(kSpec);
-    pk->OnInputEvent(KartKey(KART_ACTION_ACCELERATE, true));
+    Key(*pk, InputEvent::ACTION_ACCELERATE, true);
     RunFor(w, 3.0f);
     for (float f : kRecord.afDamage)
         EXPECT_EQ(f, 0.0f);

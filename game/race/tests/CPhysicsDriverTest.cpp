@@ -1,7 +1,10 @@
 // The physics driver on a generated track: settings with defaults, building the race,
 // the frame and contact reports, kerbs, walls and strips, paused and removed karts, frame
 // checks.
+#include "game/race/tests/KartDriveSupport.h"
 #include "game/race/tests/RaceTrackFixture.h"
+#include "game/io/CKartInputDriver.h"
+#include "game/shell/DebugTextOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,15 @@ void Drive(CPhysicsDriver& d, float fSeconds)
     for (int i = 0, n = static_cast<int>(fSeconds * 85.0f + 0.5f); i < n; ++i)
         d.Update(kStep);
 }
+
+struct RecordingForceFeedback : IKartForceFeedback {
+    bool bHas = false;
+    std::vector<std::pair<bool, float>> kEngine;
+    int iStops = 0;
+    bool HasForceFeedback() const override { return bHas; }
+    void SetEngineVibration(bool bOn, float fLevel) override { kEngine.push_back({bOn, fLevel}); }
+    void StopForceFeedback() override { ++iStops; }
+};
 
 } // namespace
 
@@ -219,8 +231,8 @@ TEST(CPhysicsDriver, KerbsWallsAndStripsMakeTheirContacts)
     pkGrass->Reset(f, false);
     Drive(d, 0.5f);
     kLinker.kSkids.clear();
-    pkRoad->OnInputEvent(KartInputEvent{KART_ACTION_ACCELERATE, KART_EVENT_PRESSED});
-    pkGrass->OnInputEvent(KartInputEvent{KART_ACTION_ACCELERATE, KART_EVENT_PRESSED});
+    Key(*pkRoad, InputEvent::ACTION_ACCELERATE, true);
+    Key(*pkGrass, InputEvent::ACTION_ACCELERATE, true);
     Drive(d, 3.0f);
     EXPECT_LT(pkGrass->GetSpeed(), 0.8f * pkRoad->GetSpeed());
     bool bGrass = false;
@@ -257,4 +269,86 @@ TEST(CPhysicsDriver, KerbsWallsAndStripsMakeTheirContacts)
     EXPECT_EQ(pkHit->iOtherOwner, SURFACE_OWNER_TRACK);
     EXPECT_EQ(pkHit->iDirection, 0);
     EXPECT_GE(pkHit->fStrength, CKartContacts::MIN_STRENGTH);
+}
+
+TEST(CPhysicsDriver, RaceInputForceFeedbackAndOverlayFollowStartAndStop)
+{
+    TrackFixture kTrack(2);
+    DebugTextOverlay kOverlay(nullptr);
+    kOverlay.SetFaceName("Courier");
+    kOverlay.SetFontSize(20);
+    InputDriver kInput;
+    RecordingForceFeedback kFeedback;
+    CPhysicsDriver d;
+    d.SetInput(&kInput, &kFeedback);
+    std::string kError;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    ASSERT_TRUE(d.Load(kError)) << kError;
+    EXPECT_EQ(kInput.GetListenerCount(), 1u);
+    EXPECT_EQ(kOverlay.GetFaceName(), "arial");
+    EXPECT_EQ(kOverlay.GetFontHeight(), 12);
+
+    // The engine effect is fed for kart 0 only while a force-feedback joystick is there.
+    Drive(d, 0.5f);
+    EXPECT_TRUE(kFeedback.kEngine.empty());
+    kFeedback.bHas = true;
+    Key(*d.GetKart(0), InputEvent::ACTION_ACCELERATE, true);
+    for (int i = 0; i < 85; ++i) {
+        d.Update(kStep);
+        ASSERT_EQ(kFeedback.kEngine.size(), static_cast<size_t>(i + 1));
+        const float fLevel = d.GetKart(0)->GetVibrationLevel();
+        EXPECT_EQ(kFeedback.kEngine.back(), std::make_pair(fLevel > 0.0f, fLevel));
+    }
+    EXPECT_EQ(kFeedback.iStops, 0);
+
+    // Kart 0 taken out of the race stops the effects; a later kart does not.
+    d.GetKart(1)->SetState(CKartPhysics::STATE_REMOVED);
+    d.Update(kStep);
+    EXPECT_EQ(kFeedback.iStops, 0);
+    d.GetKart(0)->SetState(CKartPhysics::STATE_REMOVED);
+    kFeedback.kEngine.clear();
+    d.Update(kStep);
+    EXPECT_EQ(kFeedback.iStops, 1);
+    EXPECT_TRUE(kFeedback.kEngine.empty());
+
+    d.Stop();
+    EXPECT_EQ(kInput.GetListenerCount(), 0u);
+    EXPECT_EQ(kFeedback.iStops, 2);
+    d.Stop(); // no race: nothing more to stop
+    EXPECT_EQ(kFeedback.iStops, 2);
+}
+
+TEST(CPhysicsDriver, TheKartInputDriverServesAsInputAndForceFeedback)
+{
+    TrackFixture kTrack(1);
+    CKartInputDriver kDriver;
+    CPhysicsDriver d;
+    d.SetInput(&kDriver);
+    std::string kError;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    EXPECT_EQ(kDriver.GetListenerCount(), 1u);
+    Drive(d, 0.1f); // no joystick: no force feedback, nothing fed
+    d.Stop();
+    EXPECT_EQ(kDriver.GetListenerCount(), 0u);
+}
+
+TEST(CPhysicsDriver, RunsAsADriverOfTheDriverSet)
+{
+    TrackFixture kTrack(2);
+    CPhysicsDriver d;
+    RecordingRaceGame kGame;
+    CDriver& kDriver = d;
+    EXPECT_FALSE(kDriver.Start());
+    EXPECT_NE(d.GetLastError().find("no race setup"), std::string::npos);
+    EXPECT_FALSE(kDriver.Load());
+    EXPECT_FALSE(d.GetLastError().empty());
+
+    d.SetRaceSetup(kTrack.kSetup);
+    ASSERT_TRUE(kDriver.Start()) << d.GetLastError();
+    ASSERT_TRUE(kDriver.Load()) << d.GetLastError();
+    d.SetKartStateListener(&kGame);
+    kDriver.Update(kStep);
+    EXPECT_EQ(kGame.kFrames.size(), 2u);
+    kDriver.Stop();
+    EXPECT_EQ(d.GetKartCount(), 0);
 }

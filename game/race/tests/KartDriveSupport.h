@@ -7,6 +7,18 @@
 
 #include <memory>
 
+// The sample properties with lines added to the common file (wear that shows within
+// seconds, for instance).
+struct WearProperties {
+    TempFolder kFolder;
+    explicit WearProperties(const char* pcExtra)
+    {
+        for (auto& e : std::filesystem::directory_iterator(KART_SOURCE_DIR "/data/scripts/kartphysics/"))
+            std::filesystem::copy_file(e.path(), kFolder.Path() + e.path().filename().string());
+        std::ofstream(kFolder.Path() + "CommonKartProperties.txt", std::ios::app) << pcExtra;
+    }
+};
+
 inline CKartBuildSpec MakeKartSpec(int iIndex, int iCategory, const NiVec3& kAt)
 {
     CKartBuildSpec k;
@@ -64,10 +76,18 @@ struct DriveWorld {
     }
 };
 
-inline KartInputEvent KartKey(uint8_t ucAction, bool bPressed)
+// A race key of the first keyboard, as the input driver delivers it.
+inline InputEvent KartKey(uint8_t ucAction, bool bPressed)
 {
-    KartInputEvent e;
-    e.m_ucAction = ucAction;
-    e.m_ucState = bPressed ? KART_EVENT_PRESSED : KART_EVENT_RELEASED;
+    InputEvent e;
+    e.action = ucAction;
+    e.state = bPressed ? InputEvent::PRESSED : InputEvent::RELEASED;
+    e.deviceKind = InputEvent::KIND_KEYBOARD_1;
     return e;
+}
+
+inline void Key(CKartPhysics& kKart, uint8_t ucAction, bool bPressed)
+{
+    const InputEvent e = KartKey(ucAction, bPressed);
+    kKart.OnInputEvent(&e);
 }

@@ -11,21 +11,22 @@ inline void ScriptRaceFrame(CPhysicsDriver& d, int iFrame)
         if (!pk)
             continue;
         auto Key = [pk](uint8_t ucAction, bool bPressed) {
-            KartInputEvent e;
-            e.m_ucAction = ucAction;
-            e.m_ucState = bPressed ? KART_EVENT_PRESSED : KART_EVENT_RELEASED;
-            pk->OnInputEvent(e);
+            InputEvent e;
+            e.action = ucAction;
+            e.state = bPressed ? InputEvent::PRESSED : InputEvent::RELEASED;
+            e.deviceKind = InputEvent::KIND_KEYBOARD_1;
+            pk->OnInputEvent(&e);
         };
         const int f = iFrame + 37 * i; // each kart on its own rhythm
         if (iFrame == 0)
-            Key(KART_ACTION_ACCELERATE, true);
+            Key(InputEvent::ACTION_ACCELERATE, true);
         if (f % 170 == 60)
-            Key(i % 2 ? KART_ACTION_STEER_PLUS : KART_ACTION_STEER_MINUS, true);
+            Key(i % 2 ? InputEvent::ACTION_STEER_PLUS : InputEvent::ACTION_STEER_MINUS, true);
         if (f % 170 == 100)
-            Key(i % 2 ? KART_ACTION_STEER_PLUS : KART_ACTION_STEER_MINUS, false);
+            Key(i % 2 ? InputEvent::ACTION_STEER_PLUS : InputEvent::ACTION_STEER_MINUS, false);
         if (f % 600 == 400)
-            Key(KART_ACTION_BRAKE, true);
+            Key(InputEvent::ACTION_BRAKE, true);
         if (f % 600 == 470)
-            Key(KART_ACTION_BRAKE, false);
+            Key(InputEvent::ACTION_BRAKE, false);
     }
 }
