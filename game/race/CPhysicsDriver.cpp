@@ -154,7 +154,7 @@ bool CPhysicsSettings::Load(const std::string& kPath)
     return bComplete;
 }
 
-CPhysicsDriver::CPhysicsDriver() = default;
+CPhysicsDriver::CPhysicsDriver() : CDriver("CPhysicsDriver") {}
 
 CPhysicsDriver::~CPhysicsDriver()
 {

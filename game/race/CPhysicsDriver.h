@@ -109,6 +109,10 @@ public:
     using CDriver::SetLinker;
 
     void SetLinker(IPhysicsEventSink* pkSink) { m_pkSink = pkSink; }
+    // The physics takes no race events of the other drivers.
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
     // The input driver (driver 2) Start registers the driver's own listener with, and the
     // local kart's force feedback; either may be null (no input, no force feedback). Both
     // must outlive the race: Stop (and the destructor, which stops) still calls them.
