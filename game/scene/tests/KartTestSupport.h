@@ -89,7 +89,7 @@ inline NiTriShape* MakeQuad(const char* pcName, float fRed, const char* pcTextur
                                    {-fSize, 0, fSize}};
     auto* pkColors = new NiRgba[4];
     for (int i = 0; i < 4; ++i) pkColors[i] = NiRgba(fRed, fRed, fRed, 1);
-    auto* pusTriangles = new uint16_t[6]{0, 1, 2, 0, 2, 3};
+    auto* pusTriangles = new uint16_t[6]{0, 2, 1, 0, 3, 2};  // facing +y
     auto* pkShape = new NiTriShape(4, pkPoints, nullptr, pkColors, nullptr, 2, pusTriangles);
     pkShape->AssignName(pcName);
     pkShape->AttachProperty(new NiMaterialProperty);
