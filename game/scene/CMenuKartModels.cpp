@@ -1,0 +1,147 @@
+// Menu kart models: loading, texture-use preparation, skins, numbers and reflections.
+#include "game/scene/CMenuKartModels.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/NiAlphaProperty.h"
+#include "engine/core/NiStream.h"
+#include "engine/core/NiTextureEffect.h"
+#include "game/career/CPilotProfile.h"
+#include "game/scene/KartNodeTools.h"
+#include "game/scene/KartSceneLinks.h"
+#include "platform/win32/Win32Debug.h"
+
+namespace {
+
+constexpr const char* MODEL_FILES[CMenuKartModels::MODEL_COUNT] = {
+    "data/kart/kh_100cc_menu.nif", "data/kart/kh_125cc_menu.nif",
+    "data/kart/kh_250cc_menu.nif", "data/kart/ph_100cc_menu1.NIF"};
+constexpr const char* CLASS_SKINS[] = {"data/kart/k_skin_100_jaune.tga",
+                                       "data/kart/k_skin_125_jaune.tga",
+                                       "data/kart/k_skin_250_bones.tga"};
+
+NiRef<NiNode> LoadModel(const char* pcFile) {
+    NiStream kStream;
+    NiNode* pkNode = nullptr;
+    if (kStream.LoadFile(pcFile) && kStream.GetTopLevelCount() > 0) {
+        pkNode = dynamic_cast<NiNode*>(kStream.TopLevelObject(0));
+    }
+    if (!pkNode) {
+        char acLine[160];
+        std::snprintf(acLine, sizeof(acLine), "Menu kart models: \"%s\" is not a usable model\n", pcFile);
+        OutputDebugStringA(acLine);
+    }
+    return pkNode;
+}
+
+NiTextureEffect* FirstEffect(NiNode* pkModel) {
+    NiNode* pkLight = kartnodes::FindNode(pkModel, "Direct01");
+    return pkLight ? dynamic_cast<NiTextureEffect*>(pkLight->GetChildAt(0)) : nullptr;
+}
+
+int ClampClass(int iClass) { return std::clamp(iClass, 0, 2); }
+
+}  // namespace
+
+CMenuKartModels::CMenuKartModels(IKartTextureCache* pkTextures) : m_pkTextures(pkTextures) {
+    m_aspModels[PILOT] = LoadModel(MODEL_FILES[PILOT]);
+    for (int i = 0; i < 3; ++i) m_aspModels[i] = LoadModel(MODEL_FILES[i]);
+
+    for (int i = 0; i < 3; ++i) {
+        NiNode* pkModel = m_aspModels[i];
+        if (!pkModel) continue;
+        m_akSkinUses[i] = kartnodes::CollectTextureUses(pkModel, CLASS_SKINS[i]);
+        if (i == 2) m_kBlackUses = kartnodes::CollectTextureUses(pkModel, "data/kart/k_skin_100_noir.tga");
+        m_akTensUses[i] = kartnodes::CollectTextureUses(pkModel, "data/kart/k_11_32.tga");
+        m_akUnitsUses[i] = kartnodes::CollectTextureUses(pkModel, "data/kart/k_33_32.tga");
+    }
+    if (NiNode* pkPilot = m_aspModels[PILOT]) {
+        m_kPilotSkinUses = kartnodes::CollectTextureUses(pkPilot, "data/kart/p_skin_pilote_jaune.tga");
+        m_kPilotSuitUses = kartnodes::CollectTextureUses(pkPilot, "data/kart/k_skin_100_jaune.tga");
+        // The helmet goes into a node of its own, which its reflection lights.
+        NiAVObject* pkHelmet = kartnodes::Find(pkPilot, "casque");
+        if (NiNode* pkFormer = pkHelmet ? pkHelmet->GetParent() : nullptr) {
+            NiRef<NiNode> spHolder = new NiNode;
+            spHolder->AssignName("reflect casque parent");
+            NiRef<NiAVObject> spHeld = kartnodes::Detach(pkHelmet);
+            spHolder->InsertChild(pkHelmet);
+            pkFormer->InsertChild(spHolder);
+        }
+    }
+    DetachLights();
+}
+
+CMenuKartModels::~CMenuKartModels() = default;
+
+NiNode* CMenuKartModels::GetModel(int iIndex) const {
+    return iIndex >= 0 && iIndex < MODEL_COUNT ? m_aspModels[iIndex] : nullptr;
+}
+
+NiImage* CMenuKartModels::Texture(const char* pcFile) const {
+    return m_pkTextures ? m_pkTextures->GetTexture(pcFile) : nullptr;
+}
+
+void CMenuKartModels::ApplySkin(const CPilotProfile& kProfile, int iClass) {
+    const int c = ClampClass(iClass);
+    kartnodes::ReplaceTextureImages(m_akSkinUses[c], Texture(kProfile.GetKartSkinPath(c).c_str()));
+    if (c == 2) kartnodes::ReplaceTextureImages(m_kBlackUses, Texture(kProfile.GetKartSkinPath(0).c_str()));
+    if (m_aspModels[c]) m_aspModels[c]->RefreshPropertyState();
+    kartnodes::ReplaceTextureImages(m_kPilotSkinUses, Texture(kProfile.GetPilotSkinPath(c).c_str()));
+    kartnodes::ReplaceTextureImages(m_kPilotSuitUses, Texture(kProfile.GetKartSkinPath(0).c_str()));
+    if (m_aspModels[PILOT]) m_aspModels[PILOT]->RefreshPropertyState();
+}
+
+void CMenuKartModels::ApplyKartNumber(const CPilotProfile& kProfile, int iClass) {
+    const int c = ClampClass(iClass);
+    const int n = std::min<int>(kProfile.KartNumber, 99);
+    char acTens[40];
+    char acUnits[40];
+    std::snprintf(acTens, sizeof(acTens), "data/kart/k_%d%d_32.tga", n / 10, n / 10);
+    std::snprintf(acUnits, sizeof(acUnits), "data/kart/k_%d%d_32.tga", n % 10, n % 10);
+    kartnodes::ReplaceTextureImages(m_akTensUses[c], Texture(acTens));
+    kartnodes::ReplaceTextureImages(m_akUnitsUses[c], Texture(acUnits));
+    if (m_aspModels[c]) m_aspModels[c]->RefreshPropertyState();
+}
+
+void CMenuKartModels::AttachReflections() {
+    for (int i = 0; i < MODEL_COUNT; ++i) {
+        NiNode* pkModel = m_aspModels[i];
+        NiNode* pkLight = pkModel ? kartnodes::FindNode(pkModel, "Direct01") : nullptr;
+        if (!pkLight) continue;
+        pkLight->ClearControllers();
+        auto* pkEffect = dynamic_cast<NiTextureEffect*>(pkLight->GetChildAt(0));
+        if (pkEffect) {
+            pkEffect->switchedOn = true;
+            pkEffect->m_eClamp = NiTextureModeProperty::CLAMP_S_CLAMP_T;
+            pkEffect->m_eFilter = NiTextureModeProperty::FILTER_TRILERP;
+        }
+        NiRef<NiAlphaProperty> spAlpha = new NiAlphaProperty;
+        spAlpha->SetAlphaBlending(true);
+        spAlpha->SetAlphaTesting(true);
+        spAlpha->SetTestMode(NiAlphaProperty::TEST_GREATER);
+        spAlpha->SetTestRef(16);
+        kartnodes::ReplacePropertyInSubtree(pkModel, spAlpha);
+        NiNode* pkLit = kartnodes::FindNode(pkModel, i == PILOT ? "reflect casque parent" : "reflect chassis");
+        if (pkLit && pkEffect) {
+            pkEffect->AttachAffectedNode(pkLit);
+            kartnodes::DetachPropertyTypeFromSubtree(pkLit, NiProperty::ALPHA);
+            NiRef<NiAlphaProperty> spOpaque = new NiAlphaProperty;
+            spOpaque->SetAlphaBlending(false);
+            spOpaque->SetNoSorter(true);
+            pkLit->AttachProperty(spOpaque);
+        }
+        pkModel->RefreshPropertyState();
+        pkModel->RefreshEffectState();
+        pkModel->UpdateSubtree(0.0f);
+    }
+}
+
+void CMenuKartModels::DetachLights() {
+    for (NiNode* pkModel : m_aspModels) {
+        NiTextureEffect* pkEffect = pkModel ? FirstEffect(pkModel) : nullptr;
+        if (!pkEffect) continue;
+        pkEffect->DetachAllAffectedNodes();
+        pkModel->RefreshEffectState();
+    }
+}

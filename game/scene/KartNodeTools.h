@@ -1,0 +1,35 @@
+// Small scene-graph walks the kart code uses on loaded kart models: depth first, a node
+// before its children, children in index order.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/NiAVObject.h"
+#include "engine/core/NiNode.h"
+#include "engine/core/NiProperty.h"
+#include "engine/core/NiRef.h"
+
+class NiImage;
+class NiTextureProperty;
+
+namespace kartnodes {
+
+// Visits every object of the subtree.
+void ForEachObject(NiAVObject* pkRoot, const std::function<void(NiAVObject*)>& kVisit);
+// The first object of the subtree with the name, or null.
+NiAVObject* Find(NiAVObject* pkRoot, const char* pcName);
+NiNode* FindNode(NiAVObject* pkRoot, const char* pcName);
+// Takes the object out of its parent (it lives on while the caller holds it).
+NiRef<NiAVObject> Detach(NiAVObject* pkObject);
+// Every object that carries a property of the new one's type gets the new one in its place.
+void ReplacePropertyInSubtree(NiAVObject* pkRoot, NiProperty* pkProperty);
+// Removes every property of the type from the subtree.
+void DetachPropertyTypeFromSubtree(NiAVObject* pkRoot, int iType);
+// The texture properties of the subtree whose image comes from the file (names compared
+// without regard to case or to the kind of slash).
+std::vector<NiTextureProperty*> CollectTextureUses(NiAVObject* pkRoot, const char* pcFileName);
+// Puts the image into every collected use (a null image changes nothing).
+void ReplaceTextureImages(const std::vector<NiTextureProperty*>& kUses, NiImage* pkImage);
+
+}  // namespace kartnodes
