@@ -53,7 +53,7 @@ const char* TurnPosture(float fSteering) {
 }  // namespace
 
 PilotAnimator::PilotAnimator(IPilotRaceContext& kContext, const CRenderSettings& kSettings)
-    : m_kContext(kContext), m_kSettings(kSettings),
+    : CDriver("PilotAnimator"), m_kContext(kContext), m_kSettings(kSettings),
       m_pkAnimationManager(&KartAnimationManager::Get()) {
     m_aiDeferred.fill(NONE);
 }

@@ -70,6 +70,16 @@ public:
     void Stop() override;
     void Update(float fDt) override;
 
+    // The router's contact events: a collision plays by the record's side code, a kerb
+    // its rattle; skids play nothing. Race status and notices play nothing either.
+    void OnKartCollision(int iSlot, const KartCollisionRecord& kRecord) override {
+        OnKartCollision(iSlot, kRecord.iDirection);
+    }
+    void OnKartBumper(int iSlot, const KartWheelContactRecord&) override { OnKartBumper(iSlot); }
+    void OnKartStatus(int, int) override {}
+    void OnKartLap(int, int, float, bool) override {}
+    void OnNotice(bool) override {}
+
     // Events, by kart slot. Side: 0 front, 1 right, 2 rear, 3 left.
     void OnKartCollision(int iSlot, int iSide);
     void OnKartBumper(int iSlot);
