@@ -1,4 +1,5 @@
 #include "game/scene/CRaceScene.h"
+#include "game/scene/KartAnimationManager.h"
 
 #include <cmath>
 #include <filesystem>
@@ -529,8 +530,11 @@ void CRaceScene::Update(float fElapsed)
         pkSky->UpdateSubtree(0.0f);
         pkSky->DrawScene();
     }
-    if (!m_bPaused && m_pkRain)
-        m_pkRain->Update(m_fFrameTime);
+    if (!m_bPaused) {
+        KartAnimationManager::Get().AdvanceAll();
+        if (m_pkRain)
+            m_pkRain->Update(m_fFrameTime);
+    }
 }
 
 void CRaceScene::Render()

@@ -10,6 +10,7 @@
 #include "engine/core/NiFogProperty.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/scene/CRaceScene.h"
+#include "game/scene/KartAnimationManager.h"
 #include "game/scene/SampleTrackBuilder.h"
 #include "game/shell/CRenderSettings.h"
 
@@ -194,9 +195,17 @@ TEST_F(RaceSceneTest, DebugPagesWireframeAndPause) {
     EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 2);
     kScene.NextCamera();
     EXPECT_EQ(kScene.GetCameraManager()->GetCurrentGroup(), 1);
+    // Pilot clocks gain their extra step once per frame, and not while paused.
+    KartAnimationManager& kPilots = KartAnimationManager::Get();
+    kPilots.Clear();
+    ASSERT_EQ(kPilots.AddKart(nullptr), 0);
+    kPilots.GetState(0)->SetExtraStep(0.25f);
     kScene.Frame(0.1f);
+    EXPECT_FLOAT_EQ(kPilots.GetTime(0), 0.25f);
     kScene.SetPaused(true);
     kScene.Frame(0.1f);
+    EXPECT_FLOAT_EQ(kPilots.GetTime(0), 0.25f);
+    kPilots.Clear();
     EXPECT_FLOAT_EQ(kScene.GetTotalTime(), 0.2f);
     EXPECT_FLOAT_EQ(kScene.GetRaceClock(), 0.1f);
     EXPECT_FLOAT_EQ(kScene.GetFrameTime(), 0.1f);
