@@ -290,7 +290,10 @@ TEST_F(PilotAnimationTest, FinishingPlaceDuringACollisionWaitsUntilTheKartDrives
     m_kRace.m_fClock = 1.0f;
     m_kRace.m_akKarts[0] = {20, 0.5f, 0.0f};
     kAnimator.Update(0.1f);
-    kAnimator.OnKartCollision(0, 3);
+    // As the event router passes it: the record's side code 3 is the left side.
+    KartCollisionRecord kHit;
+    kHit.iDirection = 3;
+    kAnimator.OnKartCollision(0, kHit);
     EXPECT_EQ(kAnimator.GetQueue(0).front(), PilotAnimator::COLLISION_LEFT);
     EXPECT_FLOAT_EQ(State(0).m_fExtraStep, 0.05f);  // 72 km/h
     kAnimator.PlayFinishSecond(0);
