@@ -13,6 +13,8 @@ jobs=${KART_FUZZ_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKART_FUZZ=ON -DKART_TESTS=OFF -DKART_SANITIZE=OFF >/dev/null
 
+build_abs=$(cd "$build" && pwd)
+
 # Every target whose name ends in _fuzz.
 mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz\):.*/\1/p' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
@@ -25,8 +27,9 @@ cmake --build "$build" --target "${targets[@]}" "${seeders[@]}" -j "$jobs"
 
 for target in "${targets[@]}"; do
   exe=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
-  corpus="$build/corpus/$target"
-  artifacts="$build/artifacts/$target/"
+  # Absolute paths: a target may change its working folder while it runs.
+  corpus="$build_abs/corpus/$target"
+  artifacts="$build_abs/artifacts/$target/"
   mkdir -p "$corpus" "$artifacts"
   seeder=$(find "$build" -type f -name "${target}_seeds" -perm -u+x | head -n 1)
   if [ -n "$seeder" ]; then "$seeder" "$corpus"; fi
