@@ -1,6 +1,8 @@
 // Scene-graph walks of the kart code.
 #include "game/scene/KartNodeTools.h"
 
+#include "game/scene/SceneGraphHelpers.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -26,12 +28,7 @@ void ForEachObject(NiAVObject* pkRoot, const std::function<void(NiAVObject*)>& k
 }
 
 NiAVObject* Find(NiAVObject* pkRoot, const char* pcName) {
-    NiAVObject* pkFound = nullptr;
-    ForEachObject(pkRoot, [&](NiAVObject* pkObject) {
-        const char* pcOwn = pkObject->GetNameText();
-        if (!pkFound && pcOwn && std::strcmp(pcOwn, pcName) == 0) pkFound = pkObject;
-    });
-    return pkFound;
+    return FindNodeByName(pkRoot, pcName);
 }
 
 NiNode* FindNode(NiAVObject* pkRoot, const char* pcName) {
@@ -45,19 +42,11 @@ NiRef<NiAVObject> Detach(NiAVObject* pkObject) {
 }
 
 void ReplacePropertyInSubtree(NiAVObject* pkRoot, NiProperty* pkProperty) {
-    NiRef<NiProperty> spHeld = pkProperty;
-    const int iType = pkProperty->GetPropertyType();
-    ForEachObject(pkRoot, [&](NiAVObject* pkObject) {
-        if (!pkObject->FindPropertyOfType(iType)) return;
-        while (pkObject->DetachPropertyOfType(iType)) {}
-        pkObject->AttachProperty(pkProperty);
-    });
+    ::ReplacePropertyInSubtree(pkRoot, pkProperty, nullptr);
 }
 
 void DetachPropertyTypeFromSubtree(NiAVObject* pkRoot, int iType) {
-    ForEachObject(pkRoot, [&](NiAVObject* pkObject) {
-        while (pkObject->DetachPropertyOfType(iType)) {}
-    });
+    ::DetachPropertyTypeFromSubtree(pkRoot, iType);
 }
 
 namespace {

@@ -191,7 +191,8 @@ void DetachPropertyTypeFromSubtree(NiAVObject* pkRoot, int iType)
 {
     if (!pkRoot)
         return;
-    pkRoot->DetachPropertyOfType(iType);
+    while (pkRoot->DetachPropertyOfType(iType)) {
+    }
     if (NiNode* pkNode = AsNode(pkRoot)) {
         for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i)
             DetachPropertyTypeFromSubtree(pkNode->GetChildAt(i), iType);
@@ -226,7 +227,8 @@ void ReplacePropertyInSubtree(NiAVObject* pkRoot, NiProperty* pkProperty,
     const int iType = pkProperty->GetPropertyType();
     if (!bExcluded && pkRoot->FindPropertyOfType(iType)) {
         NiRef<NiProperty> spKeep = pkProperty;
-        pkRoot->DetachPropertyOfType(iType);
+        while (pkRoot->DetachPropertyOfType(iType)) {
+        }
         pkRoot->AttachProperty(pkProperty);
     }
     if (NiNode* pkNode = AsNode(pkRoot)) {
