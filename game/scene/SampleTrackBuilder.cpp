@@ -14,6 +14,7 @@
 #include "engine/geometry/NiTriShape.h"
 #include "engine/geometry/NiTriShapeData.h"
 #include "game/scene/nitools3/sectorizer/TSectorData.h"
+#include "game/shell/Anything.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/Win32File.h"
 
@@ -73,14 +74,7 @@ NiNode* Marker(const char* pcName, const NiVec3& kAt)
 
 bool SaveScene(NiNode* pkRoot, const std::string& kFile, std::string& kError)
 {
-    NiStream kStream;
-    kStream.AddTopLevelObject(pkRoot);
-    std::vector<uint8_t> kBytes;
-    if (!kStream.SaveToMemory(kBytes) || !WriteFileIfChanged(kFile, kBytes)) {
-        kError = kFile + ": cannot be written";
-        return false;
-    }
-    return true;
+    return WriteSceneIfChanged(pkRoot, kFile, kError);
 }
 
 }  // namespace
@@ -165,6 +159,37 @@ bool WriteFileIfChanged(const std::string& kFile, const std::vector<uint8_t>& kB
     }
     if (std::rename(kTemporary.c_str(), kPath.c_str()) != 0) {
         std::remove(kTemporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteSceneIfChanged(NiObject* pkTop, const std::string& kFile, std::string& kError)
+{
+    NiStream kStream;
+    kStream.AddTopLevelObject(pkTop);
+    std::vector<uint8_t> kBytes;
+    if (!kStream.SaveToMemory(kBytes) || !WriteFileIfChanged(kFile, kBytes)) {
+        kError = kFile + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+bool WriteScriptIfChanged(Anything& kObject, const std::string& kFile, std::string& kError)
+{
+    const std::string kScratch = kFile + ".new";
+    if (kObject.SaveFile(kScratch.c_str()) != SCRIPT_FILE_OK) {
+        kError = kFile + ": cannot be written";
+        return false;
+    }
+    const std::string kScratchPath = KartResolvePathForCreate(kScratch.c_str());
+    std::ifstream kIn(kScratchPath, std::ios::binary);
+    std::vector<uint8_t> kText((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    kIn.close();
+    std::remove(kScratchPath.c_str());
+    if (!WriteFileIfChanged(kFile, kText)) {
+        kError = kFile + ": cannot be written";
         return false;
     }
     return true;

@@ -30,3 +30,10 @@ bool WriteSampleTrack(const std::string& kFolder, const std::string& kStem, std:
 bool WriteSampleFlyBys(const std::string& kFolder, std::string& kError);
 // Writes the bytes unless the file already holds exactly them (write, then rename).
 bool WriteFileIfChanged(const std::string& kFile, const std::vector<uint8_t>& kBytes);
+// Writes a scene file with the object as its single top-level object, unless the file
+// already holds exactly those bytes. False with the reason when it cannot be written.
+bool WriteSceneIfChanged(NiObject* pkTop, const std::string& kFile, std::string& kError);
+// Writes a script object's file through a scratch file, keeping the old file when the text
+// is the same. False with the reason when it cannot be written.
+class Anything;
+bool WriteScriptIfChanged(Anything& kObject, const std::string& kFile, std::string& kError);
