@@ -34,6 +34,7 @@
 #include "game/race/CTrackBorderData.h"
 #include "game/race/KartPhysicsProperties.h"
 #include "game/scene/CCameraManager.h"
+#include "game/scene/CCameraRig.h"
 #include "game/scene/CKartSet.h"
 #include "game/scene/CKartVisual.h"
 #include "game/scene/CRaceScene.h"
@@ -212,10 +213,18 @@ FileCheck CheckFile(const fs::path& kFile)
         LoadAIQualifs(kPath.c_str());
         return kFirst == AI_QUALIFS_VERSION ? Ok() : Fail("not a qualifying-time table");
     }
-    if (kName == "camera.txt" || kName == "aiqualifs.txt") {
-        // Read by the camera manager in every race of the layout test.
+    if (kName == "camera.txt") {
+        // The camera manager reads it in every race of the layout test; here its keys.
         Anything kScript;
         return kScript.LoadFile(kPath.c_str(), true) == SCRIPT_FILE_OK ? Ok() : Fail("the script does not parse");
+    }
+    if (kName == "configcamera.txt") {
+        // Read from the working folder, where the build puts a copy.
+        CFollowCamera kCamera;
+        NiRef<NiNode> spNode = new NiNode();
+        if (!fs::exists("configCamera.txt") || !kCamera.SetFromSettings(spNode, true))
+            return Fail("the follow camera does not read configCamera.txt from the working folder");
+        return Ok();
     }
     return Fail("no reader is known for this file");
 }
