@@ -480,8 +480,17 @@ std::vector<NiVec3> RacingLine(const CircuitParams& p, const Layout& kLayout, in
     const float fStep = kLayout.m_fLength / static_cast<float>(iNodes);
     const float ds = kLayout.m_fLength / N;
     for (int j = 0; j < iNodes; ++j) {
-        const int i = Wrap(static_cast<int>(std::lround(j * fStep / ds)), N);
-        kNodes.push_back(At(kLayout.m_kSections[i], kOffset[i]));
+        // Between the two cross-sections round the node's arc length.
+        const float f = j * fStep / ds;
+        const int i0 = Wrap(static_cast<int>(std::floor(f)), N), i1 = Wrap(i0 + 1, N);
+        float t = f - std::floor(f);
+        // Sector boundaries run half-way between cross-sections: a node is kept off them,
+        // where it would be in no sector.
+        if (kLayout.m_kSections[i0].sector != kLayout.m_kSections[i1].sector && std::fabs(t - 0.5f) < 0.05f)
+            t = 0.6f;
+        const NiVec3 a = At(kLayout.m_kSections[i0], kOffset[i0]);
+        const NiVec3 b = At(kLayout.m_kSections[i1], kOffset[i1]);
+        kNodes.push_back(a + (b - a) * t);
     }
     return kNodes;
 }
@@ -596,13 +605,26 @@ CircuitParams MakeSiteCircuit(int iSite, bool bLong)
     const float R = kSite.fRadius * (bLong ? 1.4f : 1.0f);
     const int iControls = bLong ? 24 : 16;
     const float fPhase = 0.9f * p.m_iSite;
-    for (int j = 0; j < iControls; ++j) {
-        const float t = 2.0f * PI * j / iControls;
-        float r = 1.0f + kSite.a2 * std::cos(2 * t + fPhase) + kSite.a3 * std::cos(3 * t + 2 * fPhase) +
-                  kSite.a4 * std::cos(4 * t + 0.5f * fPhase) + kSite.a5 * std::cos(5 * t + 1.5f * fPhase);
-        if (bLong)
-            r += 0.06f * std::cos(6 * t + fPhase);
-        p.m_kControl.emplace_back(R * r * std::cos(t), R * r * std::sin(t));
+    // The wiggles are softened until no corner is tighter than the walls and the sector
+    // boundaries allow (their inner ends would fold over).
+    const float fTightest = 1.0f / (p.m_fWidth * 0.5f + p.m_fVerge + 8.0f);
+    for (float fSoften = 1.0f; fSoften > 0.1f; fSoften *= 0.85f) {
+        p.m_kControl.clear();
+        for (int j = 0; j < iControls; ++j) {
+            const float t = 2.0f * PI * j / iControls;
+            float r = kSite.a2 * std::cos(2 * t + fPhase) + kSite.a3 * std::cos(3 * t + 2 * fPhase) +
+                      kSite.a4 * std::cos(4 * t + 0.5f * fPhase) + kSite.a5 * std::cos(5 * t + 1.5f * fPhase);
+            if (bLong)
+                r += 0.06f * std::cos(6 * t + fPhase);
+            r = 1.0f + fSoften * r;
+            p.m_kControl.emplace_back(R * r * std::cos(t), R * r * std::sin(t));
+        }
+        const Layout kLayout = MakeLayout(p);
+        float fMax = 0.0f;
+        for (const CrossSection& k : kLayout.m_kSections)
+            fMax = std::max(fMax, std::fabs(k.k));
+        if (fMax <= fTightest)
+            break;
     }
 
     // The covered stretches, where the rain stops, by racing-line node.
@@ -846,7 +868,8 @@ Built Build(const CircuitParams& p)
             kPosts.Quad(c + dx - dz, c + dx + dz, c + dx + dz + h, c + dx - dz + h, 0, 0, 1, 4, k.d);
         }
         const NiVec3 l = At(k, -W - 0.8f, 4.2f), r = At(k, W + 0.8f, 4.2f), h(0, 1.3f, 0);
-        kBanner.Quad(l, r, r + h, l + h, 0, 1, 1, 0, kNone);
+        // Read from the grid: the text runs left to right as seen against the direction of travel.
+        kBanner.Quad(l, r, r + h, l + h, 1, 1, 0, 0, kNone);
         NiNode* pkGantry = NamedNode("start gantry");
         AddShapes(pkGantry, {{&kPosts, "posts"}, {&kBanner, "banner"}});
         kSections[S[0].sector]->InsertChild(pkGantry);
@@ -1041,7 +1064,8 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
     if (!WriteSceneIfChanged(spFile, kBase + "_S.NIF", kError))
         return false;
 
-    // Sectors: boundaries a little outside the walls.
+    // Sectors: boundaries a little outside the walls, half-way between two cross-sections,
+    // so that no cross-section (the grid, the finish) lies on one.
     {
         TSectorData kSectors;
         const int n = kLayout.m_iSectors;
@@ -1051,7 +1075,9 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
                 kFirst[S[i].sector] = i;
         for (int s = 0; s < n; ++s) {
             const CrossSection& k = S[kFirst[s]];
-            const NiVec3 I = At(k, -fOut - 3.0f), O = At(k, fOut + 3.0f);
+            const CrossSection& kBefore = S[Wrap(kFirst[s] - 1, N)];
+            const NiVec3 I = (At(k, -fOut - 3.0f) + At(kBefore, -fOut - 3.0f)) * 0.5f;
+            const NiVec3 O = (At(k, fOut + 3.0f) + At(kBefore, fOut + 3.0f)) * 0.5f;
             kSectors.m_kInnerPoints.Add({{I.x, I.y, I.z}});
             kSectors.m_kOuterPoints.Add({{O.x, O.y, O.z}});
             kSectors.m_kBasePoints.Add({{k.c.x, k.c.y, k.c.z}});

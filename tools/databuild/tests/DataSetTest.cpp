@@ -440,6 +440,27 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 EXPECT_GE(pkPath->GetHiKeyTime(), 100.0f);
                 for (const auto& [a, b] : MakeSiteCircuit(iSite, bLong).m_kCovered)
                     EXPECT_LT(b, static_cast<int>(pkPath->GetHiKeyTime()));
+                // Every racing-line node lies in a sector, and the sectors follow each
+                // other along the line (so karts and the camera are always placed).
+                int iOutside = 0, iJumps = 0, iLast = -1;
+                for (int n = 0; n < static_cast<int>(pkPath->GetHiKeyTime()); ++n) {
+                    pkLine->UpdateSubtree(static_cast<float>(n));
+                    const int iSector = pkTrack->FindSector(pkLine->m_localTranslate, false);
+                    if (iSector == 255) {
+                        ADD_FAILURE() << "racing-line node " << n << " at " << pkLine->m_localTranslate.x << ", "
+                                      << pkLine->m_localTranslate.z << " after sector " << iLast;
+                        ++iOutside;
+                        continue;
+                    }
+                    if (iLast >= 0 && iSector != iLast && iSector != (iLast + 1) % pkTrack->GetSectorCount())
+                        ++iJumps;
+                    iLast = iSector;
+                }
+                EXPECT_EQ(iOutside, 0);
+                EXPECT_EQ(iJumps, 0);
+                for (int i = 0; i < 8; ++i)
+                    EXPECT_NE(pkTrack->FindSector(pkKarts->m_spSet->GetGridPosition(i), false), 255) << "grid slot " << i;
+                pkLine->UpdateSubtree(0.0f);
                 ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE));
                 EXPECT_GE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE)->GetRigCount(), 4);
                 ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY));
