@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -484,7 +485,9 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 kSetup.m_iGroundKind = pkInfo->GroundKind;
                 kSetup.m_iCategory = iClass;
                 kSetup.m_kTrackPath = "data/circuits/" + kStem;
+                // Kart 0 is the player's (player class file and a prebuilt kart), the rest AI.
                 kSetup.m_kAI.assign(8, true);
+                kSetup.m_kAI[0] = false;
                 for (int i = 0; i < 8; ++i) {
                     std::array<NiVec3, 4> kWheels;
                     for (int w = 0; w < 4; ++w)
@@ -517,6 +520,41 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The builder is deterministic and leaves unchanged files alone: a second run into a
+// folder rewrites nothing, and a fresh folder gets the same bytes as the build's data.
+TEST_F(DataSet, SecondRunChangesNothingAndOutputIsTheSame)
+{
+    const fs::path kFolder = fs::temp_directory_path() / ("databuild_" + std::to_string(::getpid()));
+    fs::remove_all(kFolder);
+    fs::create_directories(kFolder);
+    const std::string kRun = std::string(DATABUILD_PATH) + " " + kFolder.string();
+    for (const char* pcPart : {" shared", " karts", " tracks 3"})
+        ASSERT_EQ(std::system((kRun + pcPart).c_str()), 0) << pcPart;
+    std::map<std::string, fs::file_time_type> kTimes;
+    for (const auto& kEntry : fs::recursive_directory_iterator(kFolder / "data")) {
+        if (kEntry.is_regular_file() && kEntry.path().generic_string().find("/.stamps/") == std::string::npos)
+            kTimes[kEntry.path().string()] = kEntry.last_write_time();
+    }
+    ASSERT_GT(kTimes.size(), 50u);
+    for (const char* pcPart : {" shared", " karts", " tracks 3"})
+        ASSERT_EQ(std::system((kRun + pcPart).c_str()), 0) << pcPart;
+    for (const auto& [kPath, kTime] : kTimes)
+        EXPECT_EQ(fs::last_write_time(kPath), kTime) << kPath << " was written again";
+    for (const char* pcFile : {"kart/ckart_250cc_high.nif", "circuits/ville-long_S.NIF", "circuits/ville-court.COLL",
+                               "interface/ville-court_track.nif", "kart/k_skin_125_vert.tga"}) {
+        std::ifstream a(kFolder / "data" / pcFile, std::ios::binary), b(fs::path("data") / pcFile, std::ios::binary);
+        const std::string kA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string kB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(kA.empty()) << pcFile;
+        EXPECT_TRUE(kA == kB) << pcFile << " differs between two runs";
+    }
+    fs::remove_all(kFolder);
 }
 
 }  // namespace
