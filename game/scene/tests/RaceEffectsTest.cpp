@@ -4,6 +4,7 @@
 // track.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "game/scene/CRainEffect.h"
 #include "game/scene/CWheelEffects.h"
 #include "game/scene/RaceEffects.h"
+#include "game/scene/RenderHelpers.h"
 #include "game/scene/SampleTrackBuilder.h"
 #include "game/scene/TraceParticleSystem.h"
 #include "game/shell/CRenderSettings.h"
@@ -182,8 +184,14 @@ TEST_F(RaceEffectsTest, AWetRaceRunsItsRainAndTheKartsWheelEffects)
 
 TEST_F(RaceEffectsTest, TheSunsFlareShowsInTheOpenAndVanishesBehindTheTrack)
 {
+    ForgetGammaBase();
     CRaceScene kScene;
     LoadRace(kScene);
+    IDirectDrawGammaControl* pkGamma = nullptr;
+    ASSERT_EQ(DD_OK, kScene.GetRenderDevice()->GetRenderer()->GetFrontSurface()->QueryInterface(
+                         IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&pkGamma)));
+    DDGAMMARAMP kBase{}, kRamp{};
+    pkGamma->GetGammaRamp(0, &kBase);
     EXPECT_EQ(kScene.GetRain(), nullptr);
     CTrackScene* pkTrack = kScene.GetTrack();
     ASSERT_NE(pkTrack->GetLensFlare(), nullptr);
@@ -208,6 +216,9 @@ TEST_F(RaceEffectsTest, TheSunsFlareShowsInTheOpenAndVanishesBehindTheTrack)
     EXPECT_NEAR(pkFlare->GetSunOffsetX(), x - 0.5f, 1e-4f);
     EXPECT_NEAR(pkFlare->GetSunOffsetY(), y - 0.5f, 1e-4f);
     EXPECT_GT(pkFlare->GetDazzle(), 0);
+    // The dazzle brightens the display through the gamma ramp.
+    pkGamma->GetGammaRamp(0, &kRamp);
+    EXPECT_EQ(kRamp.green[0], std::min(65535, kBase.green[0] + pkFlare->GetDazzle()));
 
     // Beyond the track surface, on the line from the eye through the middle of a section
     // in view: the track's depth covers the sun's pixel.
@@ -226,5 +237,10 @@ TEST_F(RaceEffectsTest, TheSunsFlareShowsInTheOpenAndVanishesBehindTheTrack)
 
     kScene.Unload();
     EXPECT_EQ(pkTrack->GetLensFlare(), nullptr);
+    // The flare leaves the display as it found it.
+    pkGamma->GetGammaRamp(0, &kRamp);
+    EXPECT_EQ(std::memcmp(&kRamp, &kBase, sizeof kRamp), 0);
+    pkGamma->Release();
+    ForgetGammaBase();
     kScene.GetRenderDevice()->ReleaseRenderer();
 }
