@@ -935,15 +935,14 @@ Built Build(const CircuitParams& p)
             NiVec3 c = At(k, u);
             c.y = kLayout.m_fMinY - 0.6f;
             const float h = 7.0f + 4.0f * SampleHash(p.m_iSite, b, 2), w = h * 0.3f;
-            Mesh kA(t.m_spTree, true), kB(t.m_spTree, true);
-            kA.Quad({c.x - w, c.y, c.z}, {c.x + w, c.y, c.z}, {c.x + w, c.y + h, c.z}, {c.x - w, c.y + h, c.z}, 0, 1, 1, 0,
-                    kNone);
-            kB.Quad({c.x, c.y, c.z - w}, {c.x, c.y, c.z + w}, {c.x, c.y + h, c.z + w}, {c.x, c.y + h, c.z - w}, 0, 1, 1, 0,
-                    kNone);
+            // A billboard: the node stands at the tree's foot and its one child, a quad in
+            // the node's x-y plane facing +z, is turned towards the camera.
+            Mesh kTree(t.m_spTree, true);
+            kTree.Quad({-w, 0, 0}, {w, 0, 0}, {w, h, 0}, {-w, h, 0}, 0, 1, 1, 0, NiVec3(0, 0, 1));
             char acName[32];
             std::snprintf(acName, sizeof(acName), "billboard tree %02d", b + 1);
-            NiNode* pkTree = NamedNode(acName);
-            AddShapes(pkTree, {{&kA, "tree a"}, {&kB, "tree b"}});
+            NiNode* pkTree = Marker(acName, c);
+            AddShapes(pkTree, {{&kTree, "tree"}});
             pkTrack->InsertChild(pkTree);
         }
     }
@@ -1008,22 +1007,12 @@ Built Build(const CircuitParams& p)
         AddShapes(pkClouds, {{&kClouds, "clouds low"}, {&kHigh, "clouds high"}});
         kBuilt.m_spTop->InsertChild(pkClouds);
 
-        // The sun: its first child is the disc the lens flare follows.
-        Mesh kSun(t.m_spSun, true), kHalo(t.m_spSun, true);
-        const NiVec3 kSunAt = c + NiVec3(350.0f, kLayout.m_fMinY + 300.0f, 250.0f);
-        NiVec3 kToward = c - kSunAt;
-        kToward.NormalizeInPlace();
-        NiVec3 kRight = kToward.Cross(kUp);
-        kRight.NormalizeInPlace();
-        const NiVec3 kTop = kRight.Cross(kToward);
-        auto Disc = [&](Mesh& kMesh, float r) {
-            kMesh.Quad(kSunAt - kRight * r - kTop * r, kSunAt + kRight * r - kTop * r, kSunAt + kRight * r + kTop * r,
-                       kSunAt - kRight * r + kTop * r, 0, 1, 1, 0, kNone);
-        };
-        Disc(kSun, 25.0f);
-        Disc(kHalo, 60.0f);
-        NiNode* pkSun = NamedNode("billboard sun");
-        AddShapes(pkSun, {{&kSun, "sun"}, {&kHalo, "sun halo"}});
+        // The sun: a billboard whose one child is the disc the lens flare follows.
+        Mesh kSun(t.m_spSun, true);
+        const float r = 40.0f;
+        kSun.Quad({-r, -r, 0}, {r, -r, 0}, {r, r, 0}, {-r, r, 0}, 0, 1, 1, 0, NiVec3(0, 0, 1));
+        NiNode* pkSun = Marker("billboard sun", c + NiVec3(350.0f, kLayout.m_fMinY + 300.0f, 250.0f));
+        AddShapes(pkSun, {{&kSun, "sun"}});
         pkTrack->InsertChild(pkSun);
     }
     return kBuilt;

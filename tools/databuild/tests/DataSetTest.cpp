@@ -39,6 +39,7 @@
 #include "game/scene/CKartSet.h"
 #include "game/scene/CKartVisual.h"
 #include "game/scene/CRaceScene.h"
+#include "game/scene/CTrackBillboards.h"
 #include "game/scene/CTrackEnvironment.h"
 #include "game/scene/KartAnimationManager.h"
 #include "game/scene/ParticleSystemFactory.h"
@@ -424,10 +425,19 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
 
                 // The track's parts: sky layers in the sky scene, sectors with sections,
                 // the outside path, the racing line with a node per second.
-                EXPECT_EQ(kScene.GetSkyScene()->GetChildCount(), 2u);
+                // The sky scene holds both sky layers and, in sunny weather, the sun.
+                EXPECT_EQ(kScene.GetSkyScene()->GetChildCount(), 3u);
+                for (const char* pcName : {"sky", "sky02", "sun"})
+                    EXPECT_TRUE(FindNodeByName(kScene.GetSkyScene(), pcName)) << pcName;
                 CTrackScene* pkTrack = kScene.GetTrack();
                 EXPECT_GE(pkTrack->GetSectorCount(), 20);
                 EXPECT_EQ(static_cast<int>(pkTrack->GetSectionNodes().size()), pkTrack->GetSectorCount());
+                // Trees turn to the camera; the sun stands high above the track.
+                ASSERT_TRUE(pkTrack->GetBillboards());
+                EXPECT_GE(pkTrack->GetBillboards()->GetCount(), 9u);
+                NiAVObject* pkSun = FindNodeByName(kScene.GetSkyScene(), "sun");
+                ASSERT_TRUE(pkSun && pkSun->GetParent());
+                EXPECT_GT(pkSun->GetParent()->m_worldTranslate.y, 200.0f);
                 EXPECT_NE(kScene.GetCurrentSector(), 255);
                 NiVec3 kCorner;
                 float fWidth = 0, fDepth = 0;
@@ -468,10 +478,11 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 EXPECT_EQ(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY)->GetRigCount(), 2);
                 EXPECT_TRUE(kScene.GetCameraManager()->GetScriptError().empty());
                 for (const char* pcName : {"arrivee dummy 01", "position01", "position02",
-                                           "intro travelling position dummy 01", "billboard sun"})
+                                           "intro travelling position dummy 01"})
                     EXPECT_TRUE(FindNodeByName(pkRoot, pcName)) << pcName;
-                if (iSite == 1)
+                if (iSite == 1) {
                     EXPECT_TRUE(FindNodeByName(pkRoot, "waterfall"));
+                }
                 for (int f = 1; f <= 3; ++f)
                     kScene.Frame(0.02f);
 
