@@ -1110,6 +1110,23 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
         kEnvironment.m_kFogColour = p.m_kFog;
         kEnvironment.m_iFogFunc = 0;
         kEnvironment.m_fFogFactor = 1.0f;
+        // Ambient sound points: a crowd by the grid and two sounds of the site beside the
+        // track (ambient sample ids start at 40; style 0 continuous, 1 frequent, 2 rare).
+        static const int SITE_SOUNDS[10][4] = {
+            {53, 1, 66, 2}, {61, 0, 49, 2}, {69, 0, 40, 2}, {44, 2, 65, 0}, {67, 0, 47, 1},
+            {54, 0, 65, 0}, {50, 0, 60, 2}, {51, 0, 66, 2}, {44, 2, 45, 2}, {48, 0, 55, 1}};
+        const int* piSounds = SITE_SOUNDS[std::clamp(p.m_iSite, 0, 9)];
+        const int aiIds[3] = {48, piSounds[0], piSounds[2]};
+        const int aiStyles[3] = {0, piSounds[1], piSounds[3]};
+        const float afAt[3] = {0.0f, kLayout.m_fLength / 3.0f, kLayout.m_fLength * 2.0f / 3.0f};
+        for (int i = 0; i < 3; ++i) {
+            const NiVec3 q = At(SectionAt(kLayout, afAt[i]), fOut + 12.0f, 2.0f);
+            kEnvironment.m_kSoundPositions.Add({{q.x, q.y, q.z}});
+            kEnvironment.m_kSoundScales.Add(i == 0 ? 40.0f : 25.0f);
+            kEnvironment.m_kSoundGains.Add(1.0f);
+            kEnvironment.m_kSoundIndices.Add(aiIds[i]);
+            kEnvironment.m_kSoundStyles.Add(aiStyles[i]);
+        }
         if (!WriteScriptIfChanged(kEnvironment, kBase + ".CFG", kError))
             return false;
     }

@@ -132,6 +132,16 @@ FileCheck CheckFile(const fs::path& kFile)
         kEnvironment.m_kTrackPath = kStem;
         if (!kEnvironment.Load())
             return Fail("the environment does not load");
+        // Sound points the sound driver takes: ambient samples 40-70, styles 0-2.
+        const int n = kEnvironment.m_kSoundPositions.GetCount();
+        if (n == 0 || kEnvironment.m_kSoundIndices.GetCount() != n || kEnvironment.m_kSoundStyles.GetCount() != n ||
+            kEnvironment.m_kSoundScales.GetCount() != n || kEnvironment.m_kSoundGains.GetCount() != n)
+            return Fail("the sound point lists do not pair up");
+        for (int i = 0; i < n; ++i) {
+            if (kEnvironment.m_kSoundIndices[i] < 40 || kEnvironment.m_kSoundIndices[i] > 70 ||
+                kEnvironment.m_kSoundStyles[i] < 0 || kEnvironment.m_kSoundStyles[i] > 2)
+                return Fail("sound point " + std::to_string(i) + " names no ambient sound");
+        }
         return Ok();
     }
     if (kExtension == ".coll") {
