@@ -8,17 +8,10 @@
 #include <iterator>
 #include <memory>
 
-#include "engine/animation/NiFloatData.h"
-#include "engine/animation/NiFloatKey.h"
 #include "engine/animation/NiPathController.h"
-#include "engine/animation/NiPosData.h"
-#include "engine/animation/NiPosKey.h"
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiImage.h"
 #include "engine/core/NiMat3.h"
-#include "engine/core/NiTextureModeProperty.h"
-#include "engine/core/NiTextureProperty.h"
-#include "engine/core/NiVertexColorProperty.h"
 #include "engine/core/NiZBufferProperty.h"
 #include "engine/geometry/NiTriShape.h"
 #include "game/career/CTrackInfo.h"
@@ -212,37 +205,11 @@ public:
     // The shape (unlit: the vertex colours give the light), or null when empty.
     NiTriShape* Make(const char* pcName) const
     {
-        if (Empty() || m_kPoints.size() > 65535 || m_kTriangles.size() / 3 > 65535)
-            return nullptr;
-        const uint16_t n = static_cast<uint16_t>(m_kPoints.size());
-        auto* pkPoints = new NiVec3[n];
-        auto* pkColours = new NiRgba[n];
-        auto* pkUv = new NiVec2[n];
-        for (uint16_t i = 0; i < n; ++i) {
-            pkPoints[i] = m_kPoints[i];
-            pkUv[i] = m_kUv[i];
-            const float s = m_kShades[i];
-            pkColours[i] = NiRgba(s, s, s, 1.0f);
-        }
-        auto* pusList = new uint16_t[m_kTriangles.size()];
-        std::copy(m_kTriangles.begin(), m_kTriangles.end(), pusList);
-        auto* pkShape = new NiTriShape(n, pkPoints, nullptr, pkColours, pkUv,
-                                       static_cast<uint16_t>(m_kTriangles.size() / 3), pusList);
-        if (pcName)
-            pkShape->AssignName(pcName);
-        auto* pkUnlit = new NiVertexColorProperty();
-        pkUnlit->SetSourceMode(NiVertexColorProperty::SOURCE_EMISSIVE);
-        pkUnlit->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
-        pkShape->AttachProperty(pkUnlit);
-        if (m_spImage) {
-            auto* pkTexture = new NiTextureProperty();
-            pkTexture->SetImage(m_spImage);
-            pkShape->AttachProperty(pkTexture);
-            auto* pkMode = new NiTextureModeProperty();
-            pkMode->SetFilterMode(NiTextureModeProperty::FILTER_BILERP);
-            pkShape->AttachProperty(pkMode);
-        }
-        if (m_bAlpha) {
+        std::vector<NiRgba> kColours;
+        for (float f : m_kShades)
+            kColours.emplace_back(f, f, f, 1.0f);
+        NiTriShape* pkShape = Empty() ? nullptr : MakeUnlitShape(pcName, m_kPoints, m_kUv, kColours, m_kTriangles, m_spImage);
+        if (pkShape && m_bAlpha) {
             auto* pkAlpha = new NiAlphaProperty();
             pkAlpha->SetAlphaBlending(true);
             pkAlpha->SetSrcBlendMode(NiAlphaProperty::ALPHA_SRCALPHA);
@@ -289,32 +256,6 @@ int AddShapes(NiNode* pkNode, std::initializer_list<std::pair<const Mesh*, const
         }
     }
     return iTriangles;
-}
-
-// A path controller through the points, one key per point, the percentage running
-// linearly from 0 at time 0 to 1 at the given time. A closed path repeats its first point.
-NiPathController* PathThrough(NiAVObject* pkTarget, std::vector<NiVec3> kPoints, float fDuration, bool bClosed)
-{
-    if (bClosed && !kPoints.empty())
-        kPoints.push_back(kPoints.front());
-    const uint32_t n = static_cast<uint32_t>(kPoints.size());
-    auto** ppkKeys = new NiPosKey*[n];
-    for (uint32_t i = 0; i < n; ++i)
-        ppkKeys[i] = new NiLinPosKey(n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f, kPoints[i]);
-    NiRef<NiPosData> spPositions = new NiPosData();
-    spPositions->ReplaceKeys(ppkKeys, n, NiAnimationKey::KEY_LINEAR);
-    auto** ppkPercent = new NiFloatKey*[2];
-    ppkPercent[0] = new NiLinFloatKey(0.0f, 0.0f);
-    ppkPercent[1] = new NiLinFloatKey(fDuration, 1.0f);
-    NiRef<NiFloatData> spPercent = new NiFloatData();
-    spPercent->ReplaceKeys(ppkPercent, 2, NiAnimationKey::KEY_LINEAR);
-    auto* pkPath = new NiPathController();
-    pkPath->SetPathData(spPositions);
-    pkPath->SetPercentageData(spPercent);
-    pkPath->SetKeyTimes(0.0f, fDuration);
-    pkPath->SetOpenPath(!bClosed);
-    pkPath->AttachToTarget(pkTarget);
-    return pkPath;
 }
 
 // ---------------------------------------------------------------- the centre line
@@ -897,7 +838,7 @@ Built Build(const CircuitParams& p)
     }
     {
         NiNode* pkLine = Marker("position depart 01", kBuilt.m_kRacing[0]);
-        PathThrough(pkLine, kBuilt.m_kRacing, static_cast<float>(iNodes), true);
+        AttachPathController(pkLine, kBuilt.m_kRacing, static_cast<float>(iNodes), true);
         pkTrack->InsertChild(pkLine);
         pkTrack->InsertChild(Marker("arrivee dummy 01", S[0].c));
         pkTrack->InsertChild(Marker("position01", NiVec3(kLayout.m_kMin.x, kLayout.m_fMinY, kLayout.m_kMin.z)));
@@ -920,7 +861,7 @@ Built Build(const CircuitParams& p)
         for (int i = 0; i < N; i += 4)
             kOutside.push_back(At(S[i], -fOut - 10.0f, 6.0f));
         NiNode* pkOutside = NamedNode("dummy outside path");
-        PathThrough(pkOutside, kOutside, 40.0f, true);
+        AttachPathController(pkOutside, kOutside, 40.0f, true);
         pkTrack->InsertChild(pkOutside);
     }
 

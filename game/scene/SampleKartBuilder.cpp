@@ -13,9 +13,6 @@
 #include "engine/core/NiQuat.h"
 #include "engine/core/NiStringExtraData.h"
 #include "engine/core/NiTextureEffect.h"
-#include "engine/core/NiTextureModeProperty.h"
-#include "engine/core/NiTextureProperty.h"
-#include "engine/core/NiVertexColorProperty.h"
 #include "engine/geometry/NiTriShape.h"
 #include "game/scene/KartAnimationManager.h"
 #include "game/scene/SampleImageBuilder.h"
@@ -94,37 +91,19 @@ public:
         }
     }
 
+    // An unlit shape in the colour (times each face's shade), its texture named by file.
     NiTriShape* Make(const char* pcName, const char* pcTexture, float r = 1.0f, float g = 1.0f, float b = 1.0f) const
     {
-        const uint16_t n = static_cast<uint16_t>(m_kPoints.size());
-        auto* pkPoints = new NiVec3[n];
-        auto* pkColours = new NiRgba[n];
-        auto* pkUv = new NiVec2[n];
-        for (uint16_t i = 0; i < n; ++i) {
-            pkPoints[i] = m_kPoints[i];
-            pkUv[i] = m_kUv[i];
-            pkColours[i] = NiRgba(r * m_kShade[i], g * m_kShade[i], b * m_kShade[i], 1.0f);
-        }
-        auto* pusList = new uint16_t[m_kTriangles.size()];
-        std::copy(m_kTriangles.begin(), m_kTriangles.end(), pusList);
-        auto* pkShape = new NiTriShape(n, pkPoints, nullptr, pkColours, pkUv,
-                                       static_cast<uint16_t>(m_kTriangles.size() / 3), pusList);
-        pkShape->AssignName(pcName);
-        auto* pkUnlit = new NiVertexColorProperty();
-        pkUnlit->SetSourceMode(NiVertexColorProperty::SOURCE_EMISSIVE);
-        pkUnlit->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
-        pkShape->AttachProperty(pkUnlit);
+        std::vector<NiRgba> kColours;
+        for (float f : m_kShade)
+            kColours.emplace_back(r * f, g * f, b * f, 1.0f);
+        NiImage* pkImage = nullptr;
         if (pcTexture) {
-            auto* pkImage = new NiImage();
+            pkImage = new NiImage();
             pkImage->SetFileName(pcTexture);
-            auto* pkTexture = new NiTextureProperty();
-            pkTexture->SetImage(pkImage);
-            pkShape->AttachProperty(pkTexture);
-            auto* pkMode = new NiTextureModeProperty();
-            pkMode->SetFilterMode(NiTextureModeProperty::FILTER_BILERP);
-            pkShape->AttachProperty(pkMode);
         }
-        return pkShape;
+        NiRef<NiImage> spHeld = pkImage;
+        return MakeUnlitShape(pcName, m_kPoints, m_kUv, kColours, m_kTriangles, pkImage);
     }
 
 private:

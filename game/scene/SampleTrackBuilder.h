@@ -10,6 +10,7 @@
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRef.h"
 #include "engine/core/NiRgba.h"
+#include "engine/core/NiVec2.h"
 
 struct SampleTrackColours {
     NiRgba m_kTrack{0.8f, 0.25f, 0.2f, 1.0f};
@@ -22,6 +23,20 @@ struct SampleTrackColours {
 NiRef<NiNode> BuildSampleTrackModel(const SampleTrackColours& kColours = {});
 // A node holding a path controller through the points over the duration.
 NiRef<NiNode> BuildFlyByPath(const std::vector<NiVec3>& kPoints, float fDuration);
+// A path controller on the target through the points, one linear key per point, its
+// percentage running linearly from 0 at time 0 to 1 at the duration. A closed path ends
+// with its first point again.
+class NiPathController;
+NiPathController* AttachPathController(NiAVObject* pkTarget, std::vector<NiVec3> kPoints, float fDuration,
+                                       bool bClosed);
+// An unlit shape (its vertex colours are its light) from vertices, texture coordinates,
+// colours and triangles (three indices each), with the image as its texture, filtered
+// bilinearly, when one is given. Null when there are more than 65535 vertices or triangles.
+class NiImage;
+class NiTriShape;
+NiTriShape* MakeUnlitShape(const char* pcName, const std::vector<NiVec3>& kPoints, const std::vector<NiVec2>& kUv,
+                           const std::vector<NiRgba>& kColours, const std::vector<uint16_t>& kTriangles,
+                           NiImage* pkImage);
 
 // Writes "<folder>/<stem>_S.NIF" and "<folder>/<stem>.SECTO". A file whose bytes would
 // not change is left alone. False with the reason when a file cannot be written.

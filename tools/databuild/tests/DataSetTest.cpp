@@ -41,6 +41,7 @@
 #include "game/scene/CRaceScene.h"
 #include "game/scene/CTrackBillboards.h"
 #include "game/scene/CTrackEnvironment.h"
+#include "game/scene/RaceEffects.h"
 #include "game/scene/KartAnimationManager.h"
 #include "game/scene/ParticleSystemFactory.h"
 #include "game/scene/ParticleSystemManager.h"
@@ -355,6 +356,19 @@ struct EightKarts : IKartSet, IKartSetHost, IKartTrackSectors {
     int GetKartCount() const override { return 8; }
     void SetKartCount(int) override {}
     NiNode* GetKartNode(int i) const override { return m_spSet ? m_spSet->GetKartNode(i) : nullptr; }
+    int GetKartClass(int) const override { return m_iClass; }
+    NiNode* GetWheelNode(int i, int p) const override
+    {
+        CKartVisual* pkVisual = m_spSet ? m_spSet->GetVisual(i) : nullptr;
+        return pkVisual ? pkVisual->GetWheel(p) : nullptr;
+    }
+    void GetWheelOffsets(int i, NiVec3* pkFour) const override
+    {
+        if (CKartVisual* pkVisual = m_spSet ? m_spSet->GetVisual(i) : nullptr) {
+            for (int p = 0; p < 4; ++p)
+                pkFour[p] = pkVisual->GetWheelOffset(p);
+        }
+    }
     void Load() override
     {
         m_kSettings.m_bKartShading = true;
@@ -407,9 +421,11 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
             const std::string kStem = bLong ? pkInfo->LongStem : pkInfo->ShortStem;
             SCOPED_TRACE(kStem);
             const int iClass = pkInfo->InCategory[0] ? 0 : 2;
+            // Each weather on some layouts: sun, fog (the fog sky) and rain.
             Context kContext;
             kContext.m_iTrack = iSite;
             kContext.m_bLong = bLong;
+            kContext.m_iWeather = (iSite + (bLong ? 1 : 0)) % 3;
             {
                 CRaceScene kScene;
                 d3d7::SetBackend(d3d7::Backend::Recording);
@@ -422,6 +438,7 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 pkDevice->Create(kWindow.m_hWnd);
                 ASSERT_TRUE(pkDevice->GetRenderer());
                 kScene.SetContext(&kContext);
+                InstallRaceEffects(kScene);
                 auto spKarts = std::make_unique<EightKarts>();
                 EightKarts* pkKarts = spKarts.get();
                 pkKarts->m_pkScene = &kScene;
@@ -436,8 +453,9 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 // The track's parts: sky layers in the sky scene, sectors with sections,
                 // the outside path, the racing line with a node per second.
                 // The sky scene holds both sky layers and, in sunny weather, the sun.
-                EXPECT_EQ(kScene.GetSkyScene()->GetChildCount(), 3u);
-                for (const char* pcName : {"sky", "sky02", "sun"})
+                const bool bSun = kContext.m_iWeather == 0;
+                EXPECT_EQ(kScene.GetSkyScene()->GetChildCount(), bSun ? 3u : 2u);
+                for (const char* pcName : {"sky", "sky02"})
                     EXPECT_TRUE(FindNodeByName(kScene.GetSkyScene(), pcName)) << pcName;
                 CTrackScene* pkTrack = kScene.GetTrack();
                 EXPECT_GE(pkTrack->GetSectorCount(), 20);
@@ -445,9 +463,11 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 // Trees turn to the camera; the sun stands high above the track.
                 ASSERT_TRUE(pkTrack->GetBillboards());
                 EXPECT_GE(pkTrack->GetBillboards()->GetCount(), 9u);
-                NiAVObject* pkSun = FindNodeByName(kScene.GetSkyScene(), "sun");
-                ASSERT_TRUE(pkSun && pkSun->GetParent());
-                EXPECT_GT(pkSun->GetParent()->m_worldTranslate.y, 200.0f);
+                if (bSun) {
+                    NiAVObject* pkSun = FindNodeByName(kScene.GetSkyScene(), "sun");
+                    ASSERT_TRUE(pkSun && pkSun->GetParent());
+                    EXPECT_GT(pkSun->GetParent()->m_worldTranslate.y, 200.0f);
+                }
                 EXPECT_NE(kScene.GetCurrentSector(), 255);
                 NiVec3 kCorner;
                 float fWidth = 0, fDepth = 0;
@@ -493,7 +513,7 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 if (iSite == 1) {
                     EXPECT_TRUE(FindNodeByName(pkRoot, "waterfall"));
                 }
-                for (int f = 1; f <= 3; ++f)
+                for (int f = 1; f <= 5; ++f)
                     kScene.Frame(0.02f);
 
                 // Physics on the loaded scene: ground, kerbs, walls and strips; the karts
@@ -503,6 +523,7 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 kSetup.m_iKartCount = 8;
                 kSetup.m_iTrackIndex = iSite;
                 kSetup.m_bLongLayout = bLong;
+                kSetup.m_iWeather = kContext.m_iWeather;
                 kSetup.m_iGroundKind = pkInfo->GroundKind;
                 kSetup.m_iCategory = iClass;
                 kSetup.m_kTrackPath = "data/circuits/" + kStem;
