@@ -24,8 +24,6 @@
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float SECTION_STEP = 2.5f;      // metres between cross-sections
-constexpr float SECTOR_LENGTH = 15.0f;    // metres of track per sector
 constexpr float RACING_NODE_STEP = 4.0f;  // metres between racing-line nodes
 constexpr int FORWARD_SECTORS = 10;
 constexpr int BACKWARD_SECTORS = 3;
@@ -258,194 +256,6 @@ int AddShapes(NiNode* pkNode, std::initializer_list<std::pair<const Mesh*, const
     return iTriangles;
 }
 
-// ---------------------------------------------------------------- the centre line
-
-struct CrossSection {
-    NiVec3 c;       // centre of the road
-    NiVec3 d;       // unit direction of travel (horizontal)
-    NiVec3 n;       // unit lateral direction (horizontal); +n is side "B"
-    float k = 0.0f; // signed curvature: positive turns towards +n
-    float slope = 0.0f;  // height change per metre across (+n side lower when positive)
-    float s = 0.0f;
-    int sector = 0;
-};
-
-NiVec3 CatmullRom(const NiVec3& p0, const NiVec3& p1, const NiVec3& p2, const NiVec3& p3, float t)
-{
-    const float t2 = t * t, t3 = t2 * t;
-    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
-            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) * 0.5f;
-}
-
-struct Layout {
-    std::vector<CrossSection> m_kSections;
-    float m_fLength = 0.0f;
-    int m_iSectors = 0;
-    float m_fMinY = 0.0f;
-    NiVec3 m_kCentre;
-    NiVec3 m_kMin, m_kMax;
-};
-
-float Height(const CircuitParams& p, float s, float L)
-{
-    const float f = 2.0f * PI * s / L;
-    const float a = 0.7f + 0.37f * p.m_iSite, b = 1.3f + 0.61f * p.m_iSite;
-    return p.m_fElevation * (0.6f * std::sin(f + a) + 0.4f * std::sin(2.0f * f + b));
-}
-
-Layout MakeLayout(const CircuitParams& p)
-{
-    Layout kLayout;
-    // A dense polyline along the closed spline through the control points.
-    std::vector<NiVec3> kControl;
-    for (const auto& [x, z] : p.m_kControl)
-        kControl.emplace_back(x, 0.0f, z);
-    const size_t m = kControl.size();
-    std::vector<NiVec3> kDense;
-    std::vector<float> kLength{0.0f};
-    for (size_t i = 0; i < m; ++i) {
-        for (int j = 0; j < 32; ++j) {
-            kDense.push_back(CatmullRom(kControl[(i + m - 1) % m], kControl[i], kControl[(i + 1) % m],
-                                        kControl[(i + 2) % m], j / 32.0f));
-        }
-    }
-    kDense.push_back(kDense.front());
-    for (size_t i = 1; i < kDense.size(); ++i)
-        kLength.push_back(kLength.back() + (kDense[i] - kDense[i - 1]).Length());
-    const float L = kLength.back();
-    const int N = std::max(16, static_cast<int>(std::lround(L / SECTION_STEP)));
-    const float ds = L / static_cast<float>(N);
-    kLayout.m_fLength = L;
-
-    // Even spacing along the line.
-    std::vector<NiVec3> kPoints(N);
-    size_t uiAt = 0;
-    for (int i = 0; i < N; ++i) {
-        const float s = i * ds;
-        while (uiAt + 1 < kLength.size() && kLength[uiAt + 1] < s)
-            ++uiAt;
-        const float fSpan = std::max(kLength[uiAt + 1] - kLength[uiAt], 1e-6f);
-        const float t = (s - kLength[uiAt]) / fSpan;
-        kPoints[i] = kDense[uiAt] + (kDense[uiAt + 1] - kDense[uiAt]) * t;
-    }
-
-    // Direction, lateral and curvature (smoothed over a few cross-sections).
-    std::vector<CrossSection>& kSections = kLayout.m_kSections;
-    kSections.resize(N);
-    std::vector<float> kRaw(N);
-    for (int i = 0; i < N; ++i) {
-        const NiVec3& a = kPoints[(i + N - 1) % N];
-        const NiVec3& b = kPoints[i];
-        const NiVec3& c = kPoints[(i + 1) % N];
-        NiVec3 d = c - a;
-        d.y = 0.0f;
-        d.NormalizeInPlace();
-        NiVec3 u = b - a, v = c - b;
-        u.NormalizeInPlace();
-        v.NormalizeInPlace();
-        kRaw[i] = std::atan2(u.z * v.x - u.x * v.z, u.Dot(v)) / ds;
-        CrossSection& k = kSections[i];
-        k.d = d;
-        k.n = NiVec3(d.z, 0.0f, -d.x);
-        k.s = i * ds;
-    }
-    const float fSlopeMax = std::tan(p.m_fBanking);
-    for (int i = 0; i < N; ++i) {
-        float fSum = 0.0f;
-        for (int j = -3; j <= 3; ++j)
-            fSum += kRaw[(i + j + N) % N];
-        CrossSection& k = kSections[i];
-        k.k = fSum / 7.0f;
-        k.slope = std::clamp(k.k * 30.0f, -1.0f, 1.0f) * fSlopeMax;
-        k.c = kPoints[i];
-        k.c.y = Height(p, k.s, L);
-    }
-
-    // Sectors of about SECTOR_LENGTH metres, in whole cross-sections.
-    const int iPer = std::max(2, static_cast<int>(std::lround(SECTOR_LENGTH / ds)));
-    kLayout.m_iSectors = std::max(4, N / iPer);
-    for (int i = 0; i < N; ++i)
-        kSections[i].sector = std::min(kLayout.m_iSectors - 1, i * kLayout.m_iSectors / N);
-
-    kLayout.m_fMinY = 1e9f;
-    kLayout.m_kMin = NiVec3(1e9f, 1e9f, 1e9f);
-    kLayout.m_kMax = NiVec3(-1e9f, -1e9f, -1e9f);
-    const float fReach = p.m_fWidth * 0.5f + p.m_fVerge;
-    for (const CrossSection& k : kSections) {
-        kLayout.m_fMinY = std::min(kLayout.m_fMinY, k.c.y - fReach * std::fabs(k.slope));
-        for (float u : {-fReach, fReach}) {
-            const NiVec3 q = k.c + k.n * u;
-            kLayout.m_kMin = NiVec3(std::min(kLayout.m_kMin.x, q.x), 0, std::min(kLayout.m_kMin.z, q.z));
-            kLayout.m_kMax = NiVec3(std::max(kLayout.m_kMax.x, q.x), 0, std::max(kLayout.m_kMax.z, q.z));
-        }
-        kLayout.m_kCentre += k.c;
-    }
-    kLayout.m_kCentre = kLayout.m_kCentre * (1.0f / N);
-    kLayout.m_kCentre.y = kLayout.m_fMinY;
-    return kLayout;
-}
-
-// The point at lateral offset u (along n) and height above the road surface.
-NiVec3 At(const CrossSection& k, float u, float fUp = 0.0f)
-{
-    NiVec3 q = k.c + k.n * u;
-    q.y = k.c.y - u * k.slope + fUp;
-    return q;
-}
-
-int Wrap(int i, int n)
-{
-    return ((i % n) + n) % n;
-}
-
-// The cross-section nearest to arc length s (wrapping).
-const CrossSection& SectionAt(const Layout& kLayout, float s)
-{
-    const int N = static_cast<int>(kLayout.m_kSections.size());
-    const float ds = kLayout.m_fLength / N;
-    return kLayout.m_kSections[Wrap(static_cast<int>(std::lround(s / ds)), N)];
-}
-
-// Racing line: the centre line pulled towards the inside of the corners.
-std::vector<NiVec3> RacingLine(const CircuitParams& p, const Layout& kLayout, int iNodes)
-{
-    const int N = static_cast<int>(kLayout.m_kSections.size());
-    std::vector<float> kOffset(N);
-    for (int i = 0; i < N; ++i) {
-        float fSum = 0.0f;
-        for (int j = -8; j <= 8; ++j)
-            fSum += kLayout.m_kSections[Wrap(i + j, N)].k;
-        kOffset[i] = std::clamp(fSum / 17.0f * 250.0f, -0.3f, 0.3f) * p.m_fWidth;
-    }
-    std::vector<NiVec3> kNodes;
-    const float fStep = kLayout.m_fLength / static_cast<float>(iNodes);
-    const float ds = kLayout.m_fLength / N;
-    for (int j = 0; j < iNodes; ++j) {
-        // Between the two cross-sections round the node's arc length.
-        const float f = j * fStep / ds;
-        const int i0 = Wrap(static_cast<int>(std::floor(f)), N), i1 = Wrap(i0 + 1, N);
-        float t = f - std::floor(f);
-        // Sector boundaries run half-way between cross-sections: a node is kept off them,
-        // where it would be in no sector.
-        if (kLayout.m_kSections[i0].sector != kLayout.m_kSections[i1].sector && std::fabs(t - 0.5f) < 0.05f)
-            t = 0.6f;
-        const NiVec3 a = At(kLayout.m_kSections[i0], kOffset[i0]);
-        const NiVec3 b = At(kLayout.m_kSections[i1], kOffset[i1]);
-        kNodes.push_back(a + (b - a) * t);
-    }
-    return kNodes;
-}
-
-// The grid slot n (1..8): staggered pairs behind the finish line.
-void GridSlot(const CircuitParams& p, const Layout& kLayout, int n, NiVec3& kAt, NiVec3& kDirection)
-{
-    const float s = kLayout.m_fLength - (10.0f + 4.5f * (n - 1));
-    const CrossSection& k = SectionAt(kLayout, s);
-    const float u = ((n % 2) ? -0.22f : 0.22f) * p.m_fWidth;
-    kAt = At(k, u);
-    kDirection = k.d;
-}
-
 // ---------------------------------------------------------------- the model
 
 struct SectionMeshes {
@@ -468,125 +278,11 @@ bool Covered(const CircuitParams& p, int iRacingNode)
 
 }  // namespace
 
-CircuitParams MakeSiteCircuit(int iSite, bool bLong)
-{
-    struct Site {
-        float fRadius;
-        float a2, a3, a4, a5;
-        float fWidth, fBank, fElevation;
-        NiRgb kRoad, kGround, kKerbA, kKerbB, kWall, kSkyTop, kSkyHorizon, kFog;
-        bool bLake;
-    };
-    static const Site SITES[10] = {
-        // 0 classic: green hills, red and white kerbs
-        {95, 0.10f, 0.12f, 0.00f, 0.04f, 10, 0.06f, 2.5f, {0.38f, 0.38f, 0.40f}, {0.45f, 0.35f, 0.22f},
-         {0.85f, 0.1f, 0.1f}, {0.95f, 0.95f, 0.95f}, {0.2f, 0.3f, 0.85f}, {0.2f, 0.45f, 0.9f},
-         {0.75f, 0.85f, 0.95f}, {0.7f, 0.75f, 0.8f}, true},
-        // 1 autumn: leaves, orange trees, the waterfall
-        {100, 0.16f, 0.06f, 0.05f, 0.00f, 9, 0.05f, 3.5f, {0.33f, 0.32f, 0.32f}, {0.6f, 0.4f, 0.15f},
-         {0.9f, 0.5f, 0.05f}, {0.95f, 0.9f, 0.8f}, {0.5f, 0.25f, 0.1f}, {0.35f, 0.45f, 0.7f},
-         {0.85f, 0.75f, 0.6f}, {0.6f, 0.55f, 0.5f}, true},
-        // 2 desert: sand and a pale sky
-        {115, 0.05f, 0.14f, 0.05f, 0.02f, 12, 0.04f, 1.0f, {0.5f, 0.45f, 0.38f}, {0.9f, 0.75f, 0.45f},
-         {0.9f, 0.85f, 0.1f}, {0.2f, 0.2f, 0.2f}, {0.8f, 0.55f, 0.3f}, {0.35f, 0.6f, 0.95f},
-         {0.95f, 0.9f, 0.75f}, {0.9f, 0.85f, 0.7f}, false},
-        // 3 old city: grey stones, no off-track ground
-        {85, 0.18f, 0.00f, 0.08f, 0.00f, 9, 0.02f, 1.5f, {0.3f, 0.3f, 0.32f}, {0.55f, 0.52f, 0.48f},
-         {0.2f, 0.2f, 0.8f}, {0.95f, 0.95f, 0.95f}, {0.6f, 0.55f, 0.5f}, {0.3f, 0.45f, 0.75f},
-         {0.8f, 0.8f, 0.85f}, {0.65f, 0.65f, 0.7f}, false},
-        // 4 seacoast: grass by the sea
-        {120, 0.08f, 0.05f, 0.06f, 0.03f, 12, 0.08f, 4.0f, {0.36f, 0.37f, 0.4f}, {0.35f, 0.6f, 0.25f},
-         {0.1f, 0.5f, 0.9f}, {0.95f, 0.95f, 0.95f}, {0.9f, 0.9f, 0.9f}, {0.1f, 0.45f, 0.95f},
-         {0.7f, 0.9f, 1.0f}, {0.75f, 0.8f, 0.9f}, true},
-        // 5 tokyo: dark asphalt, neon kerbs, a night-blue sky
-        {90, 0.12f, 0.10f, 0.00f, 0.05f, 10, 0.03f, 1.0f, {0.22f, 0.22f, 0.25f}, {0.3f, 0.3f, 0.35f},
-         {0.9f, 0.1f, 0.6f}, {0.1f, 0.9f, 0.9f}, {0.3f, 0.3f, 0.4f}, {0.1f, 0.15f, 0.4f},
-         {0.5f, 0.45f, 0.65f}, {0.3f, 0.3f, 0.45f}, false},
-        // 6 egypt: golden sand
-        {105, 0.00f, 0.15f, 0.00f, 0.06f, 11, 0.04f, 1.5f, {0.55f, 0.48f, 0.35f}, {0.95f, 0.8f, 0.5f},
-         {0.2f, 0.3f, 0.7f}, {0.95f, 0.85f, 0.4f}, {0.85f, 0.7f, 0.4f}, {0.3f, 0.55f, 0.95f},
-         {1.0f, 0.9f, 0.7f}, {0.95f, 0.85f, 0.65f}, false},
-        // 7 road course: long and fast
-        {135, 0.12f, 0.05f, 0.03f, 0.02f, 13, 0.07f, 3.0f, {0.34f, 0.34f, 0.36f}, {0.8f, 0.65f, 0.4f},
-         {0.85f, 0.1f, 0.1f}, {0.95f, 0.95f, 0.95f}, {0.95f, 0.6f, 0.1f}, {0.25f, 0.5f, 0.9f},
-         {0.8f, 0.85f, 0.9f}, {0.75f, 0.75f, 0.75f}, true},
-        // 8 switzerland: snow and mountains
-        {95, 0.07f, 0.08f, 0.07f, 0.00f, 10, 0.06f, 5.0f, {0.4f, 0.4f, 0.43f}, {0.92f, 0.94f, 0.98f},
-         {0.85f, 0.1f, 0.1f}, {0.95f, 0.95f, 0.95f}, {0.6f, 0.1f, 0.1f}, {0.3f, 0.5f, 0.85f},
-         {0.85f, 0.9f, 0.95f}, {0.85f, 0.88f, 0.92f}, true},
-        // 9 stadium: tight and flat
-        {70, 0.25f, 0.00f, 0.04f, 0.00f, 9, 0.10f, 0.5f, {0.3f, 0.3f, 0.3f}, {0.4f, 0.3f, 0.25f},
-         {0.95f, 0.8f, 0.1f}, {0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.35f, 0.7f},
-         {0.7f, 0.75f, 0.85f}, {0.6f, 0.6f, 0.65f}, false},
-    };
-    const Site& kSite = SITES[std::clamp(iSite, 0, 9)];
-    CircuitParams p;
-    p.m_iSite = std::clamp(iSite, 0, 9);
-    p.m_bLong = bLong;
-    const CTrackInfo* pkInfo = GetTrackInfo(p.m_iSite);
-    p.m_kStem = pkInfo ? (bLong ? pkInfo->LongStem : pkInfo->ShortStem) : "";
-    p.m_iGroundKind = pkInfo ? pkInfo->GroundKind : 11;
-    p.m_fWidth = static_cast<float>(kSite.fWidth);
-    p.m_fBanking = kSite.fBank;
-    p.m_fElevation = kSite.fElevation * (bLong ? 1.3f : 1.0f);
-    p.m_kRoad = kSite.kRoad;
-    p.m_kGround = kSite.kGround;
-    p.m_kKerbA = kSite.kKerbA;
-    p.m_kKerbB = kSite.kKerbB;
-    p.m_kWall = kSite.kWall;
-    p.m_kSkyTop = kSite.kSkyTop;
-    p.m_kSkyHorizon = kSite.kSkyHorizon;
-    p.m_kFog = kSite.kFog;
-    p.m_fFogDepth = 1.0f + 0.05f * p.m_iSite;
-    p.m_bLake = kSite.bLake;
-    p.m_bWaterfall = p.m_iSite == 1;
-
-    // The centre line: a closed curve r(θ) round the origin made of a few harmonics; the
-    // long layout is larger and gains a wiggle of its own.
-    const float R = kSite.fRadius * (bLong ? 1.4f : 1.0f);
-    const int iControls = bLong ? 24 : 16;
-    const float fPhase = 0.9f * p.m_iSite;
-    // The wiggles are softened until no corner is tighter than the walls and the sector
-    // boundaries allow (their inner ends would fold over).
-    const float fTightest = 1.0f / (p.m_fWidth * 0.5f + p.m_fVerge + 8.0f);
-    for (float fSoften = 1.0f; fSoften > 0.1f; fSoften *= 0.85f) {
-        p.m_kControl.clear();
-        for (int j = 0; j < iControls; ++j) {
-            const float t = 2.0f * PI * j / iControls;
-            float r = kSite.a2 * std::cos(2 * t + fPhase) + kSite.a3 * std::cos(3 * t + 2 * fPhase) +
-                      kSite.a4 * std::cos(4 * t + 0.5f * fPhase) + kSite.a5 * std::cos(5 * t + 1.5f * fPhase);
-            if (bLong)
-                r += 0.06f * std::cos(6 * t + fPhase);
-            r = 1.0f + fSoften * r;
-            p.m_kControl.emplace_back(R * r * std::cos(t), R * r * std::sin(t));
-        }
-        const Layout kLayout = MakeLayout(p);
-        float fMax = 0.0f;
-        for (const CrossSection& k : kLayout.m_kSections)
-            fMax = std::max(fMax, std::fabs(k.k));
-        if (fMax <= fTightest)
-            break;
-    }
-
-    // The covered stretches, where the rain stops, by racing-line node.
-    switch (p.m_iSite) {
-    case 1: if (bLong) p.m_kCovered = {{44, 47}}; break;
-    case 2: p.m_kCovered = bLong ? std::vector<std::pair<int, int>>{{62, 63}, {69, 69}}
-                                 : std::vector<std::pair<int, int>>{{37, 37}}; break;
-    case 4: if (bLong) p.m_kCovered = {{47, 54}}; break;
-    case 5: p.m_kCovered = bLong ? std::vector<std::pair<int, int>>{{136, 146}}
-                                 : std::vector<std::pair<int, int>>{{96, 105}}; break;
-    case 8: if (!bLong) p.m_kCovered = {{41, 52}}; break;
-    default: break;
-    }
-    return p;
-}
-
 namespace {
 
 struct Built {
     NiRef<NiNode> m_spTop;
-    Layout m_kLayout;
+    CircuitLayout m_kLayout;
     std::vector<NiVec3> m_kRacing;
     CircuitSummary m_kSummary;
 };
@@ -594,8 +290,8 @@ struct Built {
 Built Build(const CircuitParams& p)
 {
     Built kBuilt;
-    Layout& kLayout = kBuilt.m_kLayout;
-    kLayout = MakeLayout(p);
+    CircuitLayout& kLayout = kBuilt.m_kLayout;
+    kLayout = MakeCircuitLayout(p);
     const std::vector<CrossSection>& S = kLayout.m_kSections;
     const int N = static_cast<int>(S.size());
     const float L = kLayout.m_fLength;
@@ -608,7 +304,7 @@ Built Build(const CircuitParams& p)
     kSummary.m_iSectors = kLayout.m_iSectors;
 
     const int iNodes = std::max(8, static_cast<int>(std::lround(L / RACING_NODE_STEP)));
-    kBuilt.m_kRacing = RacingLine(p, kLayout, iNodes);
+    kBuilt.m_kRacing = CircuitRacingLine(p, kLayout, iNodes);
     kSummary.m_iRacingNodes = iNodes;
     const float fNodeStep = L / static_cast<float>(iNodes);
 
@@ -632,7 +328,7 @@ Built Build(const CircuitParams& p)
             const int i = (iStart + j) % N;
             if (std::fabs(S[i].k) < p.m_fKerbCurvature)
                 continue;
-            const int iPrev = Wrap(i - 1, N);
+            const int iPrev = CircuitWrap(i - 1, N);
             if (std::fabs(S[iPrev].k) < p.m_fKerbCurvature && iCorners < MAX_KERBS)
                 ++iCorners;
             kCorner[i] = iCorners;
@@ -671,43 +367,43 @@ Built Build(const CircuitParams& p)
         SectionMeshes& m = *kMeshes[a.sector];
         const float v0 = a.s / 10.0f, v1 = (i + 1 == N ? L : b.s) / 10.0f;
         // Road.
-        m.road.Quad(At(a, -W), At(a, W), At(b, W), At(b, -W), 0.0f, v0, 1.0f, v1, kUp);
+        m.road.Quad(CircuitPoint(a, -W), CircuitPoint(a, W), CircuitPoint(b, W), CircuitPoint(b, -W), 0.0f, v0, 1.0f, v1, kUp);
         // Verges to the walls on both sides, walls, and the racing-line decal.
         for (int iSide : {-1, 1}) {
             const float e = iSide * W, o = iSide * fOut;
-            m.verge.Quad(At(a, e), At(a, o), At(b, o), At(b, e), 0.0f, a.s / 8.0f, p.m_fVerge / 8.0f,
-                         (a.s + SECTION_STEP) / 8.0f, kUp, 0.92f);
+            m.verge.Quad(CircuitPoint(a, e), CircuitPoint(a, o), CircuitPoint(b, o), CircuitPoint(b, e), 0.0f, a.s / 8.0f, p.m_fVerge / 8.0f,
+                         (a.s + CIRCUIT_SECTION_STEP) / 8.0f, kUp, 0.92f);
             const NiVec3 kIn = a.n * static_cast<float>(-iSide);
-            m.wall.Quad(At(a, o), At(b, o), At(b, o, 1.0f), At(a, o, 1.0f), a.s / 4.0f, 0.0f,
-                        (a.s + SECTION_STEP) / 4.0f, 1.0f, kIn, 0.85f);
+            m.wall.Quad(CircuitPoint(a, o), CircuitPoint(b, o), CircuitPoint(b, o, 1.0f), CircuitPoint(a, o, 1.0f), a.s / 4.0f, 0.0f,
+                        (a.s + CIRCUIT_SECTION_STEP) / 4.0f, 1.0f, kIn, 0.85f);
             // The outer face of the barrier and the embankment down to the terrain.
-            NiVec3 a0 = At(a, o), b0 = At(b, o);
+            NiVec3 a0 = CircuitPoint(a, o), b0 = CircuitPoint(b, o);
             NiVec3 a1 = a0, b1 = b0;
             a1.y = b1.y = kLayout.m_fMinY - 0.6f;
-            m.wall.Quad(At(a, o, 1.0f), At(b, o, 1.0f), b0, a0, 0.0f, 0.0f, 1.0f, 1.0f, -kIn, 0.6f);
+            m.wall.Quad(CircuitPoint(a, o, 1.0f), CircuitPoint(b, o, 1.0f), b0, a0, 0.0f, 0.0f, 1.0f, 1.0f, -kIn, 0.6f);
             m.verge.Quad(a0, b0, b1, a1, 0.0f, 0.0f, 1.0f, 0.5f, -kIn, 0.75f);
             // Kerbs on both edges through the corners.
             if (kCorner[i] > 0) {
                 KerbKey& kKerb = KerbFor(kCorner[i], a.sector);
                 Mesh& kMesh = iSide < 0 ? *kKerb.inner : *kKerb.outer;
                 const float k0 = e, k1 = e + iSide * 1.2f;
-                kMesh.Quad(At(a, k0, 0.01f), At(a, k1, 0.06f), At(b, k1, 0.06f), At(b, k0, 0.01f), 0.0f, a.s / 2.0f,
-                           1.0f, (a.s + SECTION_STEP) / 2.0f, kUp);
-                kMesh.Quad(At(a, k1, 0.06f), At(b, k1, 0.06f), At(b, k1, -0.05f), At(a, k1, -0.05f), 0.0f, 0.0f,
+                kMesh.Quad(CircuitPoint(a, k0, 0.01f), CircuitPoint(a, k1, 0.06f), CircuitPoint(b, k1, 0.06f), CircuitPoint(b, k0, 0.01f), 0.0f, a.s / 2.0f,
+                           1.0f, (a.s + CIRCUIT_SECTION_STEP) / 2.0f, kUp);
+                kMesh.Quad(CircuitPoint(a, k1, 0.06f), CircuitPoint(b, k1, 0.06f), CircuitPoint(b, k1, -0.05f), CircuitPoint(a, k1, -0.05f), 0.0f, 0.0f,
                            1.0f, 0.1f, a.n * static_cast<float>(iSide), 0.8f);
             }
         }
         // Finish line across the road.
         if (i == 0)
-            m.extra.Quad(At(a, -W, 0.02f), At(a, W, 0.02f), At(a, W, 0.02f) + a.d * 1.5f,
-                         At(a, -W, 0.02f) + a.d * 1.5f, 0.0f, 0.0f, 4.0f, 1.0f, kUp);
+            m.extra.Quad(CircuitPoint(a, -W, 0.02f), CircuitPoint(a, W, 0.02f), CircuitPoint(a, W, 0.02f) + a.d * 1.5f,
+                         CircuitPoint(a, -W, 0.02f) + a.d * 1.5f, 0.0f, 0.0f, 4.0f, 1.0f, kUp);
     }
 
     // Racing-line decals and roofs follow the racing-line nodes.
     for (int j = 0; j < iNodes; ++j) {
         const NiVec3& p0 = kBuilt.m_kRacing[j];
         const NiVec3& p1 = kBuilt.m_kRacing[(j + 1) % iNodes];
-        const CrossSection& k = SectionAt(kLayout, j * fNodeStep);
+        const CrossSection& k = CircuitSectionAt(kLayout, j * fNodeStep);
         SectionMeshes& m = *kMeshes[k.sector];
         NiVec3 kSide = (p1 - p0).Cross(kUp);
         kSide.y = 0.0f;
@@ -716,11 +412,11 @@ Built Build(const CircuitParams& p)
         const NiVec3 kLift(0.0f, 0.015f, 0.0f);
         m.line.Quad(p0 - kSide + kLift, p0 + kSide + kLift, p1 + kSide + kLift, p1 - kSide + kLift, 0, 0, 1, 1, kUp);
         if (Covered(p, j)) {
-            const CrossSection& k1 = SectionAt(kLayout, (j + 1) * fNodeStep);
+            const CrossSection& k1 = CircuitSectionAt(kLayout, (j + 1) * fNodeStep);
             const float h = 5.0f;
-            m.roof.Quad(At(k, -fOut, h), At(k, fOut, h), At(k1, fOut, h), At(k1, -fOut, h), 0, 0, 4, 1, kNone, 0.7f);
+            m.roof.Quad(CircuitPoint(k, -fOut, h), CircuitPoint(k, fOut, h), CircuitPoint(k1, fOut, h), CircuitPoint(k1, -fOut, h), 0, 0, 4, 1, kNone, 0.7f);
             for (float u : {-fOut, fOut})
-                m.roof.Quad(At(k, u), At(k1, u), At(k1, u, h), At(k, u, h), 0, 0, 1, 1, kNone, 0.55f);
+                m.roof.Quad(CircuitPoint(k, u), CircuitPoint(k1, u), CircuitPoint(k1, u, h), CircuitPoint(k, u, h), 0, 0, 1, 1, kNone, 0.55f);
         }
     }
 
@@ -763,8 +459,8 @@ Built Build(const CircuitParams& p)
             const CrossSection& a = S[i];
             const CrossSection& b = S[(i + 1) % N];
             const int g = std::min(iGroups - 1, a.sector * iGroups / kLayout.m_iSectors);
-            kLeft[g]->Quad(At(a, -W - 0.3f), At(a, 0), At(b, 0), At(b, -W - 0.3f), 0, 0, 1, 1, kUp);
-            kRight[g]->Quad(At(a, 0), At(a, W + 0.3f), At(b, W + 0.3f), At(b, 0), 0, 0, 1, 1, kUp);
+            kLeft[g]->Quad(CircuitPoint(a, -W - 0.3f), CircuitPoint(a, 0), CircuitPoint(b, 0), CircuitPoint(b, -W - 0.3f), 0, 0, 1, 1, kUp);
+            kRight[g]->Quad(CircuitPoint(a, 0), CircuitPoint(a, W + 0.3f), CircuitPoint(b, W + 0.3f), CircuitPoint(b, 0), 0, 0, 1, 1, kUp);
         }
         for (int g = 0; g < iGroups; ++g) {
             char acName[32];
@@ -801,14 +497,14 @@ Built Build(const CircuitParams& p)
         const CrossSection& k = S[0];
         Mesh kPosts(t.m_spWall), kBanner(t.m_spBanner);
         for (float u : {-W - 0.8f, W + 0.8f}) {
-            const NiVec3 c = At(k, u);
+            const NiVec3 c = CircuitPoint(k, u);
             const NiVec3 dx = k.d * 0.25f, dz = k.n * 0.25f, h(0, 5.5f, 0);
             kPosts.Quad(c - dx - dz, c + dx - dz, c + dx - dz + h, c - dx - dz + h, 0, 0, 1, 4, -k.n);
             kPosts.Quad(c - dx + dz, c + dx + dz, c + dx + dz + h, c - dx + dz + h, 0, 0, 1, 4, k.n);
             kPosts.Quad(c - dx - dz, c - dx + dz, c - dx + dz + h, c - dx - dz + h, 0, 0, 1, 4, -k.d);
             kPosts.Quad(c + dx - dz, c + dx + dz, c + dx + dz + h, c + dx - dz + h, 0, 0, 1, 4, k.d);
         }
-        const NiVec3 l = At(k, -W - 0.8f, 4.2f), r = At(k, W + 0.8f, 4.2f), h(0, 1.3f, 0);
+        const NiVec3 l = CircuitPoint(k, -W - 0.8f, 4.2f), r = CircuitPoint(k, W + 0.8f, 4.2f), h(0, 1.3f, 0);
         // Read from the grid: the text runs left to right as seen against the direction of travel.
         kBanner.Quad(l, r, r + h, l + h, 1, 1, 0, 0, kNone);
         NiNode* pkGantry = NamedNode("start gantry");
@@ -819,7 +515,7 @@ Built Build(const CircuitParams& p)
     // Grid, racing line, finish, mini-map corners, cameras.
     for (int n = 1; n <= 8; ++n) {
         NiVec3 kAt, kDirection;
-        GridSlot(p, kLayout, n, kAt, kDirection);
+        CircuitGridSlot(p, kLayout, n, kAt, kDirection);
         char acName[32];
         std::snprintf(acName, sizeof(acName), "start%02d", n);
         NiNode* pkStart = Marker(acName, kAt);
@@ -847,19 +543,19 @@ Built Build(const CircuitParams& p)
     {
         const int iCameras = std::clamp(static_cast<int>(L / 90.0f), 4, 31);
         for (int c = 0; c < iCameras; ++c) {
-            const CrossSection& k = SectionAt(kLayout, L * c / iCameras + 20.0f);
+            const CrossSection& k = CircuitSectionAt(kLayout, L * c / iCameras + 20.0f);
             const float u = (k.k >= 0.0f ? -1.0f : 1.0f) * (fOut + 4.0f);
             char acName[32];
             std::snprintf(acName, sizeof(acName), "follow cam%02d", c + 1);
-            pkTrack->InsertChild(Marker(acName, At(k, u, 5.0f)));
+            pkTrack->InsertChild(Marker(acName, CircuitPoint(k, u, 5.0f)));
         }
         NiVec3 kGrid, kDirection;
-        GridSlot(p, kLayout, 1, kGrid, kDirection);
+        CircuitGridSlot(p, kLayout, 1, kGrid, kDirection);
         pkTrack->InsertChild(Marker("intro travelling position dummy 01", kGrid + kDirection * 25.0f + NiVec3(0, 8, 0)));
         pkTrack->InsertChild(Marker("intro travelling target dummy 01", kGrid));
         std::vector<NiVec3> kOutside;
         for (int i = 0; i < N; i += 4)
-            kOutside.push_back(At(S[i], -fOut - 10.0f, 6.0f));
+            kOutside.push_back(CircuitPoint(S[i], -fOut - 10.0f, 6.0f));
         NiNode* pkOutside = NamedNode("dummy outside path");
         AttachPathController(pkOutside, kOutside, 40.0f, true);
         pkTrack->InsertChild(pkOutside);
@@ -869,11 +565,11 @@ Built Build(const CircuitParams& p)
     {
         const int iTrees = std::clamp(static_cast<int>(L / 60.0f), 8, 30);
         for (int b = 0; b < iTrees; ++b) {
-            const CrossSection& k = SectionAt(kLayout, L * (b + 0.5f) / iTrees);
+            const CrossSection& k = CircuitSectionAt(kLayout, L * (b + 0.5f) / iTrees);
             const float fSide = (SampleHash(p.m_iSite, b) < 0.5f) ? -1.0f : 1.0f;
             // Trees stand outside the corners' outer edge, clear of the road.
             const float u = (k.k * fSide > 0.0f ? -fSide : fSide) * (fOut + 6.0f + 10.0f * SampleHash(p.m_iSite, b, 1));
-            NiVec3 c = At(k, u);
+            NiVec3 c = CircuitPoint(k, u);
             c.y = kLayout.m_fMinY - 0.6f;
             const float h = 7.0f + 4.0f * SampleHash(p.m_iSite, b, 2), w = h * 0.3f;
             // A billboard: the node stands at the tree's foot and its one child, a quad in
@@ -981,7 +677,7 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
     Built kBuilt = Build(p);
     if (pkSummary)
         *pkSummary = kBuilt.m_kSummary;
-    const Layout& kLayout = kBuilt.m_kLayout;
+    const CircuitLayout& kLayout = kBuilt.m_kLayout;
     const std::vector<CrossSection>& S = kLayout.m_kSections;
     const int N = static_cast<int>(S.size());
     const float W = p.m_fWidth * 0.5f, fOut = W + p.m_fVerge;
@@ -1005,9 +701,9 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
                 kFirst[S[i].sector] = i;
         for (int s = 0; s < n; ++s) {
             const CrossSection& k = S[kFirst[s]];
-            const CrossSection& kBefore = S[Wrap(kFirst[s] - 1, N)];
-            const NiVec3 I = (At(k, -fOut - 3.0f) + At(kBefore, -fOut - 3.0f)) * 0.5f;
-            const NiVec3 O = (At(k, fOut + 3.0f) + At(kBefore, fOut + 3.0f)) * 0.5f;
+            const CrossSection& kBefore = S[CircuitWrap(kFirst[s] - 1, N)];
+            const NiVec3 I = (CircuitPoint(k, -fOut - 3.0f) + CircuitPoint(kBefore, -fOut - 3.0f)) * 0.5f;
+            const NiVec3 O = (CircuitPoint(k, fOut + 3.0f) + CircuitPoint(kBefore, fOut + 3.0f)) * 0.5f;
             kSectors.m_kInnerPoints.Add({{I.x, I.y, I.z}});
             kSectors.m_kOuterPoints.Add({{O.x, O.y, O.z}});
             kSectors.m_kBasePoints.Add({{k.c.x, k.c.y, k.c.z}});
@@ -1061,7 +757,7 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
         const int aiStyles[3] = {0, piSounds[1], piSounds[3]};
         const float afAt[3] = {0.0f, kLayout.m_fLength / 3.0f, kLayout.m_fLength * 2.0f / 3.0f};
         for (int i = 0; i < 3; ++i) {
-            const NiVec3 q = At(SectionAt(kLayout, afAt[i]), fOut + 12.0f, 2.0f);
+            const NiVec3 q = CircuitPoint(CircuitSectionAt(kLayout, afAt[i]), fOut + 12.0f, 2.0f);
             kEnvironment.m_kSoundPositions.Add({{q.x, q.y, q.z}});
             kEnvironment.m_kSoundScales.Add(i == 0 ? 40.0f : 25.0f);
             kEnvironment.m_kSoundGains.Add(1.0f);
@@ -1083,10 +779,10 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
             kInnerOut.Add(k.sector);
             kOuterIn.Add(k.sector);
             kOuterOut.Add(k.sector);
-            kInnerInP.Add(V(At(k, -W)));
-            kInnerOutP.Add(V(At(k, -fOut)));
-            kOuterInP.Add(V(At(k, W)));
-            kOuterOutP.Add(V(At(k, fOut)));
+            kInnerInP.Add(V(CircuitPoint(k, -W)));
+            kInnerOutP.Add(V(CircuitPoint(k, -fOut)));
+            kOuterInP.Add(V(CircuitPoint(k, W)));
+            kOuterOutP.Add(V(CircuitPoint(k, fOut)));
         }
         // Closing the loop: the first point again, so the last run reaches the start.
         kInnerIn.Add(S[0].sector);
@@ -1119,9 +815,9 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
         for (size_t j = 0; j < kBuilt.m_kRacing.size(); ++j) {
             if (!Covered(p, static_cast<int>(j)))
                 continue;
-            const CrossSection& k = SectionAt(kLayout, j * fNodeStep);
+            const CrossSection& k = CircuitSectionAt(kLayout, j * fNodeStep);
             for (float u = -fOut; u <= fOut; u += 1.0f) {
-                const NiVec3 q = At(k, u);
+                const NiVec3 q = CircuitPoint(k, u);
                 kLight.Disc((q.x - x0) / (x1 - x0) * 256.0f, (q.z - z0) / (z1 - z0) * 256.0f, 2.5f,
                             SampleRgb(0.55f, 0.55f, 0.55f));
             }

@@ -23,39 +23,7 @@
 
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRef.h"
-#include "engine/core/NiRgb.h"
-
-struct CircuitParams {
-    std::string m_kStem;
-    int m_iSite = 0;
-    bool m_bLong = false;
-    // Control points of the centre line in the ground plane (x, z), in racing order; the
-    // line is a closed spline through them.
-    std::vector<std::pair<float, float>> m_kControl;
-    float m_fWidth = 10.0f;          // road width (m)
-    float m_fVerge = 6.0f;           // off-track strip beyond each road edge (m)
-    float m_fBanking = 0.08f;        // largest bank angle (radians) in the tightest corners
-    float m_fElevation = 2.0f;       // amplitude of the hills (m)
-    float m_fKerbCurvature = 0.018f; // curvature (1/m) from which kerbs line the road
-    int m_iGroundKind = 6;           // off-track ground (6-11)
-    NiRgb m_kRoad{0.35f, 0.35f, 0.37f};
-    NiRgb m_kGround{0.3f, 0.55f, 0.2f};
-    NiRgb m_kKerbA{0.85f, 0.1f, 0.1f};
-    NiRgb m_kKerbB{0.95f, 0.95f, 0.95f};
-    NiRgb m_kWall{0.2f, 0.2f, 0.8f};
-    NiRgb m_kSkyTop{0.2f, 0.4f, 0.85f};
-    NiRgb m_kSkyHorizon{0.75f, 0.85f, 0.95f};
-    NiRgb m_kFog{0.7f, 0.75f, 0.8f};
-    float m_fFogDepth = 1.0f;
-    bool m_bLake = false;
-    bool m_bWaterfall = false;
-    // Racing-line node ranges (inclusive) under a roof, where the rain stops.
-    std::vector<std::pair<int, int>> m_kCovered;
-};
-
-// The parameters of a site's layout: stem from the track table, shape, length and
-// colours of its own.
-CircuitParams MakeSiteCircuit(int iSite, bool bLong);
+#include "game/scene/SampleCircuitLayout.h"
 
 // What the generator laid out, for tests and tools.
 struct CircuitSummary {
