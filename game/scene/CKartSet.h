@@ -72,6 +72,8 @@ public:
     void SetKartEntry(int iSlot, const char* pcModel, const char* pcKartSkin,
                       const char* pcPilotSkin, int iNumber, int iKartClass,
                       const char* pcContestantPilotSkin = "");
+    // The contestant's colour skin of the pilot in that slot (kept with the entry).
+    void SetContestantPilotSkin(int iSlot, const char* pcSkin);
     void SetViewedKart(int iIndex) { m_iViewedKart = iIndex; }
     int GetViewedKart() const { return m_iViewedKart; }
     void SetExternalView(bool bOn) { m_bExternalView = bOn; }

@@ -47,7 +47,7 @@ public:
 // implements it; the defaults do nothing.
 #include "engine/core/NiQuat.h"
 #include "game/scene/CSceneComponent.h"
-struct CReplayFrame;
+class CReplayFrame;
 class IKartSet : public CSceneComponent {
 public:
     virtual int GetKartCount() const = 0;
@@ -62,10 +62,11 @@ public:
                               const char* /*pcPilotSkin*/, int /*iNumber*/, int /*iClass*/) { return false; }
     virtual NiVec3 GetGridPosition(int /*i*/) const { return NiVec3(); }
     virtual NiQuat GetGridRotation(int /*i*/) const { return NiQuat(); }
-    // Kart i's wheel node p (0-3), its four wheel offsets, its shadow's four corners.
+    // Kart i's wheel node p (0-3), its four wheel offsets, its shadow's four corners (the
+    // physics writes them every step).
     virtual NiNode* GetWheelNode(int /*i*/, int /*p*/) const { return nullptr; }
     virtual void GetWheelOffsets(int /*i*/, NiVec3* /*pkFour*/) const {}
-    virtual const NiVec3* GetShadowPoints(int /*i*/) const { return nullptr; }
+    virtual NiVec3* GetShadowPoints(int /*i*/) const { return nullptr; }
     virtual void SetUserValue(int /*i*/, int32_t /*iValue*/) {}
     // Translucency mode 1 (withdrawn) or 2 (faded), and the shadow shown or hidden.
     virtual void SetTranslucent(int /*i*/, int /*iMode*/) {}
