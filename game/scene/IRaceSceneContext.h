@@ -74,4 +74,7 @@ public:
     virtual bool IsVisualVisible(int i) const { return GetKartNode(i) != nullptr; }
     // Poses kart i from a physics or replay frame.
     virtual void ApplyFrame(int /*i*/, const CReplayFrame& /*kFrame*/) {}
+    // False after a Load that could not build the karts (the reason went to the debug
+    // output); the scene's Load then answers false.
+    virtual bool IsLoaded() const { return true; }
 };

@@ -75,7 +75,7 @@ public:
     }
     // Whether the last Load built every kart (a missing grid node or an unusable model
     // leaves the race without karts; the reason went to the debug output).
-    bool IsLoaded() const { return m_bLoaded; }
+    bool IsLoaded() const override { return m_bLoaded; }
     int32_t GetUserValue(int i) const;
 
 private:

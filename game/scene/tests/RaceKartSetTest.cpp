@@ -171,7 +171,7 @@ protected:
         ASSERT_TRUE(pkDevice->GetRenderer());
     }
     // Eight karts entered with numbers 7, 42, ... and loaded.
-    CRaceKartSet* LoadRace(CRaceScene& kScene) {
+    CRaceKartSet* LoadRace(CRaceScene& kScene, bool bLoads = true) {
         kScene.SetContext(&m_kContext);
         std::unique_ptr<IKartSet> spKarts = CreateRaceKartSet(kScene, m_kLinks);
         auto* pkKarts = dynamic_cast<CRaceKartSet*>(spKarts.get());
@@ -184,7 +184,7 @@ protected:
             pkKarts->SetContestantPilotSkin(i, "data/kart/p_skin_pilote_rouge.tga");
             EXPECT_TRUE(kScene.SetKartEntry(i, MODEL, acSkin, "data/kart/pilot.tga", i == 0 ? 7 : 42, 0));
         }
-        EXPECT_TRUE(kScene.Load());
+        EXPECT_EQ(kScene.Load(), bLoads);
         kScene.Start();
         return pkKarts;
     }
@@ -308,6 +308,20 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     EXPECT_FALSE(kScene.GetKartSet()->IsVisualVisible(3));
     EXPECT_TRUE(kScene.GetKartSet()->IsVisualVisible(2));
 
+    // The ghost kart: entry 0's model under the track node, half transparent, no shadow;
+    // the scene's frames update it.
+    CKartVisual* pkGhost = pkKarts->GetKarts().CreateGhostKart();
+    ASSERT_TRUE(pkGhost);
+    EXPECT_EQ(pkGhost->GetParentNode()->GetParent(), pkTrack);
+    EXPECT_EQ(pkGhost->GetShadow(), nullptr);
+    EXPECT_FLOAT_EQ(pkGhost->GetAlpha(), 0.5f);
+    EXPECT_STREQ(ImageName(pkGhost->GetKartRoot(), "plate units"), "data/kart/k_77_32.tga");
+    CReplayFrame kGhostFrame;
+    kGhostFrame.m_kPosition = NiVec3(1, 2, 3);
+    pkGhost->ApplyFrame(kGhostFrame);
+    kScene.Frame(0.02f);
+    EXPECT_NEAR((pkGhost->GetKartRoot()->m_worldTranslate - NiVec3(1, 2, 3)).Length(), 0.0f, 1e-5f);
+
     kScene.Unload();
     EXPECT_EQ(kScene.GetKartCount(), 0);
     EXPECT_TRUE(m_kSounds.m_kAttached.empty());
@@ -318,12 +332,12 @@ TEST_F(RaceKartSetTest, TrackWithoutTheWholeGridLoadsNoKarts) {
     WriteTrackWithGrid(7);
     CRaceScene kScene;
     CreateDevice(kScene, d3d7::Backend::Recording);
-    CRaceKartSet* pkKarts = LoadRace(kScene);
+    CRaceKartSet* pkKarts = LoadRace(kScene, false);
     EXPECT_FALSE(pkKarts->IsLoaded());
     EXPECT_NE(g_kDebug.find("\"start08\""), std::string::npos) << g_kDebug;
     EXPECT_EQ(kScene.GetKartNode(0), nullptr);
     EXPECT_EQ(kScene.GetKartShadowPoints(0), nullptr);
-    // The scene still runs its frames.
+    // The scene still runs its frames and unloads.
     kScene.Frame(0.02f);
     kScene.Unload();
     kScene.GetRenderDevice()->ReleaseRenderer();
