@@ -124,7 +124,10 @@ bool CKartSet::Load() {
         NiNode* pkRoot = nullptr;
         NiRef<NiNode> spParent = LoadKartModel(m_akEntries[i], acRoot, acParent, pkRoot);
         if (!spParent) return false;
-        auto spVisual = std::make_unique<CKartVisual>(this, i, pkRoot, m_kLinks);
+        // The kart's shadow texture follows the race's kart class, which comes with the entry.
+        KartSceneLinks kKartLinks = m_kLinks;
+        kKartLinks.iKartClass = m_akEntries[i].iKartClass;
+        auto spVisual = std::make_unique<CKartVisual>(this, i, pkRoot, kKartLinks);
         if (!spVisual->IsValid()) {
             Report("Kart set: kart model \"%s\" of kart %d cannot be used\n",
                    m_akEntries[i].kModel.c_str(), i);

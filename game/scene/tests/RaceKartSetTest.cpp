@@ -107,9 +107,11 @@ void WriteTrackWithGrid(int iGridNodes) {
     ASSERT_TRUE(kStream.SaveFile("data/circuits/test_S.NIF"));
 }
 
-// A kart model drawn unlit (texture times vertex colour).
-void WriteKartModel() {
-    NiNode* pkModel = karttest::MakeKartModel();
+// A kart model drawn unlit (texture times vertex colour), painted with a class skin.
+void WriteKartModel(const char* pcClassSkin = "Data\\kart\\k_skin_100_jaune.tga") {
+    karttest::KartModelOptions kOptions;
+    kOptions.pcClassSkin = pcClassSkin;
+    NiNode* pkModel = karttest::MakeKartModel(kOptions);
     auto* pkUnlit = new NiVertexColorProperty;
     pkUnlit->SetSourceMode(NiVertexColorProperty::SOURCE_EMISSIVE);
     pkUnlit->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
@@ -182,7 +184,7 @@ protected:
             char acSkin[40];
             std::snprintf(acSkin, sizeof(acSkin), "data/kart/skin_%d.tga", i);
             pkKarts->SetContestantPilotSkin(i, "data/kart/p_skin_pilote_rouge.tga");
-            EXPECT_TRUE(kScene.SetKartEntry(i, MODEL, acSkin, "data/kart/pilot.tga", i == 0 ? 7 : 42, 0));
+            EXPECT_TRUE(kScene.SetKartEntry(i, MODEL, acSkin, "data/kart/pilot.tga", i == 0 ? 7 : 42, m_iKartClass));
         }
         EXPECT_EQ(kScene.Load(), bLoads);
         kScene.Start();
@@ -216,12 +218,16 @@ protected:
     Textures m_kTextures;
     Events m_kEvents;
     KartSceneLinks m_kLinks;
+    int m_iKartClass = 0;
 };
 
 std::string RaceKartSetTest::g_kDebug;
 
 TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     WriteTrackWithGrid(8);
+    // A race of 125cc karts.
+    m_iKartClass = 1;
+    WriteKartModel("Data\\kart\\k_skin_125_jaune.tga");
     CRaceScene kScene;
     CreateDevice(kScene, d3d7::Backend::Recording);
     CRaceKartSet* pkKarts = LoadRace(kScene);
@@ -265,6 +271,8 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     EXPECT_STREQ(ImageName(pkFirst, "face"), "data/kart/pilot.tga");
     EXPECT_STREQ(ImageName(kScene.GetKartNode(1), "plate tens"), "data/kart/k_44_32.tga");
     EXPECT_STREQ(ImageName(kScene.GetKartNode(1), "plate units"), "data/kart/k_22_32.tga");
+    // The shadows of the race's kart class.
+    EXPECT_STREQ(ImageName(kScene.GetKartNode(5)->GetParent(), "ShadowPlane"), "data\\Kart\\k_SHADOW_125cc.tga");
     // Entries outside the slots or without a model are refused.
     EXPECT_FALSE(kScene.SetKartEntry(8, MODEL, "", "", 1, 0));
     EXPECT_FALSE(kScene.SetKartEntry(0, "", "", "", 1, 0));
