@@ -5,6 +5,7 @@
 #include "game/scene/CKartShadows.h"
 #include "game/scene/CKartVisual.h"
 #include "game/scene/CRaceScene.h"
+#include "game/scene/CRenderDevice.h"
 #include "game/scene/CTrackScene.h"
 
 namespace {
@@ -87,11 +88,8 @@ void CRaceKartSet::ApplyFrame(int i, const CReplayFrame& kFrame) {
 }
 
 NiNode* CRaceKartSet::GetTrackRoot() {
-    // The karts hang under the track's "New Track Node"; a track without one takes them
-    // under the scene root.
-    if (CTrackScene* pkTrack = m_kScene.GetTrack(); pkTrack && pkTrack->GetTrackNode()) {
-        return pkTrack->GetTrackNode();
-    }
+    // The node the track model was loaded into (as for the sky layers): the grid may lie
+    // anywhere in the model, and the karts hang beside the track's own nodes.
     return m_kScene.GetRenderDevice() ? m_kScene.GetRenderDevice()->GetSceneRoot() : nullptr;
 }
 

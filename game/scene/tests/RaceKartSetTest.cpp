@@ -235,7 +235,7 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     ASSERT_EQ(kScene.GetKartCount(), 8);
 
     // Grid: the start nodes' places lifted by 0.2, their headings; the nodes left the track.
-    NiNode* pkTrack = kScene.GetTrack()->GetTrackNode();
+    NiNode* pkTrack = kScene.GetRenderDevice()->GetSceneRoot();
     ASSERT_TRUE(pkTrack);
     for (int i = 0; i < 8; ++i) {
         const NiVec3 kWant = GridPoint(i + 1) + NiVec3(0, 0.2f, 0);
@@ -249,7 +249,7 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     EXPECT_NEAR(std::fabs(kEighth.y), std::sin(0.7853982f), 1e-4f);
     EXPECT_NEAR(std::fabs(kScene.GetGridRotation(0).w), 1.0f, 1e-6f);
 
-    // Every kart hangs under the track node, named, with its sounds attached; before the
+    // Every kart hangs under the node the track was loaded into, named, with its sounds attached; before the
     // race mode places them all stand on grid slot 0.
     for (int i = 0; i < 8; ++i) {
         NiNode* pkKart = kScene.GetKartNode(i);
@@ -316,7 +316,7 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     EXPECT_FALSE(kScene.GetKartSet()->IsVisualVisible(3));
     EXPECT_TRUE(kScene.GetKartSet()->IsVisualVisible(2));
 
-    // The ghost kart: entry 0's model under the track node, half transparent, no shadow;
+    // The ghost kart: entry 0's model beside the karts, half transparent, no shadow;
     // the scene's frames update it.
     CKartVisual* pkGhost = pkKarts->GetKarts().CreateGhostKart();
     ASSERT_TRUE(pkGhost);
