@@ -286,6 +286,8 @@ void CKartSet::MakeKartsTranslucent() {
 }
 
 CKartVisual* CKartSet::CreateGhostKart() {
+    // A second ghost would leave the first one's model standing in the track.
+    if (m_spGhost) return m_spGhost.get();
     NiNode* pkTrack = m_kHost.GetTrackRoot();
     NiNode* pkRoot = nullptr;
     NiRef<NiNode> spParent =

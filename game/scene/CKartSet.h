@@ -78,10 +78,13 @@ public:
     int GetViewedKart() const { return m_iViewedKart; }
     void SetExternalView(bool bOn) { m_bExternalView = bOn; }
     void MakeKartsTranslucent();
+    // Builds the ghost from entry 0's model; once built, later calls answer the same ghost
+    // until Load or Unload.
     CKartVisual* CreateGhostKart();
     void ApplyKartSkins(CKartVisual& kVisual);
 
     int GetKartCount() const { return m_iKartCount; }
+    const KartEntry& GetEntry(int i) const { return m_akEntries[Clamp(i)]; }
     void SetKartCount(int iCount);
     const NiVec3& GetGridPosition(int i) const { return m_akGridPositions[Clamp(i)]; }
     const NiQuat& GetGridRotation(int i) const { return m_akGridRotations[Clamp(i)]; }

@@ -103,8 +103,7 @@ public:
     virtual NiVec3 GetGridPosition(int i) const = 0;
     virtual NiQuat GetGridRotation(int i) const = 0;
     virtual void SetRaceDataReference(void* pvData) = 0;
-    // Kart i's four shadow corners, written by the physics (null without the kart).
-    virtual NiVec3* GetKartShadowPoints(int i) const = 0;
+    virtual const NiVec3* GetKartShadowPoints(int i) const = 0;
     virtual bool IsKartShown(int i) const = 0;
     virtual void WithdrawKart(int i) = 0;
     virtual void FadeKart(int i) = 0;
@@ -182,7 +181,7 @@ public:
     NiVec3 GetGridPosition(int i) const override { return m_pkKarts->GetGridPosition(i); }
     NiQuat GetGridRotation(int i) const override { return m_pkKarts->GetGridRotation(i); }
     void SetRaceDataReference(void* pvData) override { m_pvRaceData = pvData; }
-    NiVec3* GetKartShadowPoints(int i) const override { return m_pkKarts->GetShadowPoints(i); }
+    const NiVec3* GetKartShadowPoints(int i) const override { return m_pkKarts->GetShadowPoints(i); }
     void WithdrawKart(int i) override { TakeOutKart(i, 1); }
     void FadeKart(int i) override { TakeOutKart(i, 2); }
     // Poses kart i from a physics or replay frame.

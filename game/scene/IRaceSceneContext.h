@@ -47,13 +47,16 @@ public:
 // implements it; the defaults do nothing.
 #include "engine/core/NiQuat.h"
 #include "game/scene/CSceneComponent.h"
-class CReplayFrame;
+struct CReplayFrame;
 class IKartSet : public CSceneComponent {
 public:
     virtual int GetKartCount() const = 0;
     virtual void SetKartCount(int iCount) = 0;
     // Kart i's scene node; null outside the karts.
     virtual NiNode* GetKartNode(int i) const = 0;
+    // False after a Load that could not build the karts (the reason went to the debug
+    // output); the scene's Load then answers false.
+    virtual bool IsLoaded() const { return true; }
     // The kart followed by the cameras, and whether it is seen from outside.
     virtual void SetViewedKart(int /*i*/) {}
     virtual int GetViewedKart() const { return 0; }
@@ -62,11 +65,10 @@ public:
                               const char* /*pcPilotSkin*/, int /*iNumber*/, int /*iClass*/) { return false; }
     virtual NiVec3 GetGridPosition(int /*i*/) const { return NiVec3(); }
     virtual NiQuat GetGridRotation(int /*i*/) const { return NiQuat(); }
-    // Kart i's wheel node p (0-3), its four wheel offsets, its shadow's four corners (the
-    // physics writes them every step).
+    // Kart i's wheel node p (0-3), its four wheel offsets, its shadow's four corners.
     virtual NiNode* GetWheelNode(int /*i*/, int /*p*/) const { return nullptr; }
     virtual void GetWheelOffsets(int /*i*/, NiVec3* /*pkFour*/) const {}
-    virtual NiVec3* GetShadowPoints(int /*i*/) const { return nullptr; }
+    virtual const NiVec3* GetShadowPoints(int /*i*/) const { return nullptr; }
     virtual void SetUserValue(int /*i*/, int32_t /*iValue*/) {}
     // Translucency mode 1 (withdrawn) or 2 (faded), and the shadow shown or hidden.
     virtual void SetTranslucent(int /*i*/, int /*iMode*/) {}
@@ -74,7 +76,4 @@ public:
     virtual bool IsVisualVisible(int i) const { return GetKartNode(i) != nullptr; }
     // Poses kart i from a physics or replay frame.
     virtual void ApplyFrame(int /*i*/, const CReplayFrame& /*kFrame*/) {}
-    // False after a Load that could not build the karts (the reason went to the debug
-    // output); the scene's Load then answers false.
-    virtual bool IsLoaded() const { return true; }
 };

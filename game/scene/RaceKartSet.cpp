@@ -57,11 +57,17 @@ void CRaceKartSet::GetWheelOffsets(int i, NiVec3* pkFour) const {
     }
 }
 
-NiVec3* CRaceKartSet::GetShadowPoints(int i) const {
+const NiVec3* CRaceKartSet::GetShadowPoints(int i) const { return GetShadowQuad(i); }
+
+NiVec3* CRaceKartSet::GetShadowQuad(int i) const {
     CKartVisual* pkVisual = m_kKarts.GetVisual(i);
     CKartShadows* pkShadow = pkVisual ? pkVisual->GetShadow() : nullptr;
     return pkShadow ? pkShadow->GetPoints() : nullptr;
 }
+
+int CRaceKartSet::GetKartClass(int i) const { return IsSlot(i) ? m_kKarts.GetEntry(i).iKartClass : 0; }
+
+CKartVisual* CRaceKartSet::CreateGhostKart() { return m_kKarts.CreateGhostKart(); }
 
 void CRaceKartSet::SetUserValue(int i, int32_t iValue) {
     if (IsSlot(i)) m_aiUserValues[i] = iValue;

@@ -46,7 +46,7 @@ public:
     NiQuat GetGridRotation(int i) const override { return m_kKarts.GetGridRotation(i); }
     NiNode* GetWheelNode(int i, int p) const override;
     void GetWheelOffsets(int i, NiVec3* pkFour) const override;
-    NiVec3* GetShadowPoints(int i) const override;
+    const NiVec3* GetShadowPoints(int i) const override;
     void SetUserValue(int i, int32_t iValue) override;
     void SetTranslucent(int i, int iMode) override;
     void SetShadowVisible(int i, bool bOn) override;
@@ -68,6 +68,15 @@ public:
     // the kart set itself (ghost kart, translucency, per-kart switch), the contestant's
     // pilot skin of a slot, and the karts' map coordinates for the light-map shading.
     CKartSet& GetKarts() { return m_kKarts; }
+    // Kart i's four shadow corners as the physics writes them every step (null without
+    // the kart); the same memory as GetShadowPoints.
+    NiVec3* GetShadowQuad(int i) const;
+    // Kart i's class as its entry gave it (0 100cc, 1 125cc, 2 250cc); the wheel effects
+    // pick their files by it.
+    int GetKartClass(int i) const;
+    // The time trial's ghost kart from entry 0's model, built once per race (later calls
+    // answer the same ghost); null when the model cannot be used.
+    CKartVisual* CreateGhostKart();
     CKartVisual* GetVisual(int i) const { return m_kKarts.GetVisual(i); }
     void SetContestantPilotSkin(int i, const char* pcSkin);
     void SetKartMapCoordinates(std::vector<std::array<float, 2>> kCoordinates) {

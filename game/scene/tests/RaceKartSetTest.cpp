@@ -177,6 +177,7 @@ protected:
         kScene.SetContext(&m_kContext);
         std::unique_ptr<IKartSet> spKarts = CreateRaceKartSet(kScene, m_kLinks);
         auto* pkKarts = dynamic_cast<CRaceKartSet*>(spKarts.get());
+        m_pkKarts = pkKarts;
         kScene.SetKartSet(std::move(spKarts));
         kScene.SetTrackPath("Data\\circuits\\test");
         kScene.SetKartCount(8);
@@ -201,8 +202,9 @@ protected:
             kScene.GetKartWheelPositions(i, akWheels);
             for (int e = 0; e < 4; ++e) kFrame.m_akWheelPosition[e] = kFrame.m_kPosition + akWheels[e];
             kScene.ApplyKartFrame(i, kFrame);
-            NiVec3* pkPoints = kScene.GetKartShadowPoints(i);
+            NiVec3* pkPoints = m_pkKarts->GetShadowQuad(i);
             ASSERT_TRUE(pkPoints) << i;
+            EXPECT_EQ(kScene.GetKartShadowPoints(i), pkPoints);
             const NiVec3 kCentre = NiVec3(kFrame.m_kPosition.x - 1.3f, 0.0f, kFrame.m_kPosition.z);
             const NiVec3 akCorners[4] = {{1.1f, 0, 0.8f}, {-1.1f, 0, 0.8f}, {-1.1f, 0, -0.8f}, {1.1f, 0, -0.8f}};
             for (int c = 0; c < 4; ++c) pkPoints[c] = kCentre + akCorners[c];
@@ -219,6 +221,7 @@ protected:
     Events m_kEvents;
     KartSceneLinks m_kLinks;
     int m_iKartClass = 0;
+    CRaceKartSet* m_pkKarts = nullptr;
 };
 
 std::string RaceKartSetTest::g_kDebug;
@@ -271,7 +274,8 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     EXPECT_STREQ(ImageName(pkFirst, "face"), "data/kart/pilot.tga");
     EXPECT_STREQ(ImageName(kScene.GetKartNode(1), "plate tens"), "data/kart/k_44_32.tga");
     EXPECT_STREQ(ImageName(kScene.GetKartNode(1), "plate units"), "data/kart/k_22_32.tga");
-    // The shadows of the race's kart class.
+    // The shadows of the race's kart class, which the scene's kart set answers per kart.
+    EXPECT_EQ(pkKarts->GetKartClass(5), 1);
     EXPECT_STREQ(ImageName(kScene.GetKartNode(5)->GetParent(), "ShadowPlane"), "data\\Kart\\k_SHADOW_125cc.tga");
     // Entries outside the slots or without a model are refused.
     EXPECT_FALSE(kScene.SetKartEntry(8, MODEL, "", "", 1, 0));
@@ -318,8 +322,11 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
 
     // The ghost kart: entry 0's model beside the karts, half transparent, no shadow;
     // the scene's frames update it.
-    CKartVisual* pkGhost = pkKarts->GetKarts().CreateGhostKart();
+    CKartVisual* pkGhost = pkKarts->CreateGhostKart();
     ASSERT_TRUE(pkGhost);
+    const uint32_t uiChildren = pkTrack->GetChildCount();
+    EXPECT_EQ(pkKarts->CreateGhostKart(), pkGhost);
+    EXPECT_EQ(pkTrack->GetChildCount(), uiChildren);
     EXPECT_EQ(pkGhost->GetParentNode()->GetParent(), pkTrack);
     EXPECT_EQ(pkGhost->GetShadow(), nullptr);
     EXPECT_FLOAT_EQ(pkGhost->GetAlpha(), 0.5f);
