@@ -71,9 +71,7 @@ public:
     // Kart i's four shadow corners as the physics writes them every step (null without
     // the kart); the same memory as GetShadowPoints.
     NiVec3* GetShadowQuad(int i) const;
-    // Kart i's class as its entry gave it (0 100cc, 1 125cc, 2 250cc); the wheel effects
-    // pick their files by it.
-    int GetKartClass(int i) const;
+    int GetKartClass(int i) const override;
     // The time trial's ghost kart from entry 0's model, built once per race (later calls
     // answer the same ghost); null when the model cannot be used.
     CKartVisual* CreateGhostKart();

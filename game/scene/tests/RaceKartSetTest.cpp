@@ -19,6 +19,9 @@
 #include "game/scene/CKartShadows.h"
 #include "game/scene/CKartVisual.h"
 #include "game/scene/CRaceScene.h"
+#include "game/scene/CWheelEffects.h"
+#include "game/scene/RaceEffects.h"
+#include "game/scene/TraceParticleSystem.h"
 #include "game/scene/RaceKartSet.h"
 #include "game/scene/SampleTrackBuilder.h"
 #include "game/scene/SceneGraphHelpers.h"
@@ -354,6 +357,35 @@ TEST_F(RaceKartSetTest, TrackWithoutTheWholeGridLoadsNoKarts) {
     EXPECT_EQ(kScene.GetKartShadowPoints(0), nullptr);
     // The scene still runs its frames and unloads.
     kScene.Frame(0.02f);
+    kScene.Unload();
+    kScene.GetRenderDevice()->ReleaseRenderer();
+}
+
+TEST_F(RaceKartSetTest, WheelEffectsHangOnTheRealKartsAndTraceTheirGroundPoints) {
+    WriteTrackWithGrid(8);
+    fs::copy(KART_PARTICLE_DATA_DIR, "data/ParticleSystems", fs::copy_options::recursive);
+    CRaceScene kScene;
+    CreateDevice(kScene, d3d7::Backend::Recording);
+    InstallRaceEffects(kScene);
+    LoadRace(kScene);
+    auto* pkWheels = dynamic_cast<CWheelEffects*>(kScene.GetWheelEffects());
+    ASSERT_TRUE(pkWheels);
+    // Every wheel of every kart has its trace, hung on its kart's node.
+    for (int k = 0; k < 8; ++k) {
+        for (int w = 0; w < 4; ++w) {
+            TraceParticleSystem* pkTrace = pkWheels->GetTireTrack(k, w);
+            ASSERT_TRUE(pkTrace) << k << " " << w;
+            EXPECT_EQ(pkTrace->GetNode()->GetParent(), kScene.GetKartNode(k));
+        }
+    }
+    PoseOnGrid(kScene);
+    kScene.SetKartWheelEffect(1, true, 5, 2, 1.0f);
+    for (int f = 0; f < 20; ++f) kScene.Frame(0.05f);
+    TraceParticleSystem* pkTrace = pkWheels->GetTireTrack(5, 2);
+    ASSERT_GT(pkTrace->GetLiveCount(), 0);
+    EXPECT_EQ(pkWheels->GetTireTrack(5, 1)->GetLiveCount(), 0);
+    // The trace lies on the shadow corner the physics wrote for that wheel (y = 0).
+    EXPECT_NEAR(pkTrace->GetLiveHead()->m_kPosition.y, 0.02f, 1e-4f);
     kScene.Unload();
     kScene.GetRenderDevice()->ReleaseRenderer();
 }
