@@ -79,26 +79,27 @@ struct Events : IKartRaceEvents {
     void OnKartLeft(int iSlot) override { m_kLeft.push_back(iSlot); }
 };
 
-// Grid slot n (1..8) on the first side of the ring (racing direction +x): pole at the
-// front, two columns, 3 units between rows. Slot 8 turns a quarter about y.
+// Grid slot n (1..8) of the sample track: on the first side of the ring (racing
+// direction +x), pole at the front, two columns, 3 units between rows.
 NiVec3 GridPoint(int n) {
     const int r = (n - 1) / 2, c = (n - 1) % 2;
     return NiVec3(4.5f - 3.0f * r, 0.0f, c == 0 ? -9.2f : -10.8f);
 }
 
-// The sample track with the eight grid nodes and two start-position nodes under its track
-// node, written over the sample model.
+// The sample track with its grid cut to the first nodes, slot 8 (when kept) turned a
+// quarter about y, and two start-position nodes, written over the sample model.
 void WriteTrackWithGrid(int iGridNodes) {
     NiRef<NiNode> spModel = BuildSampleTrackModel();
     NiNode* pkTrack = static_cast<NiNode*>(FindNodeByName(spModel, "New Track Node"));
     ASSERT_TRUE(pkTrack);
-    for (int n = 1; n <= iGridNodes; ++n) {
+    for (int n = 1; n <= 8; ++n) {
         char acName[16];
         std::snprintf(acName, sizeof(acName), "start0%i", n);
-        NiNode* pkStart = karttest::MakeNode(acName);
-        pkStart->m_localTranslate = GridPoint(n);
-        if (n == 8) pkStart->m_localRotate.MakeYRotation(1.5707964f);
-        pkTrack->InsertChild(pkStart);
+        NiAVObject* pkStart = FindNodeByName(pkTrack, acName);
+        ASSERT_TRUE(pkStart) << acName;
+        EXPECT_NEAR((pkStart->m_localTranslate - GridPoint(n)).Length(), 0.0f, 1e-6f);
+        if (n > iGridNodes) pkTrack->RemoveChild(pkStart);
+        else if (n == 8) pkStart->m_localRotate.MakeYRotation(1.5707964f);
     }
     for (int n = 1; n <= 2; ++n) {
         char acName[32];
