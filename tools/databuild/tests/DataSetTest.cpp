@@ -42,6 +42,7 @@
 #include "game/scene/CTrackBillboards.h"
 #include "game/scene/CTrackEnvironment.h"
 #include "game/scene/RaceEffects.h"
+#include "game/scene/RaceKartSet.h"
 #include "game/scene/KartAnimationManager.h"
 #include "game/scene/ParticleSystemFactory.h"
 #include "game/scene/ParticleSystemManager.h"
@@ -327,86 +328,6 @@ struct Context : IRaceSceneContext {
     int GetRaceKartCount() const override { return 8; }
 };
 
-// The kart set of the scene: eight karts of the site's class on the layout's grid.
-struct EightKarts : IKartSet, IKartSetHost, IKartTrackSectors {
-    CRaceScene* m_pkScene = nullptr;
-    int m_iClass = 0;
-    std::string m_kTrackPath;
-    NamedTextures m_kTextures;
-    CRenderSettings m_kSettings;
-    KartSceneLinks m_kLinks;
-    std::vector<std::array<float, 2>> m_kUv;
-    std::unique_ptr<CKartSet> m_spSet;
-    bool m_bLoaded = false;
-
-    NiNode* GetTrackRoot() override { return m_pkScene->GetRenderDevice()->GetSceneRoot(); }
-    std::string GetTrackPath() override { return m_kTrackPath; }
-    IKartTrackSectors* GetTrackSectors() override { return this; }
-    uint8_t GetCameraSector() override { return static_cast<uint8_t>(m_pkScene->GetCurrentSector()); }
-    const std::vector<std::array<float, 2>>& GetKartMapCoordinates() override { return m_kUv; }
-    uint8_t FindSector(const NiVec3& k) override
-    {
-        return static_cast<uint8_t>(m_pkScene->GetTrack()->FindSector(k, false));
-    }
-    bool IsSectorVisible(uint8_t ucFrom, uint8_t ucSector) override
-    {
-        return m_pkScene->GetTrack()->IsSectorVisible(ucFrom, ucSector, false);
-    }
-
-    int GetKartCount() const override { return 8; }
-    void SetKartCount(int) override {}
-    NiNode* GetKartNode(int i) const override { return m_spSet ? m_spSet->GetKartNode(i) : nullptr; }
-    int GetKartClass(int) const override { return m_iClass; }
-    NiNode* GetWheelNode(int i, int p) const override
-    {
-        CKartVisual* pkVisual = m_spSet ? m_spSet->GetVisual(i) : nullptr;
-        return pkVisual ? pkVisual->GetWheel(p) : nullptr;
-    }
-    void GetWheelOffsets(int i, NiVec3* pkFour) const override
-    {
-        if (CKartVisual* pkVisual = m_spSet ? m_spSet->GetVisual(i) : nullptr) {
-            for (int p = 0; p < 4; ++p)
-                pkFour[p] = pkVisual->GetWheelOffset(p);
-        }
-    }
-    void Load() override
-    {
-        m_kSettings.m_bKartShading = true;
-        m_kLinks.pkTextures = &m_kTextures;
-        m_kLinks.pkSettings = &m_kSettings;
-        m_kLinks.iKartClass = m_iClass;
-        m_spSet = std::make_unique<CKartSet>(*this, m_kLinks);
-        const char* const CLASSES[3] = {"100", "125", "250"};
-        const char* const WORDS[8] = {"blanc", "bleu", "jaune", "noir", "gold", "rouge", "vert", "violet"};
-        const char* const WORDS_250[8] = {"eagle", "racer1", "snake", "bones", "flame", "dragon", "racer2", "racer3"};
-        for (int i = 0; i < 8; ++i) {
-            const std::string kModel = std::string("Data\\kart\\ckart_") + CLASSES[m_iClass] + "cc_" +
-                                       (i % 3 == 0 ? "low" : i % 3 == 1 ? "med" : "high") + ".nif";
-            const std::string kWord = m_iClass == 2 ? WORDS_250[i] : WORDS[i];
-            const std::string kSkin = std::string("Data\\kart\\k_skin_") + CLASSES[m_iClass] + "_" + kWord + ".tga";
-            const std::string kPilot = "Data\\kart\\p_skin_pilote_" + kWord + ".tga";
-            m_spSet->SetKartEntry(i, kModel.c_str(), kSkin.c_str(), kPilot.c_str(), 7 + 11 * i, m_iClass, kPilot.c_str());
-        }
-        m_spSet->SetKartCount(8);
-        m_bLoaded = m_spSet->Load();
-    }
-    void Start() override
-    {
-        if (m_spSet)
-            m_spSet->Start();
-    }
-    void Unload() override
-    {
-        if (m_spSet)
-            m_spSet->Unload();
-    }
-    void Update(float fTime) override
-    {
-        if (m_spSet)
-            m_spSet->Update(fTime);
-    }
-};
-
 struct Window {
     HWND m_hWnd = d3dtest::MakeWindow(64, 48);
     ~Window() { DestroyWindow(m_hWnd); }
@@ -439,15 +360,35 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 ASSERT_TRUE(pkDevice->GetRenderer());
                 kScene.SetContext(&kContext);
                 InstallRaceEffects(kScene);
-                auto spKarts = std::make_unique<EightKarts>();
-                EightKarts* pkKarts = spKarts.get();
-                pkKarts->m_pkScene = &kScene;
-                pkKarts->m_iClass = iClass;
-                pkKarts->m_kTrackPath = "Data\\circuits\\" + kStem;
+                // Eight karts of the site's class, each colour, number and resolution.
+                NamedTextures kTextures;
+                CRenderSettings kSettings;
+                kSettings.m_bKartShading = true;
+                KartSceneLinks kLinks;
+                kLinks.pkTextures = &kTextures;
+                kLinks.pkSettings = &kSettings;
+                kLinks.iKartClass = iClass;
+                std::unique_ptr<IKartSet> spKarts = CreateRaceKartSet(kScene, kLinks);
+                auto* pkKarts = dynamic_cast<CRaceKartSet*>(spKarts.get());
+                ASSERT_TRUE(pkKarts);
                 kScene.SetKartSet(std::move(spKarts));
                 kScene.SetTrackPath(("Data\\circuits\\" + kStem).c_str());
+                kScene.SetKartCount(8);
+                const char* const CLASSES[3] = {"100", "125", "250"};
+                const char* const WORDS[8] = {"blanc", "bleu", "jaune", "noir", "gold", "rouge", "vert", "violet"};
+                const char* const WORDS_250[8] = {"eagle", "racer1", "snake", "bones", "flame", "dragon", "racer2",
+                                                  "racer3"};
+                for (int i = 0; i < 8; ++i) {
+                    const std::string kModel = std::string("Data\\kart\\ckart_") + CLASSES[iClass] + "cc_" +
+                                               (i % 3 == 0 ? "low" : i % 3 == 1 ? "med" : "high") + ".nif";
+                    const std::string kWord = iClass == 2 ? WORDS_250[i] : WORDS[i];
+                    const std::string kSkin = std::string("Data\\kart\\k_skin_") + CLASSES[iClass] + "_" + kWord + ".tga";
+                    const std::string kPilot = "Data\\kart\\p_skin_pilote_" + kWord + ".tga";
+                    pkKarts->SetContestantPilotSkin(i, kPilot.c_str());
+                    ASSERT_TRUE(kScene.SetKartEntry(i, kModel.c_str(), kSkin.c_str(), kPilot.c_str(), 7 + 11 * i, iClass));
+                }
                 ASSERT_TRUE(kScene.Load());
-                ASSERT_TRUE(pkKarts->m_bLoaded);
+                ASSERT_TRUE(pkKarts->IsLoaded());
                 kScene.Start();
 
                 // The track's parts: sky layers in the sky scene, sectors with sections,
@@ -500,7 +441,7 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 EXPECT_EQ(iOutside, 0);
                 EXPECT_EQ(iJumps, 0);
                 for (int i = 0; i < 8; ++i)
-                    EXPECT_NE(pkTrack->FindSector(pkKarts->m_spSet->GetGridPosition(i), false), 255) << "grid slot " << i;
+                    EXPECT_NE(pkTrack->FindSector(pkKarts->GetGridPosition(i), false), 255) << "grid slot " << i;
                 pkLine->UpdateSubtree(0.0f);
                 ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE));
                 EXPECT_GE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE)->GetRigCount(), 4);
@@ -532,16 +473,16 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 kSetup.m_kAI[0] = false;
                 for (int i = 0; i < 8; ++i) {
                     std::array<NiVec3, 4> kWheels;
-                    for (int w = 0; w < 4; ++w)
-                        kWheels[w] = pkKarts->m_spSet->GetVisual(i)->GetWheelOffset(w);
+                    pkKarts->GetWheelOffsets(i, kWheels.data());
                     kSetup.m_kWheelPositions.push_back(kWheels);
+                    kSetup.m_kShadowQuads.push_back(pkKarts->GetShadowQuad(i));
                 }
                 // The race mode puts the karts on their grid slots.
                 std::vector<float> kGridY;
                 for (int i = 0; i < 8; ++i) {
-                    NiNode* pkKart = pkKarts->m_spSet->GetKartNode(i);
-                    pkKart->m_localTranslate = pkKarts->m_spSet->GetGridPosition(i);
-                    pkKart->m_localRotate = pkKarts->m_spSet->GetGridRotation(i).ToRotation();
+                    NiNode* pkKart = pkKarts->GetKartNode(i);
+                    pkKart->m_localTranslate = pkKarts->GetGridPosition(i);
+                    pkKart->m_localRotate = pkKarts->GetGridRotation(i).ToRotation();
                     pkKart->UpdateSubtree(0.0f);
                     kGridY.push_back(pkKart->m_worldTranslate.y);
                 }
