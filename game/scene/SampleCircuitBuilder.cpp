@@ -243,6 +243,17 @@ NiNode* Marker(const std::string& kName, const NiVec3& kAt)
     return pkNode;
 }
 
+// The turn about y that takes +z to the horizontal direction.
+NiMat3 FacingRotation(const NiVec3& kDirection)
+{
+    const float fAngle = std::atan2(kDirection.x, kDirection.z);
+    NiMat3 kRotation;
+    kRotation.MakeYRotation(fAngle);
+    if ((kRotation * NiVec3(0, 0, 1) - kDirection).SqrLength() > 1e-3f)
+        kRotation.MakeYRotation(-fAngle);
+    return kRotation;
+}
+
 // Adds the shape of each non-empty mesh to the node; answers the triangles added.
 int AddShapes(NiNode* pkNode, std::initializer_list<std::pair<const Mesh*, const char*>> kMeshes)
 {
@@ -520,12 +531,7 @@ Built Build(const CircuitParams& p)
         std::snprintf(acName, sizeof(acName), "start%02d", n);
         NiNode* pkStart = Marker(acName, kAt);
         // The kart's forward axis is +z: turn it to the direction of travel.
-        const float fAngle = std::atan2(kDirection.x, kDirection.z);
-        NiMat3 kRotation;
-        kRotation.MakeYRotation(fAngle);
-        if ((kRotation * NiVec3(0, 0, 1) - kDirection).SqrLength() > 1e-3f)
-            kRotation.MakeYRotation(-fAngle);
-        pkStart->m_localRotate = kRotation;
+        pkStart->m_localRotate = FacingRotation(kDirection);
         pkTrack->InsertChild(pkStart);
         if (n > 1) {
             std::snprintf(acName, sizeof(acName), "position depart %02d", n);
@@ -551,7 +557,11 @@ Built Build(const CircuitParams& p)
         }
         NiVec3 kGrid, kDirection;
         CircuitGridSlot(p, kLayout, 1, kGrid, kDirection);
-        pkTrack->InsertChild(Marker("intro travelling position dummy 01", kGrid + kDirection * 25.0f + NiVec3(0, 8, 0)));
+        // The intro flight's path is laid out in this node's frame: standing at the first
+        // grid slot and turned like it (+z ahead), the flight ends behind and beside it.
+        NiNode* pkIntro = Marker("intro travelling position dummy 01", kGrid);
+        pkIntro->m_localRotate = FacingRotation(kDirection);
+        pkTrack->InsertChild(pkIntro);
         pkTrack->InsertChild(Marker("intro travelling target dummy 01", kGrid));
         std::vector<NiVec3> kOutside;
         for (int i = 0; i < N; i += 4)
