@@ -291,12 +291,292 @@ bool Covered(const CircuitParams& p, int iRacingNode)
 
 namespace {
 
+// The model being built and what its parts are placed by.
 struct Built {
     NiRef<NiNode> m_spTop;
+    NiNode* m_pkTrack = nullptr;  // "New Track Node"
+    std::vector<NiNode*> m_kSections;
     CircuitLayout m_kLayout;
     std::vector<NiVec3> m_kRacing;
     CircuitSummary m_kSummary;
 };
+
+// Ground meshes for the physics: the road, in groups of sectors, two halves each.
+void AddGround(const CircuitParams& p, const CircuitLayout& kLayout, Built& kParts)
+{
+    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
+    [[maybe_unused]] const int N = static_cast<int>(S.size());
+    [[maybe_unused]] const float L = kLayout.m_fLength;
+    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
+    [[maybe_unused]] const float fOut = W + p.m_fVerge;
+    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    NiNode* pkTrack = kParts.m_pkTrack;
+    {
+        const int iGroups = std::max(1, kLayout.m_iSectors / 6);
+        std::vector<std::unique_ptr<Mesh>> kLeft, kRight;
+        for (int g = 0; g < iGroups; ++g) {
+            kLeft.push_back(std::make_unique<Mesh>(nullptr));
+            kRight.push_back(std::make_unique<Mesh>(nullptr));
+        }
+        for (int i = 0; i < N; ++i) {
+            const CrossSection& a = S[i];
+            const CrossSection& b = S[(i + 1) % N];
+            const int g = std::min(iGroups - 1, a.sector * iGroups / kLayout.m_iSectors);
+            kLeft[g]->Quad(CircuitPoint(a, -W - 0.3f), CircuitPoint(a, 0), CircuitPoint(b, 0), CircuitPoint(b, -W - 0.3f), 0, 0, 1, 1, kUp);
+            kRight[g]->Quad(CircuitPoint(a, 0), CircuitPoint(a, W + 0.3f), CircuitPoint(b, W + 0.3f), CircuitPoint(b, 0), 0, 0, 1, 1, kUp);
+        }
+        for (int g = 0; g < iGroups; ++g) {
+            char acName[32];
+            std::snprintf(acName, sizeof(acName), "sol %02d", g + 1);
+            NiNode* pkGround = NamedNode(acName);
+            AddShapes(pkGround, {{kLeft[g].get(), "left"}, {kRight[g].get(), "right"}});
+            pkTrack->InsertChild(pkGround);
+        }
+    }
+}
+
+// The terrain round the track.
+void AddTerrain(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
+{
+    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
+    [[maybe_unused]] const int N = static_cast<int>(S.size());
+    [[maybe_unused]] const float L = kLayout.m_fLength;
+    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
+    [[maybe_unused]] const float fOut = W + p.m_fVerge;
+    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    NiNode* pkTrack = kParts.m_pkTrack;
+    {
+        Mesh kTerrain(t.m_spGround), kFar(t.m_spGround);
+        const float y = kLayout.m_fMinY - 0.6f;
+        const float x0 = kLayout.m_kMin.x - 150.0f, x1 = kLayout.m_kMax.x + 150.0f;
+        const float z0 = kLayout.m_kMin.z - 150.0f, z1 = kLayout.m_kMax.z + 150.0f;
+        const int iTiles = 8;
+        for (int a = 0; a < iTiles; ++a) {
+            for (int b = 0; b < iTiles; ++b) {
+                const float xa = x0 + (x1 - x0) * a / iTiles, xb = x0 + (x1 - x0) * (a + 1) / iTiles;
+                const float za = z0 + (z1 - z0) * b / iTiles, zb = z0 + (z1 - z0) * (b + 1) / iTiles;
+                Mesh& kMesh = (a + b) % 2 ? kFar : kTerrain;
+                kMesh.Quad({xa, y, za}, {xb, y, za}, {xb, y, zb}, {xa, y, zb}, xa / 16.0f, za / 16.0f, xb / 16.0f,
+                           zb / 16.0f, kUp, 0.8f);
+            }
+        }
+        NiNode* pkTerrain = NamedNode("terrain");
+        kParts.m_kSummary.m_iTriangles += AddShapes(pkTerrain, {{&kTerrain, "terrain a"}, {&kFar, "terrain b"}});
+        pkTrack->InsertChild(pkTerrain);
+    }
+}
+
+// Start gantry over the finish line: two posts and a banner.
+void AddGantry(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
+{
+    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
+    [[maybe_unused]] const int N = static_cast<int>(S.size());
+    [[maybe_unused]] const float L = kLayout.m_fLength;
+    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
+    [[maybe_unused]] const float fOut = W + p.m_fVerge;
+    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    {
+        const CrossSection& k = S[0];
+        Mesh kPosts(t.m_spWall), kBanner(t.m_spBanner);
+        for (float u : {-W - 0.8f, W + 0.8f}) {
+            const NiVec3 c = CircuitPoint(k, u);
+            const NiVec3 dx = k.d * 0.25f, dz = k.n * 0.25f, h(0, 5.5f, 0);
+            kPosts.Quad(c - dx - dz, c + dx - dz, c + dx - dz + h, c - dx - dz + h, 0, 0, 1, 4, -k.n);
+            kPosts.Quad(c - dx + dz, c + dx + dz, c + dx + dz + h, c - dx + dz + h, 0, 0, 1, 4, k.n);
+            kPosts.Quad(c - dx - dz, c - dx + dz, c - dx + dz + h, c - dx - dz + h, 0, 0, 1, 4, -k.d);
+            kPosts.Quad(c + dx - dz, c + dx + dz, c + dx + dz + h, c + dx - dz + h, 0, 0, 1, 4, k.d);
+        }
+        const NiVec3 l = CircuitPoint(k, -W - 0.8f, 4.2f), r = CircuitPoint(k, W + 0.8f, 4.2f), h(0, 1.3f, 0);
+        // Read from the grid: the text runs left to right as seen against the direction of travel.
+        kBanner.Quad(l, r, r + h, l + h, 1, 1, 0, 0, kNone);
+        NiNode* pkGantry = NamedNode("start gantry");
+        AddShapes(pkGantry, {{&kPosts, "posts"}, {&kBanner, "banner"}});
+        kParts.m_kSections[S[0].sector]->InsertChild(pkGantry);
+    }
+}
+
+// Grid, racing line, finish, mini-map corners, cameras.
+void AddMarkers(const CircuitParams& p, const CircuitLayout& kLayout, Built& kParts)
+{
+    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
+    [[maybe_unused]] const int N = static_cast<int>(S.size());
+    [[maybe_unused]] const float L = kLayout.m_fLength;
+    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
+    [[maybe_unused]] const float fOut = W + p.m_fVerge;
+    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    NiNode* pkTrack = kParts.m_pkTrack;
+    for (int n = 1; n <= 8; ++n) {
+        NiVec3 kAt, kDirection;
+        CircuitGridSlot(p, kLayout, n, kAt, kDirection);
+        char acName[32];
+        std::snprintf(acName, sizeof(acName), "start%02d", n);
+        NiNode* pkStart = Marker(acName, kAt);
+        // The kart's forward axis is +z: turn it to the direction of travel.
+        pkStart->m_localRotate = FacingRotation(kDirection);
+        pkTrack->InsertChild(pkStart);
+        if (n > 1) {
+            std::snprintf(acName, sizeof(acName), "position depart %02d", n);
+            pkTrack->InsertChild(Marker(acName, kAt));
+        }
+    }
+    {
+        NiNode* pkLine = Marker("position depart 01", kParts.m_kRacing[0]);
+        AttachPathController(pkLine, kParts.m_kRacing, static_cast<float>(kParts.m_kRacing.size()), true);
+        pkTrack->InsertChild(pkLine);
+        pkTrack->InsertChild(Marker("arrivee dummy 01", S[0].c));
+        pkTrack->InsertChild(Marker("position01", NiVec3(kLayout.m_kMin.x, kLayout.m_fMinY, kLayout.m_kMin.z)));
+        pkTrack->InsertChild(Marker("position02", NiVec3(kLayout.m_kMax.x, kLayout.m_fMinY, kLayout.m_kMax.z)));
+    }
+    {
+        const int iCameras = std::clamp(static_cast<int>(L / 90.0f), 4, 31);
+        for (int c = 0; c < iCameras; ++c) {
+            const CrossSection& k = CircuitSectionAt(kLayout, L * c / iCameras + 20.0f);
+            const float u = (k.k >= 0.0f ? -1.0f : 1.0f) * (fOut + 4.0f);
+            char acName[32];
+            std::snprintf(acName, sizeof(acName), "follow cam%02d", c + 1);
+            pkTrack->InsertChild(Marker(acName, CircuitPoint(k, u, 5.0f)));
+        }
+        NiVec3 kGrid, kDirection;
+        CircuitGridSlot(p, kLayout, 1, kGrid, kDirection);
+        // The intro flight's path is laid out in this node's frame: standing at the first
+        // grid slot and turned like it (+z ahead), the flight ends behind and beside it.
+        NiNode* pkIntro = Marker("intro travelling position dummy 01", kGrid);
+        pkIntro->m_localRotate = FacingRotation(kDirection);
+        pkTrack->InsertChild(pkIntro);
+        pkTrack->InsertChild(Marker("intro travelling target dummy 01", kGrid));
+        std::vector<NiVec3> kOutside;
+        for (int i = 0; i < N; i += 4)
+            kOutside.push_back(CircuitPoint(S[i], -fOut - 10.0f, 6.0f));
+        NiNode* pkOutside = NamedNode("dummy outside path");
+        AttachPathController(pkOutside, kOutside, 40.0f, true);
+        pkTrack->InsertChild(pkOutside);
+    }
+}
+
+// Trees and panels beside the track, drawn as billboards.
+void AddTrees(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
+{
+    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
+    [[maybe_unused]] const int N = static_cast<int>(S.size());
+    [[maybe_unused]] const float L = kLayout.m_fLength;
+    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
+    [[maybe_unused]] const float fOut = W + p.m_fVerge;
+    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    NiNode* pkTrack = kParts.m_pkTrack;
+    {
+        const int iTrees = std::clamp(static_cast<int>(L / 60.0f), 8, 30);
+        for (int b = 0; b < iTrees; ++b) {
+            const CrossSection& k = CircuitSectionAt(kLayout, L * (b + 0.5f) / iTrees);
+            const float fSide = (SampleHash(p.m_iSite, b) < 0.5f) ? -1.0f : 1.0f;
+            // Trees stand outside the corners' outer edge, clear of the road.
+            const float u = (k.k * fSide > 0.0f ? -fSide : fSide) * (fOut + 6.0f + 10.0f * SampleHash(p.m_iSite, b, 1));
+            NiVec3 c = CircuitPoint(k, u);
+            c.y = kLayout.m_fMinY - 0.6f;
+            const float h = 7.0f + 4.0f * SampleHash(p.m_iSite, b, 2), w = h * 0.3f;
+            // A billboard: the node stands at the tree's foot and its one child, a quad in
+            // the node's x-y plane facing +z, is turned towards the camera.
+            Mesh kTree(t.m_spTree, true);
+            kTree.Quad({-w, 0, 0}, {w, 0, 0}, {w, h, 0}, {-w, h, 0}, 0, 1, 1, 0, NiVec3(0, 0, 1));
+            char acName[32];
+            std::snprintf(acName, sizeof(acName), "billboard tree %02d", b + 1);
+            NiNode* pkTree = Marker(acName, c);
+            AddShapes(pkTree, {{&kTree, "tree"}});
+            pkTrack->InsertChild(pkTree);
+        }
+    }
+}
+
+// Lake (and the waterfall above it) in the infield.
+void AddWater(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
+{
+    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
+    [[maybe_unused]] const int N = static_cast<int>(S.size());
+    [[maybe_unused]] const float L = kLayout.m_fLength;
+    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
+    [[maybe_unused]] const float fOut = W + p.m_fVerge;
+    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    NiNode* pkTrack = kParts.m_pkTrack;
+    const NiVec3 kMid((kLayout.m_kMin.x + kLayout.m_kMax.x) * 0.5f, kLayout.m_fMinY - 0.5f,
+                      (kLayout.m_kMin.z + kLayout.m_kMax.z) * 0.5f);
+    float fClear = 1e9f;
+    for (const CrossSection& k : S) {
+        NiVec3 d = k.c - kMid;
+        d.y = 0.0f;
+        fClear = std::min(fClear, d.Length() - fOut - 3.0f);
+    }
+    if (p.m_bLake && fClear > 10.0f) {
+        const float r = std::min(fClear * 0.7f, 40.0f);
+        Mesh kLake(t.m_spWater, true);
+        const int iSides = 16;
+        for (int q = 0; q < iSides; ++q) {
+            const float a0 = 2 * PI * q / iSides, a1 = 2 * PI * (q + 1) / iSides;
+            const NiVec3 e0 = kMid + NiVec3(std::cos(a0), 0, std::sin(a0)) * r;
+            const NiVec3 e1 = kMid + NiVec3(std::cos(a1), 0, std::sin(a1)) * r;
+            kLake.Quad(kMid, e0, e1, kMid + (e0 + e1 - kMid * 2.0f) * 0.01f, 0.5f, 0.5f, 1.0f, 1.0f, kUp);
+        }
+        if (NiTriShape* pkLake = kLake.Make("transparent lac"))
+            pkTrack->InsertChild(pkLake);
+        if (p.m_bWaterfall) {
+            Mesh kFall(t.m_spWaterfall, true);
+            const NiVec3 c = kMid + NiVec3(0, 0, r * 0.8f);
+            kFall.Quad(c + NiVec3(-5, 0, 0), c + NiVec3(5, 0, 0), c + NiVec3(5, 9, 0), c + NiVec3(-5, 9, 0), 0, 1, 1, 0,
+                       kNone);
+            if (NiTriShape* pkFall = kFall.Make("waterfall"))
+                pkTrack->InsertChild(pkFall);
+        }
+    }
+}
+
+// Sky: a coloured drum round the track and a cloud layer above.
+void AddSky(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
+{
+    const NiVec3 kMid((kLayout.m_kMin.x + kLayout.m_kMax.x) * 0.5f, kLayout.m_fMinY - 0.5f,
+                      (kLayout.m_kMin.z + kLayout.m_kMax.z) * 0.5f);
+    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
+    [[maybe_unused]] const int N = static_cast<int>(S.size());
+    [[maybe_unused]] const float L = kLayout.m_fLength;
+    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
+    [[maybe_unused]] const float fOut = W + p.m_fVerge;
+    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    NiNode* pkTrack = kParts.m_pkTrack;
+    {
+        Mesh kDrum(t.m_spSky), kCap(t.m_spSky);
+        const float R = 900.0f, y0 = kLayout.m_fMinY - 100.0f, y1 = kLayout.m_fMinY + 350.0f, y2 = kLayout.m_fMinY + 500.0f;
+        const int iSides = 16;
+        const NiVec3 c(kMid.x, 0, kMid.z);
+        for (int q = 0; q < iSides; ++q) {
+            const float a0 = 2 * PI * q / iSides, a1 = 2 * PI * (q + 1) / iSides;
+            const NiVec3 e0 = c + NiVec3(std::cos(a0), 0, std::sin(a0)) * R;
+            const NiVec3 e1 = c + NiVec3(std::cos(a1), 0, std::sin(a1)) * R;
+            const NiVec3 kIn = (c - (e0 + e1) * 0.5f);
+            kDrum.Quad(NiVec3(e0.x, y0, e0.z), NiVec3(e1.x, y0, e1.z), NiVec3(e1.x, y1, e1.z), NiVec3(e0.x, y1, e0.z),
+                       0.0f, 1.0f, 1.0f, 0.0f, kIn);
+            kCap.Quad(NiVec3(e0.x, y1, e0.z), NiVec3(e1.x, y1, e1.z), NiVec3(c.x, y2, c.z), NiVec3(c.x, y2, c.z),
+                      {0, 0}, {1, 0}, {1, 0}, {0, 0}, kIn + NiVec3(0, -R, 0));
+        }
+        NiNode* pkSky = NamedNode("sky");
+        AddShapes(pkSky, {{&kDrum, "sky drum"}, {&kCap, "sky cap"}});
+        kParts.m_spTop->InsertChild(pkSky);
+        Mesh kClouds(t.m_spClouds, true), kHigh(t.m_spClouds, true);
+        const float s = 1200.0f, h = kLayout.m_fMinY + 220.0f;
+        kClouds.Quad({c.x - s, h, c.z - s}, {c.x + s, h, c.z - s}, {c.x + s, h, c.z + s}, {c.x - s, h, c.z + s}, 0, 0, 6,
+                     6, NiVec3(0, -1, 0));
+        kHigh.Quad({c.x - s, h + 60, c.z - s}, {c.x + s, h + 60, c.z - s}, {c.x + s, h + 60, c.z + s},
+                   {c.x - s, h + 60, c.z + s}, 0.3f, 0.2f, 4.3f, 4.2f, NiVec3(0, -1, 0));
+        NiNode* pkClouds = NamedNode("sky02");
+        AddShapes(pkClouds, {{&kClouds, "clouds low"}, {&kHigh, "clouds high"}});
+        kParts.m_spTop->InsertChild(pkClouds);
+
+        // The sun: a billboard whose one child is the disc the lens flare follows.
+        Mesh kSun(t.m_spSun, true);
+        const float r = 40.0f;
+        kSun.Quad({-r, -r, 0}, {r, -r, 0}, {r, r, 0}, {-r, r, 0}, 0, 1, 1, 0, NiVec3(0, 0, 1));
+        NiNode* pkSun = Marker("billboard sun", c + NiVec3(350.0f, kLayout.m_fMinY + 300.0f, 250.0f));
+        AddShapes(pkSun, {{&kSun, "sun"}});
+        pkTrack->InsertChild(pkSun);
+    }
+}
+
 
 Built Build(const CircuitParams& p)
 {
@@ -321,6 +601,7 @@ Built Build(const CircuitParams& p)
 
     kBuilt.m_spTop = NamedNode("Scene Root");
     NiNode* pkTrack = NamedNode("New Track Node");
+    kBuilt.m_pkTrack = pkTrack;
     kBuilt.m_spTop->InsertChild(pkTrack);
     // Depth test and write for the whole track (the race scene sets its own as well).
     auto* pkDepth = new NiZBufferProperty();
@@ -348,7 +629,7 @@ Built Build(const CircuitParams& p)
     kSummary.m_iKerbs = iCorners;
 
     // The sections.
-    std::vector<NiNode*> kSections;
+    std::vector<NiNode*>& kSections = kBuilt.m_kSections;
     for (int iSector = 0; iSector < kLayout.m_iSectors; ++iSector) {
         char acName[32];
         std::snprintf(acName, sizeof(acName), "Section %d", iSector);
@@ -458,210 +739,13 @@ Built Build(const CircuitParams& p)
         kSections[k.sector]->InsertChild(pkKerb);
     }
 
-    // Ground meshes for the physics: the road, in groups of sectors, two halves each.
-    {
-        const int iGroups = std::max(1, kLayout.m_iSectors / 6);
-        std::vector<std::unique_ptr<Mesh>> kLeft, kRight;
-        for (int g = 0; g < iGroups; ++g) {
-            kLeft.push_back(std::make_unique<Mesh>(nullptr));
-            kRight.push_back(std::make_unique<Mesh>(nullptr));
-        }
-        for (int i = 0; i < N; ++i) {
-            const CrossSection& a = S[i];
-            const CrossSection& b = S[(i + 1) % N];
-            const int g = std::min(iGroups - 1, a.sector * iGroups / kLayout.m_iSectors);
-            kLeft[g]->Quad(CircuitPoint(a, -W - 0.3f), CircuitPoint(a, 0), CircuitPoint(b, 0), CircuitPoint(b, -W - 0.3f), 0, 0, 1, 1, kUp);
-            kRight[g]->Quad(CircuitPoint(a, 0), CircuitPoint(a, W + 0.3f), CircuitPoint(b, W + 0.3f), CircuitPoint(b, 0), 0, 0, 1, 1, kUp);
-        }
-        for (int g = 0; g < iGroups; ++g) {
-            char acName[32];
-            std::snprintf(acName, sizeof(acName), "sol %02d", g + 1);
-            NiNode* pkGround = NamedNode(acName);
-            AddShapes(pkGround, {{kLeft[g].get(), "left"}, {kRight[g].get(), "right"}});
-            pkTrack->InsertChild(pkGround);
-        }
-    }
-
-    // The terrain round the track.
-    {
-        Mesh kTerrain(t.m_spGround), kFar(t.m_spGround);
-        const float y = kLayout.m_fMinY - 0.6f;
-        const float x0 = kLayout.m_kMin.x - 150.0f, x1 = kLayout.m_kMax.x + 150.0f;
-        const float z0 = kLayout.m_kMin.z - 150.0f, z1 = kLayout.m_kMax.z + 150.0f;
-        const int iTiles = 8;
-        for (int a = 0; a < iTiles; ++a) {
-            for (int b = 0; b < iTiles; ++b) {
-                const float xa = x0 + (x1 - x0) * a / iTiles, xb = x0 + (x1 - x0) * (a + 1) / iTiles;
-                const float za = z0 + (z1 - z0) * b / iTiles, zb = z0 + (z1 - z0) * (b + 1) / iTiles;
-                Mesh& kMesh = (a + b) % 2 ? kFar : kTerrain;
-                kMesh.Quad({xa, y, za}, {xb, y, za}, {xb, y, zb}, {xa, y, zb}, xa / 16.0f, za / 16.0f, xb / 16.0f,
-                           zb / 16.0f, kUp, 0.8f);
-            }
-        }
-        NiNode* pkTerrain = NamedNode("terrain");
-        kSummary.m_iTriangles += AddShapes(pkTerrain, {{&kTerrain, "terrain a"}, {&kFar, "terrain b"}});
-        pkTrack->InsertChild(pkTerrain);
-    }
-
-    // Start gantry over the finish line: two posts and a banner.
-    {
-        const CrossSection& k = S[0];
-        Mesh kPosts(t.m_spWall), kBanner(t.m_spBanner);
-        for (float u : {-W - 0.8f, W + 0.8f}) {
-            const NiVec3 c = CircuitPoint(k, u);
-            const NiVec3 dx = k.d * 0.25f, dz = k.n * 0.25f, h(0, 5.5f, 0);
-            kPosts.Quad(c - dx - dz, c + dx - dz, c + dx - dz + h, c - dx - dz + h, 0, 0, 1, 4, -k.n);
-            kPosts.Quad(c - dx + dz, c + dx + dz, c + dx + dz + h, c - dx + dz + h, 0, 0, 1, 4, k.n);
-            kPosts.Quad(c - dx - dz, c - dx + dz, c - dx + dz + h, c - dx - dz + h, 0, 0, 1, 4, -k.d);
-            kPosts.Quad(c + dx - dz, c + dx + dz, c + dx + dz + h, c + dx - dz + h, 0, 0, 1, 4, k.d);
-        }
-        const NiVec3 l = CircuitPoint(k, -W - 0.8f, 4.2f), r = CircuitPoint(k, W + 0.8f, 4.2f), h(0, 1.3f, 0);
-        // Read from the grid: the text runs left to right as seen against the direction of travel.
-        kBanner.Quad(l, r, r + h, l + h, 1, 1, 0, 0, kNone);
-        NiNode* pkGantry = NamedNode("start gantry");
-        AddShapes(pkGantry, {{&kPosts, "posts"}, {&kBanner, "banner"}});
-        kSections[S[0].sector]->InsertChild(pkGantry);
-    }
-
-    // Grid, racing line, finish, mini-map corners, cameras.
-    for (int n = 1; n <= 8; ++n) {
-        NiVec3 kAt, kDirection;
-        CircuitGridSlot(p, kLayout, n, kAt, kDirection);
-        char acName[32];
-        std::snprintf(acName, sizeof(acName), "start%02d", n);
-        NiNode* pkStart = Marker(acName, kAt);
-        // The kart's forward axis is +z: turn it to the direction of travel.
-        pkStart->m_localRotate = FacingRotation(kDirection);
-        pkTrack->InsertChild(pkStart);
-        if (n > 1) {
-            std::snprintf(acName, sizeof(acName), "position depart %02d", n);
-            pkTrack->InsertChild(Marker(acName, kAt));
-        }
-    }
-    {
-        NiNode* pkLine = Marker("position depart 01", kBuilt.m_kRacing[0]);
-        AttachPathController(pkLine, kBuilt.m_kRacing, static_cast<float>(iNodes), true);
-        pkTrack->InsertChild(pkLine);
-        pkTrack->InsertChild(Marker("arrivee dummy 01", S[0].c));
-        pkTrack->InsertChild(Marker("position01", NiVec3(kLayout.m_kMin.x, kLayout.m_fMinY, kLayout.m_kMin.z)));
-        pkTrack->InsertChild(Marker("position02", NiVec3(kLayout.m_kMax.x, kLayout.m_fMinY, kLayout.m_kMax.z)));
-    }
-    {
-        const int iCameras = std::clamp(static_cast<int>(L / 90.0f), 4, 31);
-        for (int c = 0; c < iCameras; ++c) {
-            const CrossSection& k = CircuitSectionAt(kLayout, L * c / iCameras + 20.0f);
-            const float u = (k.k >= 0.0f ? -1.0f : 1.0f) * (fOut + 4.0f);
-            char acName[32];
-            std::snprintf(acName, sizeof(acName), "follow cam%02d", c + 1);
-            pkTrack->InsertChild(Marker(acName, CircuitPoint(k, u, 5.0f)));
-        }
-        NiVec3 kGrid, kDirection;
-        CircuitGridSlot(p, kLayout, 1, kGrid, kDirection);
-        // The intro flight's path is laid out in this node's frame: standing at the first
-        // grid slot and turned like it (+z ahead), the flight ends behind and beside it.
-        NiNode* pkIntro = Marker("intro travelling position dummy 01", kGrid);
-        pkIntro->m_localRotate = FacingRotation(kDirection);
-        pkTrack->InsertChild(pkIntro);
-        pkTrack->InsertChild(Marker("intro travelling target dummy 01", kGrid));
-        std::vector<NiVec3> kOutside;
-        for (int i = 0; i < N; i += 4)
-            kOutside.push_back(CircuitPoint(S[i], -fOut - 10.0f, 6.0f));
-        NiNode* pkOutside = NamedNode("dummy outside path");
-        AttachPathController(pkOutside, kOutside, 40.0f, true);
-        pkTrack->InsertChild(pkOutside);
-    }
-
-    // Trees and panels beside the track, drawn as billboards.
-    {
-        const int iTrees = std::clamp(static_cast<int>(L / 60.0f), 8, 30);
-        for (int b = 0; b < iTrees; ++b) {
-            const CrossSection& k = CircuitSectionAt(kLayout, L * (b + 0.5f) / iTrees);
-            const float fSide = (SampleHash(p.m_iSite, b) < 0.5f) ? -1.0f : 1.0f;
-            // Trees stand outside the corners' outer edge, clear of the road.
-            const float u = (k.k * fSide > 0.0f ? -fSide : fSide) * (fOut + 6.0f + 10.0f * SampleHash(p.m_iSite, b, 1));
-            NiVec3 c = CircuitPoint(k, u);
-            c.y = kLayout.m_fMinY - 0.6f;
-            const float h = 7.0f + 4.0f * SampleHash(p.m_iSite, b, 2), w = h * 0.3f;
-            // A billboard: the node stands at the tree's foot and its one child, a quad in
-            // the node's x-y plane facing +z, is turned towards the camera.
-            Mesh kTree(t.m_spTree, true);
-            kTree.Quad({-w, 0, 0}, {w, 0, 0}, {w, h, 0}, {-w, h, 0}, 0, 1, 1, 0, NiVec3(0, 0, 1));
-            char acName[32];
-            std::snprintf(acName, sizeof(acName), "billboard tree %02d", b + 1);
-            NiNode* pkTree = Marker(acName, c);
-            AddShapes(pkTree, {{&kTree, "tree"}});
-            pkTrack->InsertChild(pkTree);
-        }
-    }
-
-    // Lake (and the waterfall above it) in the infield.
-    const NiVec3 kMid((kLayout.m_kMin.x + kLayout.m_kMax.x) * 0.5f, kLayout.m_fMinY - 0.5f,
-                      (kLayout.m_kMin.z + kLayout.m_kMax.z) * 0.5f);
-    float fClear = 1e9f;
-    for (const CrossSection& k : S) {
-        NiVec3 d = k.c - kMid;
-        d.y = 0.0f;
-        fClear = std::min(fClear, d.Length() - fOut - 3.0f);
-    }
-    if (p.m_bLake && fClear > 10.0f) {
-        const float r = std::min(fClear * 0.7f, 40.0f);
-        Mesh kLake(t.m_spWater, true);
-        const int iSides = 16;
-        for (int q = 0; q < iSides; ++q) {
-            const float a0 = 2 * PI * q / iSides, a1 = 2 * PI * (q + 1) / iSides;
-            const NiVec3 e0 = kMid + NiVec3(std::cos(a0), 0, std::sin(a0)) * r;
-            const NiVec3 e1 = kMid + NiVec3(std::cos(a1), 0, std::sin(a1)) * r;
-            kLake.Quad(kMid, e0, e1, kMid + (e0 + e1 - kMid * 2.0f) * 0.01f, 0.5f, 0.5f, 1.0f, 1.0f, kUp);
-        }
-        if (NiTriShape* pkLake = kLake.Make("transparent lac"))
-            pkTrack->InsertChild(pkLake);
-        if (p.m_bWaterfall) {
-            Mesh kFall(t.m_spWaterfall, true);
-            const NiVec3 c = kMid + NiVec3(0, 0, r * 0.8f);
-            kFall.Quad(c + NiVec3(-5, 0, 0), c + NiVec3(5, 0, 0), c + NiVec3(5, 9, 0), c + NiVec3(-5, 9, 0), 0, 1, 1, 0,
-                       kNone);
-            if (NiTriShape* pkFall = kFall.Make("waterfall"))
-                pkTrack->InsertChild(pkFall);
-        }
-    }
-
-    // Sky: a coloured drum round the track and a cloud layer above.
-    {
-        Mesh kDrum(t.m_spSky), kCap(t.m_spSky);
-        const float R = 900.0f, y0 = kLayout.m_fMinY - 100.0f, y1 = kLayout.m_fMinY + 350.0f, y2 = kLayout.m_fMinY + 500.0f;
-        const int iSides = 16;
-        const NiVec3 c(kMid.x, 0, kMid.z);
-        for (int q = 0; q < iSides; ++q) {
-            const float a0 = 2 * PI * q / iSides, a1 = 2 * PI * (q + 1) / iSides;
-            const NiVec3 e0 = c + NiVec3(std::cos(a0), 0, std::sin(a0)) * R;
-            const NiVec3 e1 = c + NiVec3(std::cos(a1), 0, std::sin(a1)) * R;
-            const NiVec3 kIn = (c - (e0 + e1) * 0.5f);
-            kDrum.Quad(NiVec3(e0.x, y0, e0.z), NiVec3(e1.x, y0, e1.z), NiVec3(e1.x, y1, e1.z), NiVec3(e0.x, y1, e0.z),
-                       0.0f, 1.0f, 1.0f, 0.0f, kIn);
-            kCap.Quad(NiVec3(e0.x, y1, e0.z), NiVec3(e1.x, y1, e1.z), NiVec3(c.x, y2, c.z), NiVec3(c.x, y2, c.z),
-                      {0, 0}, {1, 0}, {1, 0}, {0, 0}, kIn + NiVec3(0, -R, 0));
-        }
-        NiNode* pkSky = NamedNode("sky");
-        AddShapes(pkSky, {{&kDrum, "sky drum"}, {&kCap, "sky cap"}});
-        kBuilt.m_spTop->InsertChild(pkSky);
-        Mesh kClouds(t.m_spClouds, true), kHigh(t.m_spClouds, true);
-        const float s = 1200.0f, h = kLayout.m_fMinY + 220.0f;
-        kClouds.Quad({c.x - s, h, c.z - s}, {c.x + s, h, c.z - s}, {c.x + s, h, c.z + s}, {c.x - s, h, c.z + s}, 0, 0, 6,
-                     6, NiVec3(0, -1, 0));
-        kHigh.Quad({c.x - s, h + 60, c.z - s}, {c.x + s, h + 60, c.z - s}, {c.x + s, h + 60, c.z + s},
-                   {c.x - s, h + 60, c.z + s}, 0.3f, 0.2f, 4.3f, 4.2f, NiVec3(0, -1, 0));
-        NiNode* pkClouds = NamedNode("sky02");
-        AddShapes(pkClouds, {{&kClouds, "clouds low"}, {&kHigh, "clouds high"}});
-        kBuilt.m_spTop->InsertChild(pkClouds);
-
-        // The sun: a billboard whose one child is the disc the lens flare follows.
-        Mesh kSun(t.m_spSun, true);
-        const float r = 40.0f;
-        kSun.Quad({-r, -r, 0}, {r, -r, 0}, {r, r, 0}, {-r, r, 0}, 0, 1, 1, 0, NiVec3(0, 0, 1));
-        NiNode* pkSun = Marker("billboard sun", c + NiVec3(350.0f, kLayout.m_fMinY + 300.0f, 250.0f));
-        AddShapes(pkSun, {{&kSun, "sun"}});
-        pkTrack->InsertChild(pkSun);
-    }
+    AddGround(p, kLayout, kBuilt);
+    AddTerrain(p, kLayout, t, kBuilt);
+    AddGantry(p, kLayout, t, kBuilt);
+    AddMarkers(p, kLayout, kBuilt);
+    AddTrees(p, kLayout, t, kBuilt);
+    AddWater(p, kLayout, t, kBuilt);
+    AddSky(p, kLayout, t, kBuilt);
     return kBuilt;
 }
 
