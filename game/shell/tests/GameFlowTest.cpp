@@ -12,6 +12,7 @@
 #include "game/shell/CTaskRunner.h"
 
 #include "game/shell/StringTable.h"
+#include "game/shell/tests/RenderDoubles.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -78,17 +79,12 @@ public:
     void PlayMenuMusic() override { Log("sound.PlayMenuMusic"); }
 };
 
-class FlowHud : public IInGameInterface {
+class FlowHud : public RecordingHud {
 public:
-    void Load() override {}
-    void Update(float) override {}
-    void Hide() override {}
-    void ShowFlag(int c) override { Log("hud.Flag " + std::to_string(c)); }
-    void OnLapCompleted(int, int, float) override {}
-    void AddMessage(const std::string& t, int, int) override { Log("hud.Add " + t); }
-    void RemoveMessage(const std::string& t) override { Log("hud.Remove " + t); }
-    void ClearMessages() override { Log("hud.Clear"); }
-    void ClosePopup() override {}
+    void ShowFlag(int c) override { ::Log("hud.Flag " + std::to_string(c)); }
+    void AddMessage(const std::string& t, int, int) override { ::Log("hud.Add " + t); }
+    void RemoveMessage(const std::string& t) override { ::Log("hud.Remove " + t); }
+    void ClearMessages() override { ::Log("hud.Clear"); }
 };
 
 class FlowRender : public CRenderDriver {
@@ -115,6 +111,7 @@ public:
     int GetGameType() override { return 0; }
     int GetSeriesKind() override { return 0; }
     void FailInput() override { Log("input failed"); }
+    std::unique_ptr<IKartPreview> CreateKartPreview() override { return nullptr; }
     bool quitting = false;
 };
 
@@ -226,6 +223,7 @@ public:
     int GetEndStatus(int k) const override { return status[size_t(k)]; }
     void SetEndStatus(int k, int s) override { status[size_t(k)] = s; }
     std::string GetContestantName(int s) const override { return "P" + std::to_string(s); }
+    int GetContestantRole(int) const override { return 0; }
     std::array<int, 8> status{};
 };
 
@@ -309,7 +307,7 @@ TEST(RenderDriverTest, KartMessagesNoticeAndIntroFlight) {
         void ClearFlags() override {}
         float GetFlowClock() override { return 0; }
         bool IsReplayAllowed() override { return false; }
-        void* GetKartPreview() override { return nullptr; }
+        IKartPreview* GetKartPreview() override { return nullptr; }
         int ready = 0;
     } events;
     SetRaceEvents(&events);
