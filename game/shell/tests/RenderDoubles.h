@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/NiVec3.h"
+#include "game/shell/IRaceEvents.h"
 #include "game/shell/RenderLinks.h"
 
 #include <string>
@@ -118,4 +119,30 @@ public:
     float progress = 0.0f;
     CCameraRig* current = nullptr;
     CKartVisual* ghost = nullptr;
+};
+
+// The game flow's race events as the render driver raises them: the local side's
+// readiness and the karts that left are recorded.
+class RecordingRaceEvents : public IRaceEvents, protected CallRecorder {
+public:
+    explicit RecordingRaceEvents(CallLog* pkLog = nullptr) : CallRecorder(pkLog) {}
+    void OnKartLeft(int k) override { Log("flow.KartLeft " + Num(k)); }
+    void OnRaceResults(const CNetRaceResults*) override {}
+    void OnRaceLoaded() override {}
+    void OnLocalReady() override {
+        ++ready;
+        Log("flow.LocalReady");
+    }
+    void OnStartSignal() override {}
+    void OnDialogAnswer(int) override {}
+    void RequestRace() override {}
+    void OnCountdown(float) override {}
+    void OnKartRaceEnd(int, int) override {}
+    bool IsDialogOpen() override { return false; }
+    void OnKartLap(int, int, float) override {}
+    void ClearFlags() override {}
+    float GetFlowClock() override { return 0.0f; }
+    bool IsReplayAllowed() override { return false; }
+    IKartPreview* GetKartPreview() override { return nullptr; }
+    int ready = 0;
 };
