@@ -56,7 +56,11 @@ public:
     void SetRaceSetup(const RaceSceneSetup& kSetup) { m_kSetup = kSetup; m_bHasSetup = true; }
     void ClearRaceSetup() { m_bHasSetup = false; }
     CRaceScene& GetScene() { return *m_pkScene; }
+    // The kart set and the effects, once, when every driver exists (the first race load
+    // calls it).
+    void InstallSceneParts();
     bool AreScenePartsInstalled() const { return m_bPartsInstalled; }
+    const KartSceneLinks& GetKartLinks() const { return m_kKartLinks; }
 
     // IRaceSceneLink.
     bool CreateRenderer(const CRenderSettings& kSettings, HWND hWindow) override;
@@ -105,8 +109,6 @@ public:
 
 private:
     static bool IsSlot(int iSlot) { return iSlot >= 0 && iSlot < CRaceScene::KART_SLOTS; }
-    // The kart set and the effects, once, when every driver exists.
-    void InstallSceneParts();
 
     std::unique_ptr<CRaceScene> m_pkScene;
     const CRenderDriver* m_pkRender = nullptr;
