@@ -9,6 +9,7 @@
 #include "game/scene/CKartVisual.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"
+#include "game/shell/InputEvent.h"
 #include "game/shell/RaceListeners.h"
 
 CRaceSceneLink::CRaceSceneLink() : m_pkScene(std::make_unique<CRaceScene>()) {
@@ -127,6 +128,12 @@ void CRaceSceneLink::Unload() {
     if (m_bRaceLoaded) m_pkScene->Unload();
     m_bRaceLoaded = false;
     m_pkGhost = nullptr;
+}
+
+void CRaceSceneLink::OnInputEvent(const InputEvent* pkEvent) {
+    if (m_bRaceLoaded && pkEvent && pkEvent->deviceKind == InputEvent::KIND_MOUSE &&
+        pkEvent->state == InputEvent::MOVED)
+        m_pkScene->OnMouseMove(pkEvent->x, pkEvent->y);
 }
 
 // --- Kart visuals.

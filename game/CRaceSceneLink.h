@@ -77,6 +77,8 @@ public:
     void Unload() override;
     void SetPaused(bool bPaused) override { m_pkScene->SetPaused(bPaused); }
     void SetAutomaticCameras(bool bOn) override { m_pkScene->SetAutomaticCameras(bOn); }
+    // Pointer moves turn the free-look camera.
+    void OnInputEvent(const InputEvent* pkEvent) override;
     void SetKartWheelEffect(int iSlot, int iKind, bool bOn, int iWheel, float fValue) override;
     void SetKartFlag(int iSlot, bool bOn) override { m_pkScene->SetKartFlag(iSlot, bOn ? 1 : 0); }
     void SetAllKartFlags(bool bOn) override { m_pkScene->SetKartFlags(bOn ? 1 : 0); }

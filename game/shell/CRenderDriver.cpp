@@ -154,6 +154,10 @@ void CRenderDriver::OnNotice(bool bOn) {
         m_pkHud->RemoveMessage(kText);
 }
 
+void CRenderDriver::OnInputEvent(const InputEvent* pkEvent) {
+    if (pkEvent && m_pkScene) m_pkScene->OnInputEvent(pkEvent);
+}
+
 bool CRenderDriver::CreateRenderDevice(HWND hWindow) {
     return m_pkScene && m_pkScene->CreateRenderer(m_kSettings, hWindow);
 }

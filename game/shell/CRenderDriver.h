@@ -70,6 +70,8 @@ public:
     void OnKartStatus(int iSlot, int iCode) override;
     void OnKartLap(int iSlot, int iLap, float fLapTime, bool bCounted) override;
     void OnNotice(bool bOn) override;
+    // Input that reaches the driver goes to the race scene.
+    void OnInputEvent(const InputEvent* pkEvent) override;
 
     // Video mode.
     bool CreateRenderDevice(HWND hWindow);

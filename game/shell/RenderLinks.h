@@ -7,6 +7,7 @@
 
 #include <string>
 
+struct InputEvent;
 class CCameraRig;
 class CKartVisual;
 class CRenderSettings;
@@ -44,6 +45,8 @@ public:
     virtual void SetPaused(bool bPaused) = 0;
     // Automatic camera changes (the main-menu race and the replay view).
     virtual void SetAutomaticCameras(bool bOn) = 0;
+    // Input that reaches the render driver (the free-look camera follows the mouse).
+    virtual void OnInputEvent(const InputEvent* pkEvent) = 0;
 
     // Kart visuals, by slot. Wheel effect kinds: 0 smoke, 1 tyre track, 2 spray, 3 all
     // of the kart stopped.

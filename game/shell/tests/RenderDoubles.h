@@ -4,6 +4,7 @@
 
 #include "engine/core/NiVec3.h"
 #include "game/shell/IRaceEvents.h"
+#include "game/shell/InputEvent.h"
 #include "game/shell/RenderLinks.h"
 
 #include <string>
@@ -78,6 +79,7 @@ public:
     void Unload() override { Log("scene.Unload"); }
     void SetPaused(bool b) override { Log("scene.Paused " + Num(b)); }
     void SetAutomaticCameras(bool b) override { Log("scene.AutomaticCameras " + Num(b)); }
+    void OnInputEvent(const InputEvent* e) override { Log("scene.Input " + Num(e ? e->code : -1)); }
     void SetKartWheelEffect(int k, int kind, bool on, int w, float v) override {
         Log("scene.Wheel " + Num(k) + " " + Num(kind) + " " + Num(on) + " " + Num(w) + " " + Num(v));
     }

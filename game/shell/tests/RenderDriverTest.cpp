@@ -349,7 +349,7 @@ TEST_F(RenderDriverTest, WheelPositionsAndShadowsOnlyForKartsOfTheRace) {
     EXPECT_EQ((L{"scene.Shadow 2 0", "scene.Shadow 2 1"}), Take());
 }
 
-TEST_F(RenderDriverTest, HudOperationsAreForwarded) {
+TEST_F(RenderDriverTest, HudOperationsAndInputAreForwarded) {
     StartRace();
     render->SetCountDown(1);
     render->ResetLapTime();
@@ -358,8 +358,12 @@ TEST_F(RenderDriverTest, HudOperationsAreForwarded) {
     render->CloseDialog();
     render->AddHudMessage(0, nullptr, 0);
     render->AddHudMessage(0, "hello", 0);
+    InputEvent kMove;
+    kMove.code = 7;
+    render->OnInputEvent(&kMove);
+    render->OnInputEvent(nullptr);
     EXPECT_EQ((L{"hud.CountDown 1", "hud.ResetLapTime", "hud.Visible 0", "hud.Dialog Pause 2", "hud.CloseDialog",
-                 "hud.Add hello"}),
+                 "hud.Add hello", "scene.Input 7"}),
               Take());
     hud->flagState = 3;
     EXPECT_EQ(3, render->GetFlagState());
