@@ -180,6 +180,49 @@ const char* KartProgram::GetMusicFolder() {
     return App() ? App()->GetMusicFolder().c_str() : nullptr;
 }
 
+int KartProgram::GetWeather() {
+    return m_pkScene ? m_pkScene->GetWeather() : 0;
+}
+
+int KartProgram::GetKartCategory() {
+    IRaceRoster* pkRoster = GetRaceRoster();
+    return pkRoster ? pkRoster->GetCircuitKartCategory() : 0;
+}
+
+int KartProgram::GetKartCount() {
+    return m_pkPhysics ? m_pkPhysics->GetKartCount() : 0;
+}
+
+bool KartProgram::GetKartFrame(int iSlot, SoundKartFrame& rFrame) {
+    CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr;
+    if (!pkKart) return false;
+    rFrame.fRpm = pkKart->GetFrame().m_fRpm;
+    rFrame.fSpeed = pkKart->GetFrame().m_fSpeed;
+    return true;
+}
+
+int KartProgram::GetSoundPointCount() {
+    if (!m_pkScene) return 0;
+    // The settings file gives four lists; a point needs an entry in each.
+    const CTrackEnvironment& kEnvironment = m_pkScene->GetScene().GetEnvironment();
+    int iCount = kEnvironment.m_kSoundPositions.GetCount();
+    for (int iOther : {kEnvironment.m_kSoundScales.GetCount(), kEnvironment.m_kSoundIndices.GetCount(),
+                       kEnvironment.m_kSoundStyles.GetCount()})
+        if (iOther < iCount) iCount = iOther;
+    return iCount;
+}
+
+bool KartProgram::GetSoundPoint(int iIndex, SoundPoint& rPoint) {
+    if (iIndex < 0 || iIndex >= GetSoundPointCount()) return false;
+    const CTrackEnvironment& kEnvironment = m_pkScene->GetScene().GetEnvironment();
+    const ScriptVec3& kAt = kEnvironment.m_kSoundPositions[iIndex];
+    rPoint.kPosition = NiVec3(kAt[0], kAt[1], kAt[2]);
+    rPoint.fScale = kEnvironment.m_kSoundScales[iIndex];
+    rPoint.iSampleId = kEnvironment.m_kSoundIndices[iIndex];
+    rPoint.iStyle = kEnvironment.m_kSoundStyles[iIndex];
+    return true;
+}
+
 CApplication* CreateApplication() {
     NiRegisterAllEngineClasses();
     NiRegisterSoundClasses();

@@ -51,12 +51,14 @@ public:
     // ISoundGameContext.
     void* GetWindowHandle() override;
     const char* GetMusicFolder() override;
-    int GetWeather() override { return 0; }
-    int GetKartCategory() override { return 0; }
-    int GetKartCount() override { return 0; }
-    bool GetKartFrame(int, SoundKartFrame&) override { return false; }
-    int GetSoundPointCount() override { return 0; }
-    bool GetSoundPoint(int, SoundPoint&) override { return false; }
+    // The race's circuit as the race scene has it, the karts as the physics moves them,
+    // the sound points of the track's settings.
+    int GetWeather() override;
+    int GetKartCategory() override;
+    int GetKartCount() override;
+    bool GetKartFrame(int iSlot, SoundKartFrame& rFrame) override;
+    int GetSoundPointCount() override;
+    bool GetSoundPoint(int iIndex, SoundPoint& rPoint) override;
 
     // Movies played so far, and their results (tests read them through the debug output).
     int GetMoviesPlayed() const { return m_iMoviesPlayed; }

@@ -69,6 +69,30 @@ TEST(ProgramDriversTest, RealDriversAreMadeInOrderWithTheFacesTheGameUses) {
     // Without a race there are no karts to control and nothing is frozen.
     EXPECT_EQ(nullptr, pkPhysics->GetKartControl(0));
     EXPECT_FALSE(pkScene->GetKartLinks().pkPhysics->IsKartFrozen(0));
+
+    // The sound driver's sound points: only as many as every list of the track's settings
+    // has entries for.
+    CTrackEnvironment& kEnvironment = pkScene->GetScene().GetEnvironment();
+    ScriptVec3 kAt;
+    kAt[0] = 1.0f;
+    kAt[1] = 2.0f;
+    kAt[2] = 3.0f;
+    kEnvironment.m_kSoundPositions.Add(kAt);
+    kEnvironment.m_kSoundPositions.Add(kAt);
+    kEnvironment.m_kSoundScales.Add(0.5f);
+    kEnvironment.m_kSoundIndices.Add(42);
+    kEnvironment.m_kSoundIndices.Add(43);
+    kEnvironment.m_kSoundStyles.Add(1);
+    kEnvironment.m_kSoundStyles.Add(2);
+    ISoundGameContext& kSounds = kProgram;
+    EXPECT_EQ(1, kSounds.GetSoundPointCount());
+    SoundPoint kPoint;
+    ASSERT_TRUE(kSounds.GetSoundPoint(0, kPoint));
+    EXPECT_EQ(NiVec3(1.0f, 2.0f, 3.0f), kPoint.kPosition);
+    EXPECT_EQ(42, kPoint.iSampleId);
+    EXPECT_EQ(1, kPoint.iStyle);
+    EXPECT_FALSE(kSounds.GetSoundPoint(1, kPoint));
+    EXPECT_FALSE(kSounds.GetSoundPoint(-1, kPoint));
     pkDrivers.reset();
     KartSetDebugOutputSink(nullptr);
 }
@@ -83,6 +107,12 @@ TEST(ProgramDriversTest, KartHandlesDriveThePhysicsKartsAndARaceLoadedAtShutDown
     pkPhysics->SetRaceSetup(kTrack.kSetup);
     ASSERT_TRUE(pkPhysics->Start()) << pkPhysics->GetLastError();
     ASSERT_TRUE(pkPhysics->Load()) << pkPhysics->GetLastError();
+    // The sound driver hears the physics karts.
+    ISoundGameContext& kSounds = kProgram;
+    EXPECT_EQ(2, kSounds.GetKartCount());
+    SoundKartFrame kSound;
+    EXPECT_TRUE(kSounds.GetKartFrame(1, kSound));
+    EXPECT_FALSE(kSounds.GetKartFrame(2, kSound));
 
     {
         CDriverLinker kLinker(*pkDrivers);
