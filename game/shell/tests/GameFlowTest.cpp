@@ -15,6 +15,8 @@
 #include "game/shell/tests/RenderDoubles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,8 +114,16 @@ public:
     int GetGameType() override { return gameType; }
     int GetSeriesKind() override { return seriesKind; }
     void FailInput() override { Log("input failed"); }
-    std::unique_ptr<IKartPreview> CreateKartPreview() override { return nullptr; }
+    std::unique_ptr<IKartPreview> CreateKartPreview() override {
+        struct Preview : IKartPreview {
+            Preview() { Log("preview.New"); }
+            ~Preview() override { Log("preview.Delete"); }
+            void AttachReflections() override { Log("preview.AttachReflections"); }
+        };
+        return makePreview ? std::make_unique<Preview>() : nullptr;
+    }
     bool quitting = false;
+    bool makePreview = false;
     int gameType = 0;
     int seriesKind = 0;
 };
@@ -199,6 +209,24 @@ TEST_F(GameFlowTest, EnterBringsUpTheDriversAndTheMenus) {
     Take();
     root->Shutdown();
     EXPECT_EQ((L{"input.Stop", "sound.Stop", "network.Stop"}), Take());
+}
+
+TEST_F(GameFlowTest, MenuKartModelsLiveAsLongAsTheFlowWithReflectionsInTheMenus) {
+    services.makePreview = true;
+    root->Start();
+    ASSERT_NE(nullptr, flow->GetKartPreview());
+    L log = Take();
+    auto At = [&log](const char* line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+    ASSERT_LT(At("preview.New"), static_cast<long>(log.size()));
+    EXPECT_LT(At("input.KeyMap 0 0>11"), At("preview.New"));
+    EXPECT_LT(At("preview.New"), At("sound.Load"));
+    EXPECT_EQ(At("render.Prepare") + 1, At("preview.AttachReflections"));
+    root->RequestQuit();
+    root->Tick(0.02f);
+    Take();
+    root->Shutdown();
+    EXPECT_EQ((L{"preview.Delete", "input.Stop", "sound.Stop", "network.Stop"}), Take());
+    EXPECT_EQ(nullptr, flow->GetKartPreview());
 }
 
 TEST_F(GameFlowTest, QuittingDuringTheIntroSkipsTheRest) {
