@@ -144,6 +144,40 @@ TEST(ProgramDriversTest, KartHandlesDriveThePhysicsKartsAndARaceLoadedAtShutDown
     KartSetDebugOutputSink(nullptr);
 }
 
+TEST(ProgramDriversTest, RaceSceneReadsTheRaceItWasGiven) {
+    CRaceSceneLink kScene;
+    struct Case {
+        int weather;
+        int track;
+        bool wet;
+    };
+    for (const Case& c : {Case{2, 3, true}, Case{2, CRaceSceneLink::TRACK_INDOOR, false}, Case{1, 3, false}}) {
+        RaceSceneSetup kSetup;
+        kSetup.iWeather = c.weather;
+        kSetup.iTrackIndex = c.track;
+        kScene.SetRaceSetup(kSetup);
+        EXPECT_EQ(c.wet, kScene.IsTrackWet()) << c.weather << " " << c.track;
+        EXPECT_EQ(c.weather, kScene.GetWeather());
+    }
+    // More karts than the scene has slots are cut to its slots; no renderer, no race.
+    RaceSceneSetup kSetup;
+    kSetup.kKarts.resize(10);
+    kScene.SetRaceSetup(kSetup);
+    EXPECT_EQ(CRaceScene::KART_SLOTS, kScene.GetRaceKartCount());
+    EXPECT_FALSE(kScene.LoadRace(0));
+    kScene.ClearRaceSetup();
+    EXPECT_EQ(0, kScene.GetRaceKartCount());
+    EXPECT_FALSE(kScene.IsTrackWet());
+    // Queries on karts before any race answer nothing.
+    NiVec3 akFour[4];
+    EXPECT_FALSE(kScene.GetKartWheelPositions(0, akFour));
+    EXPECT_EQ(nullptr, kScene.GetCurrentCamera());
+    EXPECT_EQ(1.0f, kScene.GetFlightProgress(nullptr));
+    EXPECT_EQ(nullptr, kScene.CreateGhostKart());
+    float x = 0.0f, z = 0.0f;
+    EXPECT_FALSE(kScene.GetGhostKartPosition(x, z));
+}
+
 // A kart standing at the start of the generated ring.
 struct OneKart : IKartSet {
     NiRef<NiNode> m_spNode = new NiNode();
