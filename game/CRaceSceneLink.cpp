@@ -7,6 +7,7 @@
 #include "game/io/CSoundDriver.h"
 #include "game/scene/CCameraRig.h"
 #include "game/scene/CKartVisual.h"
+#include "game/scene/RaceEffects.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"
 #include "game/shell/InputEvent.h"
@@ -40,7 +41,8 @@ void CRaceSceneLink::InstallSceneParts() {
     m_kKartLinks.pkPilotAnimator = m_pkPilots;
     m_kKartLinks.pkSettings = m_pkRender ? &m_pkRender->GetSettings() : nullptr;
     m_kKartLinks.iKartClass = m_bHasSetup ? m_kSetup.iKartClass : 0;
-    // The kart set and effects are installed here, on the scene with the kart links above.
+    // The kart set is installed here, on the scene with the kart links above.
+    InstallRaceEffects(*m_pkScene);
 }
 
 // --- Render device.

@@ -2,7 +2,7 @@
 // made in index order with the faces the game flow and the event router use; kart
 // handles driving the physics karts; a race loaded at shut-down ending cleanly; and a
 // race on a generated track run through the render driver and the race scene on the GL
-// back end, its intro fly-by ending by itself.
+// back end with its effects, its intro fly-by ending by itself.
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/CGamePhysicsDriver.h"
@@ -248,6 +248,8 @@ TEST_F(ProgramRaceTest, RaceRunsThroughTheRenderDriverAndItsIntroFlightEndsByIts
     pkScene->SetRaceSetup(kSetup);
     ASSERT_TRUE(pkRender->Start());
     EXPECT_TRUE(pkRender->IsTrackWet());
+    // The effects installed with the scene's parts bring the rain of a wet race.
+    EXPECT_NE(nullptr, pkScene->GetScene().GetRain());
     ASSERT_TRUE(pkRender->Load());
     EXPECT_EQ(1, pkScene->GetKartCount());
 
