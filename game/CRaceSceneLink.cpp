@@ -8,6 +8,7 @@
 #include "game/scene/CCameraRig.h"
 #include "game/scene/CKartVisual.h"
 #include "game/scene/RaceEffects.h"
+#include "game/scene/RaceKartSet.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"
 #include "game/shell/InputEvent.h"
@@ -41,7 +42,7 @@ void CRaceSceneLink::InstallSceneParts() {
     m_kKartLinks.pkPilotAnimator = m_pkPilots;
     m_kKartLinks.pkSettings = m_pkRender ? &m_pkRender->GetSettings() : nullptr;
     m_kKartLinks.iKartClass = m_bHasSetup ? m_kSetup.iKartClass : 0;
-    // The kart set is installed here, on the scene with the kart links above.
+    m_pkScene->SetKartSet(CreateRaceKartSet(*m_pkScene, m_kKartLinks));
     InstallRaceEffects(*m_pkScene);
 }
 

@@ -12,7 +12,9 @@
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
 #include "game/race/tests/RaceTrackFixture.h"
+#include "game/scene/CKartVisual.h"
 #include "game/scene/SampleTrackBuilder.h"
+#include "game/scene/tests/KartTestSupport.h"
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/tests/RenderDoubles.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -178,21 +181,9 @@ TEST(ProgramDriversTest, RaceSceneReadsTheRaceItWasGiven) {
     EXPECT_FALSE(kScene.GetGhostKartPosition(x, z));
 }
 
-// A kart standing at the start of the generated ring.
-struct OneKart : IKartSet {
-    NiRef<NiNode> m_spNode = new NiNode();
-    int GetKartCount() const override { return 1; }
-    void SetKartCount(int) override {}
-    NiNode* GetKartNode(int i) const override { return i == 0 ? m_spNode.Get() : nullptr; }
-    void Load() override {
-        m_spNode->m_localTranslate = NiVec3(-2.0f, 0.3f, -10.0f);
-        CRaceScene::GetCurrent()->GetRenderDevice()->GetSceneRoot()->InsertChild(m_spNode);
-    }
-    void Update(float) override {}
-};
-
 class ProgramRaceTest : public ::testing::Test {
 protected:
+    static constexpr const char* KART_MODEL = "data/kart/race_kart.nif";
     void SetUp() override {
         NiRegisterAllEngineClasses();
         KartSetDebugOutputSink([](const char*) {});
@@ -207,6 +198,7 @@ protected:
         ASSERT_TRUE(WriteSampleFlyBys("data/TravellingPaths", kError)) << kError;
         std::ofstream("data/scripts/camera.txt")
             << "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <-4,2,0>\nCamera0.LookAt <4,0.5,0>\n";
+        karttest::WriteModel(KART_MODEL, karttest::MakeKartModel());
         m_hWnd = d3dtest::MakeWindow(64, 48);
         d3d7::SetBackend(d3d7::Backend::OpenGL);
         NiD3DRender::ResetDeviceList();
@@ -238,11 +230,11 @@ TEST_F(ProgramRaceTest, RaceRunsThroughTheRenderDriverAndItsIntroFlightEndsByIts
     // No race given yet: nothing loads.
     EXPECT_FALSE(pkRender->Start());
     pkRender->Stop();
-    pkScene->InstallSceneParts();
-    pkScene->GetScene().SetKartSet(std::make_unique<OneKart>());
     RaceSceneSetup kSetup;
     kSetup.kTrackFile = "data/circuits/test";
     kSetup.kKarts.resize(1);
+    kSetup.kKarts[0].kModel = KART_MODEL;
+    kSetup.kKarts[0].iNumber = 7;
     kSetup.iWeather = 2;
     kSetup.iTrackIndex = 3;
     pkScene->SetRaceSetup(kSetup);
@@ -251,7 +243,9 @@ TEST_F(ProgramRaceTest, RaceRunsThroughTheRenderDriverAndItsIntroFlightEndsByIts
     // The effects installed with the scene's parts bring the rain of a wet race.
     EXPECT_NE(nullptr, pkScene->GetScene().GetRain());
     ASSERT_TRUE(pkRender->Load());
-    EXPECT_EQ(1, pkScene->GetKartCount());
+    // The kart set installed with the scene's parts built the kart on the grid.
+    ASSERT_EQ(1, pkScene->GetKartCount());
+    ASSERT_NE(nullptr, pkScene->GetScene().GetKartNode(0));
 
     RecordingRaceEvents kEvents;
     SetRaceEvents(&kEvents);
@@ -277,10 +271,24 @@ TEST_F(ProgramRaceTest, RaceRunsThroughTheRenderDriverAndItsIntroFlightEndsByIts
     EXPECT_EQ(CCameraEntry::KART, pkScene->GetScene().GetCameraManager()->GetCurrentGroup());
     pkRender->SetCameraTarget(0);
     EXPECT_EQ(0, pkScene->GetScene().GetCameraManager()->GetTargetKart());
+    // The model's wheels, relative to the kart.
     NiVec3 akWheels[4];
     EXPECT_TRUE(pkRender->GetKartWheelPositions(0, akWheels));
+    EXPECT_NEAR(0.5f, std::fabs(akWheels[0].x), 1e-4f);
+    EXPECT_NEAR(0.6f, std::fabs(akWheels[3].z), 1e-4f);
     EXPECT_FALSE(pkRender->GetKartWheelPositions(1, akWheels));
-    EXPECT_EQ(nullptr, pkRender->CreateGhostKart());
+    // The time trial's ghost from the kart's model, hidden and shown by its state.
+    CKartVisual* pkGhost = pkRender->CreateGhostKart();
+    ASSERT_NE(nullptr, pkGhost);
+    EXPECT_EQ(pkGhost, pkRender->CreateGhostKart());
+    pkRender->SetGhostKartState(1, 0);
+    EXPECT_FALSE(pkGhost->IsVisible());
+    pkRender->SetGhostKartState(1, 1);
+    EXPECT_TRUE(pkGhost->IsVisible());
+    float x = 100.0f, z = 100.0f;
+    EXPECT_TRUE(pkRender->GetGhostKartPosition(x, z));
+    pkRender->SetKartShadowEnabled(0, false);
+    pkRender->WithdrawKart(0);
     pkRender->EnterReplayView();
     pkRender->Update(0.05f);
 
