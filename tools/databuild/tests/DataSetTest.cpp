@@ -328,9 +328,53 @@ struct Context : IRaceSceneContext {
     int GetRaceKartCount() const override { return 8; }
 };
 
+// Eight karts of a class through the race scene's own kart set: each colour's skins, a
+// number each and the three model resolutions.
+struct RaceKarts {
+    NamedTextures m_kTextures;
+    CRenderSettings m_kSettings;
+    KartSceneLinks m_kLinks;
+    CRaceKartSet* m_pkKarts = nullptr;
+
+    RaceKarts(CRaceScene& kScene, int iClass)
+    {
+        m_kSettings.m_bKartShading = true;
+        m_kLinks.pkTextures = &m_kTextures;
+        m_kLinks.pkSettings = &m_kSettings;
+        m_kLinks.iKartClass = iClass;
+        std::unique_ptr<IKartSet> spKarts = CreateRaceKartSet(kScene, m_kLinks);
+        m_pkKarts = dynamic_cast<CRaceKartSet*>(spKarts.get());
+        kScene.SetKartSet(std::move(spKarts));
+        kScene.SetKartCount(8);
+        const char* const CLASSES[3] = {"100", "125", "250"};
+        const char* const WORDS[8] = {"blanc", "bleu", "jaune", "noir", "gold", "rouge", "vert", "violet"};
+        const char* const WORDS_250[8] = {"eagle", "racer1", "snake", "bones", "flame", "dragon", "racer2", "racer3"};
+        for (int i = 0; i < 8; ++i) {
+            const std::string kModel = std::string("Data\\kart\\ckart_") + CLASSES[iClass] + "cc_" +
+                                       (i % 3 == 0 ? "low" : i % 3 == 1 ? "med" : "high") + ".nif";
+            const std::string kWord = iClass == 2 ? WORDS_250[i] : WORDS[i];
+            const std::string kSkin = std::string("Data\\kart\\k_skin_") + CLASSES[iClass] + "_" + kWord + ".tga";
+            const std::string kPilot = "Data\\kart\\p_skin_pilote_" + kWord + ".tga";
+            m_pkKarts->SetContestantPilotSkin(i, kPilot.c_str());
+            EXPECT_TRUE(kScene.SetKartEntry(i, kModel.c_str(), kSkin.c_str(), kPilot.c_str(), 7 + 11 * i, iClass));
+        }
+    }
+    // The race mode's placing of the karts on their grid slots.
+    void PlaceOnGrid()
+    {
+        for (int i = 0; i < 8; ++i) {
+            NiNode* pkKart = m_pkKarts->GetKartNode(i);
+            pkKart->m_localTranslate = m_pkKarts->GetGridPosition(i);
+            pkKart->m_localRotate = m_pkKarts->GetGridRotation(i).ToRotation();
+            pkKart->UpdateSubtree(0.0f);
+        }
+    }
+};
+
 struct Window {
-    HWND m_hWnd = d3dtest::MakeWindow(64, 48);
+    explicit Window(int iWidth = 64, int iHeight = 48) : m_hWnd(d3dtest::MakeWindow(iWidth, iHeight)) {}
     ~Window() { DestroyWindow(m_hWnd); }
+    HWND m_hWnd;
 };
 
 TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
@@ -360,33 +404,9 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 ASSERT_TRUE(pkDevice->GetRenderer());
                 kScene.SetContext(&kContext);
                 InstallRaceEffects(kScene);
-                // Eight karts of the site's class, each colour, number and resolution.
-                NamedTextures kTextures;
-                CRenderSettings kSettings;
-                kSettings.m_bKartShading = true;
-                KartSceneLinks kLinks;
-                kLinks.pkTextures = &kTextures;
-                kLinks.pkSettings = &kSettings;
-                kLinks.iKartClass = iClass;
-                std::unique_ptr<IKartSet> spKarts = CreateRaceKartSet(kScene, kLinks);
-                auto* pkKarts = dynamic_cast<CRaceKartSet*>(spKarts.get());
-                ASSERT_TRUE(pkKarts);
-                kScene.SetKartSet(std::move(spKarts));
+                RaceKarts kKarts(kScene, iClass);
+                CRaceKartSet* pkKarts = kKarts.m_pkKarts;
                 kScene.SetTrackPath(("Data\\circuits\\" + kStem).c_str());
-                kScene.SetKartCount(8);
-                const char* const CLASSES[3] = {"100", "125", "250"};
-                const char* const WORDS[8] = {"blanc", "bleu", "jaune", "noir", "gold", "rouge", "vert", "violet"};
-                const char* const WORDS_250[8] = {"eagle", "racer1", "snake", "bones", "flame", "dragon", "racer2",
-                                                  "racer3"};
-                for (int i = 0; i < 8; ++i) {
-                    const std::string kModel = std::string("Data\\kart\\ckart_") + CLASSES[iClass] + "cc_" +
-                                               (i % 3 == 0 ? "low" : i % 3 == 1 ? "med" : "high") + ".nif";
-                    const std::string kWord = iClass == 2 ? WORDS_250[i] : WORDS[i];
-                    const std::string kSkin = std::string("Data\\kart\\k_skin_") + CLASSES[iClass] + "_" + kWord + ".tga";
-                    const std::string kPilot = "Data\\kart\\p_skin_pilote_" + kWord + ".tga";
-                    pkKarts->SetContestantPilotSkin(i, kPilot.c_str());
-                    ASSERT_TRUE(kScene.SetKartEntry(i, kModel.c_str(), kSkin.c_str(), kPilot.c_str(), 7 + 11 * i, iClass));
-                }
                 ASSERT_TRUE(kScene.Load());
                 ASSERT_TRUE(pkKarts->IsLoaded());
                 kScene.Start();
@@ -477,15 +497,10 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                     kSetup.m_kWheelPositions.push_back(kWheels);
                     kSetup.m_kShadowQuads.push_back(pkKarts->GetShadowQuad(i));
                 }
-                // The race mode puts the karts on their grid slots.
+                kKarts.PlaceOnGrid();
                 std::vector<float> kGridY;
-                for (int i = 0; i < 8; ++i) {
-                    NiNode* pkKart = pkKarts->GetKartNode(i);
-                    pkKart->m_localTranslate = pkKarts->GetGridPosition(i);
-                    pkKart->m_localRotate = pkKarts->GetGridRotation(i).ToRotation();
-                    pkKart->UpdateSubtree(0.0f);
-                    kGridY.push_back(pkKart->m_worldTranslate.y);
-                }
+                for (int i = 0; i < 8; ++i)
+                    kGridY.push_back(pkKarts->GetKartNode(i)->m_worldTranslate.y);
                 CPhysicsDriver kPhysics;
                 std::string kError;
                 ASSERT_TRUE(kPhysics.Start(kSetup, kError)) << kError;
@@ -538,6 +553,76 @@ TEST_F(DataSet, SecondRunChangesNothingAndOutputIsTheSame)
         EXPECT_TRUE(kA == kB) << pcFile << " differs between two runs";
     }
     fs::remove_all(kFolder);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t U32(const std::string& k, size_t i)
+{
+    return uint8_t(k[i]) | (uint8_t(k[i + 1]) << 8) | (uint8_t(k[i + 2]) << 16) | (uint32_t(uint8_t(k[i + 3])) << 24);
+}
+
+// A frame of a layout drawn on the GL back end, as the camera behind kart 0 sees it on the
+// grid: sky above, the road and the karts below.
+TEST_F(DataSet, GridFrameShowsSkyAboveAndTrackBelow)
+{
+    const fs::path kBuild = fs::current_path();
+    const fs::path kFolder = fs::temp_directory_path() / ("dataset_frame_" + std::to_string(::getpid()));
+    fs::remove_all(kFolder);
+    fs::create_directories(kFolder);
+    fs::create_directory_symlink(kBuild / "data", kFolder / "data");
+    fs::current_path(kFolder);
+    {
+        Window kWindow(160, 120);
+        Context kContext;
+        kContext.m_iTrack = 0;
+        CRaceScene kScene;
+        d3d7::SetBackend(d3d7::Backend::OpenGL);
+        NiD3DRender::ResetDeviceList();
+        CRenderDevice* pkDevice = kScene.GetRenderDevice();
+        pkDevice->SetWidth(160);
+        pkDevice->SetHeight(120);
+        pkDevice->SetFullScreen(0);
+        pkDevice->Set32BitColour(1);
+        pkDevice->Create(kWindow.m_hWnd);
+        ASSERT_TRUE(pkDevice->GetRenderer());
+        kScene.SetContext(&kContext);
+        InstallRaceEffects(kScene);
+        RaceKarts kKarts(kScene, 0);
+        kScene.SetTrackPath("Data\\circuits\\typique-court");
+        ASSERT_TRUE(kScene.Load());
+        kScene.Start();
+        kKarts.PlaceOnGrid();
+        for (int f = 0; f < 20; ++f)
+            kScene.Frame(0.05f);
+        EXPECT_TRUE(kScene.OnDebugKey('Q'));
+        kScene.Frame(0.05f);
+        kScene.Unload();
+        kScene.GetRenderDevice()->ReleaseRenderer();
+    }
+    std::ifstream kIn("Screenshots/Screen0000.bmp", std::ios::binary);
+    const std::string kFile((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    fs::current_path(kBuild);
+    if (const char* pcKeep = std::getenv("DATASET_KEEP_FRAME"))
+        std::ofstream(pcKeep, std::ios::binary) << kFile;
+    fs::remove_all(kFolder);
+    ASSERT_GE(kFile.size(), 66u + 160u * 120u * 4u);
+    ASSERT_EQ(U32(kFile, 18), 160u);
+    auto Pixel = [&](int x, int yFromTop) { return U32(kFile, 66 + ((119 - yFromTop) * 160 + x) * 4) & 0xFFFFFF; };
+    auto Mean = [&](int y0, int y1, int iChannel) {
+        double d = 0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 40; x < 120; ++x, ++n)
+                d += (Pixel(x, y) >> (8 * iChannel)) & 0xFF;
+        return d / n;
+    };
+    // Top: the site's blue sky (blue well above red). Bottom middle: road and kart,
+    // nowhere near as blue.
+    EXPECT_GT(Mean(0, 15, 0), Mean(0, 15, 2) + 40) << "sky";
+    EXPECT_LT(Mean(90, 120, 0), Mean(90, 120, 2) + 30) << "track";
 }
 
 }  // namespace
