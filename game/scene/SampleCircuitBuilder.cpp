@@ -304,12 +304,10 @@ struct Built {
 // Ground meshes for the physics: the road, in groups of sectors, two halves each.
 void AddGround(const CircuitParams& p, const CircuitLayout& kLayout, Built& kParts)
 {
-    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
-    [[maybe_unused]] const int N = static_cast<int>(S.size());
-    [[maybe_unused]] const float L = kLayout.m_fLength;
-    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
-    [[maybe_unused]] const float fOut = W + p.m_fVerge;
-    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    const std::vector<CrossSection>& S = kLayout.m_kSections;
+    const int N = static_cast<int>(S.size());
+    const float W = p.m_fWidth * 0.5f;
+    const NiVec3 kUp(0.0f, 1.0f, 0.0f);
     NiNode* pkTrack = kParts.m_pkTrack;
     {
         const int iGroups = std::max(1, kLayout.m_iSectors / 6);
@@ -336,14 +334,9 @@ void AddGround(const CircuitParams& p, const CircuitLayout& kLayout, Built& kPar
 }
 
 // The terrain round the track.
-void AddTerrain(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
+void AddTerrain(const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
 {
-    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
-    [[maybe_unused]] const int N = static_cast<int>(S.size());
-    [[maybe_unused]] const float L = kLayout.m_fLength;
-    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
-    [[maybe_unused]] const float fOut = W + p.m_fVerge;
-    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    const NiVec3 kUp(0.0f, 1.0f, 0.0f);
     NiNode* pkTrack = kParts.m_pkTrack;
     {
         Mesh kTerrain(t.m_spGround), kFar(t.m_spGround);
@@ -369,12 +362,9 @@ void AddTerrain(const CircuitParams& p, const CircuitLayout& kLayout, const Trac
 // Start gantry over the finish line: two posts and a banner.
 void AddGantry(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
 {
-    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
-    [[maybe_unused]] const int N = static_cast<int>(S.size());
-    [[maybe_unused]] const float L = kLayout.m_fLength;
-    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
-    [[maybe_unused]] const float fOut = W + p.m_fVerge;
-    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    const std::vector<CrossSection>& S = kLayout.m_kSections;
+    const float W = p.m_fWidth * 0.5f;
+    const NiVec3 kNone(0.0f, 0.0f, 0.0f);
     {
         const CrossSection& k = S[0];
         Mesh kPosts(t.m_spWall), kBanner(t.m_spBanner);
@@ -398,12 +388,11 @@ void AddGantry(const CircuitParams& p, const CircuitLayout& kLayout, const Track
 // Grid, racing line, finish, mini-map corners, cameras.
 void AddMarkers(const CircuitParams& p, const CircuitLayout& kLayout, Built& kParts)
 {
-    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
-    [[maybe_unused]] const int N = static_cast<int>(S.size());
-    [[maybe_unused]] const float L = kLayout.m_fLength;
-    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
-    [[maybe_unused]] const float fOut = W + p.m_fVerge;
-    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    const std::vector<CrossSection>& S = kLayout.m_kSections;
+    const int N = static_cast<int>(S.size());
+    const float L = kLayout.m_fLength;
+    const float W = p.m_fWidth * 0.5f;
+    const float fOut = W + p.m_fVerge;
     NiNode* pkTrack = kParts.m_pkTrack;
     for (int n = 1; n <= 8; ++n) {
         NiVec3 kAt, kDirection;
@@ -456,12 +445,9 @@ void AddMarkers(const CircuitParams& p, const CircuitLayout& kLayout, Built& kPa
 // Trees and panels beside the track, drawn as billboards.
 void AddTrees(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
 {
-    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
-    [[maybe_unused]] const int N = static_cast<int>(S.size());
-    [[maybe_unused]] const float L = kLayout.m_fLength;
-    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
-    [[maybe_unused]] const float fOut = W + p.m_fVerge;
-    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    const float L = kLayout.m_fLength;
+    const float W = p.m_fWidth * 0.5f;
+    const float fOut = W + p.m_fVerge;
     NiNode* pkTrack = kParts.m_pkTrack;
     {
         const int iTrees = std::clamp(static_cast<int>(L / 60.0f), 8, 30);
@@ -489,12 +475,11 @@ void AddTrees(const CircuitParams& p, const CircuitLayout& kLayout, const TrackT
 // Lake (and the waterfall above it) in the infield.
 void AddWater(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
 {
-    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
-    [[maybe_unused]] const int N = static_cast<int>(S.size());
-    [[maybe_unused]] const float L = kLayout.m_fLength;
-    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
-    [[maybe_unused]] const float fOut = W + p.m_fVerge;
-    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
+    const std::vector<CrossSection>& S = kLayout.m_kSections;
+    const float W = p.m_fWidth * 0.5f;
+    const float fOut = W + p.m_fVerge;
+    const NiVec3 kUp(0.0f, 1.0f, 0.0f);
+    const NiVec3 kNone(0.0f, 0.0f, 0.0f);
     NiNode* pkTrack = kParts.m_pkTrack;
     const NiVec3 kMid((kLayout.m_kMin.x + kLayout.m_kMax.x) * 0.5f, kLayout.m_fMinY - 0.5f,
                       (kLayout.m_kMin.z + kLayout.m_kMax.z) * 0.5f);
@@ -528,16 +513,10 @@ void AddWater(const CircuitParams& p, const CircuitLayout& kLayout, const TrackT
 }
 
 // Sky: a coloured drum round the track and a cloud layer above.
-void AddSky(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
+void AddSky(const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
 {
     const NiVec3 kMid((kLayout.m_kMin.x + kLayout.m_kMax.x) * 0.5f, kLayout.m_fMinY - 0.5f,
                       (kLayout.m_kMin.z + kLayout.m_kMax.z) * 0.5f);
-    [[maybe_unused]] const std::vector<CrossSection>& S = kLayout.m_kSections;
-    [[maybe_unused]] const int N = static_cast<int>(S.size());
-    [[maybe_unused]] const float L = kLayout.m_fLength;
-    [[maybe_unused]] const float W = p.m_fWidth * 0.5f;
-    [[maybe_unused]] const float fOut = W + p.m_fVerge;
-    [[maybe_unused]] const NiVec3 kUp(0.0f, 1.0f, 0.0f), kNone(0.0f, 0.0f, 0.0f);
     NiNode* pkTrack = kParts.m_pkTrack;
     {
         Mesh kDrum(t.m_spSky), kCap(t.m_spSky);
@@ -740,12 +719,12 @@ Built Build(const CircuitParams& p)
     }
 
     AddGround(p, kLayout, kBuilt);
-    AddTerrain(p, kLayout, t, kBuilt);
+    AddTerrain(kLayout, t, kBuilt);
     AddGantry(p, kLayout, t, kBuilt);
     AddMarkers(p, kLayout, kBuilt);
     AddTrees(p, kLayout, t, kBuilt);
     AddWater(p, kLayout, t, kBuilt);
-    AddSky(p, kLayout, t, kBuilt);
+    AddSky(kLayout, t, kBuilt);
     return kBuilt;
 }
 

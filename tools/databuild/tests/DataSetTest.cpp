@@ -377,6 +377,20 @@ struct Window {
     HWND m_hWnd;
 };
 
+// The scene's render device on the back end, windowed in 32-bit colour.
+CRenderDevice* CreateDevice(CRaceScene& kScene, const Window& kWindow, d3d7::Backend eBackend, int iWidth, int iHeight)
+{
+    d3d7::SetBackend(eBackend);
+    NiD3DRender::ResetDeviceList();
+    CRenderDevice* pkDevice = kScene.GetRenderDevice();
+    pkDevice->SetWidth(iWidth);
+    pkDevice->SetHeight(iHeight);
+    pkDevice->SetFullScreen(0);
+    pkDevice->Set32BitColour(1);
+    pkDevice->Create(kWindow.m_hWnd);
+    return pkDevice;
+}
+
 TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
 {
     Window kWindow;
@@ -393,14 +407,7 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
             kContext.m_iWeather = (iSite + (bLong ? 1 : 0)) % 3;
             {
                 CRaceScene kScene;
-                d3d7::SetBackend(d3d7::Backend::Recording);
-                NiD3DRender::ResetDeviceList();
-                CRenderDevice* pkDevice = kScene.GetRenderDevice();
-                pkDevice->SetWidth(64);
-                pkDevice->SetHeight(48);
-                pkDevice->SetFullScreen(0);
-                pkDevice->Set32BitColour(1);
-                pkDevice->Create(kWindow.m_hWnd);
+                CRenderDevice* pkDevice = CreateDevice(kScene, kWindow, d3d7::Backend::Recording, 64, 48);
                 ASSERT_TRUE(pkDevice->GetRenderer());
                 kScene.SetContext(&kContext);
                 InstallRaceEffects(kScene);
@@ -579,15 +586,7 @@ TEST_F(DataSet, GridFrameShowsSkyAboveAndTrackBelow)
         Context kContext;
         kContext.m_iTrack = 0;
         CRaceScene kScene;
-        d3d7::SetBackend(d3d7::Backend::OpenGL);
-        NiD3DRender::ResetDeviceList();
-        CRenderDevice* pkDevice = kScene.GetRenderDevice();
-        pkDevice->SetWidth(160);
-        pkDevice->SetHeight(120);
-        pkDevice->SetFullScreen(0);
-        pkDevice->Set32BitColour(1);
-        pkDevice->Create(kWindow.m_hWnd);
-        ASSERT_TRUE(pkDevice->GetRenderer());
+        ASSERT_TRUE(CreateDevice(kScene, kWindow, d3d7::Backend::OpenGL, 160, 120)->GetRenderer());
         kScene.SetContext(&kContext);
         InstallRaceEffects(kScene);
         RaceKarts kKarts(kScene, 0);
