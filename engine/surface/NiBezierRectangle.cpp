@@ -1,4 +1,4 @@
-// Rectangular Bezier patches: basis, uniform tessellation, record, copy.
+// Rectangular Bezier patches: basis, uniform and adaptive tessellation.
 #include "engine/surface/NiBezierRectangle.h"
 
 #include <cmath>
@@ -45,51 +45,6 @@ void NiBezierRectangle::TessellateUniform(uint8_t ucLevel) {
         }
     }
 }
-
-void NiBezierRectangle::ReadFromStream(NiStream& kStream) {
-    NiBezierPatch::ReadFromStream(kStream);
-    kStream.ReadUInt32Array(m_auiNeighbour, EDGE_COUNT);
-    for (int16_t& rsEdge : m_asNeighbourEdge) kStream.ReadInt16(rsEdge);
-    if (!kStream.HasFailed() && !IsIndexed()) Tessellate(m_ucLevel);
-}
-
-void NiBezierRectangle::WriteToStream(NiStream& kStream) const {
-    NiBezierPatch::WriteToStream(kStream);
-    kStream.WriteUInt32Array(m_auiNeighbour, EDGE_COUNT);
-    for (int16_t sEdge : m_asNeighbourEdge) kStream.WriteInt16(sEdge);
-}
-
-bool NiBezierRectangle::IsEqualTo(const NiObject* pkOther) const {
-    if (!NiBezierPatch::IsEqualTo(pkOther)) return false;
-    const auto* pkR = NiCastTo<NiBezierRectangle>(pkOther);
-    if (!pkR) return false;
-    for (uint32_t e = 0; e < EDGE_COUNT; ++e) {
-        if (m_auiNeighbour[e] != pkR->m_auiNeighbour[e] ||
-            m_asNeighbourEdge[e] != pkR->m_asNeighbourEdge[e])
-            return false;
-    }
-    return true;
-}
-
-void NiBezierRectangle::CopyRectangleMembers(NiBezierRectangle* pkCopy) {
-    CopyMembers(pkCopy);
-    for (uint32_t e = 0; e < EDGE_COUNT; ++e) {
-        pkCopy->m_auiNeighbour[e] = m_auiNeighbour[e];
-        pkCopy->m_asNeighbourEdge[e] = m_asNeighbourEdge[e];
-    }
-    if (!pkCopy->IsIndexed()) pkCopy->Tessellate(pkCopy->m_ucLevel);
-}
-
-#define NI_IMPLEMENT_BEZIER_RECTANGLE_COPY(classname)                                    \
-    NiObject* classname::CreateCopy() {                                                  \
-        if (NiObject* pkDone = LookupCopy()) return pkDone;                               \
-        auto* pkCopy = new classname;                                                     \
-        CopyRectangleMembers(pkCopy);                                                     \
-        return pkCopy;                                                                    \
-    }
-
-NI_IMPLEMENT_BEZIER_RECTANGLE_COPY(NiBezierRectangle2)
-NI_IMPLEMENT_BEZIER_RECTANGLE_COPY(NiBezierRectangle3)
 
 // ------------------------------------------------------------------------ adaptive
 

@@ -7,24 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/surface/NiBezierPatch.h"
+#include "engine/surface/NiBezierLinkedPatch.h"
 
-class NiBezierRectangle : public NiBezierPatch {
+class NiBezierRectangle : public NiBezierLinkedPatch<4> {
     NI_DECLARE_CLASS(NiBezierRectangle)
 public:
     static constexpr uint8_t MAX_LEVEL = 6;
-    static constexpr uint32_t EDGE_COUNT = 4;
 
     uint8_t GetMaxTessellationLevel() const override { return MAX_LEVEL; }
     uint32_t ExpectedCtrlPoints() const override;
-    virtual uint32_t GetDegree() const = 0;
     void EvaluateBasis(float fU, float fV) override;
-
-    // Record: the patch's, then per edge the neighbour's child index (u32) and the shared
-    // edge's number (s16). A standalone patch is tessellated at once.
-    void ReadFromStream(NiStream& kStream) override;
-    void WriteToStream(NiStream& kStream) const override;
-    bool IsEqualTo(const NiObject* pkOther) const override;
 
     // Grid of the adaptive tessellation: 65 x 65 points, (i, j) at (i/64, j/64).
     static constexpr uint16_t GRID = 64;
@@ -35,12 +27,7 @@ public:
     // as its own pass would.
     bool QueryNeighbourEdge(uint16_t usP0, uint16_t usP1, uint8_t ucAskerMaxLevel,
                             uint8_t ucLevel, uint8_t ucAskerParity, int16_t sEdgeNumber) override;
-    // Grid points of the vertices of the last adaptive pass, in vertex order.
-    const std::vector<std::pair<uint16_t, uint16_t>>& AdaptiveGrid() const { return m_kGrid; }
     uint8_t GetPassParity() const { return m_ucPassParity; }
-
-    uint32_t m_auiNeighbour[EDGE_COUNT] = {0, 0, 0, 0};
-    int16_t m_asNeighbourEdge[EDGE_COUNT] = {0, 0, 0, 0};
 
 protected:
     // An (n + 1) x (n + 1) grid, rows of constant v; every cell cut along the diagonal
@@ -51,7 +38,6 @@ protected:
     // same vertex; untouched cells are cut in a checkerboard, split ones fanned around
     // their centre. Without a camera this is the uniform refinement to the level.
     void TessellateAdaptive(uint8_t ucLevel) override;
-    void CopyRectangleMembers(NiBezierRectangle* pkCopy);
 
 private:
     // An edge of grid points (u0, v0)-(u1, v1) with u0 <= u1, v0 <= v1.
@@ -74,20 +60,7 @@ private:
 
     uint8_t m_ucPassParity = 0;
     uint8_t m_aaucEdgeBits[EDGE_COUNT][9] = {};
-    std::vector<std::pair<uint16_t, uint16_t>> m_kGrid;
 };
 
-#define NI_DECLARE_BEZIER_RECTANGLE(classname, degree)                                     \
-    class classname : public NiBezierRectangle {                                           \
-        NI_DECLARE_CLASS(classname)                                                       \
-        NI_DECLARE_CREATE_FUNCTION                                                        \
-    public:                                                                               \
-        uint32_t GetDegree() const override { return degree; }                            \
-        NiObject* CreateCopy() override;                                                  \
-    };
-
-NI_DECLARE_BEZIER_RECTANGLE(NiBezierRectangle2, 2)
-NI_DECLARE_BEZIER_RECTANGLE(NiBezierRectangle3, 3)
-NI_DECLARE_BEZIER_RECTANGLE(NiBezierRectangle4, 4)
-
-#undef NI_DECLARE_BEZIER_RECTANGLE
+NI_DECLARE_BEZIER_KIND(NiBezierRectangle2, NiBezierRectangle, 2)
+NI_DECLARE_BEZIER_KIND(NiBezierRectangle3, NiBezierRectangle, 3)

@@ -1,4 +1,4 @@
-// Triangular Bezier patches: basis, uniform tessellation, record, copy.
+// Triangular Bezier patches: basis, uniform and adaptive tessellation.
 #include "engine/surface/NiBezierTriangle.h"
 
 #include <cmath>
@@ -48,54 +48,6 @@ void NiBezierTriangle::TessellateUniform(uint8_t ucLevel) {
         }
     }
 }
-
-void NiBezierTriangle::ReadFromStream(NiStream& kStream) {
-    NiBezierPatch::ReadFromStream(kStream);
-    kStream.ReadUInt32Array(m_auiNeighbour, EDGE_COUNT);
-    kStream.ReadInt16(m_asNeighbourEdge[0]);
-    kStream.ReadInt16(m_asNeighbourEdge[1]);
-    kStream.ReadInt16(m_asNeighbourEdge[2]);
-    if (!kStream.HasFailed() && !IsIndexed()) Tessellate(m_ucLevel);
-}
-
-void NiBezierTriangle::WriteToStream(NiStream& kStream) const {
-    NiBezierPatch::WriteToStream(kStream);
-    kStream.WriteUInt32Array(m_auiNeighbour, EDGE_COUNT);
-    for (int16_t sEdge : m_asNeighbourEdge) kStream.WriteInt16(sEdge);
-}
-
-bool NiBezierTriangle::IsEqualTo(const NiObject* pkOther) const {
-    if (!NiBezierPatch::IsEqualTo(pkOther)) return false;
-    const auto* pkT = NiCastTo<NiBezierTriangle>(pkOther);
-    if (!pkT) return false;
-    for (uint32_t e = 0; e < EDGE_COUNT; ++e) {
-        if (m_auiNeighbour[e] != pkT->m_auiNeighbour[e] ||
-            m_asNeighbourEdge[e] != pkT->m_asNeighbourEdge[e])
-            return false;
-    }
-    return true;
-}
-
-void NiBezierTriangle::CopyTriangleMembers(NiBezierTriangle* pkCopy) {
-    CopyMembers(pkCopy);
-    for (uint32_t e = 0; e < EDGE_COUNT; ++e) {
-        pkCopy->m_auiNeighbour[e] = m_auiNeighbour[e];
-        pkCopy->m_asNeighbourEdge[e] = m_asNeighbourEdge[e];
-    }
-    if (!pkCopy->IsIndexed()) pkCopy->Tessellate(pkCopy->m_ucLevel);
-}
-
-#define NI_IMPLEMENT_BEZIER_TRIANGLE_COPY(classname)                                     \
-    NiObject* classname::CreateCopy() {                                                  \
-        if (NiObject* pkDone = LookupCopy()) return pkDone;                               \
-        auto* pkCopy = new classname;                                                     \
-        CopyTriangleMembers(pkCopy);                                                      \
-        return pkCopy;                                                                    \
-    }
-
-NI_IMPLEMENT_BEZIER_TRIANGLE_COPY(NiBezierTriangle2)
-NI_IMPLEMENT_BEZIER_TRIANGLE_COPY(NiBezierTriangle3)
-NI_IMPLEMENT_BEZIER_TRIANGLE_COPY(NiBezierTriangle4)
 
 // ------------------------------------------------------------------------ adaptive
 

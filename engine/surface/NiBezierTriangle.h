@@ -7,35 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "engine/surface/NiBezierPatch.h"
+#include "engine/surface/NiBezierLinkedPatch.h"
 
-class NiBezierTriangle : public NiBezierPatch {
+class NiBezierTriangle : public NiBezierLinkedPatch<3> {
     NI_DECLARE_CLASS(NiBezierTriangle)
 public:
     static constexpr uint8_t MAX_LEVEL = 7;
-    static constexpr uint32_t EDGE_COUNT = 3;
 
     uint8_t GetMaxTessellationLevel() const override { return MAX_LEVEL; }
     uint32_t ExpectedCtrlPoints() const override;
-    virtual uint32_t GetDegree() const = 0;
     void EvaluateBasis(float fU, float fV) override;
-
-    // Record: the patch's, then per edge the neighbour's child index (u32) and the shared
-    // edge's number (s16). A standalone patch is tessellated at once.
-    void ReadFromStream(NiStream& kStream) override;
-    void WriteToStream(NiStream& kStream) const override;
-    bool IsEqualTo(const NiObject* pkOther) const override;
 
     // Grid of the adaptive tessellation: (i, j), i + j <= 128, at (i/128, j/128).
     static constexpr int32_t GRID = 128;
 
     bool QueryNeighbourEdge(uint16_t usP0, uint16_t usP1, uint8_t ucAskerMaxLevel,
                             uint8_t ucLevel, uint8_t ucAskerParity, int16_t sEdgeNumber) override;
-    // Grid points of the vertices of the last adaptive pass, in vertex order.
-    const std::vector<std::pair<uint16_t, uint16_t>>& AdaptiveGrid() const { return m_kGrid; }
-
-    uint32_t m_auiNeighbour[EDGE_COUNT] = {0, 0, 0};
-    int16_t m_asNeighbourEdge[EDGE_COUNT] = {0, 0, 0};
 
 protected:
     // Rows of constant v from corner (0, 0): (n + 1)(n + 2)/2 vertices, n^2 triangles,
@@ -45,7 +32,6 @@ protected:
     // screen, the surface bends along it and the coarser cells around it (and the
     // neighbouring patch across the patch's border) can split it too.
     void TessellateAdaptive(uint8_t ucLevel) override;
-    void CopyTriangleMembers(NiBezierTriangle* pkCopy);
 
 private:
     struct Point {
@@ -68,20 +54,8 @@ private:
 
     uint8_t m_ucPassParity = 0;
     uint8_t m_aaucEdgeBits[EDGE_COUNT][17] = {};
-    std::vector<std::pair<uint16_t, uint16_t>> m_kGrid;
 };
 
-#define NI_DECLARE_BEZIER_TRIANGLE(classname, degree)                                     \
-    class classname : public NiBezierTriangle {                                           \
-        NI_DECLARE_CLASS(classname)                                                       \
-        NI_DECLARE_CREATE_FUNCTION                                                        \
-    public:                                                                               \
-        uint32_t GetDegree() const override { return degree; }                            \
-        NiObject* CreateCopy() override;                                                  \
-    };
-
-NI_DECLARE_BEZIER_TRIANGLE(NiBezierTriangle2, 2)
-NI_DECLARE_BEZIER_TRIANGLE(NiBezierTriangle3, 3)
-NI_DECLARE_BEZIER_TRIANGLE(NiBezierTriangle4, 4)
-
-#undef NI_DECLARE_BEZIER_TRIANGLE
+NI_DECLARE_BEZIER_KIND(NiBezierTriangle2, NiBezierTriangle, 2)
+NI_DECLARE_BEZIER_KIND(NiBezierTriangle3, NiBezierTriangle, 3)
+NI_DECLARE_BEZIER_KIND(NiBezierTriangle4, NiBezierTriangle, 4)
