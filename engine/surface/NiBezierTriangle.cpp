@@ -334,18 +334,6 @@ bool NiBezierTriangle::QueryNeighbourEdge(uint16_t usP0, uint16_t usP1, uint8_t 
         case 4: e0 = {GRID - t - 2 * h, t}; e1 = {GRID - t, t}; break;
         default: e0 = {GRID - t - h, t - h}; e1 = {GRID - t - h, t + h}; break;
     }
-    if (!Inside(e0) || !Inside(e1)) return true;
-    // As a look-up from an unreversed segment with side 0 for an odd edge, the edge as
-    // listed for CanSplitEdge.
-    const Point kMid{(e0.u + e1.u) / 2, (e0.v + e1.v) / 2};
-    if (AdaptiveOwner() == this) {
-        const WorkEntry& kEntry = WorkBuffer()[Entry(kMid)];
-        if (kEntry.usStamp != CurrentStamp()) return true;
-        if (kEntry.usVertex == NOT_SPLIT) return false;
-    }
-    if (!IsEdgeLargeOnScreen(e0, e1) || !NeedsSubdivision(e0, e1)) return false;
-    const int iKind = Kind(e0, e1);
-    const int32_t iLength = iKind == 0 ? std::abs(e1.u - e0.u) : std::abs(e1.v - e0.v);
-    if (!OnGrid(e0, iKind, 2 * iLength)) return CanSplitEdgeOdd(e0, e1, ucLevel, 0);
-    return CanSplitEdge(e0, e1, ucLevel, iKind);
+    // The edge as listed for CanSplitEdge, side 0 for an odd edge.
+    return LookUp(e0, e1, ucLevel, true, 0);
 }
