@@ -135,21 +135,10 @@ void NiBezierMesh::ReadFromStream(NiStream& kStream) {
     kStream.ReadUInt16(usCount);
     kStream.ReadUInt8(m_ucLevel);
     kStream.ReadUInt8(m_ucMaxLevel);
-    std::vector<NiVec3> kPoints(usCount);
+    std::vector<NiVec3> kPoints;
     std::vector<NiVec2> kTexture;
     std::vector<NiRgba> kColors;
-    kStream.ReadFloatArray(reinterpret_cast<float*>(kPoints.data()), usCount * 3u);
-    uint32_t uiFlag = 0;
-    kStream.ReadUInt32(uiFlag);
-    if (uiFlag != 0) {
-        kTexture.resize(usCount);
-        kStream.ReadFloatArray(reinterpret_cast<float*>(kTexture.data()), usCount * 2u);
-    }
-    kStream.ReadUInt32(uiFlag);
-    if (uiFlag != 0) {
-        kColors.resize(usCount);
-        kStream.ReadFloatArray(reinterpret_cast<float*>(kColors.data()), usCount * 4u);
-    }
+    NiReadBezierControlArrays(kStream, usCount, kPoints, kTexture, kColors);
     uint16_t usEdges = 0;
     kStream.ReadUInt16(usEdges);
     std::vector<uint16_t> kEdges(4u * usEdges);
@@ -174,15 +163,9 @@ void NiBezierMesh::WriteToStream(NiStream& kStream) const {
     kStream.WriteUInt16(usCount);
     kStream.WriteUInt8(m_ucLevel);
     kStream.WriteUInt8(m_ucMaxLevel);
-    kStream.WriteFloatArray(reinterpret_cast<const float*>(m_kCtrlPoints.data()), usCount * 3u);
-    kStream.WriteUInt32(m_kCtrlTexture.empty() ? 0u : 1u);
-    if (!m_kCtrlTexture.empty()) {
-        kStream.WriteFloatArray(reinterpret_cast<const float*>(m_kCtrlTexture.data()), usCount * 2u);
-    }
-    kStream.WriteUInt32(m_kCtrlColors.empty() ? 0u : 1u);
-    if (!m_kCtrlColors.empty()) {
-        kStream.WriteFloatArray(reinterpret_cast<const float*>(m_kCtrlColors.data()), usCount * 4u);
-    }
+    NiWriteBezierControlArrays(kStream, usCount, m_kCtrlPoints.data(),
+                               m_kCtrlTexture.empty() ? nullptr : m_kCtrlTexture.data(),
+                               m_kCtrlColors.empty() ? nullptr : m_kCtrlColors.data());
     kStream.WriteUInt16(static_cast<uint16_t>(m_kEdges.size() / 4));
     kStream.WriteUInt16Array(m_kEdges.data(), static_cast<uint32_t>(m_kEdges.size()));
 }

@@ -420,21 +420,10 @@ void NiBezierPatch::ReadFromStream(NiStream& kStream) {
         SetControlIndices(usCount, kIndices.data());
         return;
     }
-    std::vector<NiVec3> kPoints(usCount);
+    std::vector<NiVec3> kPoints;
     std::vector<NiVec2> kTexture;
     std::vector<NiRgba> kColors;
-    kStream.ReadFloatArray(reinterpret_cast<float*>(kPoints.data()), usCount * 3u);
-    uint32_t uiFlag = 0;
-    kStream.ReadUInt32(uiFlag);
-    if (uiFlag != 0) {
-        kTexture.resize(usCount);
-        kStream.ReadFloatArray(reinterpret_cast<float*>(kTexture.data()), usCount * 2u);
-    }
-    kStream.ReadUInt32(uiFlag);
-    if (uiFlag != 0) {
-        kColors.resize(usCount);
-        kStream.ReadFloatArray(reinterpret_cast<float*>(kColors.data()), usCount * 4u);
-    }
+    NiReadBezierControlArrays(kStream, usCount, kPoints, kTexture, kColors);
     if (kStream.HasFailed()) return;
     SetOwnControlPoints(usCount, kPoints.data(), kTexture.empty() ? nullptr : kTexture.data(),
                         kColors.empty() ? nullptr : kColors.data());
@@ -458,15 +447,35 @@ void NiBezierPatch::WriteToStream(NiStream& kStream) const {
         kZero.assign(m_usCtrlPoints, NiVec3());
         pkPoints = kZero.data();
     }
-    kStream.WriteFloatArray(reinterpret_cast<const float*>(pkPoints), m_usCtrlPoints * 3u);
-    kStream.WriteUInt32(m_pCtrlTexture ? 1u : 0u);
-    if (m_pCtrlTexture) {
-        kStream.WriteFloatArray(reinterpret_cast<const float*>(m_pCtrlTexture), m_usCtrlPoints * 2u);
+    NiWriteBezierControlArrays(kStream, m_usCtrlPoints, pkPoints, m_pCtrlTexture, m_pCtrlColor);
+}
+
+void NiReadBezierControlArrays(NiStream& kStream, uint16_t usCount, std::vector<NiVec3>& rkPoints,
+                               std::vector<NiVec2>& rkTexture, std::vector<NiRgba>& rkColors) {
+    rkPoints.assign(usCount, NiVec3());
+    rkTexture.clear();
+    rkColors.clear();
+    kStream.ReadFloatArray(reinterpret_cast<float*>(rkPoints.data()), usCount * 3u);
+    uint32_t uiFlag = 0;
+    kStream.ReadUInt32(uiFlag);
+    if (uiFlag != 0) {
+        rkTexture.resize(usCount);
+        kStream.ReadFloatArray(reinterpret_cast<float*>(rkTexture.data()), usCount * 2u);
     }
-    kStream.WriteUInt32(m_pCtrlColor ? 1u : 0u);
-    if (m_pCtrlColor) {
-        kStream.WriteFloatArray(reinterpret_cast<const float*>(m_pCtrlColor), m_usCtrlPoints * 4u);
+    kStream.ReadUInt32(uiFlag);
+    if (uiFlag != 0) {
+        rkColors.resize(usCount);
+        kStream.ReadFloatArray(reinterpret_cast<float*>(rkColors.data()), usCount * 4u);
     }
+}
+
+void NiWriteBezierControlArrays(NiStream& kStream, uint16_t usCount, const NiVec3* pkPoints,
+                                const NiVec2* pkTexture, const NiRgba* pkColors) {
+    kStream.WriteFloatArray(reinterpret_cast<const float*>(pkPoints), usCount * 3u);
+    kStream.WriteUInt32(pkTexture ? 1u : 0u);
+    if (pkTexture) kStream.WriteFloatArray(reinterpret_cast<const float*>(pkTexture), usCount * 2u);
+    kStream.WriteUInt32(pkColors ? 1u : 0u);
+    if (pkColors) kStream.WriteFloatArray(reinterpret_cast<const float*>(pkColors), usCount * 4u);
 }
 
 bool NiBezierPatch::IsEqualTo(const NiObject* pkOther) const {

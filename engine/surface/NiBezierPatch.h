@@ -183,3 +183,11 @@ private:
     NiRef<NiEffectState> m_spEffectState;
     NiCamera* m_pCamera = nullptr;
 };
+
+// Control arrays as a patch and a mesh store them: the positions, then a u32 flag and
+// (when set) the texture coordinates, then a flag and (when set) the colours; usCount
+// entries each. Reading leaves the texture and colour arrays empty when their flag is 0.
+void NiReadBezierControlArrays(NiStream& kStream, uint16_t usCount, std::vector<NiVec3>& rkPoints,
+                               std::vector<NiVec2>& rkTexture, std::vector<NiRgba>& rkColors);
+void NiWriteBezierControlArrays(NiStream& kStream, uint16_t usCount, const NiVec3* pkPoints,
+                                const NiVec2* pkTexture, const NiRgba* pkColors);
