@@ -15,6 +15,7 @@
 #include "game/scene/CKartVisual.h"
 #include "game/scene/SampleTrackBuilder.h"
 #include "game/scene/tests/KartTestSupport.h"
+#include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/tests/RenderDoubles.h"
@@ -181,37 +182,18 @@ TEST(ProgramDriversTest, RaceSceneReadsTheRaceItWasGiven) {
     EXPECT_FALSE(kScene.GetGhostKartPosition(x, z));
 }
 
-class ProgramRaceTest : public ::testing::Test {
+class ProgramRaceTest : public racetest::SampleRaceTest {
 protected:
     static constexpr const char* KART_MODEL = "data/kart/race_kart.nif";
     void SetUp() override {
         NiRegisterAllEngineClasses();
         KartSetDebugOutputSink([](const char*) {});
-        m_kDir = fs::temp_directory_path() / ("program_race_" + std::to_string(::getpid()));
-        fs::remove_all(m_kDir);
-        fs::create_directories(m_kDir / "data/circuits");
-        fs::create_directories(m_kDir / "data/TravellingPaths");
-        fs::create_directories(m_kDir / "data/scripts");
-        fs::current_path(m_kDir);
-        std::string kError;
-        ASSERT_TRUE(WriteSampleTrack("data/circuits", "test", kError)) << kError;
-        ASSERT_TRUE(WriteSampleFlyBys("data/TravellingPaths", kError)) << kError;
-        std::ofstream("data/scripts/camera.txt")
-            << "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <-4,2,0>\nCamera0.LookAt <4,0.5,0>\n";
+        MakeSampleRace("program_race_");
+        if (HasFatalFailure()) return;
         karttest::WriteModel(KART_MODEL, karttest::MakeKartModel());
-        m_hWnd = d3dtest::MakeWindow(64, 48);
         d3d7::SetBackend(d3d7::Backend::OpenGL);
         NiD3DRender::ResetDeviceList();
     }
-    void TearDown() override {
-        DestroyWindow(m_hWnd);
-        fs::current_path(m_kOld);
-        fs::remove_all(m_kDir);
-        KartSetDebugOutputSink(nullptr);
-    }
-    fs::path m_kOld = fs::current_path();
-    fs::path m_kDir;
-    HWND m_hWnd = nullptr;
 };
 
 TEST_F(ProgramRaceTest, RaceRunsThroughTheRenderDriverAndItsIntroFlightEndsByItself) {

@@ -20,6 +20,7 @@
 #include "game/scene/RenderHelpers.h"
 #include "game/scene/SampleTrackBuilder.h"
 #include "game/scene/TraceParticleSystem.h"
+#include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CRenderSettings.h"
 
 namespace fs = std::filesystem;
@@ -77,26 +78,16 @@ struct WheeledKart : IKartSet {
     void Update(float fTime) override { m_spNode->UpdateSubtree(fTime); }
 };
 
-struct RaceEffectsTest : ::testing::Test {
-    fs::path m_kOld = fs::current_path();
-    fs::path m_kDir;
-    HWND m_hWnd = nullptr;
+struct RaceEffectsTest : racetest::SampleRaceTest {
     EffectsContext m_kContext;
 
     void SetUp() override
     {
         NiRegisterAllEngineClasses();
         KartSetDebugOutputSink([](const char*) {});
-        m_kDir = fs::temp_directory_path() / ("race_effects_" + std::to_string(::getpid()));
-        fs::remove_all(m_kDir);
-        fs::create_directories(m_kDir / "data/circuits");
-        fs::create_directories(m_kDir / "data/TravellingPaths");
-        fs::create_directories(m_kDir / "data/scripts");
+        MakeSampleRace("race_effects_");
+        if (HasFatalFailure()) return;
         fs::copy(KART_PARTICLE_DATA_DIR, m_kDir / "data/ParticleSystems", fs::copy_options::recursive);
-        fs::current_path(m_kDir);
-        std::string kError;
-        ASSERT_TRUE(WriteSampleTrack("data/circuits", "test", kError)) << kError;
-        ASSERT_TRUE(WriteSampleFlyBys("data/TravellingPaths", kError)) << kError;
         // The track again with a sun model (it goes to the sky scene at start).
         NiRef<NiNode> spModel = BuildSampleTrackModel();
         auto* pkSun = new NiNode();
@@ -109,28 +100,11 @@ struct RaceEffectsTest : ::testing::Test {
         NiStream kStream;
         kStream.AddTopLevelObject(spModel);
         ASSERT_TRUE(kStream.SaveFile("data/circuits/test_S.NIF"));
-        std::ofstream("data/scripts/camera.txt")
-            << "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <-4,2,0>\nCamera0.LookAt <4,0.5,0>\n";
-        m_hWnd = d3dtest::MakeWindow(64, 48);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(m_hWnd);
-        fs::current_path(m_kOld);
-        fs::remove_all(m_kDir);
-        KartSetDebugOutputSink(nullptr);
     }
     void LoadRace(CRaceScene& kScene)
     {
-        d3d7::SetBackend(d3d7::Backend::OpenGL);
-        NiD3DRender::ResetDeviceList();
-        CRenderDevice* pkDevice = kScene.GetRenderDevice();
-        pkDevice->SetWidth(64);
-        pkDevice->SetHeight(48);
-        pkDevice->SetFullScreen(0);
-        pkDevice->Set32BitColour(1);
-        pkDevice->Create(m_hWnd);
-        ASSERT_TRUE(pkDevice->GetRenderer());
+        CreateDevice(kScene.GetRenderDevice(), d3d7::Backend::OpenGL);
+        if (HasFatalFailure()) return;
         InstallRaceEffects(kScene);
         kScene.SetContext(&m_kContext);
         kScene.SetKartSet(std::make_unique<WheeledKart>());

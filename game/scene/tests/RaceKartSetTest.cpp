@@ -26,6 +26,7 @@
 #include "game/scene/SampleTrackBuilder.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "game/scene/tests/KartTestSupport.h"
+#include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CRenderSettings.h"
 
 namespace fs = std::filesystem;
@@ -129,27 +130,18 @@ const char* ImageName(NiAVObject* pkRoot, const char* pcShape) {
     return pkTexture && pkTexture->GetImage() ? pkTexture->GetImage()->GetFileName() : "";
 }
 
-class RaceKartSetTest : public ::testing::Test {
+class RaceKartSetTest : public racetest::SampleRaceTest {
 protected:
     void SetUp() override {
         NiRegisterAllEngineClasses();
         d3dtest::EnsureClasses();
         KartSetDebugOutputSink([](const char* pcLine) { g_kDebug += pcLine; });
         g_kDebug.clear();
-        m_kDir = fs::temp_directory_path() /
-                 ("race_karts_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_kDir);
-        fs::create_directories(m_kDir / "data/circuits");
-        fs::create_directories(m_kDir / "data/TravellingPaths");
-        fs::create_directories(m_kDir / "data/scripts");
-        fs::current_path(m_kDir);
-        std::string kError;
-        ASSERT_TRUE(WriteSampleTrack("data/circuits", "test", kError)) << kError;
-        ASSERT_TRUE(WriteSampleFlyBys("data/TravellingPaths", kError)) << kError;
         // A kart camera high above and behind kart 0 on the pole, looking down the grid.
-        std::ofstream("data/scripts/camera.txt")
-            << "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <5,15,-1>\nCamera0.LookAt <-5,0,-0.8>\n";
+        MakeSampleRace("race_karts_",
+                       "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <5,15,-1>\nCamera0.LookAt <-5,0,-0.8>\n",
+                       kW, kH);
+        if (HasFatalFailure()) return;
         WriteKartModel();
         m_kContext.m_kSettings.m_bKartReflection = false;
         m_kContext.m_pkSounds = &m_kSounds;
@@ -157,24 +149,9 @@ protected:
         m_kLinks.pkSounds = &m_kSounds;
         m_kLinks.pkEvents = &m_kEvents;
         m_kLinks.pkSettings = &m_kContext.m_kSettings;
-        m_hWnd = d3dtest::MakeWindow(kW, kH);
-    }
-    void TearDown() override {
-        DestroyWindow(m_hWnd);
-        fs::current_path(m_kOld);
-        fs::remove_all(m_kDir);
-        KartSetDebugOutputSink(nullptr);
     }
     void CreateDevice(CRaceScene& kScene, d3d7::Backend eBackend) {
-        d3d7::SetBackend(eBackend);
-        NiD3DRender::ResetDeviceList();
-        CRenderDevice* pkDevice = kScene.GetRenderDevice();
-        pkDevice->SetWidth(kW);
-        pkDevice->SetHeight(kH);
-        pkDevice->SetFullScreen(0);
-        pkDevice->Set32BitColour(1);
-        pkDevice->Create(m_hWnd);
-        ASSERT_TRUE(pkDevice->GetRenderer());
+        SampleRaceTest::CreateDevice(kScene.GetRenderDevice(), eBackend);
     }
     // Eight karts entered with numbers 7, 42, ... and loaded.
     CRaceKartSet* LoadRace(CRaceScene& kScene, bool bLoads = true) {
@@ -216,9 +193,6 @@ protected:
     }
 
     static std::string g_kDebug;
-    fs::path m_kOld = fs::current_path();
-    fs::path m_kDir;
-    HWND m_hWnd = nullptr;
     Sounds m_kSounds;
     Context m_kContext;
     Textures m_kTextures;

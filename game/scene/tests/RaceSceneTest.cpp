@@ -12,6 +12,7 @@
 #include "game/scene/CRaceScene.h"
 #include "game/scene/KartAnimationManager.h"
 #include "game/scene/SampleTrackBuilder.h"
+#include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CRenderSettings.h"
 
 namespace fs = std::filesystem;
@@ -48,45 +49,16 @@ uint32_t U32(const std::vector<uint8_t>& k, size_t i) {
     return k[i] | (k[i + 1] << 8) | (k[i + 2] << 16) | (uint32_t(k[i + 3]) << 24);
 }
 
-struct RaceSceneTest : ::testing::Test {
-    fs::path m_kOld = fs::current_path();
-    fs::path m_kDir;
-    HWND m_hWnd = nullptr;
+struct RaceSceneTest : racetest::SampleRaceTest {
     Context m_kContext;
 
     void SetUp() override {
         NiRegisterAllEngineClasses();
         KartSetDebugOutputSink([](const char*) {});
-        m_kDir = fs::temp_directory_path() / ("race_scene_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_kDir);
-        fs::create_directories(m_kDir / "data/circuits");
-        fs::create_directories(m_kDir / "data/TravellingPaths");
-        fs::create_directories(m_kDir / "data/scripts");
-        fs::current_path(m_kDir);
-        std::string kError;
-        ASSERT_TRUE(WriteSampleTrack("data/circuits", "test", kError)) << kError;
-        ASSERT_TRUE(WriteSampleFlyBys("data/TravellingPaths", kError)) << kError;
-        std::ofstream("data/scripts/camera.txt")
-            << "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <-4,2,0>\nCamera0.LookAt <4,0.5,0>\n";
-        m_hWnd = d3dtest::MakeWindow(64, 48);
-    }
-    void TearDown() override {
-        DestroyWindow(m_hWnd);
-        fs::current_path(m_kOld);
-        fs::remove_all(m_kDir);
-        KartSetDebugOutputSink(nullptr);
+        MakeSampleRace("race_scene_");
     }
     void CreateDevice(CRaceScene& kScene, d3d7::Backend eBackend) {
-        d3d7::SetBackend(eBackend);
-        NiD3DRender::ResetDeviceList();
-        CRenderDevice* pkDevice = kScene.GetRenderDevice();
-        pkDevice->SetWidth(64);
-        pkDevice->SetHeight(48);
-        pkDevice->SetFullScreen(0);
-        pkDevice->Set32BitColour(1);
-        pkDevice->Create(m_hWnd);
-        ASSERT_TRUE(pkDevice->GetRenderer());
+        SampleRaceTest::CreateDevice(kScene.GetRenderDevice(), eBackend);
     }
     void LoadRace(CRaceScene& kScene) {
         kScene.SetContext(&m_kContext);
