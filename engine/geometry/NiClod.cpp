@@ -69,10 +69,7 @@ void NiClod::DrawSelf(NiCamera* pkCamera) {
     NiRender* pkRender = RendererOf(pkCamera);
     NiTriShapeDynamicData* pkOut = OutputData();
     if (!pkRender || !pkOut) return;
-    if (OfferToAccumulator(pkRender)) return;
-    SubmitPlanesAndTransform(pkCamera, pkRender);
-    DrawData(pkRender, pkOut, m_worldBound);
-    CountDrawn(pkOut->ActiveTriangleCount(), pkOut->ActiveVertexCount());
+    DrawDataCounted(pkRender, pkCamera, pkOut);
 }
 
 // ------------------------------------------------------------------------------ accessors

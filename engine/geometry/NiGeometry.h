@@ -106,6 +106,15 @@ public:
     static void DrawData(NiRender* pkRender, NiLinesData* pkData, const NiBoundSphere& kBound);
     // The statistics of one drawn shape.
     static void CountDrawn(uint32_t uiTriangles, uint32_t uiVertices);
+    // The plain draw of a shape's data: offered to the accumulator, else the planes and
+    // transform submitted, the data drawn and its active triangles and vertices counted.
+    template <class TData>
+    void DrawDataCounted(NiRender* pkRender, NiCamera* pkCamera, TData* pkData) {
+        if (OfferToAccumulator(pkRender)) return;
+        SubmitPlanesAndTransform(pkCamera, pkRender);
+        DrawData(pkRender, pkData, m_worldBound);
+        CountDrawn(pkData->ActiveTriangleCount(), pkData->ActiveVertexCount());
+    }
 
 protected:
     // NiAVObject's members, then the copy takes the model data's CreateCopy (the same

@@ -486,3 +486,28 @@ void NiTriBasedGeom::AppendDebugStrings(NiDebugLines& kLines) const {
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiTriBasedGeom"));
     NiAppendDebugLine(kLines, NiDebugLinePointer("m_pOBBRoot", m_pOBBRoot));
 }
+
+namespace {
+void VertexRun(NiVec3* pkArray, uint16_t usCount, uint32_t uiFirst, NiVec3*& rpkP0,
+               NiVec3*& rpkP1, NiVec3*& rpkP2) {
+    if (!pkArray || uiFirst + 2 >= usCount) {
+        rpkP0 = rpkP1 = rpkP2 = nullptr;
+        return;
+    }
+    rpkP0 = pkArray + uiFirst;
+    rpkP1 = pkArray + uiFirst + 1;
+    rpkP2 = pkArray + uiFirst + 2;
+}
+}  // namespace
+
+void NiTriBasedGeom::ModelVertexRun(uint32_t uiFirst, NiVec3*& rpkP0, NiVec3*& rpkP1,
+                                    NiVec3*& rpkP2) const {
+    NiGeometryData* pkData = m_pModelData;
+    VertexRun(pkData ? pkData->m_pVertex : nullptr, pkData ? pkData->m_usVertices : 0, uiFirst,
+              rpkP0, rpkP1, rpkP2);
+}
+
+void NiTriBasedGeom::WorldVertexRun(uint32_t uiFirst, NiVec3*& rpkP0, NiVec3*& rpkP1,
+                                    NiVec3*& rpkP2) const {
+    VertexRun(m_pWorldVertex, GetWorldVertexCount(), uiFirst, rpkP0, rpkP1, rpkP2);
+}

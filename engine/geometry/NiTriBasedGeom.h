@@ -81,6 +81,12 @@ protected:
     // always point into a live array.
     void BuildCollisionTree(const uint16_t* pusTriList, uint16_t usTriangles,
                             uint32_t uiBuildParameter);
+    // For shapes whose triangles are runs of consecutive vertices: the addresses of the
+    // model-space (or world) vertices uiFirst, uiFirst + 1 and uiFirst + 2, or three nulls
+    // when the array is missing or ends before them. The world array counts only what it
+    // holds: it may not have grown with the data yet.
+    void ModelVertexRun(uint32_t uiFirst, NiVec3*& rpkP0, NiVec3*& rpkP1, NiVec3*& rpkP2) const;
+    void WorldVertexRun(uint32_t uiFirst, NiVec3*& rpkP0, NiVec3*& rpkP1, NiVec3*& rpkP2) const;
 
     NiOBBTree* m_pOBBRoot = nullptr;  // owned
 };

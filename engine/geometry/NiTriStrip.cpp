@@ -8,31 +8,14 @@
 NI_IMPLEMENT_CLASS(NiTriStrip, NiTriBasedGeom)
 NI_IMPLEMENT_CONCRETE_LOADER(NiTriStrip)
 
-namespace {
-// Addresses of vertices i, i + 1, i + 2 of an array of usCount, or three nulls.
-void StripTriangle(NiVec3* pkArray, uint16_t usCount, uint16_t usTriangle, NiVec3*& rpkP0,
-                   NiVec3*& rpkP1, NiVec3*& rpkP2) {
-    if (!pkArray || usTriangle + 2u >= usCount) {
-        rpkP0 = rpkP1 = rpkP2 = nullptr;
-        return;
-    }
-    rpkP0 = pkArray + usTriangle;
-    rpkP1 = pkArray + usTriangle + 1;
-    rpkP2 = pkArray + usTriangle + 2;
-}
-}  // namespace
-
 void NiTriStrip::ModelTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                NiVec3*& rpkP2) const {
-    NiGeometryData* pkData = m_pModelData;
-    StripTriangle(pkData ? pkData->m_pVertex : nullptr, pkData ? pkData->m_usVertices : 0,
-                  usTriangle, rpkP0, rpkP1, rpkP2);
+    ModelVertexRun(usTriangle, rpkP0, rpkP1, rpkP2);
 }
 
 void NiTriStrip::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                NiVec3*& rpkP2) const {
-    // Only what the world array holds: it may not have grown with the data yet.
-    StripTriangle(m_pWorldVertex, GetWorldVertexCount(), usTriangle, rpkP0, rpkP1, rpkP2);
+    WorldVertexRun(usTriangle, rpkP0, rpkP1, rpkP2);
 }
 
 void NiTriStrip::TriangleIndices(uint16_t usTriangle, uint16_t& rusI0, uint16_t& rusI1,
@@ -73,10 +56,7 @@ void NiTriStrip::DrawSelf(NiCamera* pkCamera) {
     NiTriStripData* pkData = StripData();
     NiRender* pkRender = RendererOf(pkCamera);
     if (!pkData || !pkRender) return;
-    if (OfferToAccumulator(pkRender)) return;
-    SubmitPlanesAndTransform(pkCamera, pkRender);
-    DrawData(pkRender, pkData, *GetWorldBound());
-    CountDrawn(pkData->ActiveTriangleCount(), pkData->ActiveVertexCount());
+    DrawDataCounted(pkRender, pkCamera, pkData);
 }
 
 NiObject* NiTriStrip::CreateCopy() {

@@ -8,36 +8,18 @@
 NI_IMPLEMENT_CLASS(NiTriangles, NiTriBasedGeom)
 NI_IMPLEMENT_CONCRETE_LOADER(NiTriangles)
 
-namespace {
-// Addresses of vertices 3i, 3i + 1, 3i + 2 of an array of usCount, or three nulls.
-void ConsecutiveTriangle(NiVec3* pkArray, uint16_t usCount, uint16_t usTriangle,
-                         NiVec3*& rpkP0, NiVec3*& rpkP1, NiVec3*& rpkP2) {
-    uint32_t uiFirst = 3u * usTriangle;
-    if (!pkArray || uiFirst + 2 >= usCount) {
-        rpkP0 = rpkP1 = rpkP2 = nullptr;
-        return;
-    }
-    rpkP0 = pkArray + uiFirst;
-    rpkP1 = pkArray + uiFirst + 1;
-    rpkP2 = pkArray + uiFirst + 2;
-}
-}  // namespace
-
 NiTriangles::NiTriangles(NiVec3* pkVertex, NiVec3* pkNormal, NiRgba* pkColor, NiVec2* pkTexture,
                          uint16_t usTriangles)
     : NiTriBasedGeom(new NiTrianglesData(pkVertex, pkNormal, pkColor, pkTexture, usTriangles)) {}
 
 void NiTriangles::ModelTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                 NiVec3*& rpkP2) const {
-    NiGeometryData* pkData = m_pModelData;
-    ConsecutiveTriangle(pkData ? pkData->m_pVertex : nullptr, pkData ? pkData->m_usVertices : 0,
-                        usTriangle, rpkP0, rpkP1, rpkP2);
+    ModelVertexRun(3u * usTriangle, rpkP0, rpkP1, rpkP2);
 }
 
 void NiTriangles::WorldTriangle(uint16_t usTriangle, NiVec3*& rpkP0, NiVec3*& rpkP1,
                                 NiVec3*& rpkP2) const {
-    // Only what the world array holds: it may not have grown with the data yet.
-    ConsecutiveTriangle(m_pWorldVertex, GetWorldVertexCount(), usTriangle, rpkP0, rpkP1, rpkP2);
+    WorldVertexRun(3u * usTriangle, rpkP0, rpkP1, rpkP2);
 }
 
 void NiTriangles::TriangleIndices(uint16_t usTriangle, uint16_t& rusI0, uint16_t& rusI1,
@@ -69,10 +51,7 @@ void NiTriangles::DrawSelf(NiCamera* pkCamera) {
     NiTrianglesData* pkData = TrianglesData();
     NiRender* pkRender = RendererOf(pkCamera);
     if (!pkData || !pkRender) return;
-    if (OfferToAccumulator(pkRender)) return;
-    SubmitPlanesAndTransform(pkCamera, pkRender);
-    DrawData(pkRender, pkData, *GetWorldBound());
-    CountDrawn(pkData->ActiveTriangleCount(), pkData->ActiveVertexCount());
+    DrawDataCounted(pkRender, pkCamera, pkData);
 }
 
 NiObject* NiTriangles::CreateCopy() {
