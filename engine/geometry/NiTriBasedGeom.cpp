@@ -394,91 +394,76 @@ int NiTriBasedGeom::FindCollisionsTree(float fTime, NiCollisionSide& kSideA,
 
 // ------------------------------------------------------------------------------ triangle helpers
 
-bool NiTriBasedGeom::TestTrianglesAgainstShape(NiTriBasedGeom* pkA, float fTime,
-                                               NiTriBasedGeom* pkB) {
-    NiTriBasedGeomData* pkDataA = pkA->TriData();
-    NiTriBasedGeomData* pkDataB = pkB->TriData();
-    if (!pkDataA || !pkDataB) return false;
-    for (uint32_t a = 0; a < pkDataA->m_usTriangles; ++a) {
-        NiVec3 *pA0, *pA1, *pA2;
-        pkA->WorldTriangle(static_cast<uint16_t>(a), pA0, pA1, pA2);
-        if (!pA0 || !pA1 || !pA2) continue;
-        for (uint32_t b = 0; b < pkDataB->m_usTriangles; ++b) {
-            NiVec3 *pB0, *pB1, *pB2;
-            pkB->WorldTriangle(static_cast<uint16_t>(b), pB0, pB1, pB2);
-            if (!pB0 || !pB1 || !pB2) continue;
-            NiTriTriIntersector kPair(pA0, pA1, pA2, &pkA->m_worldVelocity, pB0, pB1, pB2,
-                                      &pkB->m_worldVelocity);
-            if (kPair.Test(fTime)) return true;
-        }
+namespace {
+// kVisit(p0, p1, p2) on each triangle of the shape's data whose three world vertices
+// exist, until it returns true; true then. The shape has data.
+template <class TVisit>
+bool AnyWorldTriangle(const NiTriBasedGeom* pkShape, TVisit kVisit) {
+    for (uint32_t i = 0; i < pkShape->TriData()->m_usTriangles; ++i) {
+        NiVec3 *p0, *p1, *p2;
+        pkShape->WorldTriangle(static_cast<uint16_t>(i), p0, p1, p2);
+        if (!p0 || !p1 || !p2) continue;
+        if (kVisit(p0, p1, p2)) return true;
     }
     return false;
+}
+
+// kPair(intersector) on each pair of world triangles of the two shapes (moving with their
+// world velocities), until it returns true; true then. False when a shape has no data.
+template <class TPair>
+bool AnyTrianglePair(NiTriBasedGeom* pkA, NiTriBasedGeom* pkB, TPair kPair) {
+    if (!pkA->TriData() || !pkB->TriData()) return false;
+    return AnyWorldTriangle(pkA, [&](NiVec3* pA0, NiVec3* pA1, NiVec3* pA2) {
+        return AnyWorldTriangle(pkB, [&](NiVec3* pB0, NiVec3* pB1, NiVec3* pB2) {
+            NiTriTriIntersector kIntersector(pA0, pA1, pA2, &pkA->m_worldVelocity, pB0, pB1, pB2,
+                                             &pkB->m_worldVelocity);
+            return kPair(kIntersector);
+        });
+    });
+}
+}  // namespace
+
+bool NiTriBasedGeom::TestTrianglesAgainstShape(NiTriBasedGeom* pkA, float fTime,
+                                               NiTriBasedGeom* pkB) {
+    return AnyTrianglePair(pkA, pkB, [&](NiTriTriIntersector& kPair) { return kPair.Test(fTime); });
 }
 
 int NiTriBasedGeom::FindTrianglesAgainstShape(NiTriBasedGeom* pkA, float fTime,
                                               NiTriBasedGeom* pkB, NiCollisionRecord& kRecord,
                                               bool bWantNormals) {
-    NiTriBasedGeomData* pkDataA = pkA->TriData();
-    NiTriBasedGeomData* pkDataB = pkB->TriData();
-    if (!pkDataA || !pkDataB) return 0;
-    for (uint32_t a = 0; a < pkDataA->m_usTriangles; ++a) {
-        NiVec3 *pA0, *pA1, *pA2;
-        pkA->WorldTriangle(static_cast<uint16_t>(a), pA0, pA1, pA2);
-        if (!pA0 || !pA1 || !pA2) continue;
-        for (uint32_t b = 0; b < pkDataB->m_usTriangles; ++b) {
-            NiVec3 *pB0, *pB1, *pB2;
-            pkB->WorldTriangle(static_cast<uint16_t>(b), pB0, pB1, pB2);
-            if (!pB0 || !pB1 || !pB2) continue;
-            NiTriTriIntersector kPair(pA0, pA1, pA2, &pkA->m_worldVelocity, pB0, pB1, pB2,
-                                      &pkB->m_worldVelocity);
-            if (kPair.Find(fTime, kRecord.time, kRecord.point, bWantNormals, kRecord.normalA,
-                           kRecord.normalB) &&
-                NiAVObject::ReportCollision(kRecord) == 1) {
-                return 1;
-            }
-        }
-    }
-    return 0;
+    const bool bStopped = AnyTrianglePair(pkA, pkB, [&](NiTriTriIntersector& kPair) {
+        return kPair.Find(fTime, kRecord.time, kRecord.point, bWantNormals, kRecord.normalA,
+                          kRecord.normalB) &&
+               NiAVObject::ReportCollision(kRecord) == 1;
+    });
+    return bStopped ? 1 : 0;
 }
 
 bool NiTriBasedGeom::TestTrianglesAgainstVolume(NiTriBasedGeom* pkT, float fTime, NiAVObject* pkO) {
     NiBoundingVolume* pkModel = pkO->GetModelCollisionVolume();
     NiBoundingVolume* pkWorld = pkO->GetWorldCollisionVolume();
-    NiTriBasedGeomData* pkData = pkT->TriData();
-    if (!pkModel || !pkWorld || !pkData) return false;
+    if (!pkModel || !pkWorld || !pkT->TriData()) return false;
     pkWorld->UpdateWorld(*pkModel, pkO->m_worldRotate, pkO->m_worldTranslate, pkO->m_worldScale);
-    for (uint32_t i = 0; i < pkData->m_usTriangles; ++i) {
-        NiVec3 *p0, *p1, *p2;
-        pkT->WorldTriangle(static_cast<uint16_t>(i), p0, p1, p2);
-        if (!p0 || !p1 || !p2) continue;
-        if (NiBoundingVolume::TestTriangle(fTime, *pkWorld, pkO->m_worldVelocity, *p0, *p1, *p2,
-                                           pkT->m_worldVelocity)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyWorldTriangle(pkT, [&](NiVec3* p0, NiVec3* p1, NiVec3* p2) {
+        return NiBoundingVolume::TestTriangle(fTime, *pkWorld, pkO->m_worldVelocity, *p0, *p1, *p2,
+                                              pkT->m_worldVelocity);
+    });
 }
 
 int NiTriBasedGeom::FindTrianglesAgainstVolume(NiTriBasedGeom* pkT, float fTime, NiAVObject* pkO,
                                                NiCollisionRecord& kRecord, bool bWantNormals) {
     NiBoundingVolume* pkModel = pkO->GetModelCollisionVolume();
     NiBoundingVolume* pkWorld = pkO->GetWorldCollisionVolume();
-    NiTriBasedGeomData* pkData = pkT->TriData();
-    if (!pkModel || !pkWorld || !pkData) return 0;
+    if (!pkModel || !pkWorld || !pkT->TriData()) return 0;
     pkWorld->UpdateWorld(*pkModel, pkO->m_worldRotate, pkO->m_worldTranslate, pkO->m_worldScale);
-    for (uint32_t i = 0; i < pkData->m_usTriangles; ++i) {
-        NiVec3 *p0, *p1, *p2;
-        pkT->WorldTriangle(static_cast<uint16_t>(i), p0, p1, p2);
-        if (!p0 || !p1 || !p2) continue;
+    const bool bStopped = AnyWorldTriangle(pkT, [&](NiVec3* p0, NiVec3* p1, NiVec3* p2) {
         // The record's A side is the triangle side.
-        if (NiBoundingVolume::FindTriangle(fTime, *pkWorld, pkO->m_worldVelocity, *p0, *p1, *p2,
-                                           pkT->m_worldVelocity, kRecord.time, kRecord.point,
-                                           bWantNormals, kRecord.normalB, kRecord.normalA) &&
-            NiAVObject::ReportCollision(kRecord) == 1) {
-            return 1;
-        }
-    }
-    return 0;
+        return NiBoundingVolume::FindTriangle(fTime, *pkWorld, pkO->m_worldVelocity, *p0, *p1, *p2,
+                                              pkT->m_worldVelocity, kRecord.time, kRecord.point,
+                                              bWantNormals, kRecord.normalB, kRecord.normalA) &&
+               NiAVObject::ReportCollision(kRecord) == 1;
+    });
+    return bStopped ? 1 : 0;
 }
 
 void NiTriBasedGeom::AppendDebugStrings(NiDebugLines& kLines) const {
