@@ -2,33 +2,11 @@
 #pragma once
 
 #include "engine/animation/NiColorKey.h"
-#include "engine/core/NiObject.h"
+#include "engine/animation/NiKeyData.h"
 
-// Shared, not duplicated, when a scene is copied (CreateCopy answers the object itself).
-class NiColorData : public NiObject {
+extern template class NiKeyData<NiColorKeyTable>;
+
+class NiColorData : public NiKeyData<NiColorKeyTable> {
     NI_DECLARE_CLASS(NiColorData)
     NI_DECLARE_CREATE_FUNCTION
-public:
-    NiColorData() = default;
-
-    uint32_t GetNumKeys() const { return m_kKeys.GetNumKeys(); }
-    NiColorKey** GetKeys() const { return m_kKeys.GetKeys(); }
-    uint32_t GetKeyType() const { return m_kKeys.GetKeyType(); }
-    const NiColorKeySequence& GetSequence() const { return m_kKeys; }
-    // Takes over a new[] array of new'd records (an empty array or count empties the
-    // sequence). Users keep their own cursors and reset them when the keys change.
-    void ReplaceKeys(NiColorKey** ppkKeys, uint32_t uiNumKeys, uint32_t eType) {
-        m_kKeys.Replace(ppkKeys, uiNumKeys, eType);
-    }
-
-    // Record: the NiObject part, then the sequence (count; type and keys when not 0).
-    void ReadFromStream(NiStream& kStream) override;
-    void WriteToStream(NiStream& kStream) const override;
-    // Same class, count and type, then every key with the type's KeysEqual.
-    bool IsEqualTo(const NiObject* pkOther) const override;
-    // NiObject's lines, "--- NiColorData ---" and "m_uiNumKeys = <count>".
-    void AppendDebugStrings(NiDebugLines& kLines) const override;
-
-private:
-    NiColorKeySequence m_kKeys;
 };
