@@ -145,6 +145,37 @@ TValue NiEvaluateKeyRun(float fTime, TKey* const* ppkKeys, uint32_t uiNumKeys,
 // with Operations members pfnReadKey, pfnWriteKey, pfnKeysEqual, pfnFillDerived,
 // uiMinStreamBytes (bytes of a key with no values) and uiBytesPerValue (bytes each of the
 // per-key values, type-5 float keys only). The sequence owns its records.
+// An owned new[] array of plain key records (visibility, text keys) takes over pkNew of
+// uiNew records; a null array or a count of 0 leaves it empty (pkNew is freed).
+template <class TKey>
+void NiReplaceKeyArray(TKey*& rpkKeys, uint32_t& ruiNumKeys, TKey* pkNew, uint32_t uiNew) {
+    if (pkNew == rpkKeys) return;
+    delete[] rpkKeys;
+    rpkKeys = nullptr;
+    ruiNumKeys = 0;
+    if (!pkNew || uiNew == 0) {
+        delete[] pkNew;
+        return;
+    }
+    rpkKeys = pkNew;
+    ruiNumKeys = uiNew;
+}
+
+// uiNumKeys plain key records read with their ReadFromStream into a new[] array; null when
+// there are none or one fails (nothing is kept then).
+template <class TKey>
+TKey* NiReadKeyArray(NiStream& kStream, uint32_t uiNumKeys) {
+    if (uiNumKeys == 0) return nullptr;
+    TKey* pkKeys = new TKey[uiNumKeys];
+    for (uint32_t i = 0; i < uiNumKeys; ++i) {
+        if (!pkKeys[i].ReadFromStream(kStream)) {
+            delete[] pkKeys;
+            return nullptr;
+        }
+    }
+    return pkKeys;
+}
+
 template <class TTable>
 class NiKeySequence {
 public:

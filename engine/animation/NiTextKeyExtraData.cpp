@@ -1,6 +1,7 @@
 // NiTextKeyExtraData: text key record, its copy and comparison.
 #include "engine/animation/NiTextKeyExtraData.h"
 
+#include "engine/animation/NiAnimationKey.h"
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiStream.h"
 
@@ -15,16 +16,7 @@ constexpr uint32_t TEXT_KEY_MIN_STREAM_BYTES = 8;
 NiTextKeyExtraData::~NiTextKeyExtraData() { delete[] m_pkKeys; }
 
 void NiTextKeyExtraData::ReplaceKeys(NiTextKey* pkKeys, uint32_t uiNumKeys) {
-    if (pkKeys == m_pkKeys) return;
-    delete[] m_pkKeys;
-    m_pkKeys = nullptr;
-    m_uiNumKeys = 0;
-    if (!pkKeys || uiNumKeys == 0) {
-        delete[] pkKeys;
-        return;
-    }
-    m_pkKeys = pkKeys;
-    m_uiNumKeys = uiNumKeys;
+    NiReplaceKeyArray(m_pkKeys, m_uiNumKeys, pkKeys, uiNumKeys);
 }
 
 NiObject* NiTextKeyExtraData::CreateCopy() {
@@ -43,13 +35,9 @@ void NiTextKeyExtraData::ReadFromStream(NiStream& kStream) {
     uint32_t uiNumKeys = 0;
     if (!kStream.ReadUInt32(uiNumKeys)) return;
     if (!kStream.CheckCount(uiNumKeys, TEXT_KEY_MIN_STREAM_BYTES, "text key count")) return;
-    NiTextKey* pkKeys = uiNumKeys ? new NiTextKey[uiNumKeys] : nullptr;
-    for (uint32_t i = 0; i < uiNumKeys; ++i) {
-        if (!pkKeys[i].ReadFromStream(kStream)) {
-            delete[] pkKeys;
-            return;
-        }
-    }
+    // No keys empties the record; a key that fails to read keeps what it had.
+    NiTextKey* pkKeys = NiReadKeyArray<NiTextKey>(kStream, uiNumKeys);
+    if (uiNumKeys && !pkKeys) return;
     ReplaceKeys(pkKeys, uiNumKeys);
 }
 

@@ -1,6 +1,7 @@
 // NiVisData: visibility key record.
 #include "engine/animation/NiVisData.h"
 
+#include "engine/animation/NiAnimationKey.h"
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiStream.h"
 
@@ -15,16 +16,7 @@ constexpr uint32_t VIS_KEY_STREAM_BYTES = 5;
 NiVisData::~NiVisData() { delete[] m_pkKeys; }
 
 void NiVisData::ReplaceKeys(NiVisKey* pkKeys, uint32_t uiNumKeys) {
-    if (pkKeys == m_pkKeys) return;
-    delete[] m_pkKeys;
-    m_pkKeys = nullptr;
-    m_uiNumKeys = 0;
-    if (!pkKeys || uiNumKeys == 0) {
-        delete[] pkKeys;
-        return;
-    }
-    m_pkKeys = pkKeys;
-    m_uiNumKeys = uiNumKeys;
+    NiReplaceKeyArray(m_pkKeys, m_uiNumKeys, pkKeys, uiNumKeys);
 }
 
 void NiVisData::ReadFromStream(NiStream& kStream) {
@@ -32,14 +24,8 @@ void NiVisData::ReadFromStream(NiStream& kStream) {
     uint32_t uiNumKeys = 0;
     if (!kStream.ReadUInt32(uiNumKeys) || uiNumKeys == 0) return;
     if (!kStream.CheckCount(uiNumKeys, VIS_KEY_STREAM_BYTES, "visibility key count")) return;
-    NiVisKey* pkKeys = new NiVisKey[uiNumKeys];
-    for (uint32_t i = 0; i < uiNumKeys; ++i) {
-        if (!pkKeys[i].ReadFromStream(kStream)) {
-            delete[] pkKeys;
-            return;
-        }
-    }
-    ReplaceKeys(pkKeys, uiNumKeys);
+    NiVisKey* pkKeys = NiReadKeyArray<NiVisKey>(kStream, uiNumKeys);
+    if (pkKeys) ReplaceKeys(pkKeys, uiNumKeys);
 }
 
 void NiVisData::WriteToStream(NiStream& kStream) const {
