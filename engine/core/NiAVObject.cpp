@@ -7,6 +7,7 @@
 
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiEffectState.h"
+#include "engine/core/NiListEquality.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiPropertyState.h"
 #include "engine/core/NiStream.h"
@@ -414,18 +415,7 @@ bool NiAVObject::IsEqualTo(const NiObject* pkOther) const {
         m_fLocalScale != pkAV->m_fLocalScale || !(m_localVelocity == pkAV->m_localVelocity)) {
         return false;
     }
-    if (m_kProperties.CountItems() != pkAV->m_kProperties.CountItems()) return false;
-    // Pairwise in list order over the non-null entries.
-    const NiRefListNode<NiProperty>* pA = &m_kProperties;
-    const NiRefListNode<NiProperty>* pB = &pkAV->m_kProperties;
-    while (true) {
-        while (pA && !pA->GetItem()) pA = pA->GetNext();
-        while (pB && !pB->GetItem()) pB = pB->GetNext();
-        if (!pA || !pB) break;
-        if (!pA->GetItem()->IsEqualTo(pB->GetItem())) return false;
-        pA = pA->GetNext();
-        pB = pB->GetNext();
-    }
+    if (!NiListItemsEqual(m_kProperties, pkAV->m_kProperties)) return false;
     if (GetPropagationMode() != pkAV->GetPropagationMode()) return false;
     const NiBoundingVolume* pkVolA = m_spModelCollisionVolume.get();
     const NiBoundingVolume* pkVolB = pkAV->m_spModelCollisionVolume.get();

@@ -12,6 +12,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiDynamicEffect.h"
 #include "engine/core/NiEffectState.h"
+#include "engine/core/NiListEquality.h"
 #include "engine/core/NiPropertyState.h"
 #include "engine/core/NiStream.h"
 #include "engine/geometry/NiPickQuery.h"
@@ -528,18 +529,7 @@ bool NiNode::IsEqualTo(const NiObject* pkOther) const {
         }
         if (!pkA->IsEqualTo(pkB)) return false;
     }
-    if (m_kEffects.CountItems() != pkNode->m_kEffects.CountItems()) return false;
-    const NiPtrListNode<NiDynamicEffect>* pA = &m_kEffects;
-    const NiPtrListNode<NiDynamicEffect>* pB = &pkNode->m_kEffects;
-    while (true) {
-        while (pA && !pA->GetItem()) pA = pA->GetNext();
-        while (pB && !pB->GetItem()) pB = pB->GetNext();
-        if (!pA || !pB) break;
-        if (!pA->GetItem()->IsEqualTo(pB->GetItem())) return false;
-        pA = pA->GetNext();
-        pB = pB->GetNext();
-    }
-    return true;
+    return NiListItemsEqual(m_kEffects, pkNode->m_kEffects);
 }
 
 void NiNode::AppendDebugStrings(NiDebugLines& kLines) const {

@@ -533,3 +533,35 @@ TEST_F(NiNodeTest, DebugLinesListTheObjectTheNodeAndItsEffects) {
 }
 
 }  // namespace
+
+TEST_F(NiNodeTest, EqualityComparesPropertiesAndEffectsPairwiseInListOrder) {
+    // Three lights shared by every node (an effect equals another only with the same
+    // affected nodes); the node does not own them, so they outlive every node here.
+    std::vector<NiRef<NiPointLight>> kLights;
+    for (float fDimmer : {1.0f, 0.5f, 0.25f}) {
+        kLights.push_back(new NiPointLight);
+        kLights.back()->m_fDimmer = fDimmer;
+    }
+    // A node with an alpha and a z-buffer property and the lights of the indices given.
+    auto Make = [&](uint8_t ucTestRef, std::vector<int> kIndices) {
+        NiRef<NiNode> spNode = new NiNode;
+        auto* pkAlpha = new NiAlphaProperty;
+        pkAlpha->SetTestRef(ucTestRef);
+        spNode->AttachProperty(pkAlpha);
+        spNode->AttachProperty(new NiZBufferProperty);
+        for (int i : kIndices) spNode->AttachEffect(kLights[i]);
+        return spNode;
+    };
+    NiRef<NiNode> spBase = Make(10, {0, 1});
+    NiRef<NiNode> spSame = Make(10, {0, 1});
+    EXPECT_TRUE(spSame->IsEqualTo(spBase));
+    NiRef<NiNode> spOtherProperty = Make(11, {0, 1});
+    EXPECT_FALSE(spOtherProperty->IsEqualTo(spBase));
+    NiRef<NiNode> spOtherLight = Make(10, {0, 2});
+    EXPECT_FALSE(spOtherLight->IsEqualTo(spBase));
+    NiRef<NiNode> spOtherOrder = Make(10, {1, 0});
+    EXPECT_FALSE(spOtherOrder->IsEqualTo(spBase));
+    NiRef<NiNode> spMore = Make(10, {0, 1, 2});
+    EXPECT_FALSE(spMore->IsEqualTo(spBase));
+    EXPECT_FALSE(spBase->IsEqualTo(spMore));
+}
