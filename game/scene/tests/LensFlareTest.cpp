@@ -23,6 +23,7 @@
 #include "game/scene/IRaceSceneContext.h"
 #include "game/scene/SampleTrackBuilder.h"
 #include "game/scene/SceneGraphHelpers.h"
+#include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CRenderSettings.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/Win32Debug.h"
@@ -31,17 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FlareContext : IRaceSceneContext {
-    int m_iWeather = 0;
-    int m_iTrack = 0;
-    CRenderSettings m_kSettings;
-    int GetWeather() const override { return m_iWeather; }
-    int GetTrackIndex() const override { return m_iTrack; }
-    bool IsLongLayout() const override { return false; }
-    const CRenderSettings& GetRenderSettings() const override { return m_kSettings; }
-    const char* GetTracksFolder() const override { return "data\\circuits\\"; }
-    bool IsRenderDriverPaused() const override { return false; }
-    int GetRaceKartCount() const override { return 1; }
+struct FlareContext : racetest::SampleRaceContext {
+    FlareContext() { m_pcTracksFolder = "data\\circuits\\"; }
 };
 
 // A model node at a place with named children, each with its own alpha and depth state.

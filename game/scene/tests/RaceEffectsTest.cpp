@@ -27,18 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct EffectsContext : IRaceSceneContext {
-    int m_iWeather = 0;
-    CRenderSettings m_kSettings;
-    int GetWeather() const override { return m_iWeather; }
-    int GetTrackIndex() const override { return 0; }
-    bool IsLongLayout() const override { return false; }
-    const CRenderSettings& GetRenderSettings() const override { return m_kSettings; }
-    const char* GetTracksFolder() const override { return "Data\\circuits\\"; }
-    bool IsRenderDriverPaused() const override { return false; }
-    int GetRaceKartCount() const override { return 1; }
-};
-
 // One kart on the first side of the ring with its node, wheels and ground points.
 struct WheeledKart : IKartSet {
     NiRef<NiNode> m_spNode = new NiNode();
@@ -79,7 +67,7 @@ struct WheeledKart : IKartSet {
 };
 
 struct RaceEffectsTest : racetest::SampleRaceTest {
-    EffectsContext m_kContext;
+    racetest::SampleRaceContext m_kContext;
 
     void SetUp() override
     {

@@ -43,16 +43,9 @@ struct Sounds : IKartSounds {
 };
 
 // The game around the scene: its sound driver is the karts' sound link.
-struct Context : IRaceSceneContext {
-    CRenderSettings m_kSettings;
+struct Context : racetest::SampleRaceContext {
     Sounds* m_pkSounds = nullptr;
-    int GetWeather() const override { return 0; }
-    int GetTrackIndex() const override { return 0; }
-    bool IsLongLayout() const override { return false; }
-    const CRenderSettings& GetRenderSettings() const override { return m_kSettings; }
-    const char* GetTracksFolder() const override { return "Data\\circuits\\"; }
-    bool IsRenderDriverPaused() const override { return false; }
-    int GetRaceKartCount() const override { return 8; }
+    Context() { m_iKarts = 8; }
     void ReleaseKartSounds(int iKart) const override {
         if (m_pkSounds) m_pkSounds->ReleaseKartSounds(iKart);
     }

@@ -19,19 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Context : IRaceSceneContext {
-    int m_iWeather = 0;
-    int m_iTrack = 0;
-    CRenderSettings m_kSettings;
-    int GetWeather() const override { return m_iWeather; }
-    int GetTrackIndex() const override { return m_iTrack; }
-    bool IsLongLayout() const override { return false; }
-    const CRenderSettings& GetRenderSettings() const override { return m_kSettings; }
-    const char* GetTracksFolder() const override { return "Data\\circuits\\"; }
-    bool IsRenderDriverPaused() const override { return false; }
-    int GetRaceKartCount() const override { return 1; }
-};
-
 // One kart standing on the first side of the ring, facing the racing direction (+x).
 struct OneKart : IKartSet {
     NiRef<NiNode> m_spNode = new NiNode();
@@ -50,7 +37,7 @@ uint32_t U32(const std::vector<uint8_t>& k, size_t i) {
 }
 
 struct RaceSceneTest : racetest::SampleRaceTest {
-    Context m_kContext;
+    racetest::SampleRaceContext m_kContext;
 
     void SetUp() override {
         NiRegisterAllEngineClasses();

@@ -1,6 +1,7 @@
 // Fixture of the tests that load a race on generated files: a fresh working folder with
 // the sample track "test" in data/circuits, the sample fly-by paths, a camera file with
-// one kart camera, and a small window for the render device.
+// one kart camera, and a small window for the render device; and the game around a race
+// scene.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,13 +13,32 @@
 
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/scene/CRenderDevice.h"
+#include "game/scene/IRaceSceneContext.h"
 #include "game/scene/SampleTrackBuilder.h"
+#include "game/shell/CRenderSettings.h"
 
 namespace racetest {
 
 // Camera 0 behind the first side of the sample ring, looking along the racing direction.
 inline constexpr const char* DEFAULT_CAMERA =
     "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <-4,2,0>\nCamera0.LookAt <4,0.5,0>\n";
+
+// The game around a race scene in the tests: weather, track index, settings, tracks folder
+// and the race's kart count as set; never a long layout, never paused.
+struct SampleRaceContext : IRaceSceneContext {
+    int m_iWeather = 0;
+    int m_iTrack = 0;
+    int m_iKarts = 1;
+    const char* m_pcTracksFolder = "Data\\circuits\\";
+    CRenderSettings m_kSettings;
+    int GetWeather() const override { return m_iWeather; }
+    int GetTrackIndex() const override { return m_iTrack; }
+    bool IsLongLayout() const override { return false; }
+    const CRenderSettings& GetRenderSettings() const override { return m_kSettings; }
+    const char* GetTracksFolder() const override { return m_pcTracksFolder; }
+    bool IsRenderDriverPaused() const override { return false; }
+    int GetRaceKartCount() const override { return m_iKarts; }
+};
 
 class SampleRaceTest : public ::testing::Test {
 protected:
