@@ -13,22 +13,11 @@
 #include "engine/surface/NiBezierMesh.h"
 #include "engine/surface/NiBezierRectangle.h"
 #include "engine/surface/NiEngineRegistration.h"
+#include "engine/surface/tests/BezierViewTest.h"
 
 namespace {
 
-class AdaptiveTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        NiRegisterAllEngineClasses();
-        m_spRender = new NiRecordingRender;
-        m_spCamera = new NiCamera;
-        m_spCamera->SetFrustum({-0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 100.0f});
-        m_spCamera->SetRenderer(m_spRender);
-        m_spCamera->UpdateSubtree(0.0f);  // at the origin, looking along +x
-    }
-    NiRef<NiRecordingRender> m_spRender;
-    NiRef<NiCamera> m_spCamera;
-};
+class AdaptiveTest : public beziertest::ViewTest {};
 
 // Two bicubic patches side by side in a mesh in front of the camera (x about 3), sharing
 // the control column 3 (patch 0's edge 2 is patch 1's edge 1). Bumps along x make them

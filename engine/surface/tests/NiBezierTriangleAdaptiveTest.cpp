@@ -12,22 +12,11 @@
 #include "engine/surface/NiBezierMesh.h"
 #include "engine/surface/NiBezierTriangle.h"
 #include "engine/surface/NiEngineRegistration.h"
+#include "engine/surface/tests/BezierViewTest.h"
 
 namespace {
 
-class TriangleAdaptiveTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        NiRegisterAllEngineClasses();
-        m_spRender = new NiRecordingRender;
-        m_spCamera = new NiCamera;
-        m_spCamera->SetFrustum({-0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 100.0f});
-        m_spCamera->SetRenderer(m_spRender);
-        m_spCamera->UpdateSubtree(0.0f);  // at the origin, looking along +x
-    }
-    NiRef<NiRecordingRender> m_spRender;
-    NiRef<NiCamera> m_spCamera;
-};
+class TriangleAdaptiveTest : public beziertest::ViewTest {};
 
 uint32_t Place(uint32_t j, uint32_t k) { return k * (9 - k) / 2 + j; }
 
