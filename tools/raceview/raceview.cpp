@@ -4,10 +4,12 @@
 //   raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]
 //
 // Run it from the build folder that holds data/.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/sound/NiSoundRegistration.h"
@@ -65,9 +67,18 @@ int main(int argc, char** argv)
         kViewer.ResetTimes();
     }
     const int iLast = kOptions.m_kShot.empty() ? kOptions.m_iFrames : kOptions.m_iFrames - 1;
+    // In a window the race runs in real time: each frame stands for a sixtieth of a second.
+    using Clock = std::chrono::steady_clock;
+    const auto kFrame = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(CRaceViewer::FRAME_TIME));
+    Clock::time_point kNext = Clock::now();
     for (int i = 0; i < iLast; ++i) {
         if (!kViewer.RunFrame())
             break;
+        if (kOptions.IsWindowed()) {
+            kNext += kFrame;
+            std::this_thread::sleep_until(kNext);
+        }
     }
     int iExit = 0;
     if (!kOptions.m_kShot.empty() && !kViewer.RunFrameAndWriteShot(kOptions.m_kShot, kError)) {
