@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // Only the debug lines that report a fault: load errors, renderer errors and warnings.
     KartSetDebugOutputSink([](const char* pcText) {
-        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "WARNING"))
+        if (std::strstr(pcText, "ERROR") || (std::strstr(pcText, "WARNING") && !std::strstr(pcText, "benign")))
             std::fputs(pcText, stderr);
     });
     NiRegisterAllEngineClasses();
