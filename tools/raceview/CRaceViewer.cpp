@@ -7,6 +7,7 @@
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiFrustum.h"
 #include "engine/render/d3d/NiD3DRender.h"
+#include "game/career/CPilotProfile.h"
 #include "game/career/CTrackInfo.h"
 #include "game/scene/CTextureCache.h"
 #include "game/scene/KartSceneLinks.h"
@@ -89,7 +90,7 @@ public:
     void* GetWindowHandle() override { return m_kViewer.m_hWnd; }
     const char* GetMusicFolder() override { return nullptr; }
     int GetWeather() override { return m_kViewer.m_kOptions.m_iWeather; }
-    int GetKartCategory() override { return 0; }
+    int GetKartCategory() override { return m_kViewer.m_iClass; }
     int GetKartCount() override { return KART_COUNT; }
     bool GetKartFrame(int iSlot, SoundKartFrame& rFrame) override
     {
@@ -212,6 +213,11 @@ bool CRaceViewer::Open(std::string& kError)
             m_iGroundKind = pkInfo->GroundKind;
         }
     }
+    m_iClass = 0;
+    for (int c = KART_CATEGORY_COUNT - 1; c >= 0; --c) {
+        if (GetTrackInfo(m_iSite)->InCategory[c])
+            m_iClass = c;
+    }
     const std::string kModel = "data/circuits/" + m_kOptions.m_kTrack + ".SECTO";
     if (!std::filesystem::exists(kModel)) {
         kError = "no track \"" + m_kOptions.m_kTrack + "\": " + kModel +
@@ -286,11 +292,18 @@ bool CRaceViewer::LoadRace(std::string& kError)
     k.m_kKartLinks.pkPhysics = &k;
     k.m_kKartLinks.pkSounds = &k;
     k.m_kKartLinks.pkSettings = &k.m_kSettings;
-    k.m_kKartLinks.iKartClass = 0;
+    k.m_kKartLinks.iKartClass = m_iClass;
     // The race scene's kart set: CreateRaceKartSet(m_kScene, k.m_kKartLinks).
     // The race effects (rain, wheel effects, lens flare): InstallRaceEffects(m_kScene).
     m_kScene.SetTrackPath((std::string(TRACKS_FOLDER) + m_kOptions.m_kTrack).c_str());
     m_kScene.SetKartCount(KART_COUNT);
+    // Eight karts of the site's first class, each in a colour of its own with its number.
+    for (int i = 0; i < KART_COUNT; ++i) {
+        CPilotProfile kPilot;
+        kPilot.TypeSkin = i;
+        m_kScene.SetKartEntry(i, GetKartModelPath(m_iClass, 0).c_str(), kPilot.GetKartSkinPath(m_iClass).c_str(),
+                              kPilot.GetPilotSkinPath(m_iClass).c_str(), i + 1, m_iClass);
+    }
     if (!m_kScene.Load()) {
         kError = "the race scene cannot load the track \"" + m_kOptions.m_kTrack + "\"";
         return false;
@@ -314,7 +327,7 @@ bool CRaceViewer::LoadRace(std::string& kError)
     kSetup.m_iTrackIndex = m_iSite;
     kSetup.m_bLongLayout = m_bLong;
     kSetup.m_iGroundKind = m_iGroundKind;
-    kSetup.m_iCategory = 0;
+    kSetup.m_iCategory = m_iClass;
     kSetup.m_kTrackPath = std::string(TRACKS_FOLDER) + m_kOptions.m_kTrack;
     kSetup.m_kShadowLight = m_kScene.GetSunPosition();
     for (int i = 0; i < m_kScene.GetKartCount() && i < KART_COUNT; ++i) {

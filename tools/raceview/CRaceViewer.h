@@ -56,6 +56,7 @@ public:
     // Kart i's last frame from the physics (its grid pose before the first step).
     const CReplayFrame& GetKartFrame(int i) const { return m_akFrames[static_cast<size_t>(i)]; }
     int GetSiteIndex() const { return m_iSite; }
+    int GetKartClass() const { return m_iClass; }
     bool IsLongLayout() const { return m_bLong; }
     bool HasSound() const;
 
@@ -70,6 +71,7 @@ private:
     int m_iSite = 0;
     bool m_bLong = false;
     int m_iGroundKind = 11;
+    int m_iClass = 0;  // the karts' class: the first the site is raced in
     HWND m_hWnd = nullptr;
     CRaceScene m_kScene;
     CPhysicsDriver m_kPhysics;
