@@ -115,6 +115,7 @@ void CRaceScene::PrepareScene()
     NiImage::RemoveAllRenderers();
     m_pkTrack->SetContext(m_pkContext);
     m_pkTrack->SetRenderer(m_pkDevice->GetRenderer());
+    m_pkTrack->SetCamera(m_pkDevice->GetCamera());
     m_pkTrack->LoadModel(m_kEnvironment.m_kTrackPath, m_pkRoot);
     if (m_pkRoot) {
         m_pkRoot->RefreshPropertyState();
@@ -544,6 +545,7 @@ void CRaceScene::Render()
         return;
     pkRenderer->SetAccumulator(m_spAccumulator);
     m_pkCamera->DrawWithOverlay();
+    m_pkTrack->DrawLensFlare();
     if (m_pkRain)
         m_pkRain->Render();
     if (m_pkCursor)

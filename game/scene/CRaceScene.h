@@ -130,6 +130,7 @@ public:
 
     // Wiring done by the application before the first race.
     void SetContext(const IRaceSceneContext* pkContext) { m_pkContext = pkContext; }
+    const IRaceSceneContext* GetContext() const { return m_pkContext; }
     void SetKartSet(std::unique_ptr<IKartSet> pkKarts);
     void SetRainFactory(std::function<std::unique_ptr<IRainEffect>()> kFactory) { m_kRainFactory = std::move(kFactory); }
     void SetWheelEffectsFactory(std::function<std::unique_ptr<IWheelEffects>()> kFactory) { m_kWheelFactory = std::move(kFactory); }
@@ -216,6 +217,7 @@ public:
     NiNode* GetSkyScene() const { return m_spSkyScene; }
     NiFogProperty* GetFogProperty() const { return m_pkFog; }
     IRainEffect* GetRain() const { return m_pkRain.get(); }
+    IWheelEffects* GetWheelEffects() const { return m_pkWheels.get(); }
     float GetRaceClock() const { return m_fRaceClock; }
     float GetFrameTime() const { return m_fFrameTime; }
     bool IsWireframe() const { return m_bWireframe; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "engine/animation/NiPathController.h"
@@ -13,6 +14,10 @@
 #include "engine/render/NiRender.h"
 #include "engine/core/NiZBufferProperty.h"
 #include "game/scene/CCameraManager.h"
+#include "game/scene/CLensFlare.h"
+#include "game/scene/CRaceCamera.h"
+#include "game/scene/CTrackBillboards.h"
+#include "game/scene/RenderHelpers.h"
 #include "game/scene/CSkyLayers.h"
 #include "game/scene/IRaceSceneContext.h"
 #include "game/scene/SceneGraphHelpers.h"
@@ -52,6 +57,10 @@ bool CTrackScene::LoadModel(const std::string& kTrackPath, NiNode* pkRoot)
     m_kSectionNodes.clear();
     m_kTriangles.clear();
     m_bSunEnabled = true;
+    m_pkBillboards.reset();
+    m_pkLensFlare.reset();
+    m_spSunNode = nullptr;
+    m_uiReferenceDepth = 0;
     if (!m_kSectors.Load(kTrackPath.c_str()))
         return false;
     const int iWeather = m_pkContext ? m_pkContext->GetWeather() : 0;
@@ -68,14 +77,7 @@ bool CTrackScene::LoadModel(const std::string& kTrackPath, NiNode* pkRoot)
             DetachPropertyTypeFromSubtree(pkRoot, NiProperty::MULTI_TEXTURE);
             pkRoot->RefreshPropertyState();
         }
-        if (!m_pkContext->GetRenderSettings().m_bLensFlareEffect)
-            RemoveBillboards();
-        else if (!m_bSunEnabled) {
-            // In fog and rain there is no sun.
-            NiAVObject* pkSun = FindNodeByName(pkRoot, "billboard sun");
-            if (pkSun && pkSun->GetParent())
-                pkSun->GetParent()->RemoveChild(pkSun);
-        }
+        SetupBillboards();
     }
     if (pkRoot) {
         // Every node with a single child hands its name down to it before the collapse.
@@ -117,9 +119,74 @@ void CTrackScene::RemoveBillboards()
     }
 }
 
+void CTrackScene::SetupBillboards()
+{
+    if (!m_pkContext->GetRenderSettings().m_bLensFlareEffect) {
+        RemoveBillboards();
+        return;
+    }
+    ObjectArray kModels(25);
+    CollectNodesByName(m_pkRoot, "billboard", kModels);
+    m_pkBillboards = std::make_unique<CTrackBillboards>(m_pkCamera, m_pkRenderer, m_iTrackIndex);
+    m_pkLensFlare = std::make_unique<CLensFlare>(m_pkRenderer, m_pkContext->GetTracksFolder());
+    NiRef<NiAVObject> spSun;
+    for (NiObjectNET* pkObject : kModels) {
+        auto* pkModel = static_cast<NiNode*>(pkObject);
+        if (std::strcmp(pkModel->GetNameText(), "billboard sun") == 0) {
+            if (!m_bSunEnabled) {
+                // In fog and rain there is no sun.
+                if (pkModel->GetParent())
+                    pkModel->GetParent()->RemoveChild(pkModel);
+                continue;
+            }
+            if (pkModel->GetChildCount() > 0)
+                spSun = pkModel->GetChildAt(0);
+        }
+        m_pkBillboards->AddBillboard(pkModel);
+    }
+    m_pkBillboards->Finish();
+    if (spSun && spSun->GetParent()) {
+        m_spSunNode = spSun->GetParent();
+        CTrackBillboards::SetupProperties(spSun, true);
+        spSun->RefreshPropertyState();
+    }
+}
+
+uint32_t CTrackScene::SampleDepth(float fX, float fY) const
+{
+    return m_kDepthSampler ? m_kDepthSampler(fX, fY) : SampleDepthBuffer(m_pkRenderer, fX, fY);
+}
+
+void CTrackScene::TestSunVisible()
+{
+    if (!m_pkLensFlare)
+        return;
+    float x = 0.0f, y = 0.0f;
+    if (m_spSunNode && m_pkCamera && m_pkCamera->WorldToScreen(m_spSunNode->m_worldTranslate, x, y) &&
+        SampleDepth(x, y) == m_uiReferenceDepth) {
+        m_pkLensFlare->SetVisible(true);
+        m_pkLensFlare->SetSunPosition(x, y);
+    } else {
+        m_pkLensFlare->SetVisible(false);
+    }
+}
+
+void CTrackScene::DrawLensFlare()
+{
+    if (!m_pkLensFlare)
+        return;
+    TestSunVisible();
+    if (m_pkRenderer)
+        m_pkRenderer->StartScene(m_pkCamera);
+    m_pkLensFlare->Draw(m_bLensFlareGamma);
+    if (m_pkRenderer)
+        m_pkRenderer->FinishScene();
+}
+
 void CTrackScene::Load()
 {
     m_pkTrackNode = NiCastTo<NiNode>(FindNodeByName(m_pkRoot, "New Track Node"));
+    m_bLensFlareGamma = true;
     m_pkCameras = nullptr;
     if (m_pkTrackNode) {
         m_pkTrackNode->RefreshPropertyState();
@@ -183,9 +250,17 @@ void CTrackScene::StartWith(CCameraManager* pkCameras, NiAVObject* pkCameraNode)
 {
     m_pkCameras = pkCameras;
     m_pkCameraNode = pkCameraNode;
+    if (m_pkLensFlare) {
+        // The cleared depth: where the sun's pixel still holds it, nothing hides the sun.
+        if (m_pkCamera)
+            m_pkCamera->ClearTargets(NiRender::CLEAR_DEPTH);
+        m_uiReferenceDepth = SampleDepth(0.5f, 0.5f);
+    }
     if (m_pkCameraNode && FindSector(m_pkCameraNode->m_worldTranslate, true) == NO_SECTOR)
         m_iCurrentSector = 0;
     SetupPerfectLine();
+    if (m_spSunNode && m_pkSky)
+        m_pkSky->MoveToSkyScene(m_spSunNode);
     for (const char* pcName : {"transparent lac", "waterfall"}) {
         if (NiAVObject* pkObject = FindNodeByName(m_pkRoot, pcName))
             SetupWaterSurface(pkObject);
@@ -229,6 +304,9 @@ void CTrackScene::SetupWaterSurface(NiAVObject* pkObject)
 
 void CTrackScene::Unload()
 {
+    m_pkBillboards.reset();
+    m_pkLensFlare.reset();
+    m_spSunNode = nullptr;
     m_kSectionNodes.clear();
     m_kTriangles.clear();
     m_kForward.clear();
@@ -244,6 +322,8 @@ void CTrackScene::Unload()
 
 void CTrackScene::Update(float fTime)
 {
+    if (m_pkBillboards)
+        m_pkBillboards->Update(fTime);
     if (m_spWaterfall && !(m_pkContext && m_pkContext->IsRenderDriverPaused()))
         m_spWaterfall->AdvanceTo(fTime);
     if (m_bRecomputeSector && m_pkCameraNode) {

@@ -3,6 +3,9 @@
 // camera moves from sector to sector, and prepares the track's special objects.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,10 @@
 #include "game/shell/Anything.h"
 
 class CCameraManager;
+class CLensFlare;
+class CRaceCamera;
 class CSkyLayers;
+class CTrackBillboards;
 class IRaceSceneContext;
 class IRainEffect;
 class NiFlipController;
@@ -38,6 +44,11 @@ public:
     void SetSky(CSkyLayers* pkSky) { m_pkSky = pkSky; }
     void SetTrackPath(const std::string& kPath) { m_kTrackPath = kPath; }
     void SetRain(IRainEffect* pkRain) { m_pkRain = pkRain; }
+    // The main camera: billboards go to its overlay, the lens flare draws with it.
+    void SetCamera(CRaceCamera* pkCamera) { m_pkCamera = pkCamera; }
+    // Reads the depth buffer at a screen point (0..1 from the left and the bottom); the
+    // renderer's depth buffer unless replaced.
+    void SetDepthSampler(std::function<uint32_t(float, float)> kSampler) { m_kDepthSampler = std::move(kSampler); }
 
     // Reads the sectors and attaches the track model ("<path>_S.NIF") to the root. False
     // when the sector file is damaged (nothing loaded) or a section node is missing.
@@ -66,6 +77,15 @@ public:
     // Rain off over the covered stretches (the camera's nearest racing-line node).
     void UpdateRainZone();
 
+    // The sun's lens flare: visible when the sun projects into the view onto a depth-buffer
+    // value equal to the cleared depth sampled at start, then drawn in a scene of its own.
+    void TestSunVisible();
+    void DrawLensFlare();
+    CTrackBillboards* GetBillboards() const { return m_pkBillboards.get(); }
+    CLensFlare* GetLensFlare() const { return m_pkLensFlare.get(); }
+    NiNode* GetSunNode() const { return m_spSunNode; }
+    uint32_t GetReferenceDepth() const { return m_uiReferenceDepth; }
+
     // Corner, width and depth of the "dummy outside path" node's path; false without one.
     bool GetOutsidePathBounds(NiVec3& kCorner, float& fWidth, float& fDepth) const;
 
@@ -88,6 +108,8 @@ private:
     void SetupPerfectLine();
     void SetupWaterSurface(NiAVObject* pkObject);
     void RemoveBillboards();
+    void SetupBillboards();
+    uint32_t SampleDepth(float fX, float fY) const;
     bool SetupWaterfall();
 
     NiNode* m_pkRoot = nullptr;
@@ -95,6 +117,13 @@ private:
     NiRender* m_pkRenderer = nullptr;
     CSkyLayers* m_pkSky = nullptr;
     IRainEffect* m_pkRain = nullptr;
+    CRaceCamera* m_pkCamera = nullptr;
+    std::unique_ptr<CTrackBillboards> m_pkBillboards;
+    std::unique_ptr<CLensFlare> m_pkLensFlare;
+    NiRef<NiNode> m_spSunNode;
+    uint32_t m_uiReferenceDepth = 0;
+    bool m_bLensFlareGamma = true;
+    std::function<uint32_t(float, float)> m_kDepthSampler;
     NiRef<NiFlipController> m_spWaterfall;
     NiRef<NiTextureProperty> m_spWaterfallTexture;
     CCameraManager* m_pkCameras = nullptr;

@@ -60,6 +60,8 @@ public:
     virtual void SetExternalView(bool /*bOn*/) {}
     virtual bool SetKartEntry(int /*i*/, const char* /*pcModel*/, const char* /*pcKartSkin*/,
                               const char* /*pcPilotSkin*/, int /*iNumber*/, int /*iClass*/) { return false; }
+    // Kart i's class as its entry gave it (0 100cc, 1 125cc, 2 250cc).
+    virtual int GetKartClass(int /*i*/) const { return 0; }
     virtual NiVec3 GetGridPosition(int /*i*/) const { return NiVec3(); }
     virtual NiQuat GetGridRotation(int /*i*/) const { return NiQuat(); }
     // Kart i's wheel node p (0-3), its four wheel offsets, its shadow's four corners.

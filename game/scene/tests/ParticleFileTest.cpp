@@ -313,9 +313,12 @@ TEST_F(ParticleFileTest, FactoryKeepsTheFirstRegistrationOfAName)
 #ifdef KART_PARTICLE_DATA_DIR
 TEST_F(ParticleFileTest, SampleFilesLoadAndEmit)
 {
-    // The wheel effects provide these variables while they load the files, and hang the
-    // systems under the scene root.
+    // The wheel effects provide these variables while they load the files; the systems
+    // hang on the kart's node, here a child of the root.
     m_spRoot->AssignName("SeenGraphNode");
+    NiRef<NiNode> spKart = new NiNode;
+    spKart->AssignName("Kart #0");
+    m_spRoot->InsertChild(spKart);
     int iKart = 0, iWheel = 1, iLeft = 1;
     float fX = 0.4f, fY = 0.1f, fZ = -0.3f, fWidth = 0.35f;
     GlobalScriptManager* pkScript = GetGlobalScriptManager();
@@ -345,6 +348,7 @@ TEST_F(ParticleFileTest, SampleFilesLoadAndEmit)
         auto* pkDrawn = dynamic_cast<ParticleSystem*>(pkFirst);
         ASSERT_NE(pkDrawn, nullptr);
         EXPECT_EQ(pkDrawn->GetNode()->m_localTranslate, NiVec3(fX, fY, fZ)) << c.m_pcFile;
+        EXPECT_EQ(pkDrawn->GetNode()->GetParent(), spKart.Get()) << c.m_pcFile;
         pkFirst->StartEmitting();
         for (int i = 1; i <= 40; ++i)
             m_kManager.UpdateAll(0.05f * static_cast<float>(i));
