@@ -11,6 +11,7 @@
 #include "game/career/CTrackInfo.h"
 #include "game/scene/CTextureCache.h"
 #include "game/scene/KartSceneLinks.h"
+#include "game/scene/RaceEffects.h"
 #include "game/shell/CRenderSettings.h"
 #include "game/io/CSoundDriver.h"
 // The window layer after the engine headers: its GDI names clash with engine names.
@@ -293,8 +294,8 @@ bool CRaceViewer::LoadRace(std::string& kError)
     k.m_kKartLinks.pkSounds = &k;
     k.m_kKartLinks.pkSettings = &k.m_kSettings;
     k.m_kKartLinks.iKartClass = m_iClass;
-    // The race scene's kart set: CreateRaceKartSet(m_kScene, k.m_kKartLinks).
-    // The race effects (rain, wheel effects, lens flare): InstallRaceEffects(m_kScene).
+    // The race scene's kart set: m_kScene.SetKartSet(CreateRaceKartSet(m_kScene, k.m_kKartLinks));
+    InstallRaceEffects(m_kScene);
     m_kScene.SetTrackPath((std::string(TRACKS_FOLDER) + m_kOptions.m_kTrack).c_str());
     m_kScene.SetKartCount(KART_COUNT);
     // Eight karts of the site's first class, each in a colour of its own with its number.
@@ -345,7 +346,13 @@ bool CRaceViewer::LoadRace(std::string& kError)
     if (!m_kPhysics.Start(kSetup, kError) || !m_kPhysics.Load(kError))
         return false;
     m_kPhysics.SetKartStateListener(&k);
+    // Kart 0 is released; the others wait on the grid with their rear wheels held, as at
+    // a start (a grid on a slope would let them roll).
     m_kPhysics.EnableKarts(true);
+    for (int i = 1; i < KART_COUNT; ++i) {
+        if (CKartPhysics* pkKart = m_kPhysics.GetKart(i))
+            pkKart->SetHeld(true);
+    }
     for (int i = 0; i < KART_COUNT; ++i) {
         if (CKartPhysics* pkKart = m_kPhysics.GetKart(i)) {
             m_akFrames[static_cast<size_t>(i)] = pkKart->GetFrame();

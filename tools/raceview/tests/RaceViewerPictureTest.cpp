@@ -1,6 +1,7 @@
 // The race viewer on the build's generated data, drawn through GL: its pictures show the
 // sky, the track, the kerbs and the karts. Each is shown by hiding it and finding the
-// picture changed where it was (the data's colours are the data builder's to choose).
+// picture changed where it was (the data's colours are the data builder's to choose);
+// the sky by its colours.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,32 +117,38 @@ std::vector<std::string> Layouts() {
     return k;
 }
 
-TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKarts) {
+TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndKartZeroDrivesOff) {
     const std::vector<std::string> kLayouts = Layouts();
     ASSERT_FALSE(kLayouts.empty()) << "no layouts in " << fs::current_path() / "data/circuits";
-    const std::string kTrack = std::find(kLayouts.begin(), kLayouts.end(), "typique-court") != kLayouts.end()
-                                   ? "typique-court"
-                                   : kLayouts.front();
+    const std::string kTrack = "typique-court";
+    if (std::find(kLayouts.begin(), kLayouts.end(), kTrack) == kLayouts.end())
+        GTEST_SKIP() << "the data set has no generated layouts";
     RaceViewOptions kOptions;
     kOptions.m_kTrack = kTrack;
     kOptions.m_kShot = "shot.bmp";
     CRaceViewer kViewer(kOptions);
     std::string kError;
     ASSERT_TRUE(kViewer.Open(kError)) << kError;
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(kViewer.RunFrame());
-    // The picture holds still from here: the karts stop moving.
+    // Seen from behind the last kart of the grid, every kart stands in view ahead.
+    CCameraManager* pkCameras = kViewer.GetScene().GetCameraManager();
+    pkCameras->SetTargetKart(CRaceViewer::KART_COUNT - 1);
     kViewer.GetPhysics().SetPaused(true);
-    kViewer.RunFrame();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(kViewer.RunFrame());
     const Picture kAll = Shot(kViewer, "all.bmp");
     ASSERT_EQ(kAll.w, CRaceViewer::WIDTH);
     ASSERT_EQ(kAll.h, CRaceViewer::HEIGHT);
-    EXPECT_EQ(Changed(kAll, Shot(kViewer, "again.bmp"), 0, 0, kAll.w, kAll.h), 0) << "the picture does not hold still";
+    // Only the clouds drift between two frames.
+    EXPECT_LT(Changed(kAll, Shot(kViewer, "again.bmp"), 0, 0, kAll.w, kAll.h), kAll.w * kAll.h / 100);
 
-    // Sky: the upper third changes without the sky scene.
-    kViewer.GetScene().GetSkyScene()->SetAppCulledFlag(true);
-    const Picture kNoSky = Shot(kViewer, "nosky.bmp");
-    kViewer.GetScene().GetSkyScene()->SetAppCulledFlag(false);
-    EXPECT_GT(Changed(kAll, kNoSky, 0, 0, kAll.w, kAll.h / 3), kAll.w * kAll.h / 3 / 4) << "no sky";
+    // Sky: blue over most of the upper fifth (clouds white), in sunny weather.
+    int iSky = 0;
+    for (int y = 0; y < kAll.h / 5; ++y)
+        for (int x = 0; x < kAll.w; ++x) {
+            const uint32_t v = kAll.At(x, y);
+            const int r = v >> 16 & 255, g = v >> 8 & 255, b = v & 255;
+            if ((b > r + 40 && b > g) || (r > 200 && g > 200 && b > 200)) ++iSky;
+        }
+    EXPECT_GT(iSky, kAll.w * kAll.h / 5 * 3 / 4) << "no sky";
 
     // Track: the lower half changes without the track's sections.
     NiNode* pkRoot = kViewer.GetScene().GetRenderDevice()->GetSceneRoot();
@@ -150,8 +157,15 @@ TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKarts) {
     Hide(kViewer, pkRoot, "Section", false);
     EXPECT_GT(Changed(kAll, kNoTrack, 0, kAll.h / 2, kAll.w, kAll.h), kAll.w * kAll.h / 2 / 4) << "no track";
 
+    // Kerbs: the red and white strips at the bends change the picture when hidden.
+    ASSERT_GT(Hide(kViewer, pkRoot, "kerb", true), 0);
+    const Picture kNoKerbs = Shot(kViewer, "nokerbs.bmp");
+    Hide(kViewer, pkRoot, "kerb", false);
+    EXPECT_GT(Changed(kAll, kNoKerbs, 0, 0, kAll.w, kAll.h), 200) << "no kerbs";
+
     // Karts: each kart in view changes the picture round its place when it is hidden.
     NiCamera* pkCamera = kViewer.GetScene().GetRenderDevice()->GetCamera();
+    ASSERT_EQ(kViewer.GetScene().GetKartCount(), CRaceViewer::KART_COUNT);
     int iSeen = 0;
     for (int i = 0; i < kViewer.GetScene().GetKartCount(); ++i) {
         NiNode* pkKart = kViewer.GetScene().GetKartNode(i);
@@ -162,10 +176,23 @@ TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKarts) {
         pkKart->SetAppCulledFlag(true);
         const Picture kNoKart = Shot(kViewer, "nokart.bmp");
         pkKart->SetAppCulledFlag(false);
-        EXPECT_GT(Changed(kAll, kNoKart, x - 12, y - 12, x + 12, y + 12), 20) << "kart " << i << " at " << x << "," << y;
-        ++iSeen;
+        // A kart behind another one may not show.
+        if (Changed(kAll, kNoKart, x - 12, y - 12, x + 12, y + 12) > 20) ++iSeen;
     }
-    if (kViewer.GetScene().GetKartCount() > 0) EXPECT_GE(iSeen, 2) << "karts in view";
+    EXPECT_GE(iSeen, CRaceViewer::KART_COUNT - 3) << "karts in view";
+
+    // Kart 0 drives off along the racing line, the camera behind it.
+    ASSERT_TRUE(kViewer.GetScript().HasLine());
+    pkCameras->SetTargetKart(0);
+    kViewer.GetPhysics().SetPaused(false);
+    const NiVec3 kStart = kViewer.GetKartFrame(0).m_kPosition;
+    for (int i = 0; i < 240; ++i) ASSERT_TRUE(kViewer.RunFrame());
+    const NiVec3 kNow = kViewer.GetKartFrame(0).m_kPosition;
+    EXPECT_GT((kNow - kStart).Length(), 15.0f);
+    EXPECT_GT(kViewer.GetScript().GetNodesTravelled(), 0);
+    EXPECT_LT(kViewer.GetScript().DistanceToLine(kNow), 4.0f);
+    for (int i = 1; i < CRaceViewer::KART_COUNT; ++i)  // the others stand on the grid
+        EXPECT_LT((kViewer.GetKartFrame(i).m_kPosition - kViewer.GetScene().GetGridPosition(i)).Length(), 1.0f) << i;
     kViewer.Close();
     EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
 }
