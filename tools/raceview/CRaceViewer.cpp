@@ -298,6 +298,7 @@ bool CRaceViewer::LoadRace(std::string& kError)
     InstallRaceEffects(m_kScene);
     m_kScene.SetTrackPath((std::string(TRACKS_FOLDER) + m_kOptions.m_kTrack).c_str());
     m_kScene.SetKartCount(KART_COUNT);
+    m_bSceneLoading = true;
     // Eight karts of the site's first class, each in a colour of its own with its number.
     for (int i = 0; i < KART_COUNT; ++i) {
         CPilotProfile kPilot;
@@ -445,11 +446,12 @@ bool CRaceViewer::RunFrameAndWriteShot(const std::string& kFile, std::string& kE
 
 void CRaceViewer::Close()
 {
-    if (m_bLoaded) {
-        m_kPhysics.Stop();
+    // A scene whose load failed half-way is unloaded too.
+    m_kPhysics.Stop();
+    if (m_bSceneLoading)
         m_kScene.Unload();
-        m_bLoaded = false;
-    }
+    m_bSceneLoading = false;
+    m_bLoaded = false;
     if (m_pkSound) {
         m_pkSound->Stop();
         m_pkSound.reset();

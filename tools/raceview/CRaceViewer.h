@@ -82,5 +82,6 @@ private:
     std::array<CReplayFrame, KART_COUNT> m_akFrames;
     std::array<bool, KART_COUNT> m_abHasFrame{};
     RaceViewTimes m_kTimes;
+    bool m_bSceneLoading = false;  // the scene's load has begun: it is unloaded at Close
     bool m_bLoaded = false;
 };
