@@ -14,10 +14,12 @@
 #include "game/shell/GameLinks.h"
 #include "game/io/ISoundGameContext.h"
 #include "game/io/KartSoundSlot.h"
+#include "game/scene/KartSceneLinks.h"
 
 class NiNode;
 
-class CSoundDriver : public CGameSoundManager, public CDriver, public IGameSound {
+// The karts of the race scene hang their sounds on their root nodes through IKartSounds.
+class CSoundDriver : public CGameSoundManager, public CDriver, public IGameSound, public IKartSounds {
 public:
     static constexpr int KART_SLOTS = 8;
     // The 2D sample slots of the menu and weather sounds, and the music slot.
@@ -66,8 +68,8 @@ public:
 
     // --- Race sounds.
     void LoadRaceSounds();
-    void AttachKartSounds(int iSlot, NiNode* pkNode);
-    void ReleaseKartSounds(int iSlot);
+    void AttachKartSounds(int iSlot, NiNode* pkNode) override;
+    void ReleaseKartSounds(int iSlot) override;
     void StopKartSounds();
     void StartAmbientSounds();
     void Update(float fElapsed) override;

@@ -11,6 +11,7 @@
 #include "game/race/IKartForceFeedback.h"
 #include "game/io/InputListener.h"
 #include "game/shell/Anything.h"
+#include "game/scene/KartSceneLinks.h"
 #include "game/shell/CDriver.h"
 
 #include "engine/core/NiRef.h"
@@ -90,7 +91,7 @@ struct CPhysicsRaceSetup {
 
 // Driver 6 of the driver set. The race mode gives it the race's setup (SetRaceSetup)
 // before the set's Start; the setup-taking Start and Load serve tests and tools alike.
-class CPhysicsDriver : public CDriver {
+class CPhysicsDriver : public CDriver, public IKartPhysicsQuery {
 public:
     static constexpr float STEP = 1.0f / 85.0f;
     static constexpr float ROTATION_LIMIT = 2.3561945f;
@@ -140,8 +141,8 @@ public:
     void EnableKarts(bool bEnable);
     void ApplyAspiration(int iSlot, float fDistance, bool bActive);
     void SetPaused(bool bPaused) { m_bPaused = bPaused; }
-    // False for an index outside the karts or an empty slot.
-    bool IsKartFrozen(int iSlot) const;
+    // False for an index outside the karts or an empty slot. The kart shadows ask it.
+    bool IsKartFrozen(int iSlot) const override;
     int GetGearCount() const { return m_iGearCount; }
     float GetRpmScale() const { return m_fRpmScale; }
     int GetKartCount() const { return static_cast<int>(m_kKarts.size()); }

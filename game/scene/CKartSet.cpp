@@ -13,6 +13,7 @@
 #include "game/scene/CKartShadows.h"
 #include "game/scene/CKartVisual.h"
 #include "game/scene/KartNodeTools.h"
+#include "game/scene/SceneGraphHelpers.h"
 #include "game/shell/CRenderSettings.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/Win32Debug.h"
@@ -31,8 +32,11 @@ void Report(const char* pcFormat, const char* pcText, int iValue) {
     OutputDebugStringA(acLine);
 }
 
-void ReplaceUses(NiAVObject* pkRoot, const char* pcOld, NiImage* pkImage) {
-    kartnodes::ReplaceTextureImages(kartnodes::CollectTextureUses(pkRoot, pcOld), pkImage);
+// A skin that could not be loaded leaves the model's own texture.
+void ReplaceUses(NiNode* pkRoot, const char* pcOld, NiImage* pkImage) {
+    TextureUseList kUses;
+    CollectTextureUses(pkRoot, pcOld, kUses);
+    ReplaceTextureImages(kUses, pkImage);
 }
 
 }  // namespace
@@ -53,6 +57,10 @@ void CKartSet::SetKartEntry(int iSlot, const char* pcModel, const char* pcKartSk
     kEntry.kContestantPilotSkin = pcContestantPilotSkin ? pcContestantPilotSkin : "";
     kEntry.ucNumber = static_cast<uint8_t>(std::clamp(iNumber, 0, 99));
     kEntry.iKartClass = std::clamp(iKartClass, 0, 2);
+}
+
+void CKartSet::SetContestantPilotSkin(int iSlot, const char* pcSkin) {
+    if (iSlot >= 0 && iSlot < MAX_KARTS) m_akEntries[iSlot].kContestantPilotSkin = pcSkin ? pcSkin : "";
 }
 
 void CKartSet::SetKartCount(int iCount) { m_iKartCount = std::clamp(iCount, 0, MAX_KARTS); }
@@ -116,7 +124,10 @@ bool CKartSet::Load() {
         NiNode* pkRoot = nullptr;
         NiRef<NiNode> spParent = LoadKartModel(m_akEntries[i], acRoot, acParent, pkRoot);
         if (!spParent) return false;
-        auto spVisual = std::make_unique<CKartVisual>(this, i, pkRoot, m_kLinks);
+        // The kart's shadow texture follows the race's kart class, which comes with the entry.
+        KartSceneLinks kKartLinks = m_kLinks;
+        kKartLinks.iKartClass = m_akEntries[i].iKartClass;
+        auto spVisual = std::make_unique<CKartVisual>(this, i, pkRoot, kKartLinks);
         if (!spVisual->IsValid()) {
             Report("Kart set: kart model \"%s\" of kart %d cannot be used\n",
                    m_akEntries[i].kModel.c_str(), i);
@@ -275,6 +286,8 @@ void CKartSet::MakeKartsTranslucent() {
 }
 
 CKartVisual* CKartSet::CreateGhostKart() {
+    // A second ghost would leave the first one's model standing in the track.
+    if (m_spGhost) return m_spGhost.get();
     NiNode* pkTrack = m_kHost.GetTrackRoot();
     NiNode* pkRoot = nullptr;
     NiRef<NiNode> spParent =

@@ -72,14 +72,19 @@ public:
     void SetKartEntry(int iSlot, const char* pcModel, const char* pcKartSkin,
                       const char* pcPilotSkin, int iNumber, int iKartClass,
                       const char* pcContestantPilotSkin = "");
+    // The contestant's colour skin of the pilot in that slot (kept with the entry).
+    void SetContestantPilotSkin(int iSlot, const char* pcSkin);
     void SetViewedKart(int iIndex) { m_iViewedKart = iIndex; }
     int GetViewedKart() const { return m_iViewedKart; }
     void SetExternalView(bool bOn) { m_bExternalView = bOn; }
     void MakeKartsTranslucent();
+    // Builds the ghost from entry 0's model; once built, later calls answer the same ghost
+    // until Load or Unload.
     CKartVisual* CreateGhostKart();
     void ApplyKartSkins(CKartVisual& kVisual);
 
     int GetKartCount() const { return m_iKartCount; }
+    const KartEntry& GetEntry(int i) const { return m_akEntries[Clamp(i)]; }
     void SetKartCount(int iCount);
     const NiVec3& GetGridPosition(int i) const { return m_akGridPositions[Clamp(i)]; }
     const NiQuat& GetGridRotation(int i) const { return m_akGridRotations[Clamp(i)]; }

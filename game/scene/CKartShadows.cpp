@@ -30,8 +30,8 @@ NiVec3* CKartShadows::GetPoints() const {
     return m_spPlane ? m_spPlane->ModelData()->GetVertices() : nullptr;
 }
 
-bool CKartShadows::Load() {
-    if (!m_pkParent || m_spPlane) return false;
+void CKartShadows::Load() {
+    if (!m_pkParent || m_spPlane) return;
     auto* pkPoints = new NiVec3[POINT_COUNT]{
         {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}};
     auto* pkColors = new NiRgba[POINT_COUNT];
@@ -62,7 +62,7 @@ bool CKartShadows::Load() {
     m_kBound.unset = 0;
     m_spPlane->RefreshPropertyState();
     m_spPlane->UpdateSubtree(0.0f);
-    return true;
+    m_bEnabled = true;
 }
 
 void CKartShadows::Start() {

@@ -42,6 +42,12 @@ NiTextureEffect* FirstEffect(NiNode* pkModel) {
 
 int ClampClass(int iClass) { return std::clamp(iClass, 0, 2); }
 
+CMenuKartModels::TextureUses Uses(NiNode* pkModel, const char* pcFile) {
+    CMenuKartModels::TextureUses kUses;
+    CollectTextureUses(pkModel, pcFile, kUses);
+    return kUses;
+}
+
 }  // namespace
 
 CMenuKartModels::CMenuKartModels(IKartTextureCache* pkTextures) : m_pkTextures(pkTextures) {
@@ -51,14 +57,14 @@ CMenuKartModels::CMenuKartModels(IKartTextureCache* pkTextures) : m_pkTextures(p
     for (int i = 0; i < 3; ++i) {
         NiNode* pkModel = m_aspModels[i];
         if (!pkModel) continue;
-        m_akSkinUses[i] = kartnodes::CollectTextureUses(pkModel, CLASS_SKINS[i]);
-        if (i == 2) m_kBlackUses = kartnodes::CollectTextureUses(pkModel, "data/kart/k_skin_100_noir.tga");
-        m_akTensUses[i] = kartnodes::CollectTextureUses(pkModel, "data/kart/k_11_32.tga");
-        m_akUnitsUses[i] = kartnodes::CollectTextureUses(pkModel, "data/kart/k_33_32.tga");
+        m_akSkinUses[i] = Uses(pkModel, CLASS_SKINS[i]);
+        if (i == 2) m_kBlackUses = Uses(pkModel, "data/kart/k_skin_100_noir.tga");
+        m_akTensUses[i] = Uses(pkModel, "data/kart/k_11_32.tga");
+        m_akUnitsUses[i] = Uses(pkModel, "data/kart/k_33_32.tga");
     }
     if (NiNode* pkPilot = m_aspModels[PILOT]) {
-        m_kPilotSkinUses = kartnodes::CollectTextureUses(pkPilot, "data/kart/p_skin_pilote_jaune.tga");
-        m_kPilotSuitUses = kartnodes::CollectTextureUses(pkPilot, "data/kart/k_skin_100_jaune.tga");
+        m_kPilotSkinUses = Uses(pkPilot, "data/kart/p_skin_pilote_jaune.tga");
+        m_kPilotSuitUses = Uses(pkPilot, "data/kart/k_skin_100_jaune.tga");
         // The helmet goes into a node of its own, which its reflection lights.
         NiAVObject* pkHelmet = kartnodes::Find(pkPilot, "casque");
         if (NiNode* pkFormer = pkHelmet ? pkHelmet->GetParent() : nullptr) {
@@ -84,11 +90,11 @@ NiImage* CMenuKartModels::Texture(const char* pcFile) const {
 
 void CMenuKartModels::ApplySkin(const CPilotProfile& kProfile, int iClass) {
     const int c = ClampClass(iClass);
-    kartnodes::ReplaceTextureImages(m_akSkinUses[c], Texture(kProfile.GetKartSkinPath(c).c_str()));
-    if (c == 2) kartnodes::ReplaceTextureImages(m_kBlackUses, Texture(kProfile.GetKartSkinPath(0).c_str()));
+    ReplaceTextureImages(m_akSkinUses[c], Texture(kProfile.GetKartSkinPath(c).c_str()));
+    if (c == 2) ReplaceTextureImages(m_kBlackUses, Texture(kProfile.GetKartSkinPath(0).c_str()));
     if (m_aspModels[c]) m_aspModels[c]->RefreshPropertyState();
-    kartnodes::ReplaceTextureImages(m_kPilotSkinUses, Texture(kProfile.GetPilotSkinPath(c).c_str()));
-    kartnodes::ReplaceTextureImages(m_kPilotSuitUses, Texture(kProfile.GetKartSkinPath(0).c_str()));
+    ReplaceTextureImages(m_kPilotSkinUses, Texture(kProfile.GetPilotSkinPath(c).c_str()));
+    ReplaceTextureImages(m_kPilotSuitUses, Texture(kProfile.GetKartSkinPath(0).c_str()));
     if (m_aspModels[PILOT]) m_aspModels[PILOT]->RefreshPropertyState();
 }
 
@@ -99,8 +105,8 @@ void CMenuKartModels::ApplyKartNumber(const CPilotProfile& kProfile, int iClass)
     char acUnits[40];
     std::snprintf(acTens, sizeof(acTens), "data/kart/k_%d%d_32.tga", n / 10, n / 10);
     std::snprintf(acUnits, sizeof(acUnits), "data/kart/k_%d%d_32.tga", n % 10, n % 10);
-    kartnodes::ReplaceTextureImages(m_akTensUses[c], Texture(acTens));
-    kartnodes::ReplaceTextureImages(m_akUnitsUses[c], Texture(acUnits));
+    ReplaceTextureImages(m_akTensUses[c], Texture(acTens));
+    ReplaceTextureImages(m_akUnitsUses[c], Texture(acUnits));
     if (m_aspModels[c]) m_aspModels[c]->RefreshPropertyState();
 }
 

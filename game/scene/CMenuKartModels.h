@@ -8,17 +8,17 @@
 
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRef.h"
+#include "game/scene/SceneGraphHelpers.h"
 
 class CPilotProfile;
 class IKartTextureCache;
 class NiImage;
-class NiTextureProperty;
 
 class CMenuKartModels {
 public:
     static constexpr int MODEL_COUNT = 4;
     static constexpr int PILOT = 3;
-    using TextureUses = std::vector<NiTextureProperty*>;
+    using TextureUses = TextureUseList;
 
     // Loads the pilot, then the kart models of the three classes, and prepares them. A
     // model that does not load (or is not a node) leaves its holder empty; the steps that

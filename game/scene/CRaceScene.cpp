@@ -203,7 +203,9 @@ bool CRaceScene::Load()
     ClearKartFlags();
     m_bPaused = false;
     m_bAutomaticCameras = false;
-    return true;
+    // The scene is complete either way (Unload undoes it); a race without its karts is a
+    // failed load.
+    return m_pkKarts->IsLoaded();
 }
 
 void CRaceScene::ApplyWeather()

@@ -75,6 +75,7 @@ private:
 class IRaceScene {
 public:
     virtual ~IRaceScene() = default;
+    // False when the track or the karts could not be loaded.
     virtual bool Load() = 0;
     virtual void Start() = 0;
     virtual void Unload() = 0;

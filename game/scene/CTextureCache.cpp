@@ -11,7 +11,7 @@ CTextureCache& CTextureCache::Get()
 
 int CTextureCache::GetTextureIndex(const char* pcFileName)
 {
-    if (!pcFileName)
+    if (!pcFileName || !*pcFileName)
         return -1;
     for (size_t i = 0; i < m_kImages.size(); ++i) {
         const NiImage* pkImage = m_kImages[i];

@@ -6,10 +6,12 @@
 
 #include "engine/core/NiImage.h"
 #include "engine/core/NiRef.h"
+#include "game/scene/KartSceneLinks.h"
 
 class NiRender;
 
-class CTextureCache {
+// The karts take their skins, numbers and shadow textures from it.
+class CTextureCache : public IKartTextureCache {
 public:
     static CTextureCache& Get();
 
@@ -17,10 +19,10 @@ public:
     void SetRenderer(NiRender* pkRenderer) { m_pkRenderer = pkRenderer; }
 
     // Position of the cached image of that name, loading and appending it when missing;
-    // -1 for no name.
+    // -1 for no name (null or empty).
     int GetTextureIndex(const char* pcFileName);
     // The same, answering the image (null for no name or when nothing could be created).
-    NiImage* GetTexture(const char* pcFileName);
+    NiImage* GetTexture(const char* pcFileName) override;
     // Null when the index is outside the cache.
     NiImage* GetTextureByIndex(int iIndex) const;
     int Append(NiImage* pkImage);

@@ -54,6 +54,9 @@ public:
     virtual void SetKartCount(int iCount) = 0;
     // Kart i's scene node; null outside the karts.
     virtual NiNode* GetKartNode(int i) const = 0;
+    // False after a Load that could not build the karts (the reason went to the debug
+    // output); the scene's Load then answers false.
+    virtual bool IsLoaded() const { return true; }
     // The kart followed by the cameras, and whether it is seen from outside.
     virtual void SetViewedKart(int /*i*/) {}
     virtual int GetViewedKart() const { return 0; }

@@ -3,12 +3,6 @@
 
 #include "game/scene/SceneGraphHelpers.h"
 
-#include <cctype>
-#include <cstring>
-
-#include "engine/core/NiImage.h"
-#include "engine/core/NiTextureProperty.h"
-
 namespace kartnodes {
 
 void ForEachObject(NiAVObject* pkRoot, const std::function<void(NiAVObject*)>& kVisit) {
@@ -47,36 +41,6 @@ void ReplacePropertyInSubtree(NiAVObject* pkRoot, NiProperty* pkProperty) {
 
 void DetachPropertyTypeFromSubtree(NiAVObject* pkRoot, int iType) {
     ::DetachPropertyTypeFromSubtree(pkRoot, iType);
-}
-
-namespace {
-bool SameTextureName(const char* pcA, const char* pcB) {
-    if (!pcA || !pcB) return false;
-    for (; *pcA && *pcB; ++pcA, ++pcB) {
-        char a = *pcA == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*pcA)));
-        char b = *pcB == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*pcB)));
-        if (a != b) return false;
-    }
-    return *pcA == *pcB;
-}
-}  // namespace
-
-std::vector<NiTextureProperty*> CollectTextureUses(NiAVObject* pkRoot, const char* pcFileName) {
-    std::vector<NiTextureProperty*> kUses;
-    ForEachObject(pkRoot, [&](NiAVObject* pkObject) {
-        auto* pkTexture =
-            static_cast<NiTextureProperty*>(pkObject->FindPropertyOfType(NiProperty::TEXTURE));
-        if (pkTexture && pkTexture->GetImage() &&
-            SameTextureName(pkTexture->GetImage()->GetFileName(), pcFileName)) {
-            kUses.push_back(pkTexture);
-        }
-    });
-    return kUses;
-}
-
-void ReplaceTextureImages(const std::vector<NiTextureProperty*>& kUses, NiImage* pkImage) {
-    if (!pkImage) return;
-    for (NiTextureProperty* pkUse : kUses) pkUse->SetImage(pkImage);
 }
 
 }  // namespace kartnodes

@@ -10,9 +10,6 @@
 #include "engine/core/NiProperty.h"
 #include "engine/core/NiRef.h"
 
-class NiImage;
-class NiTextureProperty;
-
 namespace kartnodes {
 
 // Visits every object of the subtree.
@@ -26,10 +23,5 @@ NiRef<NiAVObject> Detach(NiAVObject* pkObject);
 void ReplacePropertyInSubtree(NiAVObject* pkRoot, NiProperty* pkProperty);
 // Removes every property of the type from the subtree.
 void DetachPropertyTypeFromSubtree(NiAVObject* pkRoot, int iType);
-// The texture properties of the subtree whose image comes from the file (names compared
-// without regard to case or to the kind of slash).
-std::vector<NiTextureProperty*> CollectTextureUses(NiAVObject* pkRoot, const char* pcFileName);
-// Puts the image into every collected use (a null image changes nothing).
-void ReplaceTextureImages(const std::vector<NiTextureProperty*>& kUses, NiImage* pkImage);
 
 }  // namespace kartnodes

@@ -46,5 +46,7 @@ struct KartSceneLinks {
     IKartRaceEvents* pkEvents = nullptr;
     PilotAnimator* pkPilotAnimator = nullptr;  // pilot clocks; none: pilots sampled at 0
     const CRenderSettings* pkSettings = nullptr;  // none: the settings' defaults
-    int iKartClass = 0;  // the current circuit's kart class (0 100cc, 1 125cc, 2 250cc)
+    // The current circuit's kart class (0 100cc, 1 125cc, 2 250cc); the kart set takes it
+    // from each kart's entry.
+    int iKartClass = 0;
 };

@@ -121,6 +121,13 @@ NiRef<NiNode> BuildSampleTrackModel(const SampleTrackColours& kColours)
                                           kColours.m_kTrack));
     }
     pkTrack->InsertChild(Marker("follow cam01", NiVec3(14.0f, 3.0f, -14.0f)));
+    // The start grid on the first side, facing +x: pole at the front, two columns, three
+    // units between rows.
+    for (int n = 1; n <= 8; ++n) {
+        const int iRow = (n - 1) / 2;
+        const std::string kName = "start0" + std::to_string(n);
+        pkTrack->InsertChild(Marker(kName.c_str(), NiVec3(4.5f - 3.0f * iRow, 0.0f, (n - 1) % 2 == 0 ? -9.2f : -10.8f)));
+    }
     std::vector<NiVec3> kLoop(std::begin(kOuter), std::end(kOuter));
     kLoop.push_back(kOuter[0]);
     NiRef<NiNode> spOutside = BuildFlyByPath(kLoop, 8.0f);

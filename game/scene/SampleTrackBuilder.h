@@ -17,8 +17,9 @@ struct SampleTrackColours {
     NiRgba m_kClouds{0.9f, 0.9f, 0.95f, 1.0f};
 };
 
-// The track model: "New Track Node" with "Section 0".."Section 3" (one quad each),
-// "sky" and "sky02", "follow cam01", "sun" and "dummy outside path".
+// The track model: "New Track Node" with "Section 0".."Section 3" (one quad each), the
+// grid "start01".."start08", "follow cam01" and "dummy outside path"; "sky" and "sky02",
+// and "sun".
 NiRef<NiNode> BuildSampleTrackModel(const SampleTrackColours& kColours = {});
 // A node holding a path controller through the points over the duration.
 NiRef<NiNode> BuildFlyByPath(const std::vector<NiVec3>& kPoints, float fDuration);

@@ -1,5 +1,6 @@
 #include "game/scene/SceneGraphHelpers.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -75,9 +76,22 @@ NiAVObject* AsAVObject(NiObject* pkObject)
                : nullptr;
 }
 
+// File names as the models and the game write them: case and the kind of slash do not
+// matter ("Data\\kart\\a.tga" is "data/kart/A.TGA").
 bool SameImageName(const NiImage* pkImage, const char* pcFileName)
 {
-    return pkImage && pkImage->GetFileName() && _stricmp(pkImage->GetFileName(), pcFileName) == 0;
+    const char* pcA = pkImage ? pkImage->GetFileName() : nullptr;
+    const char* pcB = pcFileName;
+    if (!pcA || !pcB)
+        return false;
+    auto Fold = [](char c) {
+        return c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    for (; *pcA && *pcB; ++pcA, ++pcB) {
+        if (Fold(*pcA) != Fold(*pcB))
+            return false;
+    }
+    return *pcA == *pcB;
 }
 
 }  // namespace
@@ -291,6 +305,8 @@ void CollectTextureUses(NiNode* pkNode, const char* pcFileName, TextureUseList& 
 
 void ReplaceTextureImages(const TextureUseList& kUses, NiImage* pkImage)
 {
+    if (!pkImage)
+        return;
     for (const TextureUse& kUse : kUses) {
         if (kUse.m_pkProperty)
             kUse.m_pkProperty->SetImage(pkImage);

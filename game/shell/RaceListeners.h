@@ -11,7 +11,7 @@
 #include <string>
 
 class CNetRaceResults;
-struct CReplayFrame;
+class CReplayFrame;
 
 // Race results, kart status changes and laps.
 class IRaceListener {

@@ -212,8 +212,9 @@ TEST_F(KartVisualTest, ShadowFollowsItsPointsAndHidesFrozenKarts) {
     spParent->UpdateSubtree(0.0f);
     const float fRadius = pkChassis->GetWorldBound()->radius;
     CKartShadows kShadow(4, spParent, m_kLinks);
-    ASSERT_TRUE(kShadow.Load());
+    kShadow.Load();
     NiTriShape* pkPlane = kShadow.GetPlane();
+    ASSERT_TRUE(pkPlane);
     EXPECT_STREQ(pkPlane->GetNameText(), "ShadowPlane");
     EXPECT_EQ(pkPlane->GetParent(), spParent);
     EXPECT_FLOAT_EQ(pkPlane->ModelData()->GetColors()[3].a, 0.6f);

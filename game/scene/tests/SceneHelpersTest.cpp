@@ -175,6 +175,15 @@ TEST_F(SceneHelpersTest, TextureUsesBelowTheNodeAndTheTextureCache) {
     EXPECT_EQ(pkTexture->GetImage(), spNew.Get());
     EXPECT_EQ(pkMulti->GetMap(5)->m_spImage.Get(), spNew.Get());
     EXPECT_NE(pkMulti->GetMap(3)->m_spImage.Get(), spNew.Get());
+    // Forward slashes find the same uses (the menus and the race write the names both
+    // ways); a texture that could not be loaded leaves every use as it was.
+    TextureUseList kSlashed;
+    pkTexture->SetImage(ImageNamed("Data\\Kart\\K_11_32.tga"));
+    CollectTextureUses(spRoot, "data/kart/k_11_32.tga", kSlashed);
+    ASSERT_EQ(kSlashed.size(), 1u);
+    NiRef<NiImage> spKept = pkTexture->GetImage();
+    ReplaceTextureImages(kSlashed, nullptr);
+    EXPECT_EQ(pkTexture->GetImage(), spKept.Get());
 
     // The cache: one entry per name whatever its case; -1 and null at the edges. Images
     // are made by the renderer's factory; a plain one stands in for it here.
@@ -194,6 +203,10 @@ TEST_F(SceneHelpersTest, TextureUsesBelowTheNodeAndTheTextureCache) {
     for (char& ch : kUpper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(kCache.GetTextureIndex(kUpper.c_str()), i);
     EXPECT_EQ(kCache.GetTextureIndex(nullptr), -1);
+    // The karts ask the cache for skins they may lack: an empty name is no texture.
+    IKartTextureCache& kKartTextures = kCache;
+    EXPECT_EQ(kKartTextures.GetTexture(""), nullptr);
+    EXPECT_EQ(kKartTextures.GetTexture(kImage.c_str()), kCache.GetTextureByIndex(i));
     EXPECT_EQ(kCache.GetTextureByIndex(kCache.GetCount()), nullptr);
     EXPECT_EQ(kCache.GetTexture(kImage.c_str()), kCache.GetTextureByIndex(i));
     EXPECT_EQ(kCache.GetCount(), 1);
