@@ -12,6 +12,7 @@
 #include "game/scene/CTextureCache.h"
 #include "game/scene/KartSceneLinks.h"
 #include "game/scene/RaceEffects.h"
+#include "game/scene/RaceKartSet.h"
 #include "game/shell/CRenderSettings.h"
 #include "game/io/CSoundDriver.h"
 // The window layer after the engine headers: its GDI names clash with engine names.
@@ -294,7 +295,7 @@ bool CRaceViewer::LoadRace(std::string& kError)
     k.m_kKartLinks.pkSounds = &k;
     k.m_kKartLinks.pkSettings = &k.m_kSettings;
     k.m_kKartLinks.iKartClass = m_iClass;
-    // The race scene's kart set: m_kScene.SetKartSet(CreateRaceKartSet(m_kScene, k.m_kKartLinks));
+    m_kScene.SetKartSet(CreateRaceKartSet(m_kScene, k.m_kKartLinks));
     InstallRaceEffects(m_kScene);
     m_kScene.SetTrackPath((std::string(TRACKS_FOLDER) + m_kOptions.m_kTrack).c_str());
     m_kScene.SetKartCount(KART_COUNT);
@@ -307,7 +308,7 @@ bool CRaceViewer::LoadRace(std::string& kError)
                               kPilot.GetPilotSkinPath(m_iClass).c_str(), i + 1, m_iClass);
     }
     if (!m_kScene.Load()) {
-        kError = "the race scene cannot load the track \"" + m_kOptions.m_kTrack + "\"";
+        kError = "the race scene cannot load the track \"" + m_kOptions.m_kTrack + "\" with its karts";
         return false;
     }
     m_kScene.GetCameraManager()->SetCameraQuery(&k);

@@ -1,6 +1,6 @@
-// The race viewer program as a user starts it: a track the race cannot be set up on ends
-// the program with a message and exit code 1, cleanly (the scene half loaded is unloaded
-// and nothing is left for the program's exit to trip over).
+// The race viewer program as a user starts it: a race that cannot be set up (no kart
+// models) ends the program with a message and exit code 1, cleanly (the scene half loaded
+// is unloaded and nothing is left for the program's exit to trip over).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/animation/NiEngineRegistration.h"
-#include "game/scene/SampleTrackBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,20 +31,19 @@ ProgramRun RunViewer(const fs::path& kFolder, const std::string& kArguments) {
     return k;
 }
 
-TEST(RaceViewProgramTest, ATrackWithoutAStartGridEndsTheProgramCleanly) {
-    NiRegisterAllEngineClasses();
+TEST(RaceViewProgramTest, ARaceWithoutKartModelsEndsTheProgramCleanly) {
+    if (!fs::exists(fs::path(KART_BUILD_DIR) / "data/circuits/typique-court.SECTO"))
+        GTEST_SKIP() << "the data set has no generated layouts";
     const fs::path kFolder = fs::temp_directory_path() / ("raceview_program_" + std::to_string(::getpid()));
     fs::remove_all(kFolder);
-    fs::create_directories(kFolder / "data/circuits");
-    // The build's data, but for the tracks: one made without a start grid.
+    fs::create_directories(kFolder / "data/kart");
+    // The build's data, but for the karts: an empty folder.
     for (const auto& e : fs::directory_iterator(fs::path(KART_BUILD_DIR) / "data"))
-        if (e.path().filename() != "circuits") fs::create_directory_symlink(e.path(), kFolder / "data" / e.path().filename());
-    std::string kError;
-    ASSERT_TRUE(WriteSampleTrack((kFolder / "data/circuits").string(), "nogrid", kError)) << kError;
+        if (e.path().filename() != "kart") fs::create_directory_symlink(e.path(), kFolder / "data" / e.path().filename());
 
-    const ProgramRun k = RunViewer(kFolder, "--track nogrid --frames 2 --shot out.bmp");
+    const ProgramRun k = RunViewer(kFolder, "--track typique-court --frames 2 --shot out.bmp");
     EXPECT_EQ(k.iExit, 1) << k.kOutput;
-    EXPECT_NE(k.kOutput.find("cannot load the track \"nogrid\""), std::string::npos) << k.kOutput;
+    EXPECT_NE(k.kOutput.find("cannot load the track \"typique-court\""), std::string::npos) << k.kOutput;
     EXPECT_EQ(k.kOutput.find("runtime error"), std::string::npos) << k.kOutput;
     EXPECT_EQ(k.kOutput.find("AddressSanitizer"), std::string::npos) << k.kOutput;
     EXPECT_FALSE(fs::exists(kFolder / "out.bmp"));
