@@ -343,6 +343,11 @@ bool CRaceViewer::LoadRace(std::string& kError)
             break;  // the kart set gives no wheels: the physics' own
         kSetup.m_kWheelPositions.push_back(akWheels);
     }
+    // The physics writes each kart's shadow corners where the kart set draws them from.
+    if (auto* pkKarts = dynamic_cast<CRaceKartSet*>(m_kScene.GetKartSet())) {
+        for (int i = 0; i < KART_COUNT; ++i)
+            kSetup.m_kShadowQuads.push_back(pkKarts->GetShadowQuad(i));
+    }
     m_kPhysics.SetLinker(static_cast<IPhysicsEventSink*>(&k));
     m_kPhysics.SetKartStateListener(&k);
     if (!m_kPhysics.Start(kSetup, kError) || !m_kPhysics.Load(kError))
