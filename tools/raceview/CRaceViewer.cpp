@@ -1,5 +1,6 @@
 #include "tools/raceview/CRaceViewer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -103,8 +104,25 @@ public:
         rFrame.fSpeed = f.m_fSpeed;
         return true;
     }
-    int GetSoundPointCount() override { return 0; }
-    bool GetSoundPoint(int, SoundPoint&) override { return false; }
+    // The sound points of the track's environment file (position, scale, sample, style).
+    int GetSoundPointCount() override
+    {
+        const CTrackEnvironment& e = m_kViewer.m_kScene.GetEnvironment();
+        return std::min({e.m_kSoundPositions.GetCount(), e.m_kSoundScales.GetCount(),
+                         e.m_kSoundIndices.GetCount(), e.m_kSoundStyles.GetCount()});
+    }
+    bool GetSoundPoint(int iIndex, SoundPoint& rPoint) override
+    {
+        if (iIndex < 0 || iIndex >= GetSoundPointCount())
+            return false;
+        const CTrackEnvironment& e = m_kViewer.m_kScene.GetEnvironment();
+        const ScriptVec3& v = e.m_kSoundPositions[iIndex];
+        rPoint.kPosition = NiVec3(v[0], v[1], v[2]);
+        rPoint.fScale = e.m_kSoundScales[iIndex];
+        rPoint.iSampleId = e.m_kSoundIndices[iIndex];
+        rPoint.iStyle = e.m_kSoundStyles[iIndex];
+        return true;
+    }
 
     // KartStateListener
     void OnKartState(int iSlot, const CReplayFrame& kFrame) override

@@ -59,6 +59,7 @@ public:
     int GetKartClass() const { return m_iClass; }
     bool IsLongLayout() const { return m_bLong; }
     bool HasSound() const;
+    CSoundDriver* GetSoundDriver() const { return m_pkSound.get(); }
 
 private:
     class Links;

@@ -14,6 +14,7 @@
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/render/NiCamera.h"
 #include "engine/sound/NiSoundRegistration.h"
+#include "game/io/CSoundDriver.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "platform/win32/Win32Debug.h"
 #include "tools/raceview/CRaceViewer.h"
@@ -180,6 +181,13 @@ TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndKartZeroDrivesOff) 
         if (Changed(kAll, kNoKart, x - 12, y - 12, x + 12, y + 12) > 20) ++iSeen;
     }
     EXPECT_GE(iSeen, CRaceViewer::KART_COUNT - 3) << "karts in view";
+
+    // The track's sound points play where there is sound (the null device counts).
+    if (kViewer.HasSound()) {
+        const CTrackEnvironment& e = kViewer.GetScene().GetEnvironment();
+        EXPECT_EQ(static_cast<int>(kViewer.GetSoundDriver()->GetAmbientEmitters().size()),
+                  e.m_kSoundPositions.GetCount());
+    }
 
     // Kart 0 drives off along the racing line, the camera behind it.
     ASSERT_TRUE(kViewer.GetScript().HasLine());
