@@ -1,5 +1,5 @@
 // The drivers and services of subsystems that are not built yet: menus and HUD, the
-// computer pilots, pilot animation, physics, network play and the race mode. Each sits
+// computer pilots, network play, the loading screen and the race mode. Each sits
 // behind the interface the rest of the game uses, accepts every call and shows nothing,
 // so that the program runs its start-up, its menu mode and its shut-down.
 #pragma once
@@ -51,21 +51,6 @@ public:
     void CompleteRaceResults() override {}
 };
 
-class CIdlePilotAnimator : public CIdleDriver, public IPilotLink {
-public:
-    CIdlePilotAnimator() : CIdleDriver("PilotAnimator") {}
-    IPilotActionListener* GetPilotActionListener() override { return nullptr; }
-    void SetAspiration(int, bool) override {}
-};
-
-class CIdlePhysicsDriver : public CIdleDriver, public IPhysicsLink {
-public:
-    CIdlePhysicsDriver() : CIdleDriver("CPhysicsDriver") {}
-    IKartControl* GetKartControl(int) override { return nullptr; }
-    void ApplyAspiration(int, float, bool) override {}
-    void EnableKarts(bool) override {}
-};
-
 class CIdleNetworkDriver : public CIdleDriver, public INetworkLink {
 public:
     CIdleNetworkDriver() : CIdleDriver("CNetworkDriver") {}
@@ -81,17 +66,33 @@ public:
     void Send(float) override {}
 };
 
+// The HUD shows nothing: every mini-map marker counts as visible and no Flag control
+// exists.
 class CIdleInGameInterface : public IInGameInterface {
 public:
     void Load() override {}
     void Update(float) override {}
     void Hide() override {}
+    void SetVisible(bool) override {}
     void ShowFlag(int) override {}
+    int GetFlagState() const override { return 0; }
     void OnLapCompleted(int, int, float) override {}
     void AddMessage(const std::string&, int, int) override {}
     void RemoveMessage(const std::string&) override {}
     void ClearMessages() override {}
+    void DropFirstMessage() override {}
+    void ClearMessageControls() override {}
     void ClosePopup() override {}
+    void SetCountDown(int) override {}
+    void ResetLapTime() override {}
+    void RefreshLapTime() override {}
+    void OnWatchedKartChanged(int) override {}
+    bool IsMapMarkerVisible(int) const override { return true; }
+    void SetMapMarkerVisible(int, bool) override {}
+    void EnterReplayView() override {}
+    void ShowDialog(const std::string&, const std::string&, const std::string&, const std::string&, int,
+                    int) override {}
+    void CloseDialog() override {}
 };
 
 class CIdleLoadingScreen : public ILoadingScreen {

@@ -1,8 +1,12 @@
 // The game program's drivers, intro and start-up function.
 // Engine headers come before the window layer's (its GDI macros clash with their names).
-#include "game/CRenderDeviceLink.h"
+#include "game/CRaceSceneLink.h"
 
 #include "game/KartProgram.h"
+
+#include "game/CGamePhysicsDriver.h"
+#include "game/CGamePilotAnimator.h"
+#include "game/CKartPreview.h"
 
 #include "game/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
@@ -25,17 +29,29 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
-
 // The kart input driver, opened on the game window when the game flow starts it.
 class CGameInputDriver : public CKartInputDriver {
 public:
+    ~CGameInputDriver() override {
+        // The driver set deletes the input before the physics, which still holds it for
+        // its race and its force feedback: the physics lets go of both first.
+        if (m_pkPhysics) {
+            m_pkPhysics->Stop();
+            m_pkPhysics->SetInput(nullptr, nullptr);
+        }
+    }
     bool Start() override {
         if (IGameContext* pkContext = GetGameContext())
             SetGameWindow(pkContext->GetInstance(), pkContext->GetWindowHandle());
         return CKartInputDriver::Start();
     }
+    void SetPhysics(CPhysicsDriver* pkPhysics) { m_pkPhysics = pkPhysics; }
+
+private:
+    CPhysicsDriver* m_pkPhysics = nullptr;
 };
+
+namespace {
 
 CKartApplication* App() { return CKartApplication::GetCurrentKart(); }
 
@@ -52,7 +68,7 @@ CTaskState* CIdleRaceMode::Update() {
     return NextMode();
 }
 
-KartProgram::KartProgram() = default;
+KartProgram::KartProgram() : m_pkPilotContext(std::make_unique<CPilotRaceContext>()) {}
 KartProgram::~KartProgram() = default;
 
 KartProgram& GetKartProgram() {
@@ -62,14 +78,42 @@ KartProgram& GetKartProgram() {
 
 CDriver* KartProgram::CreateDriver(int iIndex) {
     switch (iIndex) {
-    case CDriverSet::RENDER:
-        return new CRenderDriver(std::make_unique<CRenderDeviceLink>(), std::make_unique<CIdleInGameInterface>());
+    case CDriverSet::RENDER: {
+        auto pkScene = std::make_unique<CRaceSceneLink>();
+        m_pkScene = pkScene.get();
+        m_pkRender = new CRenderDriver(std::move(pkScene), std::make_unique<CIdleInGameInterface>());
+        m_pkScene->SetRenderDriver(m_pkRender);
+        m_pkPilotContext->SetRenderDriver(m_pkRender);
+        m_pkPilotContext->SetScene(&m_pkScene->GetScene());
+        m_pkPilotContext->SetPhysics(nullptr);
+        return m_pkRender;
+    }
     case CDriverSet::MENU: return new CIdleMenuDriver;
-    case CDriverSet::INPUT: return new CGameInputDriver;
+    case CDriverSet::INPUT:
+        m_pkInput = new CGameInputDriver;
+        return m_pkInput;
     case CDriverSet::AI: return new CIdleAIDriver;
-    case CDriverSet::SOUND: return new CSoundDriver(this);
-    case CDriverSet::PILOT: return new CIdlePilotAnimator;
-    case CDriverSet::PHYSICS: return new CIdlePhysicsDriver;
+    case CDriverSet::SOUND:
+        m_pkSound = new CSoundDriver(this);
+        if (m_pkScene) m_pkScene->SetSoundDriver(m_pkSound);
+        return m_pkSound;
+    case CDriverSet::PILOT: {
+        if (!m_pkRender) return nullptr;
+        auto* pkPilots = new CGamePilotAnimator(*m_pkPilotContext, m_pkRender->GetSettings());
+        if (m_pkScene) m_pkScene->SetPilotAnimator(pkPilots);
+        return pkPilots;
+    }
+    case CDriverSet::PHYSICS:
+        m_pkPhysics = new CGamePhysicsDriver;
+        // The physics listens to the race keys of the input driver and drives its force
+        // feedback; both live until the set is destroyed, physics first.
+        if (m_pkInput) {
+            m_pkPhysics->SetInput(m_pkInput);
+            m_pkInput->SetPhysics(m_pkPhysics);
+        }
+        m_pkPilotContext->SetPhysics(m_pkPhysics);
+        if (m_pkScene) m_pkScene->SetPhysicsDriver(m_pkPhysics);
+        return m_pkPhysics;
     case CDriverSet::NETWORK: return new CIdleNetworkDriver;
     default: return nullptr;
     }
@@ -116,6 +160,10 @@ std::unique_ptr<ILoadingScreen> KartProgram::CreateLoadingScreen() {
     return std::make_unique<CIdleLoadingScreen>();
 }
 
+std::unique_ptr<IKartPreview> KartProgram::CreateKartPreview() {
+    return std::make_unique<CKartPreview>();
+}
+
 void KartProgram::FailInput() {
     CKartApplication* pkApp = App();
     HWND hWnd = pkApp ? pkApp->GetWindowHandle() : nullptr;
@@ -130,6 +178,49 @@ void* KartProgram::GetWindowHandle() {
 
 const char* KartProgram::GetMusicFolder() {
     return App() ? App()->GetMusicFolder().c_str() : nullptr;
+}
+
+int KartProgram::GetWeather() {
+    return m_pkScene ? m_pkScene->GetWeather() : 0;
+}
+
+int KartProgram::GetKartCategory() {
+    IRaceRoster* pkRoster = GetRaceRoster();
+    return pkRoster ? pkRoster->GetCircuitKartCategory() : 0;
+}
+
+int KartProgram::GetKartCount() {
+    return m_pkPhysics ? m_pkPhysics->GetKartCount() : 0;
+}
+
+bool KartProgram::GetKartFrame(int iSlot, SoundKartFrame& rFrame) {
+    CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr;
+    if (!pkKart) return false;
+    rFrame.fRpm = pkKart->GetFrame().m_fRpm;
+    rFrame.fSpeed = pkKart->GetFrame().m_fSpeed;
+    return true;
+}
+
+int KartProgram::GetSoundPointCount() {
+    if (!m_pkScene) return 0;
+    // The settings file gives four lists; a point needs an entry in each.
+    const CTrackEnvironment& kEnvironment = m_pkScene->GetScene().GetEnvironment();
+    int iCount = kEnvironment.m_kSoundPositions.GetCount();
+    for (int iOther : {kEnvironment.m_kSoundScales.GetCount(), kEnvironment.m_kSoundIndices.GetCount(),
+                       kEnvironment.m_kSoundStyles.GetCount()})
+        if (iOther < iCount) iCount = iOther;
+    return iCount;
+}
+
+bool KartProgram::GetSoundPoint(int iIndex, SoundPoint& rPoint) {
+    if (iIndex < 0 || iIndex >= GetSoundPointCount()) return false;
+    const CTrackEnvironment& kEnvironment = m_pkScene->GetScene().GetEnvironment();
+    const ScriptVec3& kAt = kEnvironment.m_kSoundPositions[iIndex];
+    rPoint.kPosition = NiVec3(kAt[0], kAt[1], kAt[2]);
+    rPoint.fScale = kEnvironment.m_kSoundScales[iIndex];
+    rPoint.iSampleId = kEnvironment.m_kSoundIndices[iIndex];
+    rPoint.iStyle = kEnvironment.m_kSoundStyles[iIndex];
+    return true;
 }
 
 CApplication* CreateApplication() {

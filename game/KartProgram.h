@@ -8,6 +8,13 @@
 
 #include <memory>
 
+class CGameInputDriver;
+class CGamePhysicsDriver;
+class CPilotRaceContext;
+class CRaceSceneLink;
+class CRenderDriver;
+class CSoundDriver;
+
 class KartProgram : public IKartProgram, public ISoundGameContext {
 public:
     static constexpr const char* INTRO_MOVIE = "intro.bik";
@@ -17,7 +24,9 @@ public:
     KartProgram();
     ~KartProgram() override;
 
-    // IKartProgram.
+    // IKartProgram. The drivers are made in index order; each later one is wired to the
+    // ones made before it (the race scene to sound, physics and pilots; the physics to
+    // the input).
     CDriver* CreateDriver(int iIndex) override;
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
@@ -37,22 +46,34 @@ public:
     int GetGameType() override { return 0; }
     int GetSeriesKind() override { return 0; }
     void FailInput() override;
+    std::unique_ptr<IKartPreview> CreateKartPreview() override;
 
     // ISoundGameContext.
     void* GetWindowHandle() override;
     const char* GetMusicFolder() override;
-    int GetWeather() override { return 0; }
-    int GetKartCategory() override { return 0; }
-    int GetKartCount() override { return 0; }
-    bool GetKartFrame(int, SoundKartFrame&) override { return false; }
-    int GetSoundPointCount() override { return 0; }
-    bool GetSoundPoint(int, SoundPoint&) override { return false; }
+    // The race's circuit as the race scene has it, the karts as the physics moves them,
+    // the sound points of the track's settings.
+    int GetWeather() override;
+    int GetKartCategory() override;
+    int GetKartCount() override;
+    bool GetKartFrame(int iSlot, SoundKartFrame& rFrame) override;
+    int GetSoundPointCount() override;
+    bool GetSoundPoint(int iIndex, SoundPoint& rPoint) override;
 
     // Movies played so far, and their results (tests read them through the debug output).
     int GetMoviesPlayed() const { return m_iMoviesPlayed; }
+    // The race scene behind the render driver of the drivers made last (null before).
+    CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
 
 private:
     int m_iMoviesPlayed = 0;
+    // The drivers made last, owned by the driver set.
+    CRaceSceneLink* m_pkScene = nullptr;
+    CRenderDriver* m_pkRender = nullptr;
+    CGameInputDriver* m_pkInput = nullptr;
+    CSoundDriver* m_pkSound = nullptr;
+    CGamePhysicsDriver* m_pkPhysics = nullptr;
+    std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
 };
 
 // The program's one KartProgram (CreateApplication builds the application over it).

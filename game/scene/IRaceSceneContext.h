@@ -48,6 +48,7 @@ public:
 #include "engine/core/NiQuat.h"
 #include "game/scene/CSceneComponent.h"
 struct CReplayFrame;
+class CKartVisual;
 class IKartSet : public CSceneComponent {
 public:
     virtual int GetKartCount() const = 0;
@@ -78,4 +79,6 @@ public:
     virtual bool IsVisualVisible(int i) const { return GetKartNode(i) != nullptr; }
     // Poses kart i from a physics or replay frame.
     virtual void ApplyFrame(int /*i*/, const CReplayFrame& /*kFrame*/) {}
+    // The time trial's ghost kart, built once per race (null without one).
+    virtual CKartVisual* CreateGhostKart() { return nullptr; }
 };

@@ -74,7 +74,7 @@ public:
     int GetKartClass(int i) const override;
     // The time trial's ghost kart from entry 0's model, built once per race (later calls
     // answer the same ghost); null when the model cannot be used.
-    CKartVisual* CreateGhostKart();
+    CKartVisual* CreateGhostKart() override;
     CKartVisual* GetVisual(int i) const { return m_kKarts.GetVisual(i); }
     void SetContestantPilotSkin(int i, const char* pcSkin);
     void SetKartMapCoordinates(std::vector<std::array<float, 2>> kCoordinates) {

@@ -70,6 +70,7 @@ void CMenuMode::Enter(CTaskRunner* pkRunner) {
         pkServices->ProcessRaceResults();
     }
     if (CRenderDriver* pkRender = Render()) pkRender->Prepare();
+    if (IKartPreview* pkPreview = m_pkOwner ? m_pkOwner->GetKartPreview() : nullptr) pkPreview->AttachReflections();
     CDriver* pkMenu = DriverAt(CDriverSet::MENU);
     if (pkMenu) {
         pkMenu->Start();
@@ -158,6 +159,7 @@ void CGameFlow::Enter(CTaskRunner* pkRunner) {
     if (pkInputDriver) pkInputDriver->Start();
     if (pkLoading) pkLoading->SetProgressTarget(0.8f);
     SetupKeyMaps();
+    if (m_pkServices) m_pkKartPreview = m_pkServices->CreateKartPreview();
     if (pkSound) pkSound->Load();
     if (pkInputDriver) pkInputDriver->Load();
     if (pkLoading) pkLoading->SetProgressTarget(1.0f);
@@ -196,6 +198,7 @@ CTaskState* CGameFlow::Update() {
 
 void CGameFlow::Leave() {
     m_kModes.Clear();
+    m_pkKartPreview.reset();
     for (int i : {CDriverSet::INPUT, CDriverSet::SOUND, CDriverSet::NETWORK})
         if (CDriver* pkDriver = DriverAt(i)) pkDriver->Stop();
     CGameMode::Leave();
@@ -205,11 +208,29 @@ void CGameFlow::Leave() {
 
 void CGameFlow::OnKartLeft(int iSlot) {
     if (iSlot < 0 || iSlot >= CDriverLinker::MAX_KARTS) return;
+    CRenderDriver* pkRender = Render();
+    bool bWasFollowed = pkRender && pkRender->GetFollowedKart() == iSlot;
+    // The end-of-race camera is one that follows a chosen kart.
+    bool bEndCamera = pkRender && pkRender->IsKartFollowed();
+    if (pkRender) {
+        if (bWasFollowed) pkRender->CycleCameraTarget(true);
+        pkRender->SetKartFlag(iSlot, false);
+        pkRender->SetKartRacing(iSlot, false);
+    }
     if (CDriverLinker* pkLinker = CDriverLinker::GetCurrent())
         if (CDriverLinker::CKartHandle* pkHandle = pkLinker->GetKartHandle(iSlot))
             pkHandle->SetState(CDriverLinker::STATE_LEFT);
-    if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_MULTIPLAYER)
-        if (CRenderDriver* pkRender = Render()) pkRender->SetCameraTarget(iSlot);
+    if (!bEndCamera) {
+        if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_MULTIPLAYER) {
+            if (pkRender) pkRender->SetCameraTarget(iSlot);
+            ILapTable* pkTable = GetLapTable();
+            bool bOver = pkTable && pkTable->GetRaceState() == ILapTable::RACE_OVER;
+            if (NetworkRole() != INetworkLink::ROLE_CLIENT && !bOver)
+                if (IAIDriverLink* pkAI = Drivers() ? Drivers()->GetAI() : nullptr) pkAI->CompleteRaceResults();
+        }
+    } else if (bWasFollowed && pkRender) {
+        pkRender->UseKartCameras();
+    }
     if (m_pkRaceLink) m_pkRaceLink->BeginEndFade();
 }
 
@@ -277,6 +298,7 @@ void CGameFlow::StartCountdown() {
         // waits for the host's clock.
         int iRole = NetworkRole();
         fClock = iRole == 0 ? -5.0f : iRole == 1 ? -6.0f : -10000.0f;
+        if (CRenderDriver* pkRender = Render()) pkRender->SetCountDown(1);
     }
     if (m_pkRaceLink) {
         m_pkRaceLink->SetRaceClock(fClock);
@@ -286,6 +308,9 @@ void CGameFlow::StartCountdown() {
 
 void CGameFlow::OnCountdown(float fRaceClock) {
     if (!m_bCountdownBegun) {
+        bool bMainMenu = m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_MAIN_MENU;
+        if (!bMainMenu && m_pkServices && m_pkServices->GetSeriesKind() == SERIES_COUNTDOWN)
+            if (CRenderDriver* pkRender = Render()) pkRender->SetCountDown(1);
         if (m_pkRaceLink) m_pkRaceLink->CloseDialog();
         m_bCountdownBegun = true;
     }

@@ -64,6 +64,8 @@ public:
     virtual int GetSeriesKind() = 0;
     // The input devices did not start: close the window, show the message, end.
     virtual void FailInput() = 0;
+    // The menus' kart models (null when the program has none).
+    virtual std::unique_ptr<IKartPreview> CreateKartPreview() = 0;
 };
 
 class CMenuMode : public CGameMode {
@@ -118,7 +120,7 @@ public:
     void ClearFlags() override { m_fFlowClock = 0.0f; }
     float GetFlowClock() override { return m_fFlowClock; }
     bool IsReplayAllowed() override;
-    void* GetKartPreview() override { return nullptr; }
+    IKartPreview* GetKartPreview() override { return m_pkKartPreview.get(); }
 
     bool IsLocalReady() const { return m_bLocalReady; }
     bool IsStartSignalled() const { return m_bStartSignal; }
@@ -136,4 +138,5 @@ private:
     bool m_bLocalReady = false;
     bool m_bStartSignal = false;
     bool m_bCountdownBegun = false;
+    std::unique_ptr<IKartPreview> m_pkKartPreview;
 };

@@ -1,6 +1,7 @@
 // The render driver.
 #include "game/shell/CRenderDriver.h"
 
+#include "game/shell/CDriverLinker.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/HudMessageWrap.h"
@@ -63,14 +64,18 @@ void CRenderDriver::ClearRaceState() {
     m_abFinished = {};
     m_abMessageMarks = {};
     m_abKeepRacing = {};
+    m_abWithdrawn = {};
 }
 
 bool CRenderDriver::Start() {
     ClearRaceState();
+    m_pkGhost = nullptr;
+    m_iGhostState = 0;
     bool bLoaded = m_pkScene && m_pkScene->LoadRace(m_kSettings.m_iKartResolution);
     if (m_pkHud) m_pkHud->Load();
     m_bRaceLoaded = true;
     m_bReplayView = false;
+    m_bWetTrack = m_pkScene && m_pkScene->IsTrackWet();
     return bLoaded;
 }
 
@@ -87,6 +92,8 @@ void CRenderDriver::Stop() {
     }
     if (m_pkHud) m_pkHud->Hide();
     if (m_pkScene && m_bRaceLoaded) m_pkScene->Unload();
+    // The kart set deleted the ghost with the other visuals.
+    m_pkGhost = nullptr;
     m_bRaceLoaded = false;
     m_bReplayView = false;
 }
@@ -102,8 +109,16 @@ void CRenderDriver::Update(float fElapsed) {
     }
     if (m_pkScene) m_pkScene->ApplyKartFrames();
     if (m_pkIntroFlight) {
-        float fProgress = m_pkScene ? m_pkScene->GetIntroFlightProgress() : 1.0f;
-        if (fProgress >= 1.0f || m_pkIntroFlight->m_bSkip) m_pkIntroFlight.reset();
+        // The flight ends at the end of its path, on a key, or when another camera took
+        // over the view.
+        CCameraRig* pkCurrent = m_pkScene ? m_pkScene->GetCurrentCamera() : nullptr;
+        if (!m_pkIntroFlight->m_bCameraTaken) {
+            m_pkIntroFlight->m_pkCamera = pkCurrent;
+            m_pkIntroFlight->m_bCameraTaken = true;
+        }
+        float fProgress = m_pkScene ? m_pkScene->GetFlightProgress(m_pkIntroFlight->m_pkCamera) : 1.0f;
+        if (fProgress >= 1.0f || m_pkIntroFlight->m_bSkip || pkCurrent != m_pkIntroFlight->m_pkCamera)
+            m_pkIntroFlight.reset();
     }
     if (m_pkHud) m_pkHud->Update(m_bPaused ? 0.0f : fElapsed);
     if (m_pkScene) m_pkScene->Frame(fElapsed);
@@ -116,9 +131,9 @@ void CRenderDriver::Prepare() {
 void CRenderDriver::OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) {
     if (!IsSlot(iSlot) || !m_pkScene) return;
     if (iSlot == 0 || CurrentNetworkRole() == 0)
-        m_pkScene->SetKartWheelEffect(iSlot, 1, kRecord.iSlipping != 0, kRecord.fSlip);
-    bool bDirt = kRecord.iSurfaceKind > 5 || m_bWetTrack;
-    m_pkScene->SetKartWheelEffect(iSlot, 2, bDirt, kRecord.fSpinRatio);
+        m_pkScene->SetKartWheelEffect(iSlot, WHEEL_TRACK, kRecord.iSlipping != 0, kRecord.iWheel, kRecord.fSlip);
+    bool bSpray = kRecord.iSurfaceKind > SPRAY_SURFACE || m_bWetTrack;
+    m_pkScene->SetKartWheelEffect(iSlot, WHEEL_SPRAY, bSpray, kRecord.iWheel, kRecord.fSpinRatio);
 }
 
 void CRenderDriver::OnKartStatus(int iSlot, int iCode) {
@@ -137,6 +152,10 @@ void CRenderDriver::OnNotice(bool bOn) {
         m_pkHud->AddMessage(kText, 0, 0);
     else
         m_pkHud->RemoveMessage(kText);
+}
+
+void CRenderDriver::OnInputEvent(const InputEvent* pkEvent) {
+    if (pkEvent && m_pkScene) m_pkScene->OnInputEvent(pkEvent);
 }
 
 bool CRenderDriver::CreateRenderDevice(HWND hWindow) {
@@ -171,10 +190,60 @@ void CRenderDriver::EndIntroFlight() {
     m_pkIntroFlight.reset();
 }
 
+int CRenderDriver::KartCount() const {
+    IRaceRoster* pkRoster = GetRaceRoster();
+    int iCount = pkRoster ? pkRoster->GetContestantCount() : m_pkScene ? m_pkScene->GetKartCount() : 0;
+    return iCount < 0 ? 0 : iCount > MAX_KARTS ? MAX_KARTS : iCount;
+}
+
+bool CRenderDriver::IsFollowable(int iSlot) const {
+    IRaceRoster* pkRoster = GetRaceRoster();
+    if (pkRoster && pkRoster->GetContestantRole(iSlot) == ROLE_NOT_FOLLOWED) return false;
+    if (m_bReplayView) return IsMapMarkerVisible(iSlot);
+    if (m_abFinished[size_t(iSlot)] || m_abWithdrawn[size_t(iSlot)]) return false;
+    int iKart = pkRoster ? pkRoster->KartOfSlot(iSlot) : -1;
+    return !(pkRoster && iKart >= 0 && iKart < MAX_KARTS && pkRoster->GetEndStatus(iKart) != 0);
+}
+
+void CRenderDriver::FollowKart(int iSlot) {
+    m_iFollowedKart = iSlot;
+    if (m_pkScene) m_pkScene->SetViewedKart(iSlot);
+    if (m_pkHud) m_pkHud->OnWatchedKartChanged(iSlot);
+    if (m_pkScene) m_pkScene->SetCameraTarget(iSlot);
+    if (m_pkHud) m_pkHud->RefreshLapTime();
+}
+
+void CRenderDriver::CycleCameraTarget(bool bForward) {
+    int iCount = KartCount();
+    if (iCount <= 0) return;
+    // Each kart once, the followed one last.
+    int iKart = m_iFollowedKart;
+    for (int i = 0; i < iCount; ++i) {
+        iKart = (iKart + (bForward ? 1 : iCount - 1)) % iCount;
+        if (IsFollowable(iKart)) {
+            FollowKart(iKart);
+            return;
+        }
+    }
+    if (!m_bReplayView) {
+        FollowKart(0);
+        m_bKartFollowed = false;
+    }
+}
+
 void CRenderDriver::SetCameraTarget(int iSlot) {
     if (!IsSlot(iSlot)) return;
-    m_iFollowedKart = iSlot;
+    FollowKart(iSlot);
     m_bKartFollowed = true;
+}
+
+void CRenderDriver::NextCamera() {
+    if (!m_pkScene) return;
+    // Replay-only cameras are passed over during the race; the script holds ten cameras.
+    for (int i = 0; i < MAX_CAMERA_STEPS; ++i) {
+        m_pkScene->NextCamera();
+        if (m_bReplayView || !m_pkScene->IsCameraReplayOnly()) return;
+    }
 }
 
 void CRenderDriver::AddHudMessage(int iMode, const char* pcText, int iFlag) {
@@ -194,8 +263,117 @@ void CRenderDriver::ShowKartMessage(int iSlot, const std::string& kName, bool bD
     m_abMessageMarks[size_t(iSlot)] = true;
 }
 
+void CRenderDriver::SetCountDown(int iValue) {
+    if (m_pkHud) m_pkHud->SetCountDown(iValue);
+}
+
+void CRenderDriver::ResetLapTime() {
+    if (m_pkHud) m_pkHud->ResetLapTime();
+}
+
+void CRenderDriver::SetHudVisible(bool bVisible) {
+    if (m_pkHud) m_pkHud->SetVisible(bVisible);
+}
+
+int CRenderDriver::GetFlagState() const {
+    return m_pkHud ? m_pkHud->GetFlagState() : 0;
+}
+
+void CRenderDriver::ShowDialog(const std::string& kTitle, const std::string& kText, const std::string& kYes,
+                               const std::string& kNo, int iKind, int iLayout) {
+    if (m_pkHud) m_pkHud->ShowDialog(kTitle, kText, kYes, kNo, iKind, iLayout);
+}
+
+void CRenderDriver::CloseDialog() {
+    if (m_pkHud) m_pkHud->CloseDialog();
+}
+
+bool CRenderDriver::IsMapMarkerVisible(int iSlot) const {
+    return IsSlot(iSlot) && m_pkHud && m_pkHud->IsMapMarkerVisible(iSlot);
+}
+
+void CRenderDriver::DropFirstHudMessage() {
+    if (m_pkHud) m_pkHud->DropFirstMessage();
+}
+
+void CRenderDriver::ClearHudMessageControls() {
+    if (m_pkHud) m_pkHud->ClearMessageControls();
+}
+
+void CRenderDriver::SetKartRacing(int iSlot, bool bRacing) {
+    if (!IsSlot(iSlot)) return;
+    if (m_pkHud) m_pkHud->SetMapMarkerVisible(iSlot, bRacing);
+    if (m_pkScene) {
+        if (!bRacing) m_pkScene->SetKartWheelEffect(iSlot, WHEEL_ALL, false, 0, 0.0f);
+        m_pkScene->SetKartFlag(iSlot, !bRacing);
+    }
+    if (!bRacing && iSlot == m_iFollowedKart) CycleCameraTarget(true);
+}
+
+void CRenderDriver::WithdrawKart(int iSlot) {
+    if (!IsSlot(iSlot)) return;
+    m_abWithdrawn[size_t(iSlot)] = true;
+    if (m_pkLinker)
+        if (CDriverLinker::CKartHandle* pkHandle = m_pkLinker->GetKartHandle(iSlot))
+            pkHandle->SetState(CDriverLinker::STATE_WITHDRAWN);
+    if (m_pkScene) m_pkScene->WithdrawKart(iSlot);
+}
+
+bool CRenderDriver::IsKartWithdrawn(int iSlot) const {
+    return IsSlot(iSlot) && m_abWithdrawn[size_t(iSlot)];
+}
+
 void CRenderDriver::SetKartWheelEffect(int iSlot, float fIntensity) {
-    if (IsSlot(iSlot) && m_pkScene) m_pkScene->SetKartWheelEffect(iSlot, 0, fIntensity > 0.0f, fIntensity);
+    if (IsSlot(iSlot) && m_pkScene)
+        m_pkScene->SetKartWheelEffect(iSlot, WHEEL_SMOKE, fIntensity > 0.0f, 0, fIntensity);
+}
+
+void CRenderDriver::SetKartShadowEnabled(int iSlot, bool bOn) {
+    if (IsSlot(iSlot) && m_pkScene) m_pkScene->SetKartShadowVisible(iSlot, bOn);
+}
+
+bool CRenderDriver::GetKartWheelPositions(int iSlot, NiVec3* pkFour) {
+    return IsSlot(iSlot) && pkFour && m_pkScene && m_pkScene->GetKartWheelPositions(iSlot, pkFour);
+}
+
+void CRenderDriver::ShowReplayKarts() {
+    if (!m_pkScene) return;
+    for (int i = 0; i < KartCount(); ++i) m_pkScene->SetKartWheelEffect(i, WHEEL_ALL, false, 0, 0.0f);
+    m_pkScene->SetAllKartFlags(true);
+}
+
+void CRenderDriver::ShowLiveKarts() {
+    if (m_pkScene) m_pkScene->SetAllKartFlags(false);
+}
+
+void CRenderDriver::EnterReplayView() {
+    if (m_pkHud) m_pkHud->EnterReplayView();
+    m_bReplayView = true;
+    if (m_pkScene) {
+        m_pkScene->SetAutomaticCameras(true);
+        m_pkScene->ResetKartSet();
+    }
+    UseTracksideCameras();
+}
+
+void CRenderDriver::ResetView() {
+    if (!m_pkScene) return;
+    m_pkScene->ApplyKartFrames();
+    m_pkScene->ResetCameras();
+}
+
+CKartVisual* CRenderDriver::CreateGhostKart() {
+    if (!m_pkGhost && m_pkScene) m_pkGhost = m_pkScene->CreateGhostKart();
+    return m_pkGhost;
+}
+
+void CRenderDriver::SetGhostKartState(int iState, int iShown) {
+    m_iGhostState = iState;
+    if (m_pkGhost && m_pkScene) m_pkScene->SetGhostKartVisible(iShown != 0);
+}
+
+bool CRenderDriver::GetGhostKartPosition(float& fX, float& fZ) const {
+    return m_pkGhost && m_pkScene && m_pkScene->GetGhostKartPosition(fX, fZ);
 }
 
 void CRenderDriver::MarkKartFinished(int iSlot) {

@@ -23,6 +23,14 @@ public:
     };
     static constexpr float MESSAGE_FIRST_SECONDS = 2.0f;
     static constexpr float MESSAGE_NEXT_SECONDS = 1.0f;
+    // Contestants of this role are never followed by the cameras.
+    static constexpr int ROLE_NOT_FOLLOWED = 1;
+    // Wheel effect kinds of the race scene.
+    enum { WHEEL_SMOKE = 0, WHEEL_TRACK = 1, WHEEL_SPRAY = 2, WHEEL_ALL = 3 };
+    // Surface kinds above this throw spray.
+    static constexpr int SPRAY_SURFACE = 5;
+    // The most cameras NextCamera steps over looking for a usable one.
+    static constexpr int MAX_CAMERA_STEPS = 16;
 
     // The camera's flight over the track before a race: any key skips it, and deleting
     // it while active tells the game flow that the local side is ready.
@@ -32,6 +40,9 @@ public:
         ~CamIntroFlightTask() override;
         void OnInputEvent(const InputEvent* pkEvent) override;
         bool m_bActive = true;
+        // The fly-by camera it watches, taken on the first frame.
+        CCameraRig* m_pkCamera = nullptr;
+        bool m_bCameraTaken = false;
         bool m_bSkip = false;
     };
 
@@ -59,12 +70,15 @@ public:
     void OnKartStatus(int iSlot, int iCode) override;
     void OnKartLap(int iSlot, int iLap, float fLapTime, bool bCounted) override;
     void OnNotice(bool bOn) override;
+    // Input that reaches the driver goes to the race scene.
+    void OnInputEvent(const InputEvent* pkEvent) override;
 
     // Video mode.
     bool CreateRenderDevice(HWND hWindow);
     void SetSafeVideoMode() { m_kSettings.SetSafeVideoMode(); }
     void SetVideoMode(int iWidth, int iHeight, bool b32Bits);
     CRenderSettings& GetSettings() { return m_kSettings; }
+    const CRenderSettings& GetSettings() const { return m_kSettings; }
     NiCamera* GetCamera() const;
     NiRender* GetRenderer() const;
     NiNode* GetSceneRoot() const;
@@ -74,32 +88,79 @@ public:
     void UseTracksideCameras();
     void StartIntroFlight();
     void EndIntroFlight();
+    // The next kart to follow in that direction (see the source for the karts skipped).
+    void CycleCameraTarget(bool bForward);
+    // Follows that kart and marks it followed (the end-of-race camera).
     void SetCameraTarget(int iSlot);
+    // The next usable camera of the current group.
+    void NextCamera();
     int GetFollowedKart() const { return m_iFollowedKart; }
+    bool IsKartFollowed() const { return m_bKartFollowed; }
 
     // HUD.
     void AddHudMessage(int iMode, const char* pcText, int iFlag);
     // The kart-out (status 1) and disqualified (2) messages with the contestant's name.
     void ShowKartMessage(int iSlot, const std::string& kName, bool bDisqualified);
+    void SetCountDown(int iValue);
+    void ResetLapTime();
+    void SetHudVisible(bool bVisible);
+    int GetFlagState() const;
+    void ShowDialog(const std::string& kTitle, const std::string& kText, const std::string& kYes,
+                    const std::string& kNo, int iKind, int iLayout);
+    void CloseDialog();
+    bool IsMapMarkerVisible(int iSlot) const;
+    void DropFirstHudMessage();
+    void ClearHudMessageControls();
 
     // Karts.
+    // A kart that leaves the race: marker hidden, effects stopped, the camera moved on.
+    void SetKartRacing(int iSlot, bool bRacing);
+    // Takes the kart out visually; its handle gets the withdrawn state.
+    void WithdrawKart(int iSlot);
     virtual void SetKartWheelEffect(int iSlot, float fIntensity);
     void MarkKartFinished(int iSlot);
     void SetKartFlag(int iSlot, bool bValue);
     bool AnyKartFlag() const;
     bool IsKartFinished(int iSlot) const;
+    bool IsKartWithdrawn(int iSlot) const;
+    void SetKartShadowEnabled(int iSlot, bool bOn);
+    // False (points untouched) for a slot outside the karts or without a model.
+    bool GetKartWheelPositions(int iSlot, NiVec3* pkFour);
+    // Replayed karts get no wheel effects; live karts get them back.
+    void ShowReplayKarts();
+    void ShowLiveKarts();
+    void EnterReplayView();
+    bool IsReplayView() const { return m_bReplayView; }
+    // Every kart posed from its state, the cameras put back on their targets.
+    void ResetView();
     void Pause();
     void Resume();
     bool IsPaused() const { return m_bPaused; }
     bool IsRaceLoaded() const { return m_bRaceLoaded; }
+    bool IsTrackWet() const { return m_bWetTrack; }
     void SetWetTrack(bool bWet) { m_bWetTrack = bWet; }
+
+    // The time trial's ghost kart: created for the race (null when it cannot be), then
+    // shown from the second value (0 hides it); the first value is kept as its state.
+    CKartVisual* CreateGhostKart();
+    void SetGhostKartState(int iState, int iShown);
+    CKartVisual* GetGhostKart() const { return m_pkGhost; }
+    int GetGhostKartState() const { return m_iGhostState; }
+    bool GetGhostKartPosition(float& fX, float& fZ) const;
+
     CamIntroFlightTask* GetIntroFlight() const { return m_pkIntroFlight.get(); }
     int GetMessageCount() const { return m_iMessageCount; }
     IInGameInterface* GetHud() const { return m_pkHud.get(); }
+    IRaceSceneLink* GetScene() const { return m_pkScene; }
 
 private:
     static bool IsSlot(int iSlot) { return iSlot >= 0 && iSlot < MAX_KARTS; }
     void ClearRaceState();
+    void FollowKart(int iSlot);
+    // Karts of the race: the race game's contestants, or the scene's karts without them.
+    int KartCount() const;
+    // Whether the cameras may follow that kart now.
+    bool IsFollowable(int iSlot) const;
 
     std::unique_ptr<IRaceSceneLink> m_pkOwnedScene;
     IRaceSceneLink* m_pkScene;
@@ -112,6 +173,9 @@ private:
     std::array<bool, MAX_KARTS> m_abFinished{};
     std::array<bool, MAX_KARTS> m_abMessageMarks{};
     std::array<bool, MAX_KARTS> m_abKeepRacing{};
+    std::array<bool, MAX_KARTS> m_abWithdrawn{};
+    CKartVisual* m_pkGhost = nullptr;
+    int m_iGhostState = 0;
     CDriverLinker* m_pkLinker = nullptr;
     bool m_bRaceLoaded = false;
     bool m_bPaused = false;

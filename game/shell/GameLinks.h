@@ -62,3 +62,11 @@ public:
     virtual void SetProgressTarget(float fTarget) = 0;
     virtual void Stop() = 0;
 };
+
+// The kart models the menus show (the kart-class models and the pilot), made when the
+// game flow starts and deleted when it ends; their reflections are on in the menus.
+class IKartPreview {
+public:
+    virtual ~IKartPreview() = default;
+    virtual void AttachReflections() = 0;
+};

@@ -4,6 +4,7 @@
 #pragma once
 
 class CNetRaceResults;
+class IKartPreview;
 
 class IRaceEvents {
 public:
@@ -22,7 +23,7 @@ public:
     virtual void ClearFlags() = 0;
     virtual float GetFlowClock() = 0;
     virtual bool IsReplayAllowed() = 0;
-    virtual void* GetKartPreview() = 0;
+    virtual IKartPreview* GetKartPreview() = 0;
     virtual void Spare(int) {}
 };
 

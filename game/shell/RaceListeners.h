@@ -112,6 +112,8 @@ public:
     virtual int GetEndStatus(int iKartNumber) const = 0;
     virtual void SetEndStatus(int iKartNumber, int iStatus) = 0;
     virtual std::string GetContestantName(int iSlot) const = 0;
+    // The contestant's role (1: never followed by the cameras).
+    virtual int GetContestantRole(int iSlot) const = 0;
 };
 
 // The replay recorder as the linker feeds it.

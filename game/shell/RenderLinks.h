@@ -7,10 +7,14 @@
 
 #include <string>
 
+struct InputEvent;
+class CCameraRig;
+class CKartVisual;
 class CRenderSettings;
 class NiCamera;
 class NiNode;
 class NiRender;
+class NiVec3;
 
 class IRaceSceneLink {
 public:
@@ -24,20 +28,61 @@ public:
     // Brings the render device back to its state between races (menu and race entry).
     virtual void Prepare() = 0;
 
-    // The race: the current circuit's track and karts, their per-frame poses, one frame
-    // (update, render, present), and the unload.
+    // The race: the current circuit's track and karts (kart count, one entry per kart,
+    // the race category, the scene's load; the camera manager given the physics' camera
+    // probe), the main-menu race's automatic cameras. False when the track cannot load.
     virtual bool LoadRace(int iKartResolution) = 0;
+    // Rain on the current circuit (weather 2 on any track but the indoor one).
+    virtual bool IsTrackWet() const = 0;
+    // The scene's start once every driver loaded, with the race game's kart list.
     virtual void LoadStep() = 0;
+    // Karts of the race game, and each one posed from its current state record.
+    virtual int GetKartCount() const = 0;
     virtual void ApplyKartFrames() = 0;
+    // One frame: update, render and present.
     virtual void Frame(float fElapsed) = 0;
     virtual void Unload() = 0;
     virtual void SetPaused(bool bPaused) = 0;
-    // Wheel effect of one kind (0 slide, 1 skid, 2 dirt, 3 all) of one kart.
-    virtual void SetKartWheelEffect(int iSlot, int iKind, bool bOn, float fValue) = 0;
-    // The intro flight's camera: its progress (1 at the end), and whether the camera
-    // manager still shows it.
-    virtual float GetIntroFlightProgress() = 0;
+    // Automatic camera changes (the main-menu race and the replay view).
+    virtual void SetAutomaticCameras(bool bOn) = 0;
+    // Input that reaches the render driver (the free-look camera follows the mouse).
+    virtual void OnInputEvent(const InputEvent* pkEvent) = 0;
+
+    // Kart visuals, by slot. Wheel effect kinds: 0 smoke, 1 tyre track, 2 spray, 3 all
+    // of the kart stopped.
+    virtual void SetKartWheelEffect(int iSlot, int iKind, bool bOn, int iWheel, float fValue) = 0;
+    // The scene's per-kart flag: a flagged kart gets no wheel effects.
+    virtual void SetKartFlag(int iSlot, bool bOn) = 0;
+    virtual void SetAllKartFlags(bool bOn) = 0;
+    // Translucent, sounds and wheel effects stopped, shadow hidden.
+    virtual void WithdrawKart(int iSlot) = 0;
+    virtual void SetKartShadowVisible(int iSlot, bool bOn) = 0;
+    // The four wheel positions of the kart's model relative to the kart; false (and the
+    // points untouched) when the kart has no model.
+    virtual bool GetKartWheelPositions(int iSlot, NiVec3* pkFour) = 0;
+    // Every kart visual back to its start state.
+    virtual void ResetKartSet() = 0;
+    // The kart the kart set shows from inside, and the kart the cameras follow.
+    virtual void SetViewedKart(int iSlot) = 0;
+    virtual void SetCameraTarget(int iSlot) = 0;
+
+    // Cameras: the group (1 kart, 2 trackside, 3 fly-by; the current camera kept), the
+    // next camera of the group and whether it is meant for replays only, the rigs put
+    // back on their targets.
     virtual void SelectCameraGroup(int iGroup) = 0;
+    virtual void NextCamera() = 0;
+    virtual bool IsCameraReplayOnly() = 0;
+    virtual void ResetCameras() = 0;
+    // The camera that drives the view now, and a fly-by camera's progress (1 at its end;
+    // 1 for anything else).
+    virtual CCameraRig* GetCurrentCamera() = 0;
+    virtual float GetFlightProgress(CCameraRig* pkCamera) = 0;
+
+    // The time trial's ghost kart: created once per race (null when it cannot be), shown
+    // or hidden, and its ground position for the mini-map.
+    virtual CKartVisual* CreateGhostKart() = 0;
+    virtual void SetGhostKartVisible(bool bOn) = 0;
+    virtual bool GetGhostKartPosition(float& fX, float& fZ) const = 0;
 };
 
 class IInGameInterface {
@@ -46,10 +91,31 @@ public:
     virtual void Load() = 0;
     virtual void Update(float fElapsed) = 0;
     virtual void Hide() = 0;
+    virtual void SetVisible(bool bVisible) = 0;
     virtual void ShowFlag(int iCode) = 0;
+    // The Flag control's state: 0 without the control, 3 while overridden, else its flag.
+    virtual int GetFlagState() const = 0;
     virtual void OnLapCompleted(int iSlot, int iLap, float fTime) = 0;
     virtual void AddMessage(const std::string& kText, int iMode, int iFlag) = 0;
     virtual void RemoveMessage(const std::string& kText) = 0;
     virtual void ClearMessages() = 0;
+    // The message list drops its first row and is laid out again.
+    virtual void DropFirstMessage() = 0;
+    // The list's row controls hidden and deleted, then its first row dropped.
+    virtual void ClearMessageControls() = 0;
     virtual void ClosePopup() = 0;
+    virtual void SetCountDown(int iValue) = 0;
+    virtual void ResetLapTime() = 0;
+    virtual void RefreshLapTime() = 0;
+    virtual void OnWatchedKartChanged(int iSlot) = 0;
+    virtual bool IsMapMarkerVisible(int iSlot) const = 0;
+    virtual void SetMapMarkerVisible(int iSlot, bool bVisible) = 0;
+    // The replay view: flag, lap-time and best-time flashing, lap time, best time and
+    // kart list hidden, the lap displays reset.
+    virtual void EnterReplayView() = 0;
+    // A dialog (title, second text, two buttons; kind and layout values); the best-time
+    // flashing stops first.
+    virtual void ShowDialog(const std::string& kTitle, const std::string& kText, const std::string& kYes,
+                            const std::string& kNo, int iKind, int iLayout) = 0;
+    virtual void CloseDialog() = 0;
 };

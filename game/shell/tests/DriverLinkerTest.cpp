@@ -119,6 +119,7 @@ public:
     int GetEndStatus(int) const override { return 0; }
     void SetEndStatus(int, int) override {}
     std::string GetContestantName(int) const override { return "pilot"; }
+    int GetContestantRole(int) const override { return 0; }
     int category = 0;
 };
 
@@ -147,7 +148,7 @@ public:
     void ClearFlags() override { Log("flow.ClearFlags"); }
     float GetFlowClock() override { return 0; }
     bool IsReplayAllowed() override { return false; }
-    void* GetKartPreview() override { return nullptr; }
+    IKartPreview* GetKartPreview() override { return nullptr; }
 };
 
 CDriver* MakeDriver(int i) {

@@ -12,8 +12,11 @@
 #include "game/shell/CTaskRunner.h"
 
 #include "game/shell/StringTable.h"
+#include "game/shell/tests/RenderDoubles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,17 +81,13 @@ public:
     void PlayMenuMusic() override { Log("sound.PlayMenuMusic"); }
 };
 
-class FlowHud : public IInGameInterface {
+class FlowHud : public RecordingHud {
 public:
-    void Load() override {}
-    void Update(float) override {}
-    void Hide() override {}
-    void ShowFlag(int c) override { Log("hud.Flag " + std::to_string(c)); }
-    void OnLapCompleted(int, int, float) override {}
-    void AddMessage(const std::string& t, int, int) override { Log("hud.Add " + t); }
-    void RemoveMessage(const std::string& t) override { Log("hud.Remove " + t); }
-    void ClearMessages() override { Log("hud.Clear"); }
-    void ClosePopup() override {}
+    void ShowFlag(int c) override { ::Log("hud.Flag " + std::to_string(c)); }
+    void AddMessage(const std::string& t, int, int) override { ::Log("hud.Add " + t); }
+    void RemoveMessage(const std::string& t) override { ::Log("hud.Remove " + t); }
+    void ClearMessages() override { ::Log("hud.Clear"); }
+    void SetCountDown(int v) override { ::Log("hud.CountDown " + std::to_string(v)); }
 };
 
 class FlowRender : public CRenderDriver {
@@ -112,10 +111,21 @@ public:
     void SwitchToMenuGame() override { Log("menu game"); }
     void ProcessRaceResults() override { Log("results"); }
     void StoreRaceResults(const CNetRaceResults*) override {}
-    int GetGameType() override { return 0; }
-    int GetSeriesKind() override { return 0; }
+    int GetGameType() override { return gameType; }
+    int GetSeriesKind() override { return seriesKind; }
     void FailInput() override { Log("input failed"); }
+    std::unique_ptr<IKartPreview> CreateKartPreview() override {
+        struct Preview : IKartPreview {
+            Preview() { Log("preview.New"); }
+            ~Preview() override { Log("preview.Delete"); }
+            void AttachReflections() override { Log("preview.AttachReflections"); }
+        };
+        return makePreview ? std::make_unique<Preview>() : nullptr;
+    }
     bool quitting = false;
+    bool makePreview = false;
+    int gameType = 0;
+    int seriesKind = 0;
 };
 
 class RaceModeStandIn : public CGameMode {
@@ -201,6 +211,24 @@ TEST_F(GameFlowTest, EnterBringsUpTheDriversAndTheMenus) {
     EXPECT_EQ((L{"input.Stop", "sound.Stop", "network.Stop"}), Take());
 }
 
+TEST_F(GameFlowTest, MenuKartModelsLiveAsLongAsTheFlowWithReflectionsInTheMenus) {
+    services.makePreview = true;
+    root->Start();
+    ASSERT_NE(nullptr, flow->GetKartPreview());
+    L log = Take();
+    auto At = [&log](const char* line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+    ASSERT_LT(At("preview.New"), static_cast<long>(log.size()));
+    EXPECT_LT(At("input.KeyMap 0 0>11"), At("preview.New"));
+    EXPECT_LT(At("preview.New"), At("sound.Load"));
+    EXPECT_EQ(At("render.Prepare") + 1, At("preview.AttachReflections"));
+    root->RequestQuit();
+    root->Tick(0.02f);
+    Take();
+    root->Shutdown();
+    EXPECT_EQ((L{"preview.Delete", "input.Stop", "sound.Stop", "network.Stop"}), Take());
+    EXPECT_EQ(nullptr, flow->GetKartPreview());
+}
+
 TEST_F(GameFlowTest, QuittingDuringTheIntroSkipsTheRest) {
     services.quitting = true;
     root->Start();
@@ -226,6 +254,7 @@ public:
     int GetEndStatus(int k) const override { return status[size_t(k)]; }
     void SetEndStatus(int k, int s) override { status[size_t(k)] = s; }
     std::string GetContestantName(int s) const override { return "P" + std::to_string(s); }
+    int GetContestantRole(int) const override { return 0; }
     std::array<int, 8> status{};
 };
 
@@ -267,7 +296,65 @@ TEST_F(GameFlowTest, KartRaceEndsConvertKartNumbersAndDropOthers) {
     SetLapTable(nullptr);
 }
 
-TEST(RenderDriverTest, KartMessagesNoticeAndIntroFlight) {
+TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
+    FlowRoster roster;
+    FlowLaps laps;
+    SetRaceRoster(&roster);
+    SetLapTable(&laps);
+    CDriverLinker linker(*drivers);
+    linker.CreateKartHandles(4);
+    CRenderDriver* render = drivers->GetRenderDriver();
+    render->Start();
+    // The followed kart leaves: the camera moves on to the next kart, the kart's handle
+    // lets go of its controls.
+    render->CycleCameraTarget(true);
+    ASSERT_EQ(1, render->GetFollowedKart());
+    flow->OnKartLeft(1);
+    EXPECT_EQ(2, render->GetFollowedKart());
+    EXPECT_EQ(CDriverLinker::STATE_LEFT, linker.GetKartHandle(1)->GetState());
+    EXPECT_FALSE(render->IsKartFollowed());
+    // In a multiplayer race without the end camera, the camera turns to the kart that left.
+    services.gameType = 3;
+    flow->OnKartLeft(3);
+    EXPECT_EQ(3, render->GetFollowedKart());
+    EXPECT_TRUE(render->IsKartFollowed());
+    for (int slot : {-1, 8}) flow->OnKartLeft(slot);
+    EXPECT_EQ(3, render->GetFollowedKart());
+    render->Stop();
+    SetRaceRoster(nullptr);
+    SetLapTable(nullptr);
+}
+
+TEST_F(GameFlowTest, CountdownDisplayOnlyForCountdownRacesOutsideTheMainMenu) {
+    struct Case {
+        int gameType;
+        int seriesKind;
+        L expect;
+    };
+    const Case cases[] = {
+        {0, 2, {"hud.CountDown 1", "hud.CountDown 1"}},
+        {0, 1, {}},
+        {7, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameType * 10 + c.seriesKind);
+        services.gameType = c.gameType;
+        services.seriesKind = c.seriesKind;
+        g_log.clear();
+        flow->StartCountdown();
+        flow->OnCountdown(-3.0f);
+        flow->OnCountdown(-2.0f);
+        L shown;
+        for (const std::string& line : Take())
+            if (line.rfind("hud.CountDown", 0) == 0) shown.push_back(line);
+        EXPECT_EQ(c.expect, shown);
+        // A fresh race begins its countdown again.
+        flow->OnRaceLoaded();
+        g_log.clear();
+    }
+}
+
+TEST(RenderDriverMessageTest, KartMessagesNoticeAndIntroFlight) {
     LoadHudStrings();
     g_log.clear();
     FlowRender render;
@@ -294,24 +381,7 @@ TEST(RenderDriverTest, KartMessagesNoticeAndIntroFlight) {
     render.OnKartStatus(0, 4);
     EXPECT_EQ((L{"hud.Add Wrong way!", "hud.Remove Wrong way!", "hud.Flag 3", "hud.Flag 4"}), g_log);
 
-    struct Ready : IRaceEvents {
-        void OnKartLeft(int) override {}
-        void OnRaceResults(const CNetRaceResults*) override {}
-        void OnRaceLoaded() override {}
-        void OnLocalReady() override { ++ready; }
-        void OnStartSignal() override {}
-        void OnDialogAnswer(int) override {}
-        void RequestRace() override {}
-        void OnCountdown(float) override {}
-        void OnKartRaceEnd(int, int) override {}
-        bool IsDialogOpen() override { return false; }
-        void OnKartLap(int, int, float) override {}
-        void ClearFlags() override {}
-        float GetFlowClock() override { return 0; }
-        bool IsReplayAllowed() override { return false; }
-        void* GetKartPreview() override { return nullptr; }
-        int ready = 0;
-    } events;
+    RecordingRaceEvents events;
     SetRaceEvents(&events);
     // A key skips the flight and makes the local side ready; stopping the race does not.
     render.StartIntroFlight();

@@ -7,6 +7,7 @@
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/StringTable.h"
+#include "game/shell/tests/RenderDoubles.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/sdl/SdlWindow.h"
 
@@ -28,7 +29,7 @@ struct Box {
 };
 
 // The renderer's creation answers from a script; each attempt records its mode.
-class ScriptedScene : public IRaceSceneLink {
+class ScriptedScene : public RecordingScene {
 public:
     explicit ScriptedScene(std::vector<bool> answers) : answers(std::move(answers)) {}
     bool CreateRenderer(const CRenderSettings& s, HWND) override {
@@ -36,34 +37,8 @@ public:
         size_t i = attempts.size() - 1;
         return i < answers.size() ? answers[i] : true;
     }
-    NiCamera* GetCamera() const override { return nullptr; }
-    NiRender* GetRenderer() const override { return nullptr; }
-    NiNode* GetSceneRoot() const override { return nullptr; }
-    void Prepare() override {}
-    bool LoadRace(int) override { return false; }
-    void LoadStep() override {}
-    void ApplyKartFrames() override {}
-    void Frame(float) override {}
-    void Unload() override {}
-    void SetPaused(bool) override {}
-    void SetKartWheelEffect(int, int, bool, float) override {}
-    float GetIntroFlightProgress() override { return 1.0f; }
-    void SelectCameraGroup(int) override {}
     std::vector<bool> answers;
     std::vector<CRenderSettings> attempts;
-};
-
-class NullHud : public IInGameInterface {
-public:
-    void Load() override {}
-    void Update(float) override {}
-    void Hide() override {}
-    void ShowFlag(int) override {}
-    void OnLapCompleted(int, int, float) override {}
-    void AddMessage(const std::string&, int, int) override {}
-    void RemoveMessage(const std::string&) override {}
-    void ClearMessages() override {}
-    void ClosePopup() override {}
 };
 
 class TestProgram : public IKartProgram {
@@ -72,7 +47,7 @@ public:
         if (i != CDriverSet::RENDER) return nullptr;
         auto pkScene = std::make_unique<ScriptedScene>(answers);
         scene = pkScene.get();
-        return new CRenderDriver(std::move(pkScene), std::make_unique<NullHud>());
+        return new CRenderDriver(std::move(pkScene), std::make_unique<RecordingHud>());
     }
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow*) override { return nullptr; }
     void RegisterDriverSettings() override {}
@@ -90,6 +65,7 @@ public:
     int GetGameType() override { return 0; }
     int GetSeriesKind() override { return 0; }
     void FailInput() override {}
+    std::unique_ptr<IKartPreview> CreateKartPreview() override { return nullptr; }
 
     std::vector<bool> answers;
     ScriptedScene* scene = nullptr;

@@ -1,0 +1,72 @@
+// The physics driver's game-side links.
+#include "game/CGamePhysicsDriver.h"
+
+#include "game/shell/CDriverLinker.h"
+
+CGamePhysicsDriver::CGamePhysicsDriver() : m_kCameraQuery(*this) {
+    for (size_t i = 0; i < m_apControls.size(); ++i)
+        m_apControls[i] = std::make_unique<CKartControl>(*this, static_cast<int>(i));
+}
+
+CGamePhysicsDriver::~CGamePhysicsDriver() = default;
+
+void CGamePhysicsDriver::SetLinker(CDriverLinker* pkLinker) {
+    m_kSink.m_pkLinker = pkLinker;
+    CPhysicsDriver::SetLinker(pkLinker ? static_cast<IPhysicsEventSink*>(&m_kSink) : nullptr);
+}
+
+IKartControl* CGamePhysicsDriver::GetKartControl(int iSlot) {
+    // Only karts of the race have a control side.
+    if (iSlot < 0 || iSlot >= static_cast<int>(m_apControls.size()) || !GetKart(iSlot)) return nullptr;
+    return m_apControls[size_t(iSlot)].get();
+}
+
+// --- Kart controls: the kart is looked up at each call, since a race rebuilds its karts.
+
+void CGamePhysicsDriver::CKartControl::SetControls(const CReplayFrame& kFrame) {
+    if (CKartPhysics* pkKart = m_kOwner.GetKart(m_iSlot)) pkKart->SetReceivedFrame(kFrame);
+}
+
+void CGamePhysicsDriver::CKartControl::Notify(const CReplayFrame& kFrame, bool bHold) {
+    if (CKartPhysics* pkKart = m_kOwner.GetKart(m_iSlot)) pkKart->Reset(kFrame, bHold);
+}
+
+void CGamePhysicsDriver::CKartControl::SetState(int iState) {
+    if (CKartPhysics* pkKart = m_kOwner.GetKart(m_iSlot)) pkKart->SetState(iState);
+}
+
+void CGamePhysicsDriver::CKartControl::OnInputEvent(const InputEvent* pkEvent) {
+    if (CKartPhysics* pkKart = m_kOwner.GetKart(m_iSlot)) pkKart->OnInputEvent(pkEvent);
+}
+
+// --- Routes to the linker.
+
+void CGamePhysicsDriver::CLinkerSink::OnKartCollision(int iSlot, const KartCollisionRecord& kRecord) {
+    if (m_pkLinker) m_pkLinker->OnKartCollision(iSlot, kRecord);
+}
+
+void CGamePhysicsDriver::CLinkerSink::OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) {
+    if (m_pkLinker) m_pkLinker->OnKartSkid(iSlot, kRecord);
+}
+
+void CGamePhysicsDriver::CLinkerSink::OnKartBumper(int iSlot, const KartWheelContactRecord& kRecord) {
+    if (m_pkLinker) m_pkLinker->OnKartBumper(iSlot, kRecord);
+}
+
+void CGamePhysicsDriver::CLinkerSink::OnKartWheelEffect(int iSlot, float fLevel) {
+    if (m_pkLinker) m_pkLinker->OnKartWheelEffect(iSlot, fLevel);
+}
+
+// --- Camera probe.
+
+void CGamePhysicsDriver::CCameraQuery::SetFrustum(const NiFrustum& kFrustum) {
+    m_kPhysics.SetCameraRadius({kFrustum.m_fLeft, kFrustum.m_fRight, kFrustum.m_fTop, kFrustum.m_fBottom,
+                                kFrustum.m_fNear, kFrustum.m_fFar});
+}
+
+NiVec3 CGamePhysicsDriver::CCameraQuery::CorrectEye(const NiVec3& kEye, const NiVec3& kTarget) {
+    double adEye[3] = {kEye.x, kEye.y, kEye.z};
+    const double adTarget[3] = {kTarget.x, kTarget.y, kTarget.z};
+    m_kPhysics.AdjustCamera(adEye, adTarget);
+    return NiVec3(static_cast<float>(adEye[0]), static_cast<float>(adEye[1]), static_cast<float>(adEye[2]));
+}

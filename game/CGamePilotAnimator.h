@@ -1,0 +1,48 @@
+// The pilot animator as the event router uses it (its pilot gestures and slipstream), over
+// the race as the program has it: the physics karts, the race scene's kart nodes and
+// clock, the render driver's map markers and the race game's roster.
+#pragma once
+
+#include "game/scene/PilotAnimator.h"
+#include "game/shell/RaceListeners.h"
+
+class CGamePhysicsDriver;
+class CRaceScene;
+class CRenderDriver;
+
+// What the pilots read of the race. Any part may be absent: no karts, clock 0.
+class CPilotRaceContext : public IPilotRaceContext {
+public:
+    void SetPhysics(const CGamePhysicsDriver* pkPhysics) { m_pkPhysics = pkPhysics; }
+    void SetRenderDriver(const CRenderDriver* pkRender) { m_pkRender = pkRender; }
+    void SetScene(const CRaceScene* pkScene) { m_pkScene = pkScene; }
+
+    int GetKartCount() const override;
+    int GetKartClass() const override;
+    float GetRaceClock() const override;
+    PilotKartState GetKartState(int iSlot) const override;
+    bool IsMapMarkerVisible(int iSlot) const override;
+    NiNode* GetKartNode(int iSlot) const override;
+    // The replay that would keep a kart's last frame is not part of the program yet.
+    void MarkEndFrame(int) override {}
+
+private:
+    const CGamePhysicsDriver* m_pkPhysics = nullptr;
+    const CRenderDriver* m_pkRender = nullptr;
+    const CRaceScene* m_pkScene = nullptr;
+};
+
+class CGamePilotAnimator : public PilotAnimator, public IPilotLink, public IPilotActionListener {
+public:
+    // The context and the settings must outlive the animator.
+    CGamePilotAnimator(IPilotRaceContext& kContext, const CRenderSettings& kSettings)
+        : PilotAnimator(kContext, kSettings) {}
+
+    // IPilotLink.
+    IPilotActionListener* GetPilotActionListener() override { return this; }
+    void SetAspiration(int iSlot, bool bActive) override { PilotAnimator::SetAspiration(iSlot, bActive); }
+
+    // IPilotActionListener.
+    void OnCarburettorBlock(int iSlot, bool bPressed) override { PilotAnimator::OnCarburettorBlock(iSlot, bPressed); }
+    void OnPilotAction(int iSlot) override { PilotAnimator::OnPilotAction(iSlot); }
+};

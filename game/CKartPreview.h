@@ -1,0 +1,18 @@
+// The menus' kart models as the game flow holds them: the three kart-class models and the
+// pilot, with their textures from the texture cache.
+#pragma once
+
+#include "game/ProgramKartLinks.h"
+#include "game/scene/CMenuKartModels.h"
+#include "game/shell/GameLinks.h"
+
+class CKartPreview : public IKartPreview {
+public:
+    CKartPreview() : m_kModels(&m_kTextures) {}
+    void AttachReflections() override { m_kModels.AttachReflections(); }
+    CMenuKartModels& GetModels() { return m_kModels; }
+
+private:
+    CTextureCacheLink m_kTextures;
+    CMenuKartModels m_kModels;
+};

@@ -1,0 +1,254 @@
+// The race scene behind the render driver.
+// Engine and scene headers come before the window layer's (its GDI macros clash with them).
+#include "game/CRaceSceneLink.h"
+
+#include "game/CGamePhysicsDriver.h"
+#include "game/career/CReplayFrame.h"
+#include "game/io/CSoundDriver.h"
+#include "game/scene/CCameraRig.h"
+#include "game/scene/CKartVisual.h"
+#include "game/scene/RaceEffects.h"
+#include "game/scene/RaceKartSet.h"
+#include "game/shell/CRenderDriver.h"
+#include "game/shell/IGameContext.h"
+#include "game/shell/InputEvent.h"
+#include "game/shell/RaceListeners.h"
+
+CRaceSceneLink::CRaceSceneLink() : m_pkScene(std::make_unique<CRaceScene>()) {
+    m_pkScene->SetContext(this);
+    m_kKartLinks.pkTextures = &m_kTextures;
+    m_kKartLinks.pkPhysics = &m_kPhysicsQuery;
+    m_kKartLinks.pkSounds = &m_kSounds;
+    m_kKartLinks.pkEvents = &m_kEvents;
+}
+
+CRaceSceneLink::~CRaceSceneLink() {
+    if (m_bRaceLoaded) m_pkScene->Unload();
+}
+
+void CRaceSceneLink::SetSoundDriver(CSoundDriver* pkSound) {
+    m_pkSound = pkSound;
+    m_kSounds.SetSound(pkSound);
+}
+
+void CRaceSceneLink::SetPhysicsDriver(CGamePhysicsDriver* pkPhysics) {
+    m_pkPhysics = pkPhysics;
+    m_kPhysicsQuery.SetPhysics(pkPhysics);
+}
+
+void CRaceSceneLink::InstallSceneParts() {
+    if (m_bPartsInstalled) return;
+    m_bPartsInstalled = true;
+    m_kKartLinks.pkPilotAnimator = m_pkPilots;
+    m_kKartLinks.pkSettings = m_pkRender ? &m_pkRender->GetSettings() : nullptr;
+    m_kKartLinks.iKartClass = m_bHasSetup ? m_kSetup.iKartClass : 0;
+    m_pkScene->SetKartSet(CreateRaceKartSet(*m_pkScene, m_kKartLinks));
+    InstallRaceEffects(*m_pkScene);
+}
+
+// --- Render device.
+
+bool CRaceSceneLink::CreateRenderer(const CRenderSettings& kSettings, HWND hWindow) {
+    CRenderDevice* pkDevice = m_pkScene->GetRenderDevice();
+    pkDevice->SetHeight(kSettings.m_iHeight);
+    pkDevice->SetWidth(kSettings.m_iWidth);
+    pkDevice->SetFullScreen(kSettings.m_bFullScreen);
+    pkDevice->Set32BitColour(kSettings.m_b32Bits);
+    pkDevice->SetTrilinear(kSettings.m_bTrilerp);
+    pkDevice->SetDeviceIndex(kSettings.m_iDevice);
+    pkDevice->Create(hWindow);
+    return pkDevice->GetRenderer() != nullptr;
+}
+
+NiCamera* CRaceSceneLink::GetCamera() const { return m_pkScene->GetRenderDevice()->GetCamera(); }
+NiRender* CRaceSceneLink::GetRenderer() const { return m_pkScene->GetRenderDevice()->GetRenderer(); }
+NiNode* CRaceSceneLink::GetSceneRoot() const { return m_pkScene->GetRenderDevice()->GetSceneRoot(); }
+
+void CRaceSceneLink::Prepare() {
+    m_pkScene->GetRenderDevice()->ResetScene();
+}
+
+// --- Race.
+
+bool CRaceSceneLink::LoadRace(int) {
+    if (!m_bHasSetup || !GetRenderer()) return false;
+    InstallSceneParts();
+    m_kKartLinks.iKartClass = m_kSetup.iKartClass;
+    std::string kTrack = std::string(GetTracksFolder()) + m_kSetup.kTrackFile;
+    m_pkScene->SetTrackPath(kTrack.c_str());
+    const int iKarts = GetRaceKartCount();
+    m_pkScene->SetKartCount(iKarts);
+    for (int i = 0; i < iKarts; ++i) {
+        const RaceSceneSetup::Kart& kKart = m_kSetup.kKarts[size_t(i)];
+        m_pkScene->SetKartEntry(i, kKart.kModel.c_str(), kKart.kKartSkin.c_str(), kKart.kPilotSkin.c_str(),
+                                kKart.iNumber, m_kSetup.iKartClass);
+    }
+    m_pkScene->SetRaceCategory(m_kSetup.iKartClass, m_kSetup.iRaceVariant);
+    if (CCameraManager* pkCameras = m_pkScene->GetCameraManager())
+        pkCameras->SetCameraQuery(m_pkPhysics ? m_pkPhysics->GetCameraQuery() : nullptr);
+    m_pkGhost = nullptr;
+    m_bRaceLoaded = m_pkScene->Load();
+    m_pkScene->SetAutomaticCameras(m_kSetup.iGameType == GAME_TYPE_MAIN_MENU);
+    return m_bRaceLoaded;
+}
+
+bool CRaceSceneLink::IsTrackWet() const {
+    return m_bHasSetup && m_kSetup.iWeather == WEATHER_RAIN && m_kSetup.iTrackIndex != TRACK_INDOOR;
+}
+
+void CRaceSceneLink::LoadStep() {
+    if (!m_bRaceLoaded) return;
+    m_pkScene->Start();
+    m_pkScene->SetRaceDataReference(nullptr);
+}
+
+int CRaceSceneLink::GetKartCount() const {
+    return m_bRaceLoaded ? m_pkScene->GetKartCount() : 0;
+}
+
+void CRaceSceneLink::ApplyKartFrames() {
+    if (!m_bRaceLoaded || !m_pkPhysics) return;
+    // The physics holds each kart's current frame (the race game's state record).
+    const int iKarts = GetKartCount();
+    for (int i = 0; i < iKarts; ++i)
+        if (CKartPhysics* pkKart = m_pkPhysics->GetKart(i)) m_pkScene->ApplyKartFrame(i, pkKart->GetFrame());
+}
+
+void CRaceSceneLink::Frame(float fElapsed) {
+    if (m_bRaceLoaded) {
+        m_pkScene->Frame(fElapsed);
+        return;
+    }
+    // No race: the device's camera alone is drawn and shown.
+    if (NiCamera* pkCamera = GetCamera()) {
+        pkCamera->ClearTargets(NiRender::CLEAR_COLOUR | NiRender::CLEAR_DEPTH);
+        pkCamera->DrawScene();
+        pkCamera->PresentFrame();
+    }
+}
+
+void CRaceSceneLink::Unload() {
+    if (m_bRaceLoaded) m_pkScene->Unload();
+    m_bRaceLoaded = false;
+    m_pkGhost = nullptr;
+}
+
+void CRaceSceneLink::OnInputEvent(const InputEvent* pkEvent) {
+    if (m_bRaceLoaded && pkEvent && pkEvent->deviceKind == InputEvent::KIND_MOUSE &&
+        pkEvent->state == InputEvent::MOVED)
+        m_pkScene->OnMouseMove(pkEvent->x, pkEvent->y);
+}
+
+// --- Kart visuals.
+
+void CRaceSceneLink::SetKartWheelEffect(int iSlot, int iKind, bool bOn, int iWheel, float fValue) {
+    if (IsSlot(iSlot) && iWheel >= 0 && iWheel < 4) m_pkScene->SetKartWheelEffect(iKind, bOn, iSlot, iWheel, fValue);
+}
+
+void CRaceSceneLink::WithdrawKart(int iSlot) {
+    if (IsSlot(iSlot) && m_pkScene->GetKartNode(iSlot)) m_pkScene->WithdrawKart(iSlot);
+}
+
+void CRaceSceneLink::SetKartShadowVisible(int iSlot, bool bOn) {
+    if (IsSlot(iSlot) && m_pkScene->GetKartNode(iSlot)) m_pkScene->GetKartSet()->SetShadowVisible(iSlot, bOn);
+}
+
+bool CRaceSceneLink::GetKartWheelPositions(int iSlot, NiVec3* pkFour) {
+    if (!IsSlot(iSlot) || !m_pkScene->GetKartNode(iSlot)) return false;
+    for (int w = 0; w < 4; ++w) pkFour[w] = NiVec3();
+    m_pkScene->GetKartWheelPositions(iSlot, pkFour);
+    return true;
+}
+
+void CRaceSceneLink::ResetKartSet() {
+    // The kart set's start puts every visual back and enables every kart.
+    if (m_bRaceLoaded) m_pkScene->GetKartSet()->Start();
+}
+
+void CRaceSceneLink::SetViewedKart(int iSlot) {
+    if (IsSlot(iSlot)) m_pkScene->GetKartSet()->SetViewedKart(iSlot);
+}
+
+void CRaceSceneLink::SetCameraTarget(int iSlot) {
+    if (!IsSlot(iSlot) || !m_bRaceLoaded) return;
+    if (CCameraManager* pkCameras = m_pkScene->GetCameraManager()) pkCameras->SetTargetKart(iSlot);
+}
+
+// --- Cameras.
+
+void CRaceSceneLink::SelectCameraGroup(int iGroup) {
+    if (!m_bRaceLoaded) return;
+    if (CCameraManager* pkCameras = m_pkScene->GetCameraManager()) pkCameras->SelectGroup(iGroup, -1);
+}
+
+bool CRaceSceneLink::IsCameraReplayOnly() {
+    CCameraManager* pkCameras = m_pkScene->GetCameraManager();
+    CCameraEntry* pkEntry = pkCameras ? pkCameras->GetCurrentEntry() : nullptr;
+    return pkEntry && pkCameras->IsReplayOnlyCamera(pkCameras->GetCurrentGroup(), pkEntry->m_iCurrent);
+}
+
+void CRaceSceneLink::ResetCameras() {
+    CCameraManager* pkCameras = m_pkScene->GetCameraManager();
+    if (CCameraRig* pkRig = m_bRaceLoaded && pkCameras ? pkCameras->GetCurrentRig() : nullptr)
+        pkRig->SnapAndUpdate(m_pkScene->GetTotalTime());
+}
+
+CCameraRig* CRaceSceneLink::GetCurrentCamera() {
+    CCameraManager* pkCameras = m_pkScene->GetCameraManager();
+    return m_bRaceLoaded && pkCameras ? pkCameras->GetCurrentRig() : nullptr;
+}
+
+float CRaceSceneLink::GetFlightProgress(CCameraRig* pkCamera) {
+    auto* pkFlight = dynamic_cast<CTravellingCamera*>(pkCamera);
+    return pkFlight ? pkFlight->GetProgress() : 1.0f;
+}
+
+// --- Ghost kart.
+
+CKartVisual* CRaceSceneLink::CreateGhostKart() {
+    if (!m_bRaceLoaded) return nullptr;
+    if (!m_pkGhost) m_pkGhost = m_pkScene->GetKartSet()->CreateGhostKart();
+    return m_pkGhost;
+}
+
+void CRaceSceneLink::SetGhostKartVisible(bool bOn) {
+    if (m_pkGhost) m_pkGhost->SetVisible(bOn);
+}
+
+bool CRaceSceneLink::GetGhostKartPosition(float& fX, float& fZ) const {
+    NiNode* pkRoot = m_pkGhost ? m_pkGhost->GetKartRoot() : nullptr;
+    if (!pkRoot) return false;
+    fX = pkRoot->m_worldTranslate.x;
+    fZ = pkRoot->m_worldTranslate.z;
+    return true;
+}
+
+// --- What the scene asks of the game.
+
+const CRenderSettings& CRaceSceneLink::GetRenderSettings() const {
+    static const CRenderSettings s_kDefaults;
+    return m_pkRender ? m_pkRender->GetSettings() : s_kDefaults;
+}
+
+const char* CRaceSceneLink::GetTracksFolder() const {
+    IGameContext* pkContext = GetGameContext();
+    return pkContext ? pkContext->GetTracksFolder().c_str() : "";
+}
+
+bool CRaceSceneLink::IsRenderDriverPaused() const {
+    return m_pkRender && m_pkRender->IsPaused();
+}
+
+int CRaceSceneLink::GetRaceKartCount() const {
+    if (!m_bHasSetup) return 0;
+    const int iKarts = static_cast<int>(m_kSetup.kKarts.size());
+    return iKarts > CRaceScene::KART_SLOTS ? CRaceScene::KART_SLOTS : iKarts;
+}
+
+void CRaceSceneLink::BindListenerToCamera(NiCamera* pkCamera) const {
+    if (m_pkSound) m_pkSound->SetListenerTarget(pkCamera);
+}
+
+void CRaceSceneLink::ReleaseKartSounds(int iKart) const {
+    if (m_pkSound) m_pkSound->ReleaseKartSounds(iKart);
+}
