@@ -394,6 +394,21 @@ void CRaceViewer::Step()
     using Clock = std::chrono::steady_clock;
     const Clock::time_point t0 = Clock::now();
     if (CKartPhysics* pkKart = m_kPhysics.GetKart(0)) {
+        // A kart standing still for a while (in a wall, off the track) is put back onto
+        // the line, as the player's back-on-line key does.
+        const CReplayFrame& kFrame = m_akFrames[0];
+        m_fStuckTime = kFrame.m_kVelocity.Length() < STUCK_SPEED ? m_fStuckTime + FRAME_TIME : 0.0f;
+        NiVec3 kAt;
+        NiQuat kFacing;
+        if (m_fStuckTime > STUCK_TIME && m_kScript.GetReturnPose(kFrame.m_kPosition, kAt, kFacing)) {
+            CReplayFrame kReturn = kFrame;
+            kReturn.Reset();
+            kReturn.m_kPosition = kAt;
+            kReturn.m_kRotation = kFacing;
+            pkKart->Reset(kReturn, true);
+            m_fStuckTime = 0.0f;
+            ++m_iReturns;
+        }
         InputEvent akEvents[2];
         CScriptedInput::MakeEvents(m_kScript.Steer(m_akFrames[0]), akEvents);
         for (const InputEvent& e : akEvents)

@@ -34,6 +34,9 @@ public:
     static constexpr int WIDTH = 640;
     static constexpr int HEIGHT = 480;
     static constexpr const char* TRACKS_FOLDER = "Data\\circuits\\";
+    // Kart 0 slower than this (m/s) for this long (s) is put back onto the racing line.
+    static constexpr float STUCK_SPEED = 0.5f;
+    static constexpr float STUCK_TIME = 3.0f;
 
     explicit CRaceViewer(const RaceViewOptions& kOptions);
     ~CRaceViewer();
@@ -56,6 +59,8 @@ public:
     // Kart i's last frame from the physics (its grid pose before the first step).
     const CReplayFrame& GetKartFrame(int i) const { return m_akFrames[static_cast<size_t>(i)]; }
     int GetSiteIndex() const { return m_iSite; }
+    // How often kart 0 was put back onto the line.
+    int GetReturnCount() const { return m_iReturns; }
     int GetKartClass() const { return m_iClass; }
     bool IsLongLayout() const { return m_bLong; }
     bool HasSound() const;
@@ -85,4 +90,6 @@ private:
     RaceViewTimes m_kTimes;
     bool m_bSceneLoading = false;  // the scene's load has begun: it is unloaded at Close
     bool m_bLoaded = false;
+    float m_fStuckTime = 0.0f;
+    int m_iReturns = 0;
 };

@@ -22,6 +22,8 @@ constexpr float THROTTLE_GAIN = 0.35f;
 constexpr int SEARCH_WINDOW = 12;
 // A kart faster than this steers by its velocity rather than its body's facing.
 constexpr float MOVING_SPEED = 1.0f;
+// Height above the line at which a returned kart is put down (metres).
+constexpr float RETURN_LIFT = 0.3f;
 
 float Flat(const NiVec3& a, const NiVec3& b)
 {
@@ -93,6 +95,20 @@ int CScriptedInput::NearestNode(const NiVec3& kPoint) const
             return kLocal.first;
     }
     return Best(0, n - 1).first;
+}
+
+bool CScriptedInput::GetReturnPose(const NiVec3& kPoint, NiVec3& kPosition, NiQuat& kRotation) const
+{
+    if (!HasLine())
+        return false;
+    const int n = static_cast<int>(m_kLine.size());
+    const int i = NearestNode(kPoint);
+    const NiVec3& a = m_kLine[static_cast<size_t>(i)];
+    const NiVec3& b = m_kLine[static_cast<size_t>((i + 1) % n)];
+    kPosition = a + NiVec3(0.0f, RETURN_LIFT, 0.0f);
+    // A turn about y by the heading angle takes +z onto the direction to the next node.
+    kRotation.FromAngleAxis(std::atan2(b.x - a.x, b.z - a.z), NiVec3(0.0f, 1.0f, 0.0f));
+    return true;
 }
 
 float CScriptedInput::DistanceToLine(const NiVec3& kPoint) const

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "engine/core/NiQuat.h"
 #include "engine/core/NiVec3.h"
 #include "game/shell/InputEvent.h"
 
@@ -43,6 +44,10 @@ public:
     // along the line since the first (laps included).
     int GetCurrentNode() const { return m_iNode; }
     int GetNodesTravelled() const { return m_iTravelled; }
+    // Where a kart stuck off the line is put back: the line node nearest to the point,
+    // raised a little, facing the next node (a kart faces its local +z). False without a
+    // line.
+    bool GetReturnPose(const NiVec3& kPoint, NiVec3& kPosition, NiQuat& kRotation) const;
     // Horizontal distance from a point to the line.
     float DistanceToLine(const NiVec3& kPoint) const;
 

@@ -4,6 +4,7 @@
 //   raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]
 //
 // Run it from the build folder that holds data/.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,9 +73,19 @@ int main(int argc, char** argv)
     const auto kFrame = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(CRaceViewer::FRAME_TIME));
     Clock::time_point kNext = Clock::now();
+    // How kart 0 keeps to the racing line, for the benchmark's second line.
+    float fDriven = 0.0f, fFurthest = 0.0f;
+    NiVec3 kLast = kViewer.GetKartFrame(0).m_kPosition;
     for (int i = 0; i < iLast; ++i) {
         if (!kViewer.RunFrame())
             break;
+        if (kOptions.m_bBench) {
+            const NiVec3 kNow = kViewer.GetKartFrame(0).m_kPosition;
+            fDriven += (kNow - kLast).Length();
+            kLast = kNow;
+            if (kViewer.GetScript().HasLine())
+                fFurthest = std::max(fFurthest, kViewer.GetScript().DistanceToLine(kNow));
+        }
         if (kOptions.IsWindowed()) {
             kNext += kFrame;
             std::this_thread::sleep_until(kNext);
@@ -85,8 +96,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "raceview: %s\n", kError.c_str());
         iExit = 1;
     }
-    if (kOptions.m_bBench)
+    if (kOptions.m_bBench) {
         PrintBenchmark(kOptions, kViewer.GetTimes());
+        if (kViewer.GetScript().HasLine())
+            std::printf("kart 0: %.0f m driven, %d racing-line nodes passed, at most %.1f m off the line, "
+                        "put back onto it %d times\n",
+                        fDriven, kViewer.GetScript().GetNodesTravelled(), fFurthest, kViewer.GetReturnCount());
+        else
+            std::printf("kart 0: %.0f m driven; the track has no racing line\n", fDriven);
+    }
     kViewer.Close();
     return iExit;
 }

@@ -103,6 +103,33 @@ TEST(ScriptedInputTest, SamplesThePathNodeOnePointASecond) {
     EXPECT_GT(k.fThrottle, 0.0f);
 }
 
+TEST(ScriptedInputTest, AKartPutBackOntoTheLineFacesAlongIt) {
+    CScriptedInput kInput;
+    NiVec3 kAt;
+    NiQuat kFacing;
+    EXPECT_FALSE(kInput.GetReturnPose(NiVec3(), kAt, kFacing));  // no line
+    // A square run anticlockwise and clockwise: each side's direction in turn.
+    const std::vector<NiVec3> kSquare = {{0, 2, 0}, {20, 2, 0}, {20, 2, 20}, {0, 2, 20}};
+    for (bool bReverse : {false, true}) {
+        std::vector<NiVec3> kLine = kSquare;
+        if (bReverse) std::reverse(kLine.begin(), kLine.end());
+        kInput.SetLine(kLine);
+        for (size_t i = 0; i < kLine.size(); ++i) {
+            // A point off the line, nearest to node i.
+            const NiVec3 kOff = kLine[i] + NiVec3(kLine[i].x > 10 ? 4.0f : -4.0f, 0, kLine[i].z > 10 ? 4.0f : -4.0f);
+            ASSERT_TRUE(kInput.GetReturnPose(kOff, kAt, kFacing));
+            EXPECT_NEAR((kAt - kLine[i]).Length(), 0.3f, 1e-4f);
+            EXPECT_GT(kAt.y, kLine[i].y);
+            NiVec3 kWant = kLine[(i + 1) % kLine.size()] - kLine[i];
+            kWant = kWant * (1.0f / kWant.Length());
+            const NiVec3 kForward = kFacing.ToRotation().GetColumn(2);
+            EXPECT_NEAR(kForward.x, kWant.x, 1e-4f) << i << (bReverse ? " reversed" : "");
+            EXPECT_NEAR(kForward.y, 0.0f, 1e-4f);
+            EXPECT_NEAR(kForward.z, kWant.z, 1e-4f) << i << (bReverse ? " reversed" : "");
+        }
+    }
+}
+
 TEST(ScriptedInputTest, EventsCarryTheControlsAsAJoystickWould) {
     const struct {
         float steering, throttle;
