@@ -1,5 +1,6 @@
-# Copies the game's data folder beside the program: every file of SOURCE, the sound data
-# of SOUNDS, and settings.cfg only when TARGET has none yet.
+# Copies the game's data folder beside the program: every file of SOURCE, the generated
+# data of SOUNDS (the build's data folder: sounds, tracks, karts, animations, textures), and
+# settings.cfg only when TARGET has none yet.
 file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
 foreach(f IN LISTS files)
   if(f STREQUAL "settings.cfg" AND EXISTS ${TARGET}/settings.cfg)
@@ -9,8 +10,17 @@ foreach(f IN LISTS files)
   file(MAKE_DIRECTORY ${dir})
   file(COPY_FILE ${SOURCE}/${f} ${TARGET}/${f} ONLY_IF_DIFFERENT)
 endforeach()
-foreach(sub sfx music)
-  if(EXISTS ${SOUNDS}/${sub})
-    file(COPY ${SOUNDS}/${sub} DESTINATION ${TARGET})
+file(GLOB_RECURSE generated RELATIVE ${SOUNDS} ${SOUNDS}/*)
+foreach(f IN LISTS generated)
+  if(f STREQUAL "settings.cfg" OR f MATCHES "^\\.stamps/")
+    continue()
   endif()
+  get_filename_component(dir ${TARGET}/${f} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  file(COPY_FILE ${SOUNDS}/${f} ${TARGET}/${f} ONLY_IF_DIFFERENT)
 endforeach()
+# The follow cameras read their ideal offsets from the working folder, beside "data".
+if(EXISTS ${SOURCE}/configCamera.txt)
+  get_filename_component(parent ${TARGET} DIRECTORY)
+  file(COPY_FILE ${SOURCE}/configCamera.txt ${parent}/configCamera.txt ONLY_IF_DIFFERENT)
+endif()

@@ -38,6 +38,8 @@ int Usage() {
 // ------------------------------------------------------------------ --image
 
 int RunImage(const char* pcOut, const char* pcIn) {
+    // A ".nif" image is a scene file holding the pixel data: its classes must be known.
+    NiRegisterAllEngineClasses();
     NiRef<NiRawImageData> spRaw = new NiRawImageData;
     if (!NiLoadImageFile(pcIn, spRaw) || !spRaw->GetPixels()) {
         std::fprintf(stderr, "nifinspect: %s: the image cannot be read\n", pcIn);

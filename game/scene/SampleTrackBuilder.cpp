@@ -1,5 +1,6 @@
 #include "game/scene/SampleTrackBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,11 +10,15 @@
 #include "engine/animation/NiPathController.h"
 #include "engine/animation/NiPosData.h"
 #include "engine/animation/NiPosKey.h"
+#include "engine/core/NiImage.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiTextureModeProperty.h"
+#include "engine/core/NiTextureProperty.h"
 #include "engine/core/NiVertexColorProperty.h"
 #include "engine/geometry/NiTriShape.h"
 #include "engine/geometry/NiTriShapeData.h"
 #include "game/scene/nitools3/sectorizer/TSectorData.h"
+#include "game/shell/Anything.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/Win32File.h"
 
@@ -73,23 +78,16 @@ NiNode* Marker(const char* pcName, const NiVec3& kAt)
 
 bool SaveScene(NiNode* pkRoot, const std::string& kFile, std::string& kError)
 {
-    NiStream kStream;
-    kStream.AddTopLevelObject(pkRoot);
-    std::vector<uint8_t> kBytes;
-    if (!kStream.SaveToMemory(kBytes) || !WriteFileIfChanged(kFile, kBytes)) {
-        kError = kFile + ": cannot be written";
-        return false;
-    }
-    return true;
+    return WriteSceneIfChanged(pkRoot, kFile, kError);
 }
 
 }  // namespace
 
-NiRef<NiNode> BuildFlyByPath(const std::vector<NiVec3>& kPoints, float fDuration)
+NiPathController* AttachPathController(NiAVObject* pkTarget, std::vector<NiVec3> kPoints, float fDuration,
+                                       bool bClosed)
 {
-    NiRef<NiNode> spNode = new NiNode();
-    spNode->AssignName("travelling path");
-    auto* pkPath = new NiPathController();
+    if (bClosed && !kPoints.empty())
+        kPoints.push_back(kPoints.front());
     const uint32_t n = static_cast<uint32_t>(kPoints.size());
     auto** ppkKeys = new NiPosKey*[n];
     for (uint32_t i = 0; i < n; ++i)
@@ -101,11 +99,56 @@ NiRef<NiNode> BuildFlyByPath(const std::vector<NiVec3>& kPoints, float fDuration
     ppkPercent[1] = new NiLinFloatKey(fDuration, 1.0f);
     NiRef<NiFloatData> spPercent = new NiFloatData();
     spPercent->ReplaceKeys(ppkPercent, 2, NiAnimationKey::KEY_LINEAR);
+    auto* pkPath = new NiPathController();
     pkPath->SetPathData(spPositions);
     pkPath->SetPercentageData(spPercent);
     pkPath->SetKeyTimes(0.0f, fDuration);
-    pkPath->AttachToTarget(spNode);
+    pkPath->SetOpenPath(!bClosed);
+    pkPath->AttachToTarget(pkTarget);
+    return pkPath;
+}
+
+NiRef<NiNode> BuildFlyByPath(const std::vector<NiVec3>& kPoints, float fDuration)
+{
+    NiRef<NiNode> spNode = new NiNode();
+    spNode->AssignName("travelling path");
+    AttachPathController(spNode, kPoints, fDuration, false);
     return spNode;
+}
+
+NiTriShape* MakeUnlitShape(const char* pcName, const std::vector<NiVec3>& kPoints, const std::vector<NiVec2>& kUv,
+                           const std::vector<NiRgba>& kColours, const std::vector<uint16_t>& kTriangles,
+                           NiImage* pkImage)
+{
+    if (kPoints.empty() || kPoints.size() > 65535 || kTriangles.size() / 3 > 65535 || kUv.size() != kPoints.size() ||
+        kColours.size() != kPoints.size())
+        return nullptr;
+    const uint16_t n = static_cast<uint16_t>(kPoints.size());
+    auto* pkPoints = new NiVec3[n];
+    auto* pkColours = new NiRgba[n];
+    auto* pkUv = new NiVec2[n];
+    std::copy(kPoints.begin(), kPoints.end(), pkPoints);
+    std::copy(kColours.begin(), kColours.end(), pkColours);
+    std::copy(kUv.begin(), kUv.end(), pkUv);
+    auto* pusList = new uint16_t[kTriangles.size()];
+    std::copy(kTriangles.begin(), kTriangles.end(), pusList);
+    auto* pkShape = new NiTriShape(n, pkPoints, nullptr, pkColours, pkUv, static_cast<uint16_t>(kTriangles.size() / 3),
+                                   pusList);
+    if (pcName)
+        pkShape->AssignName(pcName);
+    auto* pkUnlit = new NiVertexColorProperty();
+    pkUnlit->SetSourceMode(NiVertexColorProperty::SOURCE_EMISSIVE);
+    pkUnlit->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
+    pkShape->AttachProperty(pkUnlit);
+    if (pkImage) {
+        auto* pkTexture = new NiTextureProperty();
+        pkTexture->SetImage(pkImage);
+        pkShape->AttachProperty(pkTexture);
+        auto* pkMode = new NiTextureModeProperty();
+        pkMode->SetFilterMode(NiTextureModeProperty::FILTER_BILERP);
+        pkShape->AttachProperty(pkMode);
+    }
+    return pkShape;
 }
 
 NiRef<NiNode> BuildSampleTrackModel(const SampleTrackColours& kColours)
@@ -172,6 +215,37 @@ bool WriteFileIfChanged(const std::string& kFile, const std::vector<uint8_t>& kB
     }
     if (std::rename(kTemporary.c_str(), kPath.c_str()) != 0) {
         std::remove(kTemporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteSceneIfChanged(NiObject* pkTop, const std::string& kFile, std::string& kError)
+{
+    NiStream kStream;
+    kStream.AddTopLevelObject(pkTop);
+    std::vector<uint8_t> kBytes;
+    if (!kStream.SaveToMemory(kBytes) || !WriteFileIfChanged(kFile, kBytes)) {
+        kError = kFile + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+bool WriteScriptIfChanged(Anything& kObject, const std::string& kFile, std::string& kError)
+{
+    const std::string kScratch = kFile + ".new";
+    if (kObject.SaveFile(kScratch.c_str()) != SCRIPT_FILE_OK) {
+        kError = kFile + ": cannot be written";
+        return false;
+    }
+    const std::string kScratchPath = KartResolvePathForCreate(kScratch.c_str());
+    std::ifstream kIn(kScratchPath, std::ios::binary);
+    std::vector<uint8_t> kText((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    kIn.close();
+    std::remove(kScratchPath.c_str());
+    if (!WriteFileIfChanged(kFile, kText)) {
+        kError = kFile + ": cannot be written";
         return false;
     }
     return true;

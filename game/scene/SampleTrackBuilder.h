@@ -10,6 +10,7 @@
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRef.h"
 #include "engine/core/NiRgba.h"
+#include "engine/core/NiVec2.h"
 
 struct SampleTrackColours {
     NiRgba m_kTrack{0.8f, 0.25f, 0.2f, 1.0f};
@@ -23,6 +24,20 @@ struct SampleTrackColours {
 NiRef<NiNode> BuildSampleTrackModel(const SampleTrackColours& kColours = {});
 // A node holding a path controller through the points over the duration.
 NiRef<NiNode> BuildFlyByPath(const std::vector<NiVec3>& kPoints, float fDuration);
+// A path controller on the target through the points, one linear key per point, its
+// percentage running linearly from 0 at time 0 to 1 at the duration. A closed path ends
+// with its first point again.
+class NiPathController;
+NiPathController* AttachPathController(NiAVObject* pkTarget, std::vector<NiVec3> kPoints, float fDuration,
+                                       bool bClosed);
+// An unlit shape (its vertex colours are its light) from vertices, texture coordinates,
+// colours and triangles (three indices each), with the image as its texture, filtered
+// bilinearly, when one is given. Null when there are more than 65535 vertices or triangles.
+class NiImage;
+class NiTriShape;
+NiTriShape* MakeUnlitShape(const char* pcName, const std::vector<NiVec3>& kPoints, const std::vector<NiVec2>& kUv,
+                           const std::vector<NiRgba>& kColours, const std::vector<uint16_t>& kTriangles,
+                           NiImage* pkImage);
 
 // Writes "<folder>/<stem>_S.NIF" and "<folder>/<stem>.SECTO". A file whose bytes would
 // not change is left alone. False with the reason when a file cannot be written.
@@ -31,3 +46,10 @@ bool WriteSampleTrack(const std::string& kFolder, const std::string& kStem, std:
 bool WriteSampleFlyBys(const std::string& kFolder, std::string& kError);
 // Writes the bytes unless the file already holds exactly them (write, then rename).
 bool WriteFileIfChanged(const std::string& kFile, const std::vector<uint8_t>& kBytes);
+// Writes a scene file with the object as its single top-level object, unless the file
+// already holds exactly those bytes. False with the reason when it cannot be written.
+bool WriteSceneIfChanged(NiObject* pkTop, const std::string& kFile, std::string& kError);
+// Writes a script object's file through a scratch file, keeping the old file when the text
+// is the same. False with the reason when it cannot be written.
+class Anything;
+bool WriteScriptIfChanged(Anything& kObject, const std::string& kFile, std::string& kError);

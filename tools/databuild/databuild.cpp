@@ -1,30 +1,100 @@
-// databuild: writes the game's generated data into a data folder: the sample track (model
-// and sectors) under "circuits" and the fly-by paths under "TravellingPaths". Files whose
-// content would not change are left alone, so a second run changes nothing.
+// databuild: writes the game's generated data into a data folder. Each part is one run,
+// so the build runs the parts side by side:
 //
-//   databuild <build folder>     writes into <build folder>/data
+//   databuild <build folder> tracks <site>      both layouts of a site (0-9) under
+//                                               "data/circuits", mini-maps under "data/interface"
+//   databuild <build folder> shared             files shared by all tracks, the small test
+//                                               track and the fly-by paths
+//   databuild <build folder> karts              kart models, skins, numbers, shadows, menu models
+//   databuild <build folder> animation          the pilot keyframe files
+//   databuild <build folder> effects <folder>   a texture for every texture name of the
+//                                               particle files under <folder>
+//
+// Files whose content would not change are left alone, so a second run changes nothing on
+// disk. After a successful run the part's stamp file under "data/.stamps" is touched.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/animation/NiEngineRegistration.h"
+#include "game/career/CTrackInfo.h"
+#include "game/scene/SampleCircuitBuilder.h"
+#include "game/scene/SampleEffectTextures.h"
+#include "game/scene/SampleKartBuilder.h"
 #include "game/scene/SampleTrackBuilder.h"
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
+                 "effects <particle folder>\n");
+    return 2;
+}
+
+bool Stamp(const std::filesystem::path& kData, const std::string& kName)
+{
+    std::error_code kCode;
+    std::filesystem::create_directories(kData / ".stamps", kCode);
+    std::ofstream kOut(kData / ".stamps" / (kName + ".stamp"), std::ios::trunc);
+    kOut << kName << "\n";
+    return static_cast<bool>(kOut.flush());
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: databuild <build folder>\n");
-        return 2;
-    }
+    if (argc < 3)
+        return Usage();
     NiRegisterAllEngineClasses();
     const std::filesystem::path kData = std::filesystem::path(argv[1]) / "data";
+    const std::string kMode = argv[2];
     std::error_code kCode;
-    std::filesystem::create_directories(kData / "circuits", kCode);
-    std::filesystem::create_directories(kData / "TravellingPaths", kCode);
     std::string kError;
-    if (!WriteSampleTrack((kData / "circuits").string(), "test", kError) ||
-        !WriteSampleFlyBys((kData / "TravellingPaths").string(), kError)) {
+    std::string kStamp = kMode;
+    bool bOk = false;
+    if (kMode == "tracks" && argc == 4) {
+        const int iSite = std::atoi(argv[3]);
+        if (iSite < 0 || iSite >= TRACK_COUNT)
+            return Usage();
+        kStamp += argv[3];
+        std::filesystem::create_directories(kData / "circuits", kCode);
+        std::filesystem::create_directories(kData / "interface", kCode);
+        bOk = true;
+        for (bool bLong : {false, true}) {
+            const CircuitParams kParams = MakeSiteCircuit(iSite, bLong);
+            if (!WriteCircuit(kParams, (kData / "circuits").string(), (kData / "interface").string(), kError)) {
+                bOk = false;
+                break;
+            }
+        }
+    } else if (kMode == "shared" && argc == 3) {
+        std::filesystem::create_directories(kData / "circuits", kCode);
+        std::filesystem::create_directories(kData / "TravellingPaths", kCode);
+        bOk = WriteSharedTrackFiles((kData / "circuits").string(), kError) &&
+              WriteSampleTrack((kData / "circuits").string(), "test", kError) &&
+              WriteSampleFlyBys((kData / "TravellingPaths").string(), kError);
+    } else if (kMode == "karts" && argc == 3) {
+        std::filesystem::create_directories(kData / "kart", kCode);
+        bOk = WriteSampleKarts((kData / "kart").string(), kError);
+    } else if (kMode == "animation" && argc == 3) {
+        std::filesystem::create_directories(kData / "Animation", kCode);
+        bOk = WritePilotAnimations((kData / "Animation").string(), kError);
+    } else if (kMode == "effects" && argc == 4) {
+        bOk = WriteParticleTextures(argv[3], argv[1], kError);
+    } else {
+        return Usage();
+    }
+    if (!bOk) {
         std::fprintf(stderr, "databuild: %s\n", kError.c_str());
+        return 1;
+    }
+    if (!Stamp(kData, kStamp)) {
+        std::fprintf(stderr, "databuild: the stamp of %s cannot be written\n", kStamp.c_str());
         return 1;
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "engine/core/NiMaterialProperty.h"
 #include "engine/core/NiMemory.h"
 #include "engine/core/NiNode.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/core/NiStream.h"
 #include "engine/geometry/NiGeometryRegistration.h"
 #include "engine/geometry/NiTriShape.h"
@@ -172,6 +173,23 @@ TEST_F(NifInspectModesTest, ImageWritesThePixelsAsPam) {
     const std::vector<uint8_t> kB = Read(Path("b.pam"));
     ASSERT_GE(kB.size(), 4u);
     EXPECT_EQ(std::vector<uint8_t>(kB.end() - 4, kB.end()), (std::vector<uint8_t>{30, 20, 10, 255}));
+}
+
+TEST_F(NifInspectModesTest, ImageStoredAsASceneFileIsRead) {
+    // A 1 x 1 RGB image saved the way light maps and track textures are: a scene file.
+    NiRef<NiRawImageData> spRaw = new NiRawImageData(NiRawImageData::FORMAT_RGB, 1, 1);
+    ASSERT_NE(spRaw->GetPixels(), nullptr);
+    spRaw->GetPixels()[0] = 10, spRaw->GetPixels()[1] = 20, spRaw->GetPixels()[2] = 30;
+    NiStream kWriter;
+    kWriter.AddTopLevelObject(spRaw);
+    std::vector<uint8_t> kBytes;
+    ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+    WriteBytes(Path("light.nif"), kBytes);
+    const ModeRun kRun = Inspect("--image " + Path("l.pam") + " " + Path("light.nif"));
+    ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput;
+    const std::vector<uint8_t> kPam = Read(Path("l.pam"));
+    ASSERT_GE(kPam.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(kPam.end() - 4, kPam.end()), (std::vector<uint8_t>{10, 20, 30, 255}));
 }
 
 TEST_F(NifInspectModesTest, ImageThatDoesNotReadIsNamedAndFails) {

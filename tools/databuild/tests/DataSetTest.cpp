@@ -1,0 +1,627 @@
+// The built data set, as the game meets it: run in the build folder, every file under
+// "data" goes through the reader that the game uses for it, with no error line on the
+// debug output and no message box. Every track layout is loaded into a race scene with
+// eight karts of its class, the physics is started on it and steps a second; every kart
+// model takes every pilot animation of its class and resolution.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/animation/NiKeyframeManager.h"
+#include "engine/animation/NiKeyframeSequence.h"
+#include "engine/animation/NiPathController.h"
+#include "engine/core/NiImage.h"
+#include "engine/core/NiRawImageData.h"
+#include "engine/core/NiStream.h"
+#include "engine/render/d3d/tests/D3DTestSupport.h"
+#include "tools/databuild/tests/DataSetSupport.h"
+#include "game/career/CKartPart.h"
+#include "game/career/CPilotTable.h"
+#include "game/career/CTrackInfo.h"
+#include "game/io/SampleData.h"
+#include "game/race/CPhysicsDriver.h"
+#include "game/race/CTrackBorderData.h"
+#include "game/race/KartPhysicsProperties.h"
+#include "game/scene/CCameraManager.h"
+#include "game/scene/CCameraRig.h"
+#include "game/scene/CKartSet.h"
+#include "game/scene/CKartVisual.h"
+#include "game/scene/CRaceScene.h"
+#include "game/scene/CTrackBillboards.h"
+#include "game/scene/CTrackEnvironment.h"
+#include "game/scene/RaceEffects.h"
+#include "game/scene/RaceKartSet.h"
+#include "game/scene/KartAnimationManager.h"
+#include "game/scene/ParticleSystemFactory.h"
+#include "game/scene/ParticleSystemManager.h"
+#include "game/scene/SampleCircuitBuilder.h"
+#include "game/scene/SampleKartBuilder.h"
+#include "game/scene/SceneGraphHelpers.h"
+#include "game/scene/nitools3/sectorizer/TSectorData.h"
+#include "game/shell/CRenderSettings.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "game/shell/SettingsFile.h"
+#include "game/shell/StringTable.h"
+#include "platform/ifc/ImmProjectFile.h"
+#include "platform/win32/Win32Debug.h"
+
+namespace fs = std::filesystem;
+using namespace dataset;
+
+namespace {
+
+// ---------------------------------------------------------------- every file
+
+
+FileCheck CheckScene(const std::string& kPath)
+{
+    NiStream kStream;
+    if (!kStream.LoadFile(kPath.c_str()) || kStream.GetTopLevelCount() == 0)
+        return Fail("the scene file does not load");
+    return Ok();
+}
+
+FileCheck CheckText(const std::string& kPath)
+{
+    std::ifstream kIn(kPath, std::ios::binary);
+    std::string kText((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    std::vector<ImmEffectDefinition> kEffects;
+    std::string kError;
+    if (!ImmProjectFile::Parse(kText, kEffects, kError))
+        return Fail(kError);
+    for (const char* pcName : {"Springs", "Collision", "Skidding", "Engine", "Bumpers", "CollisionWheels"}) {
+        const bool bFound = std::any_of(kEffects.begin(), kEffects.end(),
+                                        [&](const ImmEffectDefinition& k) { return k.kName == pcName; });
+        if (!bFound)
+            return Fail(std::string("no effect ") + pcName);
+    }
+    return Ok();
+}
+
+FileCheck CheckFile(const fs::path& kFile)
+{
+    const std::string kPath = kFile.generic_string();
+    const std::string kName = Lower(kFile.filename().string());
+    const std::string kExtension = Lower(kFile.extension().string());
+    const std::string kFolder = Lower(kFile.parent_path().generic_string());
+    std::string kError;
+    if (kExtension == ".nif") {
+        // Images stored as scene files: light maps, mini-maps, the fog sky, the waterfall.
+        if (kName.find("_light.nif") != std::string::npos || kFolder.find("interface") != std::string::npos ||
+            kFolder.find("animatedtextures") != std::string::npos || kName == "m_skybrumeux_v01.nif")
+            return CheckImage(kPath);
+        return CheckScene(kPath);
+    }
+    if (kExtension == ".tga")
+        return CheckImage(kPath);
+    if (kExtension == ".kf") {
+        auto spSequence = NiKeyframeSequence::LoadFromFile(kPath.c_str(), "check", 0);
+        if (!spSequence || spSequence->GetNumObjects() == 0)
+            return Fail("the keyframe file has no sequence");
+        return Ok();
+    }
+    const std::string kStem = kPath.substr(0, kPath.size() - kExtension.size());
+    if (kExtension == ".secto") {
+        TSectorData kSectors;
+        if (!kSectors.Load((kStem + ".nif").c_str()) || kSectors.GetSectorCount() < 4)
+            return Fail("the sectors do not load");
+        return Ok();
+    }
+    if (kExtension == ".tune") {
+        ScriptArray<int> kForward(25), kBackward(25);
+        Anything kTune;
+        kTune.AddProperty("MaxForwardSectorSize", ScriptBinding::BindIntList(&kForward));
+        kTune.AddProperty("MaxBackwardSectorSize", ScriptBinding::BindIntList(&kBackward));
+        if (kTune.LoadFile(kPath.c_str(), false) != SCRIPT_FILE_OK || kForward.GetCount() == 0 ||
+            kForward.GetCount() != kBackward.GetCount())
+            return Fail("the tuning does not load");
+        return Ok();
+    }
+    if (kExtension == ".cfg" && kFolder.find("circuits") != std::string::npos) {
+        CTrackEnvironment kEnvironment;
+        kEnvironment.m_kTrackPath = kStem;
+        if (!kEnvironment.Load())
+            return Fail("the environment does not load");
+        // Sound points the sound driver takes: ambient samples 40-70, styles 0-2.
+        const int n = kEnvironment.m_kSoundPositions.GetCount();
+        if (n == 0 || kEnvironment.m_kSoundIndices.GetCount() != n || kEnvironment.m_kSoundStyles.GetCount() != n ||
+            kEnvironment.m_kSoundScales.GetCount() != n || kEnvironment.m_kSoundGains.GetCount() != n)
+            return Fail("the sound point lists do not pair up");
+        for (int i = 0; i < n; ++i) {
+            if (kEnvironment.m_kSoundIndices[i] < 40 || kEnvironment.m_kSoundIndices[i] > 70 ||
+                kEnvironment.m_kSoundStyles[i] < 0 || kEnvironment.m_kSoundStyles[i] > 2)
+                return Fail("sound point " + std::to_string(i) + " names no ambient sound");
+        }
+        return Ok();
+    }
+    if (kExtension == ".coll") {
+        CTrackBorderData kBorders;
+        if (kBorders.Load(kPath, kError) != CTrackBorderData::COLL_OK)
+            return Fail(kError);
+        return Ok();
+    }
+    if (kExtension == ".psys") {
+        // The wheel effects provide these variables while they load the files, and hang
+        // the systems under the node the files name.
+        int iKart = 0, iWheel = 1, iLeft = 1;
+        float fX = 0.4f, fY = 0.1f, fZ = -0.3f, fWidth = 0.35f;
+        GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+        pkScripts->AddProperty("current_kart", ScriptBinding::BindInt(&iKart));
+        pkScripts->AddProperty("current_whell", ScriptBinding::BindInt(&iWheel));
+        pkScripts->AddProperty("leftWheels", ScriptBinding::BindInt(&iLeft));
+        pkScripts->AddProperty("current_kart_X_ajust", ScriptBinding::BindFloat(&fX));
+        pkScripts->AddProperty("current_kart_Y_ajust", ScriptBinding::BindFloat(&fY));
+        pkScripts->AddProperty("current_kart_Z_ajust", ScriptBinding::BindFloat(&fZ));
+        pkScripts->AddProperty("current_wheel_width", ScriptBinding::BindFloat(&fWidth));
+        ParticleSystemManager kManager;
+        NiRef<NiNode> spRoot = new NiNode();
+        spRoot->AssignName("SeenGraphNode");
+        kManager.Init(spRoot);
+        int iCount = 0;
+        const bool bLoaded = kManager.LoadFile(kPath.c_str(), iCount) != nullptr && iCount > 0;
+        kManager.Clear();
+        kManager.RemoveConstants();
+        for (const char* pcName : {"current_kart", "current_whell", "leftWheels", "current_kart_X_ajust",
+                                   "current_kart_Y_ajust", "current_kart_Z_ajust", "current_wheel_width"})
+            pkScripts->RemoveProperty(pcName);
+        return bLoaded ? Ok() : Fail("no particle system");
+    }
+    if (kExtension == ".dat" || (kExtension == ".wav" && kFolder.find("music") != std::string::npos)) {
+        SampleData kSample(kPath.c_str(), true);
+        return kSample.GetImage() ? Ok() : Fail("not a sample");
+    }
+    if (kExtension == ".ifr")
+        return CheckText(kPath);
+    if (kName == "physettings.cfg") {
+        CPhysicsSettings kSettings;
+        return kSettings.Load(kPath) ? Ok() : Fail("the physics settings do not load");
+    }
+    if (kFolder.find("kartphysics") != std::string::npos) {
+        KartPhysicsProperties kProperties;
+        return kProperties.LoadOne(kPath, kError) ? Ok() : Fail(kError);
+    }
+    if (kName == "local.txt")
+        return StringTable::GetInstance().Load(kPath.c_str()) && StringTable::GetInstance().GetCount() > 0
+                   ? Ok()
+                   : Fail("the string table does not load");
+    if (kName == "settings.cfg") {
+        // The variables the program registers before it reads the file.
+        GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+        CRenderSettings kRender;
+        kRender.RegisterVariables();
+        int iPort = 0, iMusic = 0, iEffects = 0, iProvider = 0, iUnits = 0;
+        std::string kProfile;
+        pkScripts->AddProperty("Game.NetPort", ScriptBinding::BindInt(&iPort));
+        pkScripts->AddProperty("Profile.LastProfile", ScriptBinding::BindString(&kProfile));
+        pkScripts->AddProperty("Sound.MusicVolume", ScriptBinding::BindInt(&iMusic));
+        pkScripts->AddProperty("Sound.EffectVolume", ScriptBinding::BindInt(&iEffects));
+        pkScripts->AddProperty("Sound.Provider", ScriptBinding::BindInt(&iProvider));
+        pkScripts->AddProperty("MeasurementSystem", ScriptBinding::BindInt(&iUnits));
+        const int iResult = LoadSettingsFile(kPath.c_str());
+        pkScripts->Clear();
+        return iResult == 0 ? Ok() : Fail("the settings do not load");
+    }
+    if (kName == "parts.txt")
+        return ReadPartCosts(kPath.c_str()) == 0 ? Ok() : Fail("the part costs do not load");
+    if (kName == "pilots.txt")
+        return ReadPilotTable(kPath.c_str()) ? Ok() : Fail("the pilot table does not load");
+    if (kName == "prefaits.txt")
+        return ReadPrebuiltKarts(kPath.c_str()) == 0 && PrebuiltKartCount() > 0 ? Ok()
+                                                                                : Fail("the prebuilt karts do not load");
+    if (kName == "aiqualifs.txt") {
+        std::ifstream kIn(kPath);
+        std::string kFirst;
+        kIn >> kFirst;
+        LoadAIQualifs(kPath.c_str());
+        return kFirst == AI_QUALIFS_VERSION ? Ok() : Fail("not a qualifying-time table");
+    }
+    if (kName == "camera.txt") {
+        // The camera manager reads it in every race of the layout test; here its keys.
+        Anything kScript;
+        return kScript.LoadFile(kPath.c_str(), true) == SCRIPT_FILE_OK ? Ok() : Fail("the script does not parse");
+    }
+    if (kName == "configcamera.txt") {
+        // Read from the working folder, where the build puts a copy.
+        CFollowCamera kCamera;
+        NiRef<NiNode> spNode = new NiNode();
+        if (!fs::exists("configCamera.txt") || !kCamera.SetFromSettings(spNode, true))
+            return Fail("the follow camera does not read configCamera.txt from the working folder");
+        return Ok();
+    }
+    return Fail("no reader is known for this file");
+}
+
+TEST_F(DataSet, EveryFileLoadsThroughItsReader)
+{
+    int iFiles = 0;
+    std::map<std::string, int> kKinds;
+    for (const auto& kEntry : fs::recursive_directory_iterator("data")) {
+        if (!kEntry.is_regular_file() || kEntry.path().generic_string().find("/.stamps/") != std::string::npos)
+            continue;
+        const FileCheck kCheck = CheckFile(kEntry.path());
+        EXPECT_TRUE(kCheck.bOk) << kEntry.path() << ": " << kCheck.kWhy;
+        ++iFiles;
+        ++kKinds[Lower(kEntry.path().extension().string())];
+    }
+    // The set is complete: twenty layouts of six files each, with their mini-maps; nine
+    // kart models and the menu models; every pilot animation.
+    EXPECT_GE(kKinds[".secto"], 20);
+    EXPECT_GE(kKinds[".coll"], 20);
+    EXPECT_GE(kKinds[".kf"], static_cast<int>(PilotAnimationFiles().size()));
+    EXPECT_GT(iFiles, 400);
+}
+
+TEST_F(DataSet, EveryParticleTextureExists)
+{
+    for (const auto& kEntry : fs::directory_iterator("data/ParticleSystems")) {
+        std::ifstream kIn(kEntry.path());
+        std::string kLine;
+        while (std::getline(kIn, kLine)) {
+            const size_t a = kLine.find("TEXTURE \"");
+            if (a != 0)
+                continue;
+            std::string kName = kLine.substr(9, kLine.find('"', 9) - 9);
+            std::replace(kName.begin(), kName.end(), '\\', '/');
+            EXPECT_TRUE(CheckImage(kName).bOk) << kEntry.path() << " names " << kName;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- karts and pilots
+
+TEST_F(DataSet, EveryKartModelTakesEveryPilotAnimationOfItsClass)
+{
+    const char* const CLASSES[3] = {"100", "125", "250"};
+    const char* const RESOLUTIONS[3] = {"low", "med", "high"};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+            const std::string kModel = std::string("Data\\kart\\ckart_") + CLASSES[c] + "cc_" + RESOLUTIONS[r] + ".nif";
+            NiRef<NiAVObject> spModel = LoadNifFile(kModel.c_str());
+            ASSERT_TRUE(spModel) << kModel;
+            NiNode* pkRoot = NiCastTo<NiNode>(FindNodeByName(spModel, "Scene Root"));
+            ASSERT_TRUE(pkRoot) << kModel;
+            for (const char* pcName : {"chassis", "parent", "Bip01", "casque", "reflect casque", "roue01", "roue02",
+                                       "roue03", "roue04", "volant", "kartboundbox", "kartvolume", "Direct01",
+                                       "Direct02", "reflect chassis", "muffler", "Biped Object", "Bip01 Footsteps"})
+                EXPECT_TRUE(FindNodeByName(pkRoot, pcName)) << kModel << " lacks " << pcName;
+
+            KartAnimationManager kAnimations;
+            kAnimations.LoadTable(c, r);
+            ASSERT_EQ(kAnimations.AddKart(pkRoot), 0);
+            KartAnimState* pkState = kAnimations.GetState(0);
+            for (const auto& spEntry : kAnimations.GetMainList()) {
+                pkState->PlayMain(spEntry->GetStateName());
+                EXPECT_STREQ(pkState->GetActiveMainName(), spEntry->GetStateName()) << spEntry->GetSequenceName();
+            }
+            for (const auto& spEntry : kAnimations.GetPedalList()) {
+                pkState->PlayPedal(spEntry->GetStateName());
+                EXPECT_STREQ(pkState->GetActivePedalName(), spEntry->GetStateName()) << spEntry->GetSequenceName();
+            }
+            kAnimations.Clear();
+        }
+    }
+}
+
+struct Context : IRaceSceneContext {
+    int m_iTrack = 0;
+    bool m_bLong = false;
+    int m_iWeather = 0;
+    CRenderSettings m_kSettings;
+    int GetWeather() const override { return m_iWeather; }
+    int GetTrackIndex() const override { return m_iTrack; }
+    bool IsLongLayout() const override { return m_bLong; }
+    const CRenderSettings& GetRenderSettings() const override { return m_kSettings; }
+    const char* GetTracksFolder() const override { return "Data\\circuits\\"; }
+    bool IsRenderDriverPaused() const override { return false; }
+    int GetRaceKartCount() const override { return 8; }
+};
+
+// Eight karts of a class through the race scene's own kart set: each colour's skins, a
+// number each and the three model resolutions.
+struct RaceKarts {
+    NamedTextures m_kTextures;
+    CRenderSettings m_kSettings;
+    KartSceneLinks m_kLinks;
+    CRaceKartSet* m_pkKarts = nullptr;
+
+    RaceKarts(CRaceScene& kScene, int iClass)
+    {
+        m_kSettings.m_bKartShading = true;
+        m_kLinks.pkTextures = &m_kTextures;
+        m_kLinks.pkSettings = &m_kSettings;
+        m_kLinks.iKartClass = iClass;
+        std::unique_ptr<IKartSet> spKarts = CreateRaceKartSet(kScene, m_kLinks);
+        m_pkKarts = dynamic_cast<CRaceKartSet*>(spKarts.get());
+        kScene.SetKartSet(std::move(spKarts));
+        kScene.SetKartCount(8);
+        const char* const CLASSES[3] = {"100", "125", "250"};
+        const char* const WORDS[8] = {"blanc", "bleu", "jaune", "noir", "gold", "rouge", "vert", "violet"};
+        const char* const WORDS_250[8] = {"eagle", "racer1", "snake", "bones", "flame", "dragon", "racer2", "racer3"};
+        for (int i = 0; i < 8; ++i) {
+            const std::string kModel = std::string("Data\\kart\\ckart_") + CLASSES[iClass] + "cc_" +
+                                       (i % 3 == 0 ? "low" : i % 3 == 1 ? "med" : "high") + ".nif";
+            const std::string kWord = iClass == 2 ? WORDS_250[i] : WORDS[i];
+            const std::string kSkin = std::string("Data\\kart\\k_skin_") + CLASSES[iClass] + "_" + kWord + ".tga";
+            const std::string kPilot = "Data\\kart\\p_skin_pilote_" + kWord + ".tga";
+            m_pkKarts->SetContestantPilotSkin(i, kPilot.c_str());
+            EXPECT_TRUE(kScene.SetKartEntry(i, kModel.c_str(), kSkin.c_str(), kPilot.c_str(), 7 + 11 * i, iClass));
+        }
+    }
+    // The race mode's placing of the karts on their grid slots.
+    void PlaceOnGrid()
+    {
+        for (int i = 0; i < 8; ++i) {
+            NiNode* pkKart = m_pkKarts->GetKartNode(i);
+            pkKart->m_localTranslate = m_pkKarts->GetGridPosition(i);
+            pkKart->m_localRotate = m_pkKarts->GetGridRotation(i).ToRotation();
+            pkKart->UpdateSubtree(0.0f);
+        }
+    }
+};
+
+struct Window {
+    explicit Window(int iWidth = 64, int iHeight = 48) : m_hWnd(d3dtest::MakeWindow(iWidth, iHeight)) {}
+    ~Window() { DestroyWindow(m_hWnd); }
+    HWND m_hWnd;
+};
+
+// The scene's render device on the back end, windowed in 32-bit colour.
+CRenderDevice* CreateDevice(CRaceScene& kScene, const Window& kWindow, d3d7::Backend eBackend, int iWidth, int iHeight)
+{
+    d3d7::SetBackend(eBackend);
+    NiD3DRender::ResetDeviceList();
+    CRenderDevice* pkDevice = kScene.GetRenderDevice();
+    pkDevice->SetWidth(iWidth);
+    pkDevice->SetHeight(iHeight);
+    pkDevice->SetFullScreen(0);
+    pkDevice->Set32BitColour(1);
+    pkDevice->Create(kWindow.m_hWnd);
+    return pkDevice;
+}
+
+TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
+{
+    Window kWindow;
+    for (int iSite = 0; iSite < TRACK_COUNT; ++iSite) {
+        for (bool bLong : {false, true}) {
+            const CTrackInfo* pkInfo = GetTrackInfo(iSite);
+            const std::string kStem = bLong ? pkInfo->LongStem : pkInfo->ShortStem;
+            SCOPED_TRACE(kStem);
+            const int iClass = pkInfo->InCategory[0] ? 0 : 2;
+            // Each weather on some layouts: sun, fog (the fog sky) and rain.
+            Context kContext;
+            kContext.m_iTrack = iSite;
+            kContext.m_bLong = bLong;
+            kContext.m_iWeather = (iSite + (bLong ? 1 : 0)) % 3;
+            {
+                CRaceScene kScene;
+                CRenderDevice* pkDevice = CreateDevice(kScene, kWindow, d3d7::Backend::Recording, 64, 48);
+                ASSERT_TRUE(pkDevice->GetRenderer());
+                kScene.SetContext(&kContext);
+                InstallRaceEffects(kScene);
+                RaceKarts kKarts(kScene, iClass);
+                CRaceKartSet* pkKarts = kKarts.m_pkKarts;
+                kScene.SetTrackPath(("Data\\circuits\\" + kStem).c_str());
+                ASSERT_TRUE(kScene.Load());
+                ASSERT_TRUE(pkKarts->IsLoaded());
+                kScene.Start();
+
+                // The track's parts: sky layers in the sky scene, sectors with sections,
+                // the outside path, the racing line with a node per second.
+                // The sky scene holds both sky layers and, in sunny weather, the sun.
+                const bool bSun = kContext.m_iWeather == 0;
+                EXPECT_EQ(kScene.GetSkyScene()->GetChildCount(), bSun ? 3u : 2u);
+                for (const char* pcName : {"sky", "sky02"})
+                    EXPECT_TRUE(FindNodeByName(kScene.GetSkyScene(), pcName)) << pcName;
+                CTrackScene* pkTrack = kScene.GetTrack();
+                EXPECT_GE(pkTrack->GetSectorCount(), 20);
+                EXPECT_EQ(static_cast<int>(pkTrack->GetSectionNodes().size()), pkTrack->GetSectorCount());
+                // Trees turn to the camera; the sun stands high above the track.
+                ASSERT_TRUE(pkTrack->GetBillboards());
+                EXPECT_GE(pkTrack->GetBillboards()->GetCount(), 9u);
+                if (bSun) {
+                    NiAVObject* pkSun = FindNodeByName(kScene.GetSkyScene(), "sun");
+                    ASSERT_TRUE(pkSun && pkSun->GetParent());
+                    EXPECT_GT(pkSun->GetParent()->m_worldTranslate.y, 200.0f);
+                }
+                EXPECT_NE(kScene.GetCurrentSector(), 255);
+                NiVec3 kCorner;
+                float fWidth = 0, fDepth = 0;
+                EXPECT_TRUE(pkTrack->GetOutsidePathBounds(kCorner, fWidth, fDepth));
+                EXPECT_GT(fWidth, 50.0f);
+                NiNode* pkRoot = pkDevice->GetSceneRoot();
+                NiAVObject* pkLine = FindNodeByName(pkRoot, "position depart 01");
+                ASSERT_TRUE(pkLine);
+                auto* pkPath = NiCastTo<NiPathController>(pkLine->FirstController());
+                ASSERT_TRUE(pkPath);
+                EXPECT_GE(pkPath->GetHiKeyTime(), 100.0f);
+                for (const auto& [a, b] : MakeSiteCircuit(iSite, bLong).m_kCovered)
+                    EXPECT_LT(b, static_cast<int>(pkPath->GetHiKeyTime()));
+                // Every racing-line node lies in a sector, and the sectors follow each
+                // other along the line (so karts and the camera are always placed).
+                int iOutside = 0, iJumps = 0, iLast = -1;
+                for (int n = 0; n < static_cast<int>(pkPath->GetHiKeyTime()); ++n) {
+                    pkLine->UpdateSubtree(static_cast<float>(n));
+                    const int iSector = pkTrack->FindSector(pkLine->m_localTranslate, false);
+                    if (iSector == 255) {
+                        ADD_FAILURE() << "racing-line node " << n << " at " << pkLine->m_localTranslate.x << ", "
+                                      << pkLine->m_localTranslate.z << " after sector " << iLast;
+                        ++iOutside;
+                        continue;
+                    }
+                    if (iLast >= 0 && iSector != iLast && iSector != (iLast + 1) % pkTrack->GetSectorCount())
+                        ++iJumps;
+                    iLast = iSector;
+                }
+                EXPECT_EQ(iOutside, 0);
+                EXPECT_EQ(iJumps, 0);
+                for (int i = 0; i < 8; ++i)
+                    EXPECT_NE(pkTrack->FindSector(pkKarts->GetGridPosition(i), false), 255) << "grid slot " << i;
+                pkLine->UpdateSubtree(0.0f);
+                ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE));
+                EXPECT_GE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE)->GetRigCount(), 4);
+                ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY));
+                EXPECT_EQ(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY)->GetRigCount(), 2);
+                EXPECT_TRUE(kScene.GetCameraManager()->GetScriptError().empty());
+                for (const char* pcName : {"arrivee dummy 01", "position01", "position02",
+                                           "intro travelling position dummy 01"})
+                    EXPECT_TRUE(FindNodeByName(pkRoot, pcName)) << pcName;
+                if (iSite == 1) {
+                    EXPECT_TRUE(FindNodeByName(pkRoot, "waterfall"));
+                }
+                for (int f = 1; f <= 5; ++f)
+                    kScene.Frame(0.02f);
+
+                // Physics on the loaded scene: ground, kerbs, walls and strips; the karts
+                // settle on the grid and stay on the track.
+                CPhysicsRaceSetup kSetup;
+                kSetup.m_pkSceneRoot = pkRoot;
+                kSetup.m_iKartCount = 8;
+                kSetup.m_iTrackIndex = iSite;
+                kSetup.m_bLongLayout = bLong;
+                kSetup.m_iWeather = kContext.m_iWeather;
+                kSetup.m_iGroundKind = pkInfo->GroundKind;
+                kSetup.m_iCategory = iClass;
+                kSetup.m_kTrackPath = "data/circuits/" + kStem;
+                // Kart 0 is the player's (player class file and a prebuilt kart), the rest AI.
+                kSetup.m_kAI.assign(8, true);
+                kSetup.m_kAI[0] = false;
+                for (int i = 0; i < 8; ++i) {
+                    std::array<NiVec3, 4> kWheels;
+                    pkKarts->GetWheelOffsets(i, kWheels.data());
+                    kSetup.m_kWheelPositions.push_back(kWheels);
+                    kSetup.m_kShadowQuads.push_back(pkKarts->GetShadowQuad(i));
+                }
+                kKarts.PlaceOnGrid();
+                std::vector<float> kGridY;
+                for (int i = 0; i < 8; ++i)
+                    kGridY.push_back(pkKarts->GetKartNode(i)->m_worldTranslate.y);
+                CPhysicsDriver kPhysics;
+                std::string kError;
+                ASSERT_TRUE(kPhysics.Start(kSetup, kError)) << kError;
+                ASSERT_TRUE(kPhysics.Load(kError)) << kError;
+                for (int s = 0; s < 85; ++s)
+                    kPhysics.Update(CPhysicsDriver::STEP);
+                for (int i = 0; i < 8; ++i) {
+                    ASSERT_TRUE(kPhysics.GetKart(i));
+                    const KitPose kPose = kPhysics.GetKart(i)->GetBody()->GetPose();
+                    EXPECT_NEAR(kPose.position.y, kGridY[i], 1.0f) << "kart " << i;
+                }
+                kPhysics.Stop();
+                kScene.Unload();
+                kScene.GetRenderDevice()->ReleaseRenderer();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The builder is deterministic and leaves unchanged files alone: a second run into a
+// folder rewrites nothing, and a fresh folder gets the same bytes as the build's data.
+TEST_F(DataSet, SecondRunChangesNothingAndOutputIsTheSame)
+{
+    const fs::path kFolder = fs::temp_directory_path() / ("databuild_" + std::to_string(::getpid()));
+    fs::remove_all(kFolder);
+    fs::create_directories(kFolder);
+    const std::string kRun = std::string(DATABUILD_PATH) + " " + kFolder.string();
+    for (const char* pcPart : {" shared", " karts", " tracks 3"})
+        ASSERT_EQ(std::system((kRun + pcPart).c_str()), 0) << pcPart;
+    std::map<std::string, fs::file_time_type> kTimes;
+    for (const auto& kEntry : fs::recursive_directory_iterator(kFolder / "data")) {
+        if (kEntry.is_regular_file() && kEntry.path().generic_string().find("/.stamps/") == std::string::npos)
+            kTimes[kEntry.path().string()] = kEntry.last_write_time();
+    }
+    ASSERT_GT(kTimes.size(), 50u);
+    for (const char* pcPart : {" shared", " karts", " tracks 3"})
+        ASSERT_EQ(std::system((kRun + pcPart).c_str()), 0) << pcPart;
+    for (const auto& [kPath, kTime] : kTimes)
+        EXPECT_EQ(fs::last_write_time(kPath), kTime) << kPath << " was written again";
+    for (const char* pcFile : {"kart/ckart_250cc_high.nif", "circuits/ville-long_S.NIF", "circuits/ville-court.COLL",
+                               "interface/ville-court_track.nif", "kart/k_skin_125_vert.tga"}) {
+        std::ifstream a(kFolder / "data" / pcFile, std::ios::binary), b(fs::path("data") / pcFile, std::ios::binary);
+        const std::string kA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string kB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(kA.empty()) << pcFile;
+        EXPECT_TRUE(kA == kB) << pcFile << " differs between two runs";
+    }
+    fs::remove_all(kFolder);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t U32(const std::string& k, size_t i)
+{
+    return uint8_t(k[i]) | (uint8_t(k[i + 1]) << 8) | (uint8_t(k[i + 2]) << 16) | (uint32_t(uint8_t(k[i + 3])) << 24);
+}
+
+// A frame of a layout drawn on the GL back end, as the camera behind kart 0 sees it on the
+// grid: sky above, the road and the karts below.
+TEST_F(DataSet, GridFrameShowsSkyAboveAndTrackBelow)
+{
+    const fs::path kBuild = fs::current_path();
+    const fs::path kFolder = fs::temp_directory_path() / ("dataset_frame_" + std::to_string(::getpid()));
+    fs::remove_all(kFolder);
+    fs::create_directories(kFolder);
+    fs::create_directory_symlink(kBuild / "data", kFolder / "data");
+    fs::current_path(kFolder);
+    {
+        Window kWindow(160, 120);
+        Context kContext;
+        kContext.m_iTrack = 0;
+        CRaceScene kScene;
+        ASSERT_TRUE(CreateDevice(kScene, kWindow, d3d7::Backend::OpenGL, 160, 120)->GetRenderer());
+        kScene.SetContext(&kContext);
+        InstallRaceEffects(kScene);
+        RaceKarts kKarts(kScene, 0);
+        kScene.SetTrackPath("Data\\circuits\\typique-court");
+        ASSERT_TRUE(kScene.Load());
+        kScene.Start();
+        kKarts.PlaceOnGrid();
+        for (int f = 0; f < 20; ++f)
+            kScene.Frame(0.05f);
+        EXPECT_TRUE(kScene.OnDebugKey('Q'));
+        kScene.Frame(0.05f);
+        kScene.Unload();
+        kScene.GetRenderDevice()->ReleaseRenderer();
+    }
+    std::ifstream kIn("Screenshots/Screen0000.bmp", std::ios::binary);
+    const std::string kFile((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    fs::current_path(kBuild);
+    if (const char* pcKeep = std::getenv("DATASET_KEEP_FRAME"))
+        std::ofstream(pcKeep, std::ios::binary) << kFile;
+    fs::remove_all(kFolder);
+    ASSERT_GE(kFile.size(), 66u + 160u * 120u * 4u);
+    ASSERT_EQ(U32(kFile, 18), 160u);
+    auto Pixel = [&](int x, int yFromTop) { return U32(kFile, 66 + ((119 - yFromTop) * 160 + x) * 4) & 0xFFFFFF; };
+    auto Mean = [&](int y0, int y1, int iChannel) {
+        double d = 0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 40; x < 120; ++x, ++n)
+                d += (Pixel(x, y) >> (8 * iChannel)) & 0xFF;
+        return d / n;
+    };
+    // Top: the site's blue sky (blue well above red). Bottom middle: road and kart,
+    // nowhere near as blue.
+    EXPECT_GT(Mean(0, 15, 0), Mean(0, 15, 2) + 40) << "sky";
+    EXPECT_LT(Mean(90, 120, 0), Mean(90, 120, 2) + 30) << "track";
+}
+
+}  // namespace
