@@ -1,7 +1,8 @@
-# Runs the race viewer on every track layout of the data folder for a few frames, writing
-# each last frame as a picture. Fails on a viewer that fails or prints a load error.
+# Runs the race viewer on every track layout of the data folder (the short "-court" and
+# long "-long" layouts of the sites) for a few frames, writing each last frame as a
+# picture. Fails on a viewer that fails or prints a load error.
 #   cmake -DRACEVIEW=<program> -DDATA=<data folder> -DOUT=<picture folder> -P RunLayouts.cmake
-file(GLOB layouts RELATIVE ${DATA}/circuits ${DATA}/circuits/*.SECTO)
+file(GLOB layouts RELATIVE ${DATA}/circuits ${DATA}/circuits/*-court.SECTO ${DATA}/circuits/*-long.SECTO)
 if(NOT layouts)
   message(FATAL_ERROR "no track layouts in ${DATA}/circuits")
 endif()
