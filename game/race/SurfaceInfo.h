@@ -2,6 +2,9 @@
 // and the two contact records the physics reports for each kart.
 #pragma once
 
+// MAX_KARTS: the race's kart limit, one constant for the career and the physics.
+#include "game/career/CPilotProfile.h"
+
 #include "game/io/IKartContactListener.h"
 
 #include <cstdint>
@@ -25,7 +28,6 @@ enum SurfaceKind : int32_t {
 constexpr int32_t GROUND_KIND_NONE = 11;
 // Owner of track objects; karts own theirs by slot (0-7).
 constexpr int32_t SURFACE_OWNER_TRACK = 8;
-constexpr int MAX_KARTS = 8;
 
 struct SurfaceInfo {
     int32_t m_iOwner = SURFACE_OWNER_TRACK;

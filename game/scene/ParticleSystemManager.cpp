@@ -51,6 +51,9 @@ ParticleSystemManager::~ParticleSystemManager()
 
 ParticleSystemManager& ParticleSystemManager::Get()
 {
+    // The script manager that holds the constants is built first, so it outlives this
+    // manager, whose destruction at program exit removes them from it.
+    GetGlobalScriptManager();
     static ParticleSystemManager s_kManager;
     return s_kManager;
 }

@@ -618,9 +618,9 @@ TEST_F(DataSet, GridFrameShowsSkyAboveAndTrackBelow)
                 d += (Pixel(x, y) >> (8 * iChannel)) & 0xFF;
         return d / n;
     };
-    // Top: the site's blue sky (blue well above red). Bottom middle: road and kart,
-    // nowhere near as blue.
-    EXPECT_GT(Mean(0, 15, 0), Mean(0, 15, 2) + 40) << "sky";
+    // Upper middle, under the start gantry that crosses the top of the view: the site's
+    // blue sky (blue well above red). Bottom middle: road and kart, nowhere near as blue.
+    EXPECT_GT(Mean(22, 34, 0), Mean(22, 34, 2) + 40) << "sky";
     EXPECT_LT(Mean(90, 120, 0), Mean(90, 120, 2) + 30) << "track";
 }
 

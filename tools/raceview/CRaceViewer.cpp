@@ -1,0 +1,508 @@
+#include "tools/raceview/CRaceViewer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/render/NiCamera.h"
+#include "engine/render/NiFrustum.h"
+#include "engine/render/d3d/NiD3DRender.h"
+#include "game/career/CPilotProfile.h"
+#include "game/career/CTrackInfo.h"
+#include "game/scene/CTextureCache.h"
+#include "game/scene/KartSceneLinks.h"
+#include "game/scene/RaceEffects.h"
+#include "game/scene/RaceKartSet.h"
+#include "game/shell/CRenderSettings.h"
+#include "game/io/CSoundDriver.h"
+// The window layer after the engine headers: its GDI names clash with engine names.
+#include "game/io/CKartInputDriver.h"
+#include "platform/win32/Win32Window.h"
+
+namespace {
+
+constexpr const char* WINDOW_CLASS = "raceview";
+// The menu key map's back action, given to Escape (scan code 1).
+constexpr uint8_t ACTION_BACK = 10;
+constexpr uint8_t SCAN_ESCAPE = 1;
+
+bool g_bWindowClosed = false;
+
+LRESULT ViewerWindowProc(HWND hWnd, UINT uiMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (uiMessage == WM_CLOSE) {
+        DestroyWindow(hWnd);
+        return 0;
+    }
+    if (uiMessage == WM_DESTROY) {
+        g_bWindowClosed = true;
+        return 0;
+    }
+    return DefWindowProcA(hWnd, uiMessage, wParam, lParam);
+}
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+}  // namespace
+
+// Everything the viewer answers to the parts it puts together: the scene's context,
+// the sound driver's game context, the physics' listener and event sink, the karts'
+// links and the cameras' obstacle query.
+class CRaceViewer::Links : public IRaceSceneContext,
+                           public ISoundGameContext,
+                           public KartStateListener,
+                           public IPhysicsEventSink,
+                           public IKartSounds,
+                           public IKartPhysicsQuery,
+                           public IKartTextureCache,
+                           public ICameraQuery,
+                           public InputListener {
+public:
+    explicit Links(CRaceViewer& kViewer) : m_kViewer(kViewer)
+    {
+        m_kSettings.m_bFullScreen = false;
+        m_kSettings.m_b32Bits = true;
+        m_kSettings.m_iWidth = WIDTH;
+        m_kSettings.m_iHeight = HEIGHT;
+    }
+
+    // IRaceSceneContext
+    int GetWeather() const override { return m_kViewer.m_kOptions.m_iWeather; }
+    int GetTrackIndex() const override { return m_kViewer.m_iSite; }
+    bool IsLongLayout() const override { return m_kViewer.m_bLong; }
+    const CRenderSettings& GetRenderSettings() const override { return m_kSettings; }
+    const char* GetTracksFolder() const override { return TRACKS_FOLDER; }
+    bool IsRenderDriverPaused() const override { return false; }
+    int GetRaceKartCount() const override { return KART_COUNT; }
+    void BindListenerToCamera(NiCamera* pkCamera) const override
+    {
+        if (m_kViewer.m_pkSound)
+            m_kViewer.m_pkSound->SetListenerTarget(pkCamera);
+    }
+    void ReleaseKartSounds(int iKart) const override
+    {
+        if (m_kViewer.m_pkSound)
+            m_kViewer.m_pkSound->ReleaseKartSounds(iKart);
+    }
+
+    // ISoundGameContext
+    void* GetWindowHandle() override { return m_kViewer.m_hWnd; }
+    const char* GetMusicFolder() override { return nullptr; }
+    int GetWeather() override { return m_kViewer.m_kOptions.m_iWeather; }
+    int GetKartCategory() override { return m_kViewer.m_iClass; }
+    int GetKartCount() override { return KART_COUNT; }
+    bool GetKartFrame(int iSlot, SoundKartFrame& rFrame) override
+    {
+        if (iSlot < 0 || iSlot >= KART_COUNT || !m_kViewer.m_abHasFrame[static_cast<size_t>(iSlot)])
+            return false;
+        const CReplayFrame& f = m_kViewer.m_akFrames[static_cast<size_t>(iSlot)];
+        rFrame.fRpm = f.m_fRpm;
+        rFrame.fSpeed = f.m_fSpeed;
+        return true;
+    }
+    // The sound points of the track's environment file (position, scale, sample, style).
+    int GetSoundPointCount() override
+    {
+        const CTrackEnvironment& e = m_kViewer.m_kScene.GetEnvironment();
+        return std::min({e.m_kSoundPositions.GetCount(), e.m_kSoundScales.GetCount(),
+                         e.m_kSoundIndices.GetCount(), e.m_kSoundStyles.GetCount()});
+    }
+    bool GetSoundPoint(int iIndex, SoundPoint& rPoint) override
+    {
+        if (iIndex < 0 || iIndex >= GetSoundPointCount())
+            return false;
+        const CTrackEnvironment& e = m_kViewer.m_kScene.GetEnvironment();
+        const ScriptVec3& v = e.m_kSoundPositions[iIndex];
+        rPoint.kPosition = NiVec3(v[0], v[1], v[2]);
+        rPoint.fScale = e.m_kSoundScales[iIndex];
+        rPoint.iSampleId = e.m_kSoundIndices[iIndex];
+        rPoint.iStyle = e.m_kSoundStyles[iIndex];
+        return true;
+    }
+
+    // KartStateListener
+    void OnKartState(int iSlot, const CReplayFrame& kFrame) override
+    {
+        if (iSlot < 0 || iSlot >= KART_COUNT)
+            return;
+        m_kViewer.m_akFrames[static_cast<size_t>(iSlot)] = kFrame;
+        m_kViewer.m_abHasFrame[static_cast<size_t>(iSlot)] = true;
+    }
+
+    // IPhysicsEventSink: contacts to the sounds, skids to the wheel effects.
+    void OnKartCollision(int iSlot, const KartCollisionRecord& kRecord) override
+    {
+        if (m_kViewer.m_pkSound)
+            m_kViewer.m_pkSound->OnKartCollision(iSlot, kRecord);
+    }
+    void OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) override
+    {
+        if (m_kViewer.m_pkSound)
+            m_kViewer.m_pkSound->OnKartSkid(iSlot, kRecord);
+        CRaceScene& kScene = m_kViewer.m_kScene;
+        kScene.SetKartWheelEffect(1, kRecord.iSlipping != 0, iSlot, kRecord.iWheel, kRecord.fSlip);
+        // Dirt off the track, spray on a wet one.
+        const bool bDirt = kRecord.iSurfaceKind > 5 || m_kViewer.m_kOptions.m_iWeather == 2;
+        kScene.SetKartWheelEffect(2, bDirt, iSlot, kRecord.iWheel, kRecord.fSpinRatio);
+    }
+    void OnKartBumper(int iSlot, const KartWheelContactRecord& kRecord) override
+    {
+        if (m_kViewer.m_pkSound)
+            m_kViewer.m_pkSound->OnKartBumper(iSlot, kRecord);
+    }
+    void OnKartWheelEffect(int iSlot, float fLevel) override
+    {
+        m_kViewer.m_kScene.SetKartWheelEffect(0, fLevel > 0.0f, iSlot, 0, fLevel);
+    }
+
+    // IKartSounds
+    void AttachKartSounds(int iSlot, NiNode* pkKartRoot) override
+    {
+        if (m_kViewer.m_pkSound)
+            m_kViewer.m_pkSound->AttachKartSounds(iSlot, pkKartRoot);
+    }
+    void ReleaseKartSounds(int iSlot) override
+    {
+        if (m_kViewer.m_pkSound)
+            m_kViewer.m_pkSound->ReleaseKartSounds(iSlot);
+    }
+
+    // IKartPhysicsQuery
+    bool IsKartFrozen(int iSlot) const override { return m_kViewer.m_kPhysics.IsKartFrozen(iSlot); }
+
+    // IKartTextureCache
+    NiImage* GetTexture(const char* pcFileName) override { return CTextureCache::Get().GetTexture(pcFileName); }
+
+    // ICameraQuery: the physics keeps race cameras out of the scenery.
+    void SetFrustum(const NiFrustum& f) override
+    {
+        m_kViewer.m_kPhysics.SetCameraRadius({f.m_fLeft, f.m_fRight, f.m_fTop, f.m_fBottom, f.m_fNear, f.m_fFar});
+    }
+    NiVec3 CorrectEye(const NiVec3& kEye, const NiVec3& kTarget) override
+    {
+        double adEye[3] = {kEye.x, kEye.y, kEye.z};
+        const double adTarget[3] = {kTarget.x, kTarget.y, kTarget.z};
+        m_kViewer.m_kPhysics.AdjustCamera(adEye, adTarget);
+        return NiVec3(static_cast<float>(adEye[0]), static_cast<float>(adEye[1]), static_cast<float>(adEye[2]));
+    }
+
+    // InputListener: Escape ends the viewer.
+    void OnInputEvent(const InputEvent* pkEvent) override
+    {
+        if (pkEvent && pkEvent->action == ACTION_BACK && pkEvent->state == InputEvent::PRESSED)
+            m_bEscape = true;
+    }
+
+    CRaceViewer& m_kViewer;
+    CRenderSettings m_kSettings;
+    KartSceneLinks m_kKartLinks;
+    bool m_bEscape = false;
+};
+
+CRaceViewer::CRaceViewer(const RaceViewOptions& kOptions) : m_kOptions(kOptions)
+{
+    m_pkLinks = std::make_unique<Links>(*this);
+}
+
+CRaceViewer::~CRaceViewer()
+{
+    Close();
+}
+
+bool CRaceViewer::HasSound() const
+{
+    return m_pkSound && m_pkSound->IsAvailable();
+}
+
+bool CRaceViewer::Open(std::string& kError)
+{
+    // The site and layout of the stem, for the weather, the ground beside the track and
+    // the track's special cases; a stem outside the table is raced as site 0.
+    m_iSite = 0;
+    m_bLong = false;
+    m_iGroundKind = GetTrackInfo(0)->GroundKind;
+    for (int i = 0; i < TRACK_COUNT; ++i) {
+        const CTrackInfo* pkInfo = GetTrackInfo(i);
+        if (m_kOptions.m_kTrack == pkInfo->ShortStem || m_kOptions.m_kTrack == pkInfo->LongStem) {
+            m_iSite = i;
+            m_bLong = m_kOptions.m_kTrack == pkInfo->LongStem;
+            m_iGroundKind = pkInfo->GroundKind;
+        }
+    }
+    m_iClass = 0;
+    for (int c = KART_CATEGORY_COUNT - 1; c >= 0; --c) {
+        if (GetTrackInfo(m_iSite)->InCategory[c])
+            m_iClass = c;
+    }
+    const std::string kModel = "data/circuits/" + m_kOptions.m_kTrack + ".SECTO";
+    if (!std::filesystem::exists(kModel)) {
+        kError = "no track \"" + m_kOptions.m_kTrack + "\": " + kModel +
+                 " is missing (run from the build folder that holds data/)";
+        return false;
+    }
+    if (!CreateWindowAndDevice(kError))
+        return false;
+    return LoadRace(kError);
+}
+
+bool CRaceViewer::CreateWindowAndDevice(std::string& kError)
+{
+    static bool s_bRegistered = false;
+    if (!s_bRegistered) {
+        WNDCLASSA kClass{};
+        kClass.lpfnWndProc = ViewerWindowProc;
+        kClass.lpszClassName = WINDOW_CLASS;
+        RegisterClassA(&kClass);
+        s_bRegistered = true;
+    }
+    g_bWindowClosed = false;
+    RECT kRect{0, 0, WIDTH, HEIGHT};
+    const DWORD dwStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    AdjustWindowRect(&kRect, dwStyle, FALSE);
+    const std::string kCaption = "raceview - " + m_kOptions.m_kTrack;
+    m_hWnd = CreateWindowExA(0, WINDOW_CLASS, kCaption.c_str(), dwStyle, 0, 0, kRect.right - kRect.left,
+                             kRect.bottom - kRect.top, nullptr, nullptr, nullptr, nullptr);
+    if (!m_hWnd) {
+        kError = "the window cannot be created";
+        return false;
+    }
+    if (m_kOptions.IsWindowed()) {
+        ShowWindow(m_hWnd, SW_SHOW);
+        UpdateWindow(m_hWnd);
+    }
+    CRenderDevice* pkDevice = m_kScene.GetRenderDevice();
+    pkDevice->SetWidth(WIDTH);
+    pkDevice->SetHeight(HEIGHT);
+    pkDevice->SetFullScreen(0);
+    pkDevice->Set32BitColour(1);
+    pkDevice->Create(m_hWnd);
+    if (!pkDevice->GetRenderer()) {
+        kError = "the renderer cannot be created";
+        return false;
+    }
+    return true;
+}
+
+bool CRaceViewer::LoadRace(std::string& kError)
+{
+    Links& k = *m_pkLinks;
+    // Sound first: the karts hang their engine sounds on their nodes while they load. No
+    // sound device leaves the driver silent, which the race does not mind.
+    m_pkSound = std::make_unique<CSoundDriver>(&k);
+    if (m_pkSound->Start())
+        m_pkSound->Load();
+    m_pkSound->LoadRaceSounds();
+
+    m_pkInput = std::make_unique<CKartInputDriver>();
+    m_pkInput->SetGameWindow(nullptr, m_hWnd);
+    m_pkInput->SetActiveQuery([] { return true; });
+    if (m_pkInput->Start()) {
+        m_pkInput->SetKeyMap(InputKeyMap{{SCAN_ESCAPE, ACTION_BACK}}, InputEvent::KIND_KEYBOARD_2);
+        m_pkInput->AddListener(&k, InputEvent::KIND_KEYBOARD_2);
+        m_pkInput->Resume();
+        m_kPhysics.SetInput(m_pkInput.get());
+    }
+
+    m_kScene.SetContext(&k);
+    k.m_kKartLinks.pkTextures = &k;
+    k.m_kKartLinks.pkPhysics = &k;
+    k.m_kKartLinks.pkSounds = &k;
+    k.m_kKartLinks.pkSettings = &k.m_kSettings;
+    k.m_kKartLinks.iKartClass = m_iClass;
+    m_kScene.SetKartSet(CreateRaceKartSet(m_kScene, k.m_kKartLinks));
+    InstallRaceEffects(m_kScene);
+    m_kScene.SetTrackPath((std::string(TRACKS_FOLDER) + m_kOptions.m_kTrack).c_str());
+    m_kScene.SetKartCount(KART_COUNT);
+    m_bSceneLoading = true;
+    // Eight karts of the site's first class, each in a colour of its own with its number.
+    for (int i = 0; i < KART_COUNT; ++i) {
+        CPilotProfile kPilot;
+        kPilot.TypeSkin = i;
+        m_kScene.SetKartEntry(i, GetKartModelPath(m_iClass, 0).c_str(), kPilot.GetKartSkinPath(m_iClass).c_str(),
+                              kPilot.GetPilotSkinPath(m_iClass).c_str(), i + 1, m_iClass);
+    }
+    if (!m_kScene.Load()) {
+        kError = "the race scene cannot load the track \"" + m_kOptions.m_kTrack + "\" with its karts";
+        return false;
+    }
+    m_kScene.GetCameraManager()->SetCameraQuery(&k);
+    m_kScene.Start();
+    NiNode* pkRoot = m_kScene.GetRenderDevice()->GetSceneRoot();
+    // Every kart on its grid place.
+    for (int i = 0; i < m_kScene.GetKartCount(); ++i) {
+        const NiVec3 kAt = m_kScene.GetGridPosition(i);
+        m_kScene.SetKartPosition(i, kAt.x, kAt.y, kAt.z);
+        m_kScene.SetKartRotation(i, m_kScene.GetGridRotation(i));
+    }
+    pkRoot->UpdateSubtree(0.0f);
+    m_kScript.LoadLine(pkRoot);
+
+    CPhysicsRaceSetup kSetup;
+    kSetup.m_pkSceneRoot = pkRoot;
+    kSetup.m_iKartCount = KART_COUNT;
+    kSetup.m_iWeather = m_kOptions.m_iWeather;
+    kSetup.m_iTrackIndex = m_iSite;
+    kSetup.m_bLongLayout = m_bLong;
+    kSetup.m_iGroundKind = m_iGroundKind;
+    kSetup.m_iCategory = m_iClass;
+    kSetup.m_kTrackPath = std::string(TRACKS_FOLDER) + m_kOptions.m_kTrack;
+    kSetup.m_kShadowLight = m_kScene.GetSunPosition();
+    for (int i = 0; i < m_kScene.GetKartCount() && i < KART_COUNT; ++i) {
+        std::array<NiVec3, 4> akWheels;
+        m_kScene.GetKartWheelPositions(i, akWheels.data());
+        bool bAny = false;
+        for (const NiVec3& v : akWheels)
+            bAny = bAny || v.SqrLength() > 0.0f;
+        if (!bAny)
+            break;  // the kart set gives no wheels: the physics' own
+        kSetup.m_kWheelPositions.push_back(akWheels);
+    }
+    // The physics writes each kart's shadow corners where the kart set draws them from.
+    if (auto* pkKarts = dynamic_cast<CRaceKartSet*>(m_kScene.GetKartSet())) {
+        for (int i = 0; i < KART_COUNT; ++i)
+            kSetup.m_kShadowQuads.push_back(pkKarts->GetShadowQuad(i));
+    }
+    m_kPhysics.SetLinker(static_cast<IPhysicsEventSink*>(&k));
+    m_kPhysics.SetKartStateListener(&k);
+    if (!m_kPhysics.Start(kSetup, kError) || !m_kPhysics.Load(kError))
+        return false;
+    m_kPhysics.SetKartStateListener(&k);
+    // Kart 0 is released; the others wait on the grid with their rear wheels held, as at
+    // a start (a grid on a slope would let them roll).
+    m_kPhysics.EnableKarts(true);
+    for (int i = 1; i < KART_COUNT; ++i) {
+        if (CKartPhysics* pkKart = m_kPhysics.GetKart(i))
+            pkKart->SetHeld(true);
+    }
+    for (int i = 0; i < KART_COUNT; ++i) {
+        if (CKartPhysics* pkKart = m_kPhysics.GetKart(i)) {
+            m_akFrames[static_cast<size_t>(i)] = pkKart->GetFrame();
+            m_abHasFrame[static_cast<size_t>(i)] = true;
+        }
+    }
+    m_pkSound->StartAmbientSounds();
+    m_bLoaded = true;
+    return true;
+}
+
+void CRaceViewer::Step()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point t0 = Clock::now();
+    if (CKartPhysics* pkKart = m_kPhysics.GetKart(0)) {
+        // A kart standing still for a while (in a wall, off the track) is put back onto
+        // the line, as the player's back-on-line key does.
+        const CReplayFrame& kFrame = m_akFrames[0];
+        m_fStuckTime = kFrame.m_kVelocity.Length() < STUCK_SPEED ? m_fStuckTime + FRAME_TIME : 0.0f;
+        NiVec3 kAt;
+        NiQuat kFacing;
+        if (m_fStuckTime > STUCK_TIME && m_kScript.GetReturnPose(kFrame.m_kPosition, kAt, kFacing)) {
+            CReplayFrame kReturn = kFrame;
+            kReturn.Reset();
+            kReturn.m_kPosition = kAt;
+            kReturn.m_kRotation = kFacing;
+            pkKart->Reset(kReturn, true);
+            m_fStuckTime = 0.0f;
+            ++m_iReturns;
+        }
+        InputEvent akEvents[2];
+        CScriptedInput::MakeEvents(m_kScript.Steer(m_akFrames[0]), akEvents);
+        for (const InputEvent& e : akEvents)
+            pkKart->OnInputEvent(&e);
+    }
+    m_kPhysics.Update(FRAME_TIME);
+    const Clock::time_point t1 = Clock::now();
+
+    for (int i = 0; i < KART_COUNT; ++i) {
+        if (m_abHasFrame[static_cast<size_t>(i)])
+            m_kScene.ApplyKartFrame(i, m_akFrames[static_cast<size_t>(i)]);
+    }
+    if (m_pkInput && m_pkInput->HasStarted())
+        m_pkInput->Update(FRAME_TIME);
+    if (m_pkSound)
+        m_pkSound->Update(FRAME_TIME);
+    m_kScene.Update(FRAME_TIME);
+    const Clock::time_point t2 = Clock::now();
+    m_kScene.Render();
+    const Clock::time_point t3 = Clock::now();
+
+    m_kTimes.m_dPhysics += Seconds(t0, t1);
+    m_kTimes.m_dScene += Seconds(t1, t2);
+    m_kTimes.m_dRender += Seconds(t2, t3);
+    ++m_kTimes.m_iFrames;
+}
+
+bool CRaceViewer::RunFrame()
+{
+    MSG kMessage;
+    while (PeekMessageA(&kMessage, nullptr, 0, 0, PM_REMOVE)) {
+        if (kMessage.message == WM_QUIT)
+            g_bWindowClosed = true;
+        TranslateMessage(&kMessage);
+        DispatchMessageA(&kMessage);
+    }
+    if (g_bWindowClosed || m_pkLinks->m_bEscape || !m_bLoaded)
+        return false;
+    Step();
+    return true;
+}
+
+bool CRaceViewer::RunFrameAndWriteShot(const std::string& kFile, std::string& kError)
+{
+    m_kScene.RequestScreenshot();
+    if (!RunFrame()) {
+        kError = "the race is not running";
+        return false;
+    }
+    const std::string& kShot = m_kScene.GetLastScreenshot();
+    if (kShot.empty()) {
+        kError = "the frame could not be captured (is the Screenshots folder full?)";
+        return false;
+    }
+    // The scene writes into its screenshot folder; the picture moves to the name asked for.
+    std::string kFrom = kShot;
+    for (char& c : kFrom)
+        if (c == '\\')
+            c = '/';
+    std::error_code kCode;
+    std::filesystem::rename(kFrom, kFile, kCode);
+    if (kCode) {
+        kCode.clear();
+        std::filesystem::copy_file(kFrom, kFile, std::filesystem::copy_options::overwrite_existing, kCode);
+        std::filesystem::remove(kFrom);
+    }
+    if (kCode) {
+        kError = "cannot write \"" + kFile + "\": " + kCode.message();
+        return false;
+    }
+    std::filesystem::remove("Screenshots", kCode);  // only when it is left empty
+    return true;
+}
+
+void CRaceViewer::Close()
+{
+    // A scene whose load failed half-way is unloaded too.
+    m_kPhysics.Stop();
+    if (m_bSceneLoading)
+        m_kScene.Unload();
+    m_bSceneLoading = false;
+    m_bLoaded = false;
+    if (m_pkSound) {
+        m_pkSound->Stop();
+        m_pkSound.reset();
+    }
+    if (m_pkInput) {
+        m_pkInput->RemoveListener(m_pkLinks.get());
+        m_pkInput->Stop();
+        m_kPhysics.SetInput(static_cast<InputDriver*>(nullptr), nullptr);
+        m_pkInput.reset();
+    }
+    m_kScene.GetRenderDevice()->ReleaseRenderer();
+    if (m_hWnd && !g_bWindowClosed)
+        DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+}

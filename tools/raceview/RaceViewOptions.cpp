@@ -1,0 +1,81 @@
+#include "tools/raceview/RaceViewOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+const char* const RACEVIEW_USAGE =
+    "usage: raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]\n"
+    "  Drives kart 0 along the racing line of the track \"data/circuits/STEM\" with seven karts\n"
+    "  standing on the grid, run from the build folder that holds data/.\n"
+    "  --track STEM    the layout's file stem (default typique-court)\n"
+    "  --weather W     0 sunny, 1 moderate, 2 rain (default 0)\n"
+    "  --frames N      frames to run (default 600)\n"
+    "  --shot OUT.bmp  runs offscreen and writes the last frame as a BMP\n"
+    "  --bench         runs offscreen: 60 warm-up frames, then N frames timed\n";
+
+namespace {
+
+bool ReadInt(const char* pcText, long lLow, long lHigh, int& iOut)
+{
+    if (!pcText || !*pcText)
+        return false;
+    char* pcEnd = nullptr;
+    errno = 0;
+    const long l = std::strtol(pcText, &pcEnd, 10);
+    if (errno != 0 || *pcEnd != '\0' || l < lLow || l > lHigh)
+        return false;
+    iOut = static_cast<int>(l);
+    return true;
+}
+
+}  // namespace
+
+bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kOptions, std::string& kError)
+{
+    for (int i = 0; i < argc; ++i) {
+        const std::string kArg = argv[i];
+        const bool bHasValue = i + 1 < argc;
+        const char* pcValue = bHasValue ? argv[i + 1] : nullptr;
+        if (kArg == "--bench") {
+            kOptions.m_bBench = true;
+        } else if (kArg == "--help" || kArg == "-h") {
+            kOptions.m_bHelp = true;
+        } else if (kArg == "--track" || kArg == "--weather" || kArg == "--frames" || kArg == "--shot") {
+            if (!bHasValue) {
+                kError = kArg + " needs a value";
+                return false;
+            }
+            ++i;
+            if (kArg == "--track") {
+                // A stem names a file of the tracks folder, never a path elsewhere.
+                if (!*pcValue || std::strpbrk(pcValue, "/\\") || std::strcmp(pcValue, "..") == 0 ||
+                    std::strcmp(pcValue, ".") == 0) {
+                    kError = std::string("--track takes a file stem of data/circuits, not \"") + pcValue + "\"";
+                    return false;
+                }
+                kOptions.m_kTrack = pcValue;
+            } else if (kArg == "--weather") {
+                if (!ReadInt(pcValue, 0, 2, kOptions.m_iWeather)) {
+                    kError = std::string("--weather takes 0, 1 or 2, not \"") + pcValue + "\"";
+                    return false;
+                }
+            } else if (kArg == "--frames") {
+                if (!ReadInt(pcValue, 1, 1000000, kOptions.m_iFrames)) {
+                    kError = std::string("--frames takes a count from 1 to 1000000, not \"") + pcValue + "\"";
+                    return false;
+                }
+            } else {
+                if (!*pcValue) {
+                    kError = "--shot needs a file name";
+                    return false;
+                }
+                kOptions.m_kShot = pcValue;
+            }
+        } else {
+            kError = "unknown argument \"" + kArg + "\"";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+// The race viewer's command line:
+//   raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]
+#pragma once
+
+#include <string>
+
+struct RaceViewOptions {
+    std::string m_kTrack = "typique-court";  // the short layout of site 0
+    int m_iWeather = 0;
+    int m_iFrames = 600;
+    std::string m_kShot;  // the BMP the last frame is written to (empty: none)
+    bool m_bBench = false;
+    bool m_bHelp = false;
+
+    // Whether the race is shown in a window (neither a picture nor figures are asked for).
+    bool IsWindowed() const { return m_kShot.empty() && !m_bBench; }
+};
+
+// Reads the arguments after the program name. False with the reason for an unknown
+// argument, a missing value, or a value out of range (weather 0-2, frames 1-1000000, a
+// stem that is not a plain file name).
+bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kOptions, std::string& kError);
+
+extern const char* const RACEVIEW_USAGE;

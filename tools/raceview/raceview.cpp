@@ -1,0 +1,110 @@
+// raceview: drives a race of eight karts on one of the generated tracks and shows it in a
+// window, writes its last frame as a picture, or prints how long its frames take.
+//
+//   raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]
+//
+// Run it from the build folder that holds data/.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/sound/NiSoundRegistration.h"
+#include "platform/win32/Win32Debug.h"
+#include "tools/raceview/CRaceViewer.h"
+
+namespace {
+
+constexpr int WARM_UP_FRAMES = 60;
+
+void PrintBenchmark(const RaceViewOptions& kOptions, const RaceViewTimes& t)
+{
+    const double dTotal = t.m_dScene + t.m_dPhysics + t.m_dRender;
+    const double n = t.m_iFrames > 0 ? t.m_iFrames : 1;
+    std::printf("%s weather %d, %d frames at %dx%d, 8 karts: %.1f fps; per frame %.2f ms: "
+                "scene update %.2f ms, physics %.2f ms, rendering %.2f ms\n",
+                kOptions.m_kTrack.c_str(), kOptions.m_iWeather, t.m_iFrames, CRaceViewer::WIDTH,
+                CRaceViewer::HEIGHT, dTotal > 0.0 ? t.m_iFrames / dTotal : 0.0, 1000.0 * dTotal / n,
+                1000.0 * t.m_dScene / n, 1000.0 * t.m_dPhysics / n, 1000.0 * t.m_dRender / n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    RaceViewOptions kOptions;
+    std::string kError;
+    if (!ParseRaceViewOptions(argc - 1, argv + 1, kOptions, kError)) {
+        std::fprintf(stderr, "raceview: %s\n%s", kError.c_str(), RACEVIEW_USAGE);
+        return 2;
+    }
+    if (kOptions.m_bHelp) {
+        std::fputs(RACEVIEW_USAGE, stdout);
+        return 0;
+    }
+    // Pictures and figures are made offscreen, whatever display there is.
+    if (!kOptions.IsWindowed())
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Only the debug lines that report a fault: load errors, renderer errors and warnings.
+    KartSetDebugOutputSink([](const char* pcText) {
+        if (std::strstr(pcText, "ERROR") || (std::strstr(pcText, "WARNING") && !std::strstr(pcText, "benign")))
+            std::fputs(pcText, stderr);
+    });
+    NiRegisterAllEngineClasses();
+    NiRegisterSoundClasses();
+
+    CRaceViewer kViewer(kOptions);
+    if (!kViewer.Open(kError)) {
+        std::fprintf(stderr, "raceview: %s\n", kError.c_str());
+        return 1;
+    }
+    if (kOptions.m_bBench) {
+        for (int i = 0; i < WARM_UP_FRAMES; ++i)
+            kViewer.RunFrame();
+        kViewer.ResetTimes();
+    }
+    const int iLast = kOptions.m_kShot.empty() ? kOptions.m_iFrames : kOptions.m_iFrames - 1;
+    // In a window the race runs in real time: each frame stands for a sixtieth of a second.
+    using Clock = std::chrono::steady_clock;
+    const auto kFrame = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(CRaceViewer::FRAME_TIME));
+    Clock::time_point kNext = Clock::now();
+    // How kart 0 keeps to the racing line, for the benchmark's second line.
+    float fDriven = 0.0f, fFurthest = 0.0f;
+    NiVec3 kLast = kViewer.GetKartFrame(0).m_kPosition;
+    for (int i = 0; i < iLast; ++i) {
+        if (!kViewer.RunFrame())
+            break;
+        if (kOptions.m_bBench) {
+            const NiVec3 kNow = kViewer.GetKartFrame(0).m_kPosition;
+            fDriven += (kNow - kLast).Length();
+            kLast = kNow;
+            if (kViewer.GetScript().HasLine())
+                fFurthest = std::max(fFurthest, kViewer.GetScript().DistanceToLine(kNow));
+        }
+        if (kOptions.IsWindowed()) {
+            kNext += kFrame;
+            std::this_thread::sleep_until(kNext);
+        }
+    }
+    int iExit = 0;
+    if (!kOptions.m_kShot.empty() && !kViewer.RunFrameAndWriteShot(kOptions.m_kShot, kError)) {
+        std::fprintf(stderr, "raceview: %s\n", kError.c_str());
+        iExit = 1;
+    }
+    if (kOptions.m_bBench) {
+        PrintBenchmark(kOptions, kViewer.GetTimes());
+        if (kViewer.GetScript().HasLine())
+            std::printf("kart 0: %.0f m driven, %d racing-line nodes passed, at most %.1f m off the line, "
+                        "put back onto it %d times\n",
+                        fDriven, kViewer.GetScript().GetNodesTravelled(), fFurthest, kViewer.GetReturnCount());
+        else
+            std::printf("kart 0: %.0f m driven; the track has no racing line\n", fDriven);
+    }
+    kViewer.Close();
+    return iExit;
+}

@@ -1,0 +1,208 @@
+// The race viewer on the build's generated data, drawn through GL: its pictures show the
+// sky, the track, the kerbs and the karts. Each is shown by hiding it and finding the
+// picture changed where it was (the data's colours are the data builder's to choose);
+// the sky by its colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/render/NiCamera.h"
+#include "engine/sound/NiSoundRegistration.h"
+#include "game/io/CSoundDriver.h"
+#include "game/scene/SceneGraphHelpers.h"
+#include "platform/win32/Win32Debug.h"
+#include "tools/raceview/CRaceViewer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+
+    bool Load(const std::string& kFile) {
+        std::ifstream kIn(kFile, std::ios::binary);
+        std::vector<uint8_t> d((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+        if (d.size() < 54) return false;
+        auto U32 = [&](size_t i) { return d[i] | d[i + 1] << 8 | d[i + 2] << 16 | uint32_t(d[i + 3]) << 24; };
+        const uint32_t uiOffset = U32(10);
+        w = static_cast<int32_t>(U32(18));
+        const int32_t iHeight = static_cast<int32_t>(U32(22));
+        h = std::abs(iHeight);
+        const int iBytes = (d[28] | d[29] << 8) / 8;
+        if (w <= 0 || h <= 0 || iBytes < 3) return false;
+        const size_t uiRow = (static_cast<size_t>(w) * iBytes + 3) & ~size_t(3);
+        if (uiOffset + uiRow * h > d.size()) return false;
+        rgb.assign(static_cast<size_t>(w) * h, 0);
+        for (int y = 0; y < h; ++y) {
+            const size_t uiSource = uiOffset + uiRow * (iHeight > 0 ? h - 1 - y : y);
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &d[uiSource + static_cast<size_t>(x) * iBytes];
+                rgb[static_cast<size_t>(y) * w + x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            }
+        }
+        return true;
+    }
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * w + x]; }
+};
+
+int Difference(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int s : {0, 8, 16}) d += std::abs(int((a >> s) & 255) - int((b >> s) & 255));
+    return d;
+}
+
+// Pixels of the rectangle (clipped to the picture) that differ clearly between a and b.
+int Changed(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(a.h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(a.w, x1); ++x)
+            if (Difference(a.At(x, y), b.At(x, y)) > 30) ++n;
+    return n;
+}
+
+class RaceViewerPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NiRegisterAllEngineClasses();
+        NiRegisterSoundClasses();
+        KartSetDebugOutputSink([this](const char* pc) {
+            if (std::strstr(pc, "LOAD ERROR")) m_kErrors.push_back(pc);
+        });
+        m_kFolder = fs::temp_directory_path() / ("raceview_pictures_" + std::to_string(::getpid()));
+        fs::create_directories(m_kFolder);
+    }
+    void TearDown() override {
+        KartSetDebugOutputSink(nullptr);
+        fs::remove_all(m_kFolder);
+    }
+    Picture Shot(CRaceViewer& kViewer, const char* pcName) {
+        const std::string kFile = (m_kFolder / pcName).string();
+        std::string kError;
+        Picture k;
+        EXPECT_TRUE(kViewer.RunFrameAndWriteShot(kFile, kError)) << kError;
+        EXPECT_TRUE(k.Load(kFile)) << kFile;
+        return k;
+    }
+    // Hides (or shows again) every object below the scene root whose name holds the text.
+    static int Hide(CRaceViewer& kViewer, NiAVObject* pkRoot, const char* pcText, bool bHide) {
+        int n = 0;
+        if (!pkRoot) return 0;
+        if (pkRoot->GetNameText() && std::strstr(pkRoot->GetNameText(), pcText)) {
+            pkRoot->SetAppCulledFlag(bHide);
+            return 1;
+        }
+        if (NiNode* pkNode = NiCastTo<NiNode>(pkRoot))
+            for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) n += Hide(kViewer, pkNode->GetChildAt(i), pcText, bHide);
+        return n;
+    }
+
+    fs::path m_kFolder;
+    std::vector<std::string> m_kErrors;
+};
+
+// The layout stems of the build's data folder.
+std::vector<std::string> Layouts() {
+    std::vector<std::string> k;
+    std::error_code kCode;
+    for (const auto& e : fs::directory_iterator("data/circuits", kCode))
+        if (e.path().extension() == ".SECTO") k.push_back(e.path().stem().string());
+    std::sort(k.begin(), k.end());
+    return k;
+}
+
+TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndKartZeroDrivesOff) {
+    const std::vector<std::string> kLayouts = Layouts();
+    ASSERT_FALSE(kLayouts.empty()) << "no layouts in " << fs::current_path() / "data/circuits";
+    const std::string kTrack = "typique-court";
+    if (std::find(kLayouts.begin(), kLayouts.end(), kTrack) == kLayouts.end())
+        GTEST_SKIP() << "the data set has no generated layouts";
+    RaceViewOptions kOptions;
+    kOptions.m_kTrack = kTrack;
+    kOptions.m_kShot = "shot.bmp";
+    CRaceViewer kViewer(kOptions);
+    std::string kError;
+    ASSERT_TRUE(kViewer.Open(kError)) << kError;
+    // Seen from behind the last kart of the grid, every kart stands in view ahead.
+    CCameraManager* pkCameras = kViewer.GetScene().GetCameraManager();
+    pkCameras->SetTargetKart(CRaceViewer::KART_COUNT - 1);
+    kViewer.GetPhysics().SetPaused(true);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(kViewer.RunFrame());
+    const Picture kAll = Shot(kViewer, "all.bmp");
+    ASSERT_EQ(kAll.w, CRaceViewer::WIDTH);
+    ASSERT_EQ(kAll.h, CRaceViewer::HEIGHT);
+    // Only the clouds drift between two frames.
+    EXPECT_LT(Changed(kAll, Shot(kViewer, "again.bmp"), 0, 0, kAll.w, kAll.h), kAll.w * kAll.h / 100);
+
+    // Sky: blue over most of the upper fifth (clouds white), in sunny weather.
+    int iSky = 0;
+    for (int y = 0; y < kAll.h / 5; ++y)
+        for (int x = 0; x < kAll.w; ++x) {
+            const uint32_t v = kAll.At(x, y);
+            const int r = v >> 16 & 255, g = v >> 8 & 255, b = v & 255;
+            if ((b > r + 40 && b > g) || (r > 200 && g > 200 && b > 200)) ++iSky;
+        }
+    EXPECT_GT(iSky, kAll.w * kAll.h / 5 * 3 / 4) << "no sky";
+
+    // Track: the lower half changes without the track's sections.
+    NiNode* pkRoot = kViewer.GetScene().GetRenderDevice()->GetSceneRoot();
+    ASSERT_GT(Hide(kViewer, pkRoot, "Section", true), 0);
+    const Picture kNoTrack = Shot(kViewer, "notrack.bmp");
+    Hide(kViewer, pkRoot, "Section", false);
+    EXPECT_GT(Changed(kAll, kNoTrack, 0, kAll.h / 2, kAll.w, kAll.h), kAll.w * kAll.h / 2 / 4) << "no track";
+
+    // Kerbs: the red and white strips at the bends change the picture when hidden.
+    ASSERT_GT(Hide(kViewer, pkRoot, "kerb", true), 0);
+    const Picture kNoKerbs = Shot(kViewer, "nokerbs.bmp");
+    Hide(kViewer, pkRoot, "kerb", false);
+    EXPECT_GT(Changed(kAll, kNoKerbs, 0, 0, kAll.w, kAll.h), 200) << "no kerbs";
+
+    // Karts: each kart in view changes the picture round its place when it is hidden.
+    NiCamera* pkCamera = kViewer.GetScene().GetRenderDevice()->GetCamera();
+    ASSERT_EQ(kViewer.GetScene().GetKartCount(), CRaceViewer::KART_COUNT);
+    int iSeen = 0;
+    for (int i = 0; i < kViewer.GetScene().GetKartCount(); ++i) {
+        NiNode* pkKart = kViewer.GetScene().GetKartNode(i);
+        float fX = 0.0f, fY = 0.0f;
+        if (!pkKart || !pkCamera->WorldToScreen(pkKart->m_worldTranslate, fX, fY)) continue;
+        const int x = static_cast<int>(fX * kAll.w), y = static_cast<int>((1.0f - fY) * kAll.h);
+        if (x < 0 || x >= kAll.w || y < 0 || y >= kAll.h) continue;
+        pkKart->SetAppCulledFlag(true);
+        const Picture kNoKart = Shot(kViewer, "nokart.bmp");
+        pkKart->SetAppCulledFlag(false);
+        // A kart behind another one may not show.
+        if (Changed(kAll, kNoKart, x - 12, y - 12, x + 12, y + 12) > 20) ++iSeen;
+    }
+    EXPECT_GE(iSeen, CRaceViewer::KART_COUNT - 3) << "karts in view";
+
+    // The track's sound points play where there is sound (the null device counts).
+    if (kViewer.HasSound()) {
+        const CTrackEnvironment& e = kViewer.GetScene().GetEnvironment();
+        EXPECT_EQ(static_cast<int>(kViewer.GetSoundDriver()->GetAmbientEmitters().size()),
+                  e.m_kSoundPositions.GetCount());
+    }
+
+    // Kart 0 drives off along the racing line, the camera behind it.
+    ASSERT_TRUE(kViewer.GetScript().HasLine());
+    pkCameras->SetTargetKart(0);
+    kViewer.GetPhysics().SetPaused(false);
+    const NiVec3 kStart = kViewer.GetKartFrame(0).m_kPosition;
+    for (int i = 0; i < 240; ++i) ASSERT_TRUE(kViewer.RunFrame());
+    const NiVec3 kNow = kViewer.GetKartFrame(0).m_kPosition;
+    EXPECT_GT((kNow - kStart).Length(), 15.0f);
+    EXPECT_GT(kViewer.GetScript().GetNodesTravelled(), 0);
+    EXPECT_LT(kViewer.GetScript().DistanceToLine(kNow), 4.0f);
+    for (int i = 1; i < CRaceViewer::KART_COUNT; ++i)  // the others stand on the grid
+        EXPECT_LT((kViewer.GetKartFrame(i).m_kPosition - kViewer.GetScene().GetGridPosition(i)).Length(), 1.0f) << i;
+    kViewer.Close();
+    EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
+}
+
+}  // namespace
