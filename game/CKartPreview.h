@@ -2,17 +2,16 @@
 // pilot, with their textures from the texture cache.
 #pragma once
 
-#include "game/ProgramKartLinks.h"
 #include "game/scene/CMenuKartModels.h"
+#include "game/scene/CTextureCache.h"
 #include "game/shell/GameLinks.h"
 
 class CKartPreview : public IKartPreview {
 public:
-    CKartPreview() : m_kModels(&m_kTextures) {}
+    CKartPreview() : m_kModels(&CTextureCache::Get()) {}
     void AttachReflections() override { m_kModels.AttachReflections(); }
     CMenuKartModels& GetModels() { return m_kModels; }
 
 private:
-    CTextureCacheLink m_kTextures;
     CMenuKartModels m_kModels;
 };

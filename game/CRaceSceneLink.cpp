@@ -9,6 +9,7 @@
 #include "game/scene/CKartVisual.h"
 #include "game/scene/RaceEffects.h"
 #include "game/scene/RaceKartSet.h"
+#include "game/scene/CTextureCache.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"
 #include "game/shell/InputEvent.h"
@@ -16,9 +17,7 @@
 
 CRaceSceneLink::CRaceSceneLink() : m_pkScene(std::make_unique<CRaceScene>()) {
     m_pkScene->SetContext(this);
-    m_kKartLinks.pkTextures = &m_kTextures;
-    m_kKartLinks.pkPhysics = &m_kPhysicsQuery;
-    m_kKartLinks.pkSounds = &m_kSounds;
+    m_kKartLinks.pkTextures = &CTextureCache::Get();
     m_kKartLinks.pkEvents = &m_kEvents;
 }
 
@@ -28,12 +27,12 @@ CRaceSceneLink::~CRaceSceneLink() {
 
 void CRaceSceneLink::SetSoundDriver(CSoundDriver* pkSound) {
     m_pkSound = pkSound;
-    m_kSounds.SetSound(pkSound);
+    m_kKartLinks.pkSounds = pkSound;
 }
 
 void CRaceSceneLink::SetPhysicsDriver(CGamePhysicsDriver* pkPhysics) {
     m_pkPhysics = pkPhysics;
-    m_kPhysicsQuery.SetPhysics(pkPhysics);
+    m_kKartLinks.pkPhysics = pkPhysics;
 }
 
 void CRaceSceneLink::InstallSceneParts() {

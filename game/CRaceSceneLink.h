@@ -121,9 +121,6 @@ private:
     bool m_bHasSetup = false;
     bool m_bPartsInstalled = false;
     bool m_bRaceLoaded = false;
-    CTextureCacheLink m_kTextures;
-    CPhysicsKartQuery m_kPhysicsQuery;
-    CSoundKartLink m_kSounds;
     CFlowKartEvents m_kEvents;
     KartSceneLinks m_kKartLinks;
     CKartVisual* m_pkGhost = nullptr;
