@@ -93,6 +93,15 @@ bool WriteParticleTextures(const std::string& kParticleFolder, const std::string
     for (const std::string& kName : ParticleTextureNames(kParticleFolder)) {
         std::string kRelative = kName;
         std::replace(kRelative.begin(), kRelative.end(), '\\', '/');
+        // A name from a particle file stays inside the base folder.
+        const std::filesystem::path kPathInFile(kRelative);
+        const bool bOutside = kPathInFile.is_absolute() || kPathInFile.has_root_name() ||
+                              std::any_of(kPathInFile.begin(), kPathInFile.end(),
+                                          [](const std::filesystem::path& e) { return e == ".."; });
+        if (bOutside) {
+            std::fprintf(stderr, "particle texture \"%s\": names a place outside the data folder\n", kName.c_str());
+            continue;
+        }
         const std::filesystem::path kPath = std::filesystem::path(kBaseFolder) / kRelative;
         const std::string kExtension = Lower(kPath.extension().string());
         if (kExtension != ".tga" && kExtension != ".nif") {
