@@ -6,14 +6,13 @@
 #include "engine/core/NiTextureModeProperty.h"
 #include "engine/core/NiZBufferProperty.h"
 #include "engine/render/NiRender.h"
+#include "engine/render/d3d/NiD3DRender.h"
 #include "game/scene/CRaceCamera.h"
 #include "game/scene/CTextureModeSwitcher.h"
 #include "platform/win32/Crt.h"
 
 namespace {
 
-// The renderer's capability bit of a true-colour device.
-constexpr uint32_t TRUE_COLOUR_DEVICE = 256;
 // A random integer 0..32767 times this gives a phase from 0 to 3.
 constexpr float PHASE_SCALE = 0.00009155553f;
 constexpr float SPIN_PER_UNIT = 0.06f;
@@ -92,7 +91,7 @@ NiBillboardNode* CTrackBillboards::AddBillboard(NiNode* pkModel)
 
 void CTrackBillboards::Finish()
 {
-    if (m_pkRenderer && !(m_pkRenderer->GetCapabilityFlags() & TRUE_COLOUR_DEVICE)) {
+    if (m_pkRenderer && !(m_pkRenderer->GetCapabilityFlags() & NiD3DRender::CAPS_TRUE_COLOUR)) {
         CTextureModeSwitcher kSwitcher(m_spRoot);
         kSwitcher.SwitchSubtree(m_spRoot, NiImage::TEX_RGBA5551, NiImage::TEX_RGBA8888);
     }
