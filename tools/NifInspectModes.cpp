@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/NiEngineRegistration.h"
 #include "engine/core/NiImageFile.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRawImageData.h"
@@ -38,8 +37,6 @@ int Usage() {
 // ------------------------------------------------------------------ --image
 
 int RunImage(const char* pcOut, const char* pcIn) {
-    // A ".nif" image is a scene file holding the pixel data: its classes must be known.
-    NiRegisterAllEngineClasses();
     NiRef<NiRawImageData> spRaw = new NiRawImageData;
     if (!NiLoadImageFile(pcIn, spRaw) || !spRaw->GetPixels()) {
         std::fprintf(stderr, "nifinspect: %s: the image cannot be read\n", pcIn);
@@ -116,7 +113,6 @@ struct RenderRun {
 };
 
 int RunRender(const char* pcOut, const char* pcIn, uint32_t uiW, uint32_t uiH) {
-    NiRegisterAllEngineClasses();
     RenderRun kRun;
     WNDCLASSA kClass{};
     kClass.lpfnWndProc = WindowProc;

@@ -259,6 +259,8 @@ int Fail(const char* pcPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every mode reads scene files (images too may be stored as one).
+    NiRegisterAllEngineClasses();
     if (int iStatus = RunNifInspectMode(argc, argv); iStatus >= 0) return iStatus;
     bool bBrief = false;
     const char* pcPath = nullptr;
@@ -277,7 +279,6 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    NiRegisterAllEngineClasses();
     NiStream kStream;
     std::vector<uint8_t> kBytes;
     if (!ReadBytes(pcPath, kBytes)) {
