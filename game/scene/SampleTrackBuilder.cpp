@@ -17,6 +17,7 @@
 #include "engine/core/NiVertexColorProperty.h"
 #include "engine/geometry/NiTriShape.h"
 #include "engine/geometry/NiTriShapeData.h"
+#include "game/scene/CTrackEnvironment.h"
 #include "game/scene/nitools3/sectorizer/TSectorData.h"
 #include "game/shell/Anything.h"
 #include "platform/win32/Crt.h"
@@ -284,7 +285,16 @@ bool WriteSampleTrack(const std::string& kFolder, const std::string& kStem, std:
         kError = kFile + ": cannot be written";
         return false;
     }
-    return true;
+
+    // The environment: the default fog and one crowd sound by the start, so that loading
+    // the track finds its file instead of writing a default one without sounds.
+    CTrackEnvironment kEnvironment;
+    kEnvironment.m_kSoundPositions.Add({{0.0f, 2.0f, 0.0f}});
+    kEnvironment.m_kSoundScales.Add(40.0f);
+    kEnvironment.m_kSoundGains.Add(1.0f);
+    kEnvironment.m_kSoundIndices.Add(48);
+    kEnvironment.m_kSoundStyles.Add(0);
+    return WriteScriptIfChanged(kEnvironment, kBase + ".CFG", kError);
 }
 
 bool WriteSampleFlyBys(const std::string& kFolder, std::string& kError)

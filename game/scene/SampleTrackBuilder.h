@@ -39,7 +39,7 @@ NiTriShape* MakeUnlitShape(const char* pcName, const std::vector<NiVec3>& kPoint
                            const std::vector<NiRgba>& kColours, const std::vector<uint16_t>& kTriangles,
                            NiImage* pkImage);
 
-// Writes "<folder>/<stem>_S.NIF" and "<folder>/<stem>.SECTO". A file whose bytes would
+// Writes "<folder>/<stem>_S.NIF", "<folder>/<stem>.SECTO" and "<folder>/<stem>.CFG". A file whose bytes would
 // not change is left alone. False with the reason when a file cannot be written.
 bool WriteSampleTrack(const std::string& kFolder, const std::string& kStem, std::string& kError);
 // Writes "StartTravellingPath01.nif" and "ExitTravellingPath01.nif" into the folder.

@@ -20,7 +20,6 @@
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "game/career/CTrackInfo.h"
-#include "game/scene/CTrackEnvironment.h"
 #include "game/scene/SampleCircuitBuilder.h"
 #include "game/scene/SampleEffectTextures.h"
 #include "game/scene/SampleKartBuilder.h"
@@ -34,19 +33,6 @@ int Usage()
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
                  "effects <particle folder>\n");
     return 2;
-}
-
-// The small test track's environment: the default fog and one crowd sound by the start, so
-// loading the track finds its file instead of writing a default one without sounds.
-bool WriteTestTrackEnvironment(const std::string& kFolder, std::string& kError)
-{
-    CTrackEnvironment kEnvironment;
-    kEnvironment.m_kSoundPositions.Add({{0.0f, 2.0f, 0.0f}});
-    kEnvironment.m_kSoundScales.Add(40.0f);
-    kEnvironment.m_kSoundGains.Add(1.0f);
-    kEnvironment.m_kSoundIndices.Add(48);
-    kEnvironment.m_kSoundStyles.Add(0);
-    return WriteScriptIfChanged(kEnvironment, kFolder + "/test.CFG", kError);
 }
 
 bool Stamp(const std::filesystem::path& kData, const std::string& kName)
@@ -91,7 +77,6 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(kData / "TravellingPaths", kCode);
         bOk = WriteSharedTrackFiles((kData / "circuits").string(), kError) &&
               WriteSampleTrack((kData / "circuits").string(), "test", kError) &&
-              WriteTestTrackEnvironment((kData / "circuits").string(), kError) &&
               WriteSampleFlyBys((kData / "TravellingPaths").string(), kError);
     } else if (kMode == "karts" && argc == 3) {
         std::filesystem::create_directories(kData / "kart", kCode);
