@@ -1,18 +1,9 @@
-# Copies the game's data folder beside the program: every file of SOURCE, the generated
-# data of SOUNDS (the build's data folder: sounds, tracks, karts, animations, textures), and
-# settings.cfg only when TARGET has none yet.
-file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
-foreach(f IN LISTS files)
-  if(f STREQUAL "settings.cfg" AND EXISTS ${TARGET}/settings.cfg)
-    continue()
-  endif()
-  get_filename_component(dir ${TARGET}/${f} DIRECTORY)
-  file(MAKE_DIRECTORY ${dir})
-  file(COPY_FILE ${SOURCE}/${f} ${TARGET}/${f} ONLY_IF_DIFFERENT)
-endforeach()
+# Copies the build's data folder SOUNDS beside the program: the committed text data the
+# data set target already copied there and everything it generated (sounds, tracks, karts,
+# animations, textures); settings.cfg only when TARGET has none yet (it is the player's).
 file(GLOB_RECURSE generated RELATIVE ${SOUNDS} ${SOUNDS}/*)
 foreach(f IN LISTS generated)
-  if(f STREQUAL "settings.cfg" OR f MATCHES "^\\.stamps/")
+  if((f STREQUAL "settings.cfg" AND EXISTS ${TARGET}/settings.cfg) OR f MATCHES "^\\.stamps/")
     continue()
   endif()
   get_filename_component(dir ${TARGET}/${f} DIRECTORY)
