@@ -793,13 +793,8 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
         kSectors.SetSectorFileName(kFile + ".new");
         if (!kSectors.Save())
             return Fail(kError, kFile + ": cannot be written");
-        std::error_code kCode;
-        std::ifstream kIn(kFile + ".new", std::ios::binary);
-        std::vector<uint8_t> kText((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
-        kIn.close();
-        std::filesystem::remove(kFile + ".new", kCode);
-        if (!WriteFileIfChanged(kFile, kText))
-            return Fail(kError, kFile + ": cannot be written");
+        if (!ReplaceFromScratch(kFile + ".new", kFile, kError))
+            return false;
 
         ScriptArray<int> kForward(25), kBackward(25);
         for (int s = 0; s < n; ++s) {

@@ -233,13 +233,8 @@ bool WriteSceneIfChanged(NiObject* pkTop, const std::string& kFile, std::string&
     return true;
 }
 
-bool WriteScriptIfChanged(Anything& kObject, const std::string& kFile, std::string& kError)
+bool ReplaceFromScratch(const std::string& kScratch, const std::string& kFile, std::string& kError)
 {
-    const std::string kScratch = kFile + ".new";
-    if (kObject.SaveFile(kScratch.c_str()) != SCRIPT_FILE_OK) {
-        kError = kFile + ": cannot be written";
-        return false;
-    }
     const std::string kScratchPath = KartResolvePathForCreate(kScratch.c_str());
     std::ifstream kIn(kScratchPath, std::ios::binary);
     std::vector<uint8_t> kText((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
@@ -250,6 +245,16 @@ bool WriteScriptIfChanged(Anything& kObject, const std::string& kFile, std::stri
         return false;
     }
     return true;
+}
+
+bool WriteScriptIfChanged(Anything& kObject, const std::string& kFile, std::string& kError)
+{
+    const std::string kScratch = kFile + ".new";
+    if (kObject.SaveFile(kScratch.c_str()) != SCRIPT_FILE_OK) {
+        kError = kFile + ": cannot be written";
+        return false;
+    }
+    return ReplaceFromScratch(kScratch, kFile, kError);
 }
 
 bool WriteSampleTrack(const std::string& kFolder, const std::string& kStem, std::string& kError)
@@ -277,14 +282,8 @@ bool WriteSampleTrack(const std::string& kFolder, const std::string& kStem, std:
         kError = kFile + ": cannot be written";
         return false;
     }
-    std::ifstream kIn(KartResolvePathForCreate(kScratch.c_str()), std::ios::binary);
-    std::vector<uint8_t> kText((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
-    kIn.close();
-    std::remove(KartResolvePathForCreate(kScratch.c_str()).c_str());
-    if (!WriteFileIfChanged(kFile, kText)) {
-        kError = kFile + ": cannot be written";
+    if (!ReplaceFromScratch(kScratch, kFile, kError))
         return false;
-    }
 
     // The environment: the default fog and one crowd sound by the start, so that loading
     // the track finds its file instead of writing a default one without sounds.

@@ -49,6 +49,9 @@ bool WriteFileIfChanged(const std::string& kFile, const std::vector<uint8_t>& kB
 // Writes a scene file with the object as its single top-level object, unless the file
 // already holds exactly those bytes. False with the reason when it cannot be written.
 bool WriteSceneIfChanged(NiObject* pkTop, const std::string& kFile, std::string& kError);
+// Moves a scratch file's bytes into the file unless it already holds them; the scratch
+// file is removed either way. False with the reason when the file cannot be written.
+bool ReplaceFromScratch(const std::string& kScratch, const std::string& kFile, std::string& kError);
 // Writes a script object's file through a scratch file, keeping the old file when the text
 // is the same. False with the reason when it cannot be written.
 class Anything;
