@@ -63,7 +63,7 @@ private:
         CPhysicsDriver& m_kPhysics;
     };
 
-    std::array<std::unique_ptr<CKartControl>, 8> m_apControls;
+    std::array<std::unique_ptr<CKartControl>, MAX_KARTS> m_apControls;
     CLinkerSink m_kSink;
     CCameraQuery m_kCameraQuery;
 };

@@ -93,10 +93,11 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         m_pkInput = new CGameInputDriver;
         return m_pkInput;
     case CDriverSet::AI: return new CIdleAIDriver;
-    case CDriverSet::SOUND:
-        m_pkSound = new CSoundDriver(this);
-        if (m_pkScene) m_pkScene->SetSoundDriver(m_pkSound);
-        return m_pkSound;
+    case CDriverSet::SOUND: {
+        auto* pkSound = new CSoundDriver(this);
+        if (m_pkScene) m_pkScene->SetSoundDriver(pkSound);
+        return pkSound;
+    }
     case CDriverSet::PILOT: {
         if (!m_pkRender) return nullptr;
         auto* pkPilots = new CGamePilotAnimator(*m_pkPilotContext, m_pkRender->GetSettings());

@@ -71,7 +71,6 @@ private:
     CRaceSceneLink* m_pkScene = nullptr;
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
-    CSoundDriver* m_pkSound = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
 };
