@@ -73,7 +73,6 @@ CLensFlare::CLensFlare(NiRender* pkRenderer, const std::string& kTracksFolder) :
         CLensFlareElement kElement;
         kElement.m_spPolygon = new NiScreenPolygon(4, akVertex, akTexture, nullptr);
         kElement.m_fSize = kSpec.m_fSize;
-        kElement.m_fWidthFactor = 0.75f * kSpec.m_fSize / kSpec.m_fSize;
         kElement.m_fPositionFactor = kSpec.m_fPosition;
         NiPropertyState* pkState = kElement.m_spPolygon->GetPropertyState();
         auto* pkTexture = new NiTextureProperty();
