@@ -367,7 +367,7 @@ bool CRaceViewer::LoadRace(std::string& kError)
             kSetup.m_kShadowQuads.push_back(pkKarts->GetShadowQuad(i));
     }
     m_kPhysics.SetLinker(static_cast<IPhysicsEventSink*>(&k));
-    m_kPhysics.SetKartStateListener(&k);
+    // Starting stops any earlier race, which lets go of the state listener: set it after.
     if (!m_kPhysics.Start(kSetup, kError) || !m_kPhysics.Load(kError))
         return false;
     m_kPhysics.SetKartStateListener(&k);
