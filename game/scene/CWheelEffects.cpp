@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/NiNode.h"
 #include "engine/core/NiSystem.h"
@@ -20,10 +21,6 @@ const NiVec3 s_akSmokeOffsets[9] = {
     {0.1528f, -0.07f, -0.43f},   {0.1528f, -0.1f, -0.4f},    {0.149f, -0.055f, -0.35f},
     {0.1628f, -0.07f, -0.43f},   {0.1528f, -0.08f, -0.4f},   {0.142f, -0.0625f, -0.35f},
 };
-
-const char* const s_apcVariables[] = {
-    "current_kart", "current_whell", "current_kart_X_ajust", "current_kart_Y_ajust",
-    "current_kart_Z_ajust", "current_wheel_width", "leftWheels"};
 
 // The system with a scene node (drawn or trace), else null.
 ParticleSystem* AsDrawn(BaseParticleSystem* pkSystem)
@@ -118,14 +115,19 @@ BaseParticleSystem* CWheelEffects::LoadFirst(const std::string& kFile, bool bRep
 
 void CWheelEffects::Start()
 {
+    // The placement variables the particle files read while the karts' systems load; one
+    // table, so that every variable bound here is removed again below.
+    const std::pair<const char*, ScriptBinding> akVariables[] = {
+        {"current_kart", ScriptBinding::BindInt(&m_iCurrentKart)},
+        {"current_whell", ScriptBinding::BindInt(&m_iCurrentWheel)},
+        {"current_kart_X_ajust", ScriptBinding::BindFloat(&m_fAdjustX)},
+        {"current_kart_Y_ajust", ScriptBinding::BindFloat(&m_fAdjustY)},
+        {"current_kart_Z_ajust", ScriptBinding::BindFloat(&m_fAdjustZ)},
+        {"current_wheel_width", ScriptBinding::BindFloat(&m_fWheelWidth)},
+        {"leftWheels", ScriptBinding::BindInt(&m_iLeftWheels)}};
     GlobalScriptManager* pkScript = GetGlobalScriptManager();
-    pkScript->AddProperty("current_kart", ScriptBinding::BindInt(&m_iCurrentKart));
-    pkScript->AddProperty("current_whell", ScriptBinding::BindInt(&m_iCurrentWheel));
-    pkScript->AddProperty("current_kart_X_ajust", ScriptBinding::BindFloat(&m_fAdjustX));
-    pkScript->AddProperty("current_kart_Y_ajust", ScriptBinding::BindFloat(&m_fAdjustY));
-    pkScript->AddProperty("current_kart_Z_ajust", ScriptBinding::BindFloat(&m_fAdjustZ));
-    pkScript->AddProperty("current_wheel_width", ScriptBinding::BindFloat(&m_fWheelWidth));
-    pkScript->AddProperty("leftWheels", ScriptBinding::BindInt(&m_iLeftWheels));
+    for (const auto& [pcName, kBinding] : akVariables)
+        pkScript->AddProperty(pcName, kBinding);
 
     if (IKartSet* pkKarts = m_kHost.GetKartSet()) {
         // The table holds eight karts: any further kart has no effects.
@@ -135,8 +137,8 @@ void CWheelEffects::Start()
             LoadKart(k, *pkKarts, iClass);
     }
 
-    for (const char* pcName : s_apcVariables)
-        pkScript->RemoveProperty(pcName);
+    for (const auto& kVariable : akVariables)
+        pkScript->RemoveProperty(kVariable.first);
 
     BaseParticleSystem* pkEnvironment = m_apkSystems[0][WHEEL_COUNT];
     m_iEnvironmentBaseRate = pkEnvironment ? pkEnvironment->m_iCreationRate : 0;
