@@ -13,7 +13,7 @@
 #include "game/io/CSoundDriver.h"
 #include "game/race/tests/RaceTrackFixture.h"
 #include "game/scene/CKartVisual.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/tests/KartTestSupport.h"
 #include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CDriverLinker.h"

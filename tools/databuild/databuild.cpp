@@ -20,10 +20,10 @@
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "game/career/CTrackInfo.h"
-#include "game/scene/SampleCircuitBuilder.h"
-#include "game/scene/SampleEffectTextures.h"
-#include "game/scene/SampleKartBuilder.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleCircuitBuilder.h"
+#include "game/sampledata/SampleEffectTextures.h"
+#include "game/sampledata/SampleKartBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 
 namespace {
 

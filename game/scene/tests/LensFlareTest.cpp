@@ -21,7 +21,7 @@
 #include "game/scene/CTrackBillboards.h"
 #include "game/scene/CTrackScene.h"
 #include "game/scene/IRaceSceneContext.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CRenderSettings.h"

@@ -18,7 +18,7 @@
 #include "game/scene/CWheelEffects.h"
 #include "game/scene/RaceEffects.h"
 #include "game/scene/RenderHelpers.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/TraceParticleSystem.h"
 #include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CRenderSettings.h"

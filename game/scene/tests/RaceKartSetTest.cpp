@@ -23,7 +23,7 @@
 #include "game/scene/RaceEffects.h"
 #include "game/scene/TraceParticleSystem.h"
 #include "game/scene/RaceKartSet.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "game/scene/tests/KartTestSupport.h"
 #include "game/scene/tests/SampleRaceFixture.h"

@@ -11,7 +11,7 @@
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/scene/CRaceScene.h"
 #include "game/scene/KartAnimationManager.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/tests/SampleRaceFixture.h"
 #include "game/shell/CRenderSettings.h"
 

@@ -14,7 +14,7 @@
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/scene/CRenderDevice.h"
 #include "game/scene/IRaceSceneContext.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "game/shell/CRenderSettings.h"
 
 namespace racetest {

@@ -21,7 +21,7 @@
 #include "game/scene/CTextureCache.h"
 #include "game/scene/CTrackEnvironment.h"
 #include "game/scene/CTrackScene.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "platform/win32/Win32Debug.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/NiTimeController.h"
 #include "engine/geometry/NiTriShape.h"
 #include "game/race/CPhysicsDriver.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "platform/win32/Win32Debug.h"
 #include "tools/raceview/CScriptedInput.h"
 #include "tools/raceview/RaceViewOptions.h"

@@ -1,10 +1,10 @@
-#include "game/scene/SampleImageBuilder.h"
+#include "game/sampledata/SampleImageBuilder.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/NiStream.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRef.h"
-#include "game/scene/SampleCircuitLayout.h"
+#include "game/sampledata/SampleCircuitLayout.h"
 
 // What the generator laid out, for tests and tools.
 struct CircuitSummary {

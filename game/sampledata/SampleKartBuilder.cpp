@@ -1,4 +1,4 @@
-#include "game/scene/SampleKartBuilder.h"
+#include "game/sampledata/SampleKartBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,8 @@
 #include "engine/core/NiTextureEffect.h"
 #include "engine/geometry/NiTriShape.h"
 #include "game/scene/KartAnimationManager.h"
-#include "game/scene/SampleImageBuilder.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleImageBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/scene/SampleCircuitLayout.h"
+#include "game/sampledata/SampleCircuitLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/scene/SampleEffectTextures.h"
+#include "game/sampledata/SampleEffectTextures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "game/scene/SampleImageBuilder.h"
+#include "game/sampledata/SampleImageBuilder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/scene/SampleCircuitBuilder.h"
+#include "game/sampledata/SampleCircuitBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,8 @@
 #include "engine/geometry/NiTriShape.h"
 #include "game/career/CTrackInfo.h"
 #include "game/scene/CTrackEnvironment.h"
-#include "game/scene/SampleImageBuilder.h"
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleImageBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/nitools3/sectorizer/TSectorData.h"
 #include "game/shell/Anything.h"
 

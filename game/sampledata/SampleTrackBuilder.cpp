@@ -1,4 +1,4 @@
-#include "game/scene/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/surface/NiEngineRegistration.h"
-#include "game/scene/SampleEffectTextures.h"
+#include "game/sampledata/SampleEffectTextures.h"
 
 namespace fs = std::filesystem;
 
