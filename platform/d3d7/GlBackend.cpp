@@ -407,6 +407,7 @@ void DrawQuad(GLuint tex, const RECT& dst, float sx, float sy, float sw, float s
     static const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glBindBuffer(GL_ARRAY_BUFFER, cs.quadVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    CountBufferBytes(sizeof quad);
     for (GLuint i = 0; i < 8; ++i) glDisableVertexAttribArray(i);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -554,6 +555,27 @@ void Present(Surface& primary, HWND window) {
     EndWork(true);
 }
 
+namespace {
+LayerStatistics g_statistics;
+bool g_presentTiming = false;
+}  // namespace
+
+void CountBufferBytes(std::size_t bytes) { g_statistics.bufferBytes += bytes; }
+
+PresentStopwatch::PresentStopwatch(bool presenting) : m_timing(g_presentTiming) {
+    if (presenting) ++g_statistics.presents;
+    if (!m_timing) return;
+    glFinish();
+    m_start = std::chrono::steady_clock::now();
+}
+
+PresentStopwatch::~PresentStopwatch() {
+    if (!m_timing) return;
+    glFinish();
+    g_statistics.presentSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+}
+
 bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     if (!g_screenTex) return false;
     ContextState& cs = Current();
@@ -574,3 +596,22 @@ bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height) 
 }
 
 }  // namespace d3d7::gl
+
+namespace d3d7 {
+
+LayerStatistics GetLayerStatistics() {
+    D3D7_LOCK;
+    return gl::g_statistics;
+}
+
+void ResetLayerStatistics() {
+    D3D7_LOCK;
+    gl::g_statistics = LayerStatistics{};
+}
+
+void SetPresentTiming(bool on) {
+    D3D7_LOCK;
+    gl::g_presentTiming = on;
+}
+
+}  // namespace d3d7

@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/d3d7/D3D7Internal.h"
@@ -110,6 +112,24 @@ bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 // Compiles and links a program; 0 on failure (the log is printed to stderr).
 GLuint BuildProgram(const char* vs, const char* fs);
+
+// Benchmark counters (LayerStatistics): bytes sent to GL buffers.
+void CountBufferBytes(std::size_t bytes);
+
+// Times a stretch of the present step into LayerStatistics while present timing is on:
+// the GL work queued before it is waited for first (not counted), its own at its end.
+// A presenting stretch also counts one present. Needs a current context.
+class PresentStopwatch {
+public:
+    explicit PresentStopwatch(bool presenting);
+    ~PresentStopwatch();
+    PresentStopwatch(const PresentStopwatch&) = delete;
+    PresentStopwatch& operator=(const PresentStopwatch&) = delete;
+
+private:
+    bool m_timing;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 }  // namespace gl
 }  // namespace d3d7

@@ -766,6 +766,7 @@ protected:
             sh.arrayBuffer = cs.streamVbo;
         }
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
+        gl::CountBufferBytes(size_t(call.stride) * call.vertexCount);
         // The pointers name offsets into the stream buffer, which keeps its name when its
         // storage is replaced: they stay right while the layout does.
         if (!sh.attribsSet || sh.attribFvf != call.fvf || sh.attribStride != call.stride) {
@@ -828,6 +829,7 @@ protected:
                 sh.elementBuffer = cs.streamIbo;
             }
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount) * 2, call.indices, GL_STREAM_DRAW);
+            gl::CountBufferBytes(size_t(call.indexCount) * 2);
             glDrawElements(mode, GLsizei(call.indexCount), GL_UNSIGNED_SHORT, nullptr);
         } else {
             glDrawArrays(mode, 0, GLsizei(call.vertexCount));

@@ -2,6 +2,7 @@
 // keys, palettes, lost state and the gamma control of the primary surface.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/d3d7/GlBackend.h"
 
@@ -358,11 +359,13 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 lpDDSurfaceDesc, DWORD
         if (m_kind == Kind::ZBuffer) {
             gl::ReadDepth(*this);
         } else if (dwFlags & DDLOCK_READONLY) {
+            gl::PresentStopwatch watch(false);
             ReadBackColor();
         } else {
             // Waits for the drawing to finish; the picture is not read back (see
             // PrepareWriteBack for how writes reach it).
             glFinish();
+            gl::PresentStopwatch watch(false);
             PrepareWriteBack();
         }
     }
@@ -385,7 +388,10 @@ HRESULT Surface::Unlock(LPRECT) {
     if (m_display->backend == Backend::Recording) Record("Unlock", {m_id});
     if (m_kind == Kind::ZBuffer || (m_lockFlags & DDLOCK_READONLY)) return DD_OK;
     if (IsInGlChain()) {
-        if (gl::EnsureContext()) UploadChangedPixels();
+        if (gl::EnsureContext()) {
+            gl::PresentStopwatch watch(false);
+            UploadChangedPixels();
+        }
     } else {
         m_cpuDirty = true;
         if (m_complexRoot) m_complexRoot->m_cpuDirty = true;
@@ -479,6 +485,8 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
     }
     const bool useGl = m_gl && IsInGlChain();
     if (useGl && !gl::EnsureContext()) return DDERR_GENERIC;
+    std::optional<gl::PresentStopwatch> presentWatch;
+    if (useGl && m_kind == Kind::Primary) presentWatch.emplace(true);
     if (m_display->backend == Backend::Recording)
         Record("Blt", {m_id, ObjectId(lpDDSrcSurface), dwFlags});
 
@@ -593,6 +601,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7, DWORD) {
         return DD_OK;
     }
     if (!gl::EnsureContext()) return DDERR_GENERIC;
+    gl::PresentStopwatch watch(true);
     const RECT all{0, 0, LONG(Width()), LONG(Height())};
     gl::CopyColor(*this, all, *back, all);
     MarkDrawn();
