@@ -17,6 +17,7 @@ public:
         uint32_t m_uiRow;
         uint32_t m_uiWidth;
         uint32_t m_uiHeight;
+        bool operator==(const TileRect&) const = default;
     };
     static constexpr uint32_t MAX_TILE = 256;
     static constexpr uint32_t MIN_TILE = 8;
