@@ -28,10 +28,12 @@ float GlyphAdvance(const FontGlyph& kGlyph, float fScale, int iScreenWidth)
     const float fTexels = static_cast<float>(kGlyph.m_iRight - kGlyph.m_iLeft);
     if (iScreenWidth <= 0)
         return fTexels * fScale;
-    const float fPixels = fTexels * static_cast<float>(iScreenWidth) * fScale;
-    if (!(std::fabs(fPixels) < 2147483520.0f))
+    // The product is formed in double precision, as the single-precision factor (just
+    // below 1/330) gives it: 33 texels at 800 pixels are 79.99999 pixels, so 79.
+    const double dPixels = double(fTexels) * double(iScreenWidth) * double(fScale);
+    if (!(std::fabs(dPixels) < 2147483520.0))
         return 0.0f;
-    return static_cast<float>(static_cast<int>(fPixels)) / static_cast<float>(iScreenWidth);
+    return static_cast<float>(static_cast<int>(dPixels)) / static_cast<float>(iScreenWidth);
 }
 
 }  // namespace
