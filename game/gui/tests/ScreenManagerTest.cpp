@@ -2,6 +2,8 @@
 // mouse position, the draw list and pixel conversions.
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiZBufferProperty.h"
+#include "game/gui/BitmapFontCache.h"
+#include "game/gui/CGuiSharedProperties.h"
 #include "game/gui/CTiledImage.h"
 #include "game/gui/tests/GuiTestSupport.h"
 #include "game/sampledata/SampleImageBuilder.h"
@@ -170,6 +172,37 @@ TEST_F(ScreenManagerTest, TheDrawListReusesEmptySlotsAndListsAPolygonOnce)
     pkScreens->HidePolygon(b);
     pkScreens->HidePolygon(c);
     EXPECT_TRUE(DrawList().empty());
+}
+
+TEST_F(ScreenManagerTest, ShutDownLetsGoOfEveryTextureTheGuiHolds)
+{
+    // Images held by the texture cache, a shared background, the bitmap font cache and the
+    // shared properties: after the release only the test's own references remain.
+    SampleCanvas kCanvas(16, 16, SampleColour{1, 2, 3, 255});
+    const std::string kFile = m_kFolder.Path("bg.nif");
+    ASSERT_TRUE(WriteSampleImageNif(kFile, kCanvas, false));
+    ASSERT_EQ(LoadScript("new Container\n{\n name \"s\"\n background \"" + kFile + "\"\n}\n"), 0);
+    NiRef<NiImage> spTile = Find<Container>("s")->GetBackground()->GetTiles()[0]->GetTileImage();
+    NiRef<NiImage> spCached = CTextureCache::Get().GetTexture("data/menus/any.nif");
+    std::string kFont(1024, '\0');
+    kFont[4 * 'A' + 1] = 4;  // the record at 1024
+    kFont += std::string("\0\0\0\0\2\0\2\0\1\1\1\1", 12);
+    const std::string kFontFile = m_kFolder.Write("f.img", kFont);
+    const std::string kPalette = m_kFolder.Write("p.act", std::string(768, '\0'));
+    ASSERT_NE(BitmapFontCache::Get().LoadGlyphs(kFontFile, kPalette, "A"), nullptr);
+    NiRef<NiImage> spGlyph = BitmapFontCache::Get().FindOrAddFont(kFontFile, kPalette)->m_aspTextures['A'];
+    ASSERT_NE(spGlyph, nullptr);
+    NiRef<NiDitherProperty> spDither = CGuiSharedProperties::GetDither();
+    GetGlobalScriptManager()->Clear();
+    ReleaseGuiResources();
+    EXPECT_EQ(spTile->GetRefCount(), 1);
+    EXPECT_EQ(spCached->GetRefCount(), 1);
+    EXPECT_EQ(spGlyph->GetRefCount(), 1);
+    EXPECT_EQ(spDither->GetRefCount(), 1);
+    EXPECT_EQ(CTextureCache::Get().GetCount(), 0);
+    EXPECT_EQ(BitmapFontCache::Get().GetFontCount(), 0);
+    EXPECT_EQ(GetScreenManager()->GetRenderer(), nullptr);
+    GetScreenManager()->SetRenderTargets(m_spRender, m_spCamera, nullptr);
 }
 
 }  // namespace
