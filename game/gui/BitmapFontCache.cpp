@@ -231,8 +231,10 @@ BitmapFontRecord* BitmapFontCache::LoadGlyphs(const std::string& kFont, const st
             return nullptr;
         uint8_t* pucPixels = spImage->GetPixels();
         std::memset(pucPixels, 0, size_t(spImage->GetPixelBytes()));
-        for (uint32_t r = 0; r < uiH; ++r)
-            std::memcpy(pucPixels + size_t(r) * spImage->GetRowStride(), &kMetrics.m_kPixels[size_t(r) * uiW], uiW);
+        // A blank of no width has no pixel bytes to copy.
+        for (uint32_t r = 0; uiW > 0 && r < uiH; ++r)
+            std::memcpy(pucPixels + size_t(r) * spImage->GetRowStride(), kMetrics.m_kPixels.data() + size_t(r) * uiW,
+                        uiW);
         const BitmapPaletteRecord* pkPalette = FindOrReadPalette(kPalette);
         if (!pkPalette)
             return nullptr;
@@ -298,9 +300,9 @@ RenderedText* BitmapFontCache::RenderText(const std::string& kFont, const std::s
         const uint32_t uiGlyphW = pkGlyph->m_usWidth;
         const uint32_t uiDown = static_cast<uint32_t>(pkGlyph->m_sYOffset - iTop);
         const uint32_t uiColumns = std::min(uiGlyphW, uiW - uiStart);
-        for (uint32_t r = 0; r < pkGlyph->m_usHeight && uiDown + r < uiH; ++r)
+        for (uint32_t r = 0; uiColumns > 0 && r < pkGlyph->m_usHeight && uiDown + r < uiH; ++r)
             std::memcpy(pucPixels + size_t(uiDown + r) * spImage->GetRowStride() + uiStart,
-                        &pkGlyph->m_kPixels[size_t(r) * uiGlyphW], uiColumns);
+                        pkGlyph->m_kPixels.data() + size_t(r) * uiGlyphW, uiColumns);
         uiStart += uiGlyphW;
     }
     const BitmapPaletteRecord* pkPalette = FindOrReadPalette(kPalette);

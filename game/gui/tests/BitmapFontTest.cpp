@@ -172,6 +172,7 @@ TEST_F(BitmapFontTest, DamagedGlyphFilesAreRefusedWithinTheirBytes)
         {"wider than 256", MakeFont({{'A', 0, 0, 257, 1, 1}}), false},
         {"taller than 256", MakeFont({{'A', 0, 0, 1, 300, 1}}), false},
         {"blank without glyph 99", MakeFont({{'A', 0, 0, 1, 1, 1}}), true},
+        {"blank taking a glyph 99 of no width", MakeFont({{'c', 0, 0, 0, 5, 1}, {'A', 0, 0, 1, 1, 1}}), true},
     };
     for (const Case& k : kCases) {
         Cache().Release();
@@ -182,6 +183,7 @@ TEST_F(BitmapFontTest, DamagedGlyphFilesAreRefusedWithinTheirBytes)
         if (k.m_bGlyph) {
             EXPECT_EQ(pkRecord->m_akMetrics['A'].m_usWidth, 0) << k.m_pcWhat;
             EXPECT_EQ(pkRecord->m_aspTextures['A']->GetRawData()->GetWidth(), 8u) << k.m_pcWhat;
+            EXPECT_NE(Cache().RenderText(kFont, m_kPalette, "AcA"), nullptr) << k.m_pcWhat;
         }
     }
     KartSetDebugOutputSink({});
