@@ -4,6 +4,7 @@
 #include "game/gui/Container.h"
 #include "game/gui/GuiRegistration.h"
 #include "game/gui/fuzz/GuiFuzzSupport.h"
+#include "game/scene/CTextureCache.h"
 #include "game/shell/GlobalScriptManager.h"
 
 #include <vector>
@@ -57,5 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
         kSetup.m_spRender->ClearLog();
     }
     pkScripts->Clear();
+    // Names from the input stay out of the caches of the next run.
+    CTextureCache::Get().Clear();
+    Container::ReleaseSharedBackgrounds();
     return 0;
 }
