@@ -138,6 +138,29 @@ std::string SamplePrintableAscii()
     return kText;
 }
 
+bool DrawSampleGlyphsIntoBoxes(const std::string& kFontPath, int iPixelHeight,
+                               const std::vector<SampleGlyphBox>& kBoxes, SampleCanvas& rkPage, std::string& rkError)
+{
+    GlyphRasterizer kFont;
+    if (!kFont.Open(kFontPath, iPixelHeight, rkError))
+        return false;
+    for (const SampleGlyphBox& kBox : kBoxes) {
+        RasterGlyph kGlyph;
+        if (!kFont.Render(static_cast<unsigned char>(kBox.m_iCode), kGlyph, rkError))
+            return false;
+        for (int r = 0; r < kGlyph.m_iHeight; ++r) {
+            for (int x = 0; x < kGlyph.m_iWidth; ++x) {
+                const uint8_t ucCover = kGlyph.m_kCoverage[size_t(r) * size_t(kGlyph.m_iWidth) + size_t(x)];
+                const int px = kBox.m_iLeft + std::max(kGlyph.m_iLeft, 0) + x;
+                const int py = kBox.m_iTop + kGlyph.m_iTop + r;
+                if (ucCover && px <= kBox.m_iRight && py >= kBox.m_iTop && py <= kBox.m_iBottom)
+                    rkPage.Set(px, py, SampleColour{255, 255, 255, ucCover});
+            }
+        }
+    }
+    return true;
+}
+
 bool BuildSampleGlyphPage(const std::string& kFontPath, int iPixelHeight, const std::string& kCharacters,
                           SampleCanvas& rkPage, std::vector<SampleGlyphBox>& rkBoxes, std::string& rkError)
 {
@@ -162,19 +185,10 @@ bool BuildSampleGlyphPage(const std::string& kFontPath, int iPixelHeight, const 
             rkError = "the glyphs do not fit on one page";
             return false;
         }
-        for (int r = 0; r < kGlyph.m_iHeight; ++r) {
-            for (int x = 0; x < kGlyph.m_iWidth; ++x) {
-                const uint8_t ucCover = kGlyph.m_kCoverage[size_t(r) * size_t(kGlyph.m_iWidth) + size_t(x)];
-                const int px = iX + std::max(kGlyph.m_iLeft, 0) + x;
-                const int py = iY + kGlyph.m_iTop + r;
-                if (px < iX + iBoxWidth && py >= iY && py < iY + iLine)
-                    rkPage.Set(px, py, SampleColour{255, 255, 255, ucCover});
-            }
-        }
         rkBoxes.push_back({c, iX, iY, iX + iBoxWidth - 1, iY + iLine - 1});
         iX += iBoxWidth + 2;
     }
-    return true;
+    return DrawSampleGlyphsIntoBoxes(kFontPath, iPixelHeight, rkBoxes, rkPage, rkError);
 }
 
 bool BuildSampleGlyphFont(const std::string& kFontPath, int iPixelHeight, const std::string& kCharacters,

@@ -33,6 +33,12 @@ struct SampleGlyphBox {
 bool BuildSampleGlyphPage(const std::string& kFontPath, int iPixelHeight, const std::string& kCharacters,
                           SampleCanvas& rkPage, std::vector<SampleGlyphBox>& rkBoxes, std::string& rkError);
 
+// Draws each box's character into its box of the page (white, coverage as alpha), the
+// glyph on the box's left edge and its line's top on the box's top row; pixels past the
+// box are left out. For glyph tables fixed elsewhere (the menu font's pages).
+bool DrawSampleGlyphsIntoBoxes(const std::string& kFontPath, int iPixelHeight,
+                               const std::vector<SampleGlyphBox>& kBoxes, SampleCanvas& rkPage, std::string& rkError);
+
 // A glyph font file of the characters: each glyph's coverage becomes palette indices
 // (faint coverage 0, the transparent index), with its offsets from the line's top; a
 // space is stored as a 1 x 1 blank (it takes the size of the glyph of 'c').
