@@ -349,9 +349,11 @@ void List::UpdateFrame()
     const float fMouseX = pkScreens->GetMouseX();
     const float fMouseY = pkScreens->GetMouseY();
     if (HasScrollControls() && m_apkScroll[SLIDER]->IsPressed()) {
+        // The slider follows the point it was grabbed at: the scroll position whose slider
+        // lies nearest to it (a press without a move leaves the list where it is).
         const float fRows =
-            (m_fY + m_fHeight - m_fGrabOffset - SCROLL_WIDTH - fMouseY + m_fSliderHeight * 0.5f) / m_fStep;
-        m_iScroll = widget::TruncHeld(fRows, 0, LastScrollPosition());
+            (m_fY + m_fHeight - m_fGrabOffset - SCROLL_WIDTH - fMouseY - m_fSliderHeight * 0.5f) / m_fStep;
+        m_iScroll = widget::TruncHeld(fRows + 0.5f, 0, LastScrollPosition());
         Layout();
     }
     if (HasScrollControls())
