@@ -49,6 +49,8 @@ public:
     // An existing scene object as the model (anything else leaves no model).
     void SetModel(NiObject* pkObject);
     NiAVObject* GetModel() const { return m_spModel; }
+    // The script's model file.
+    const std::string& GetFile() const { return m_kFile; }
     // The keyframe file of the model file (its extension replaced by ".kf"; appended to a
     // name without one) drives the skeleton: "Current_Animation" plays when asked, looping
     // every length frames.

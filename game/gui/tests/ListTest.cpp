@@ -7,6 +7,7 @@
 #include "game/gui/FastFont.h"
 #include "game/gui/tests/GuiTestSupport.h"
 #include "game/gui/tests/WidgetTestSupport.h"
+#include "game/sampledata/SampleImageBuilder.h"
 
 namespace {
 
@@ -56,7 +57,13 @@ protected:
 
 TEST_F(ListTest, RowsThatFitStepSliderAndPlacement)
 {
-    List* pkList = ShowList("", std::vector<float>(10, 0.1f));
+    const std::string kBackground = m_kFolder.Path("back.nif");
+    ASSERT_TRUE(WriteSampleImageNif(kBackground, SampleCanvas(16, 16, SampleColour{0, 0, 200, 255}), false));
+    List* pkList = ShowList("  background \"" + kBackground + "\"\n", std::vector<float>(10, 0.1f));
+    ASSERT_TRUE(pkList->GetBackground() && !pkList->GetBackground()->GetTiles().empty());
+    const auto kShown = DrawList();
+    EXPECT_NE(std::find(kShown.begin(), kShown.end(), pkList->GetBackground()->GetTiles()[0]->GetPolygon()),
+              kShown.end());
     EXPECT_EQ(pkList->GetRowsThatFit(), 4);  // trunc(0.468 / 0.1)
     EXPECT_FLOAT_EQ(pkList->GetScrollStep(), (0.5f - 0.06f) / 7.0f);
     EXPECT_FLOAT_EQ(pkList->GetSliderHeight(), pkList->GetScrollStep());
