@@ -712,7 +712,17 @@ void NiLinkIdArena::Release() {
 }
 
 NiLinkRecord::~NiLinkRecord() {
-    if (m_bHeap) delete[] m_puiIds;
+    if (OnHeap()) delete[] m_puiIds;
+}
+
+void NiLinkRecord::UseArena(NiLinkIdArena* pkArena) {
+    if (OnHeap()) {
+        uint32_t* puiIds = pkArena->Allocate(m_uiCapacity);
+        std::memcpy(puiIds, m_puiIds, static_cast<std::size_t>(m_uiCount) * sizeof(uint32_t));
+        delete[] m_puiIds;
+        m_puiIds = puiIds;
+    }
+    m_pkArena = pkArena;
 }
 
 void NiLinkRecord::Grow(uint32_t uiCount) {
@@ -723,8 +733,7 @@ void NiLinkRecord::Grow(uint32_t uiCount) {
         const uint32_t uiCapacity = static_cast<uint32_t>(uiWanted);
         uint32_t* puiIds = m_pkArena ? m_pkArena->Allocate(uiCapacity) : new uint32_t[uiCapacity];
         std::memcpy(puiIds, m_puiIds, static_cast<std::size_t>(m_uiCount) * sizeof(uint32_t));
-        if (m_bHeap) delete[] m_puiIds;
-        m_bHeap = m_pkArena == nullptr;
+        if (OnHeap()) delete[] m_puiIds;
         m_puiIds = puiIds;
         m_uiCapacity = uiCapacity;
     }
@@ -748,7 +757,7 @@ NiLinkRecord* NiStream::NewPooledRecord() {
     }
     NiLinkRecord* pkRecord = new (m_kRecordBlocks.back()->At(m_uiPooledInLastBlock)) NiLinkRecord;
     ++m_uiPooledInLastBlock;
-    pkRecord->m_pkArena = &m_kLinkIdArena;
+    pkRecord->UseArena(&m_kLinkIdArena);
     return pkRecord;
 }
 
@@ -758,7 +767,7 @@ void NiStream::StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord) {
     if (pkObject) m_kReadObjects.emplace_back(pkObject);
     if (pkLinkRecord) {
         m_kOwnedRecords.emplace_back(pkLinkRecord);
-        pkLinkRecord->m_pkArena = &m_kLinkIdArena;
+        pkLinkRecord->UseArena(&m_kLinkIdArena);
     } else {
         pkLinkRecord = NewPooledRecord();
     }

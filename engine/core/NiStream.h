@@ -85,18 +85,21 @@ public:
 
 private:
     friend class NiStream;
-    // Most records hold a few ids: those stay in the record. Longer lists move to the
-    // arena of the load (the stream gives each record it takes its arena) or, for a
-    // record outside a load, to the heap.
-    static constexpr uint32_t INLINE_IDS = 8;
+    // Most records hold a few ids (an empty node six): those stay in the record. Longer
+    // lists move to the arena of the load (the stream gives each record it takes its
+    // arena) or, for a record outside a load, to the heap.
+    static constexpr uint32_t INLINE_IDS = 6;
     // Makes uiCount fields, the new ones 0.
     void Grow(uint32_t uiCount);
+    // Longer lists go to the arena from now on (those on the heap move there).
+    void UseArena(NiLinkIdArena* pkArena);
+    // The ids are a new[] block of this record's own.
+    bool OnHeap() const { return m_puiIds != m_auiInline && !m_pkArena; }
 
     uint32_t* m_puiIds = m_auiInline;
     uint32_t m_uiCount = 0;
     uint32_t m_uiCapacity = INLINE_IDS;
     NiLinkIdArena* m_pkArena = nullptr;
-    bool m_bHeap = false;  // m_puiIds is this record's own new[] block
     uint32_t m_auiInline[INLINE_IDS] = {};
 };
 
