@@ -36,3 +36,7 @@ bool CPilotRaceContext::IsMapMarkerVisible(int iSlot) const {
 NiNode* CPilotRaceContext::GetKartNode(int iSlot) const {
     return m_pkScene ? m_pkScene->GetKartNode(iSlot) : nullptr;
 }
+
+void CPilotRaceContext::MarkEndFrame(int iSlot) {
+    if (IReplayLink* pkReplay = GetReplayLink()) pkReplay->MarkEndFrame(iSlot);
+}

@@ -23,8 +23,8 @@ public:
     PilotKartState GetKartState(int iSlot) const override;
     bool IsMapMarkerVisible(int iSlot) const override;
     NiNode* GetKartNode(int iSlot) const override;
-    // The replay that would keep a kart's last frame is not part of the program yet.
-    void MarkEndFrame(int) override {}
+    // The finish animation of a kart tells the replay (it keeps slot 0's only).
+    void MarkEndFrame(int iSlot) override;
 
 private:
     const CGamePhysicsDriver* m_pkPhysics = nullptr;
@@ -41,6 +41,12 @@ public:
     // IPilotLink.
     IPilotActionListener* GetPilotActionListener() override { return this; }
     void SetAspiration(int iSlot, bool bActive) override { PilotAnimator::SetAspiration(iSlot, bActive); }
+    int GetCurrentAnimation(int iSlot) const override { return PilotAnimator::GetCurrentAnimation(iSlot); }
+    float GetAnimationTime(int iSlot) const override { return PilotAnimator::GetAnimationTime(iSlot); }
+    void PlayAnimation(int iSlot, int iId) override { PilotAnimator::PlayAnimation(iSlot, iId); }
+    void SetAnimationTime(int iSlot, float fTime) override { PilotAnimator::SetAnimationTime(iSlot, fTime); }
+    void SetPedalAnimation(int iSlot, float fLevel) override { PilotAnimator::SetPedalAnimation(iSlot, fLevel); }
+    void LiftTimeLimit(int iSlot) override { PilotAnimator::LiftTimeLimit(iSlot); }
 
     // IPilotActionListener.
     void OnCarburettorBlock(int iSlot, bool bPressed) override { PilotAnimator::OnCarburettorBlock(iSlot, bPressed); }

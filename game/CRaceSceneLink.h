@@ -97,6 +97,9 @@ public:
     CKartVisual* CreateGhostKart() override;
     void SetGhostKartVisible(bool bOn) override;
     bool GetGhostKartPosition(float& fX, float& fZ) const override;
+    void PoseGhostKart(const CReplayFrame& kFrame) override;
+    NiVec3* GetKartShadowPoints(int iSlot) override;
+    void ReplayTick(float fRaceClock) override;
 
     // IRaceSceneContext.
     int GetWeather() const override { return m_bHasSetup ? m_kSetup.iWeather : 0; }
