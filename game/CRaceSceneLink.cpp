@@ -249,6 +249,21 @@ NiNode* CRaceSceneLink::GetKartNode(int iSlot) const {
     return IsSlot(iSlot) ? m_pkScene->GetKartNode(iSlot) : nullptr;
 }
 
+void CRaceSceneLink::PoseGhostKart(const CReplayFrame& kFrame) {
+    if (m_pkGhost) m_pkGhost->ApplyFrame(kFrame);
+}
+
+NiVec3* CRaceSceneLink::GetKartShadowPoints(int iSlot) {
+    if (!IsSlot(iSlot) || !m_bRaceLoaded) return nullptr;
+    // The kart set's points are the ones the physics writes each step.
+    auto* pkKarts = dynamic_cast<CRaceKartSet*>(m_pkScene->GetKartSet());
+    return pkKarts ? pkKarts->GetShadowQuad(iSlot) : nullptr;
+}
+
+void CRaceSceneLink::ReplayTick(float fRaceClock) {
+    if (m_bRaceLoaded) m_pkScene->ReplayTick(fRaceClock);
+}
+
 // --- What the scene asks of the game.
 
 const CRenderSettings& CRaceSceneLink::GetRenderSettings() const {

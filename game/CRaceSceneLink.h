@@ -101,6 +101,9 @@ public:
     void BlankScreen() override;
     void SetLookBack(bool bOn) override;
     NiNode* GetKartNode(int iSlot) const override;
+    void PoseGhostKart(const CReplayFrame& kFrame) override;
+    NiVec3* GetKartShadowPoints(int iSlot) override;
+    void ReplayTick(float fRaceClock) override;
 
     // IRaceSceneContext.
     int GetWeather() const override { return m_bHasSetup ? m_kSetup.iWeather : 0; }
