@@ -50,11 +50,11 @@ public:
     CIdleAIDriver() : CIdleDriver("CAIDriver") {}
     void StartRace() override {}
     void CompleteRaceResults() override {}
+    void RandomizeGridOrder() override {}
     void UpdateRace(float) override {}
     InputListener* GetInputListener() override { return nullptr; }
     InputTextSink* GetTextSink() override { return nullptr; }
     ILapTable* GetLapTable() override { return nullptr; }
-    void RandomizeGridOrder() override {}
 };
 
 class CIdleNetworkDriver : public CIdleDriver, public INetworkLink {
