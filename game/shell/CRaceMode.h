@@ -88,10 +88,11 @@ public:
     // IReplayCommands: the replay bar's buttons.
     void OnReplayCommand(int iCommand) override;
 
-    void OpenPauseDialog();
     // Opens the dialog of that kind (0 closes it); opening from none pauses a race that
     // is not networked and closing resumes it.
-    void ShowDialog(int iKind);
+    void ShowDialog(int iKind) override;
+
+    void OpenPauseDialog();
     // Physics, sound, rendering and pilots paused or resumed; force feedback stopped.
     void SetPaused(bool bPaused);
     void EnterReplayView();
