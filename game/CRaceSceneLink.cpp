@@ -3,6 +3,7 @@
 #include "game/CRaceSceneLink.h"
 
 #include "game/CGamePhysicsDriver.h"
+#include "game/career/CGame.h"
 #include "game/career/CReplayFrame.h"
 #include "game/io/CSoundDriver.h"
 #include "game/scene/CCameraRig.h"
@@ -107,9 +108,18 @@ int CRaceSceneLink::GetKartCount() const {
 }
 
 void CRaceSceneLink::ApplyKartFrames() {
-    if (!m_bRaceLoaded || !m_pkPhysics) return;
-    // The physics holds each kart's current frame (the race game's state record).
+    if (!m_bRaceLoaded) return;
     const int iKarts = GetKartCount();
+    // Each kart is posed from its state record in the race game, which the physics fills
+    // and the computer pilots move while a kart is hidden from the camera. Without a race
+    // game the physics' own frames are taken.
+    if (const CRaceGame* pkRaceGame = GetPublishedRaceGame()) {
+        for (int i = 0; i < iKarts; ++i)
+            if (const CRaceContestant* pkContestant = pkRaceGame->GetContestant(i))
+                m_pkScene->ApplyKartFrame(i, pkContestant->m_kFrame);
+        return;
+    }
+    if (!m_pkPhysics) return;
     for (int i = 0; i < iKarts; ++i)
         if (CKartPhysics* pkKart = m_pkPhysics->GetKart(i)) m_pkScene->ApplyKartFrame(i, pkKart->GetFrame());
 }
