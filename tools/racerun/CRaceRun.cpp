@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -239,8 +240,15 @@ bool CRaceRun::Run(std::string& kError)
 {
     using Clock = std::chrono::steady_clock;
     const int iLimit = static_cast<int>((START_SECONDS + LAP_SECONDS * static_cast<float>(m_kOptions.m_iLaps)) / FRAME_TIME);
+    const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FRAME_TIME));
     Clock::time_point kLast = Clock::now();
+    Clock::time_point kNext = kLast;
     for (int i = 0; i < iLimit; ++i) {
+        // A drawn race is shown in real time; its frames stay the same fixed steps.
+        if (m_kOptions.m_bDraw) {
+            kNext += kFrame;
+            std::this_thread::sleep_until(kNext);
+        }
         // A networked race keeps the wall clock with its peers; a race alone runs fixed frames.
         float fElapsed = FRAME_TIME;
         const Clock::time_point kNow = Clock::now();
