@@ -11,6 +11,7 @@
 class NiCamera;
 class NiNode;
 class NiRender;
+class NiVec3;
 
 class IInputControl {
 public:
@@ -53,6 +54,17 @@ public:
     virtual ~IAIDriverLink() = default;
     virtual void StartRace() = 0;
     virtual void CompleteRaceResults() = 0;
+    // The AI's race frame (the driver-set Update of the AI does nothing).
+    virtual void UpdateRace(float fElapsed) { (void)fElapsed; }
+    // A random start order of the race's karts (championship game types, before a race).
+    virtual void RandomizeGridOrder() {}
+    // Where typed characters go during a race (nowhere).
+    virtual InputTextSink* GetTextSink() { return nullptr; }
+    // The racing-line node nearest to the point (0 without a line).
+    virtual int FindClosestNode(const NiVec3& kPosition) { (void)kPosition; return 0; }
+    // The local kart driven by a computer pilot from the start, its laps still counted as
+    // the player's (unattended races and tools).
+    virtual void SetPlayerAutopilot(bool bOn) { (void)bOn; }
 };
 
 class ILoadingScreen {
