@@ -88,7 +88,9 @@ public:
     void CompleteRaceResults() override;
     void UpdateRace(float fElapsed) override;
     void RandomizeGridOrder() override;
+    InputListener* GetInputListener() override { return this; }
     InputTextSink* GetTextSink() override { return this; }
+    ILapTable* GetLapTable() override { return &CRacingLine::GetInstance(); }
     int FindClosestNode(const NiVec3& kPosition) override;
     void SetPlayerAutopilot(bool bOn) override { m_bPlayerAutopilot = bOn; }
 

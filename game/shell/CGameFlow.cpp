@@ -235,6 +235,7 @@ void CGameFlow::OnKartLeft(int iSlot) {
 }
 
 void CGameFlow::OnRaceResults(const CNetRaceResults* pkResults) {
+    if (m_pkRaceLink) m_pkRaceLink->SetRaceEndState(RACE_END_RESULTS);
     if (m_pkServices) m_pkServices->StoreRaceResults(pkResults);
     IRaceRoster* pkRoster = GetRaceRoster();
     int iLocalKart = pkRoster && pkRoster->GetContestantCount() > 0 ? pkRoster->KartOfSlot(0) : -1;
@@ -246,6 +247,7 @@ void CGameFlow::OnRaceResults(const CNetRaceResults* pkResults) {
 }
 
 void CGameFlow::OnRaceLoaded() {
+    if (std::unique_ptr<ILoadingScreen> pkLoading = TakeCurrentLoadingScreen()) pkLoading->Stop();
     CRenderDriver* pkRender = Render();
     bool bCountdownRace = m_pkServices && m_pkServices->GetSeriesKind() == SERIES_COUNTDOWN &&
                           m_pkServices->GetGameType() != GAME_TYPE_MAIN_MENU;

@@ -10,8 +10,10 @@
 
 #include <string>
 
+class CKartVisual;
 class CNetRaceResults;
 class CReplayFrame;
+class IRaceReplay;
 
 // Race results, kart status changes and laps.
 class IRaceListener {
@@ -55,6 +57,8 @@ public:
     virtual IKartControl* GetKartControl(int iSlot) = 0;
     virtual void ApplyAspiration(int iSlot, float fDistance, bool bActive) = 0;
     virtual void EnableKarts(bool bEnable) = 0;
+    // A paused race steps no physics.
+    virtual void SetPaused(bool bPaused) = 0;
 };
 
 // What the linker asks of the pilot animator.
@@ -63,6 +67,11 @@ public:
     virtual ~IPilotLink() = default;
     virtual IPilotActionListener* GetPilotActionListener() = 0;
     virtual void SetAspiration(int iSlot, bool bActive) = 0;
+    // What the race mode gives the pilots: the pause state, the race's replay (told when a
+    // kart's race ended) and the time trial's ghost kart.
+    virtual void SetPaused(bool bPaused) = 0;
+    virtual void SetReplay(IRaceReplay* pkReplay) = 0;
+    virtual void SetGhostKart(CKartVisual* pkVisual) = 0;
 };
 
 // What the linker, the flow and the menu mode ask of the network driver.

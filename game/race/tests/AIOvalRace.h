@@ -188,6 +188,7 @@ public:
         return iSlot >= 0 && iSlot < static_cast<int>(karts.size()) ? &karts[size_t(iSlot)] : nullptr;
     }
     void ApplyAspiration(int, float, bool) override {}
+    void SetPaused(bool) override {}
     void EnableKarts(bool bEnable) override
     {
         for (FakeKart& k : karts)
@@ -349,6 +350,9 @@ public:
     RecordingPilots() : CDriver("PilotAnimator") {}
     IPilotActionListener* GetPilotActionListener() override { return this; }
     void SetAspiration(int iSlot, bool bOn) override { kAspiration.push_back({iSlot, bOn}); }
+    void SetPaused(bool) override {}
+    void SetReplay(IRaceReplay*) override {}
+    void SetGhostKart(CKartVisual*) override {}
     void OnCarburettorBlock(int iSlot, bool bOn) override { kCarburettor.push_back({iSlot, bOn}); }
     void OnPilotAction(int iSlot) override { kActions.push_back(iSlot); }
     void OnKartStatus(int iSlot, int iCode) override { kStatus.push_back({iSlot, iCode}); }

@@ -112,6 +112,10 @@ public:
         z = 4.0f;
         return ghost != nullptr;
     }
+    void SetGammaOffset(int o) override { Log("scene.Gamma " + Num(o)); }
+    void BlankScreen() override { Log("scene.Blank"); }
+    void SetLookBack(bool b) override { Log("scene.LookBack " + Num(b)); }
+    NiNode* GetKartNode(int) const override { return nullptr; }
 
     bool loads = true;
     bool wet = false;
