@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CAIDriver;
 class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
@@ -77,6 +78,7 @@ public:
     // The race scene behind the render driver of the drivers made last (null before).
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
     CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
+    CAIDriver* GetAIDriver() const { return m_pkAI; }
     CMenuGame* GetMenuGame() const { return m_pkMenuGame.get(); }
     CRaceGame* GetRaceGame() const { return m_pkRaceGame.get(); }
     CProgramRace& GetRace() { return *m_pkRace; }
@@ -88,6 +90,7 @@ private:
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
+    CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
     std::unique_ptr<CProgramRace> m_pkRace;
     // The current game object: one of the two.

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class CAIDriver;
 class CKartInputDriver;
 class CGamePhysicsDriver;
 class CPilotRaceContext;
@@ -26,6 +27,7 @@ struct ProgramRaceParts {
     CGamePhysicsDriver* pkPhysics = nullptr;
     CKartInputDriver* pkInput = nullptr;
     CPilotRaceContext* pkPilots = nullptr;
+    CAIDriver* pkAI = nullptr;
 };
 
 class CProgramRace : public IRaceModeServices {
