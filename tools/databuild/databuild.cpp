@@ -13,6 +13,8 @@
 //                                               and "data/scripts/IACarburator.txt", from the
 //                                               text data folder <folder> (kart properties,
 //                                               physics settings)
+//   databuild <build folder> gui                the intro background and the bitmap fonts
+//                                               ("fonts/" lies beside "data/")
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -27,6 +29,7 @@
 #include "game/sampledata/SampleAITableBuilder.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleEffectTextures.h"
+#include "game/sampledata/SampleGuiBuilder.h"
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
 
@@ -36,7 +39,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | aitables <text data folder>\n");
+                 "effects <particle folder> | aitables <text data folder> | gui\n");
     return 2;
 }
 
@@ -98,6 +101,8 @@ int main(int argc, char** argv)
         bOk = WriteAITables((kData / "circuits").string(), (kData / "scripts").string(),
                             (kText / "scripts" / "kartphysics").string() + "/",
                             (kText / "scripts" / "physettings.cfg").string(), kError);
+    } else if (kMode == "gui" && argc == 3) {
+        bOk = WriteSampleGuiData(argv[1], kError);
     } else {
         return Usage();
     }
