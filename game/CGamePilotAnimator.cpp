@@ -21,9 +21,6 @@ float CPilotRaceContext::GetRaceClock() const {
     return m_pkScene ? m_pkScene->GetRaceClock() : 0.0f;
 }
 
-void CPilotRaceContext::MarkEndFrame(int iSlot) {
-    if (m_pkReplay) m_pkReplay->MarkEndFrame(iSlot);
-}
 
 PilotKartState CPilotRaceContext::GetKartState(int iSlot) const {
     PilotKartState kState;
@@ -41,4 +38,8 @@ bool CPilotRaceContext::IsMapMarkerVisible(int iSlot) const {
 
 NiNode* CPilotRaceContext::GetKartNode(int iSlot) const {
     return m_pkScene ? m_pkScene->GetKartNode(iSlot) : nullptr;
+}
+
+void CPilotRaceContext::MarkEndFrame(int iSlot) {
+    if (IReplayLink* pkReplay = GetReplayLink()) pkReplay->MarkEndFrame(iSlot);
 }

@@ -17,10 +17,8 @@ public:
     void SetPhysics(const CGamePhysicsDriver* pkPhysics) { m_pkPhysics = pkPhysics; }
     void SetRenderDriver(const CRenderDriver* pkRender) { m_pkRender = pkRender; }
     void SetScene(const CRaceScene* pkScene) { m_pkScene = pkScene; }
-    // The race: its clock (negative in the countdown) and its replay, which keeps the last
-    // frame of a kart whose race ended. Null between races.
+    // The race, whose clock (negative in the countdown) the pilots follow. Null between races.
     void SetRaceGame(const IRaceGameLink* pkRaceGame) { m_pkRaceGame = pkRaceGame; }
-    void SetReplay(IRaceReplay* pkReplay) { m_pkReplay = pkReplay; }
 
     int GetKartCount() const override;
     int GetKartClass() const override;
@@ -28,11 +26,11 @@ public:
     PilotKartState GetKartState(int iSlot) const override;
     bool IsMapMarkerVisible(int iSlot) const override;
     NiNode* GetKartNode(int iSlot) const override;
+    // The finish animation of a kart tells the replay (it keeps slot 0's only).
     void MarkEndFrame(int iSlot) override;
 
 private:
     const IRaceGameLink* m_pkRaceGame = nullptr;
-    IRaceReplay* m_pkReplay = nullptr;
     const CGamePhysicsDriver* m_pkPhysics = nullptr;
     const CRenderDriver* m_pkRender = nullptr;
     const CRaceScene* m_pkScene = nullptr;
@@ -41,8 +39,8 @@ private:
 class CGamePilotAnimator : public PilotAnimator, public IPilotLink, public IPilotActionListener {
 public:
     // The context and the settings must outlive the animator.
-    CGamePilotAnimator(CPilotRaceContext& kContext, const CRenderSettings& kSettings)
-        : PilotAnimator(kContext, kSettings), m_kContext(kContext) {}
+    CGamePilotAnimator(IPilotRaceContext& kContext, const CRenderSettings& kSettings)
+        : PilotAnimator(kContext, kSettings) {}
 
     // A paused race animates no pilot.
     void Update(float fDt) override {
@@ -54,14 +52,18 @@ public:
     IPilotActionListener* GetPilotActionListener() override { return this; }
     void SetAspiration(int iSlot, bool bActive) override { PilotAnimator::SetAspiration(iSlot, bActive); }
     void SetPaused(bool bPaused) override { m_bPaused = bPaused; }
-    void SetReplay(IRaceReplay* pkReplay) override { m_kContext.SetReplay(pkReplay); }
     void SetGhostKart(CKartVisual* pkVisual) override { PilotAnimator::SetGhostKart(pkVisual); }
+    int GetCurrentAnimation(int iSlot) const override { return PilotAnimator::GetCurrentAnimation(iSlot); }
+    float GetAnimationTime(int iSlot) const override { return PilotAnimator::GetAnimationTime(iSlot); }
+    void PlayAnimation(int iSlot, int iId) override { PilotAnimator::PlayAnimation(iSlot, iId); }
+    void SetAnimationTime(int iSlot, float fTime) override { PilotAnimator::SetAnimationTime(iSlot, fTime); }
+    void SetPedalAnimation(int iSlot, float fLevel) override { PilotAnimator::SetPedalAnimation(iSlot, fLevel); }
+    void LiftTimeLimit(int iSlot) override { PilotAnimator::LiftTimeLimit(iSlot); }
 
     // IPilotActionListener.
     void OnCarburettorBlock(int iSlot, bool bPressed) override { PilotAnimator::OnCarburettorBlock(iSlot, bPressed); }
     void OnPilotAction(int iSlot) override { PilotAnimator::OnPilotAction(iSlot); }
 
 private:
-    CPilotRaceContext& m_kContext;
     bool m_bPaused = false;
 };

@@ -3,6 +3,7 @@
 #include "game/CRaceSceneLink.h"
 
 #include "game/CGamePhysicsDriver.h"
+#include "game/career/CGame.h"
 #include "game/career/CReplayFrame.h"
 #include "game/io/CSoundDriver.h"
 #include "game/scene/CCameraRig.h"
@@ -107,9 +108,18 @@ int CRaceSceneLink::GetKartCount() const {
 }
 
 void CRaceSceneLink::ApplyKartFrames() {
-    if (!m_bRaceLoaded || !m_pkPhysics) return;
-    // The physics holds each kart's current frame (the race game's state record).
+    if (!m_bRaceLoaded) return;
     const int iKarts = GetKartCount();
+    // Each kart is posed from its state record in the race game, which the physics fills
+    // and the computer pilots move while a kart is hidden from the camera. Without a race
+    // game the physics' own frames are taken.
+    if (const CRaceGame* pkRaceGame = GetPublishedRaceGame()) {
+        for (int i = 0; i < iKarts; ++i)
+            if (const CRaceContestant* pkContestant = pkRaceGame->GetContestant(i))
+                m_pkScene->ApplyKartFrame(i, pkContestant->m_kFrame);
+        return;
+    }
+    if (!m_pkPhysics) return;
     for (int i = 0; i < iKarts; ++i)
         if (CKartPhysics* pkKart = m_pkPhysics->GetKart(i)) m_pkScene->ApplyKartFrame(i, pkKart->GetFrame());
 }
@@ -247,6 +257,21 @@ void CRaceSceneLink::SetLookBack(bool bOn) {
 
 NiNode* CRaceSceneLink::GetKartNode(int iSlot) const {
     return IsSlot(iSlot) ? m_pkScene->GetKartNode(iSlot) : nullptr;
+}
+
+void CRaceSceneLink::PoseGhostKart(const CReplayFrame& kFrame) {
+    if (m_pkGhost) m_pkGhost->ApplyFrame(kFrame);
+}
+
+NiVec3* CRaceSceneLink::GetKartShadowPoints(int iSlot) {
+    if (!IsSlot(iSlot) || !m_bRaceLoaded) return nullptr;
+    // The kart set's points are the ones the physics writes each step.
+    auto* pkKarts = dynamic_cast<CRaceKartSet*>(m_pkScene->GetKartSet());
+    return pkKarts ? pkKarts->GetShadowQuad(iSlot) : nullptr;
+}
+
+void CRaceSceneLink::ReplayTick(float fRaceClock) {
+    if (m_bRaceLoaded) m_pkScene->ReplayTick(fRaceClock);
 }
 
 // --- The computer pilots' view of the sectors.

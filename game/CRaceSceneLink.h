@@ -102,6 +102,9 @@ public:
     void BlankScreen() override;
     void SetLookBack(bool bOn) override;
     NiNode* GetKartNode(int iSlot) const override;
+    void PoseGhostKart(const CReplayFrame& kFrame) override;
+    NiVec3* GetKartShadowPoints(int iSlot) override;
+    void ReplayTick(float fRaceClock) override;
 
     // ITrackSectorLink: the track's sectors while a race is loaded (none otherwise).
     int FindSector(const NiVec3& kPoint) override;

@@ -97,31 +97,43 @@ public:
 };
 
 // Records nothing: a race has no replay, and its end goes back to the menus.
-class CIdleReplayRecorder : public IRaceReplay {
+class CIdleReplayRecorder : public IReplayLink {
 public:
     void OnKartCollision(int, const KartCollisionRecord&) override {}
     void OnKartSkid(int, const KartWheelContactRecord&) override {}
     void OnKartBumper(int, const KartWheelContactRecord&) override {}
     void SetKartValue(int, float) override {}
     void MarkLapStart(int) override {}
-    void Start(IRaceGameLink*, CRaceReplayLink*) override {}
-    void Reset() override {}
+    void MarkEndFrame(int) override {}
+    void Start(ReplayTarget*) override { m_iState = STATE_IDLE; }
+    void Reset() override { m_iState = STATE_IDLE; }
     void Tick(float, float) override {}
-    void SetPaused(bool bPaused) override { m_bPaused = bPaused; }
-    bool IsPaused() const override { return m_bPaused; }
-    bool HasRecording() const override { return false; }
-    void SetGhostMode(bool) override {}
     void StartRecording() override {}
+    void SetKartActive(int, bool) override {}
     void SetAllKartsActive() override {}
-    void SetState(int) override {}
-    void GoToStart() override {}
+    void SetPaused(bool bPaused) override {
+        if (bPaused)
+            m_iState = STATE_PAUSED;
+        else if (m_iState == STATE_PAUSED)
+            m_iState = STATE_IDLE;
+    }
     void Play() override {}
     void Rewind() override {}
     void FastForward() override {}
-    void MarkEndFrame(int) override {}
+    void GoToStart() override {}
+    void SetGhostMode(bool) override {}
+    void SelectLapRange(int, int) override {}
+    void EnableLapReplay() override {}
+    int GetState() const override { return m_iState; }
+    bool IsRecorded() const override { return false; }
+    bool IsLapReplayOn() const override { return false; }
+    int GetCursor() const override { return 0; }
+    int GetRecordCount() const override { return 0; }
+    int GetEndMark() const override { return 0; }
+    int GetKartCount() const override { return 0; }
 
 private:
-    bool m_bPaused = false;
+    int m_iState = STATE_IDLE;
 };
 
 // No in-game dialog is ever open.

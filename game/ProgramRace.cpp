@@ -156,6 +156,6 @@ void CProgramRace::CKartStates::OnKartState(int iSlot, const CReplayFrame& kFram
     if (m_pkRaceGame) m_pkRaceGame->SetKartFrame(iSlot, kFrame);
 }
 
-std::unique_ptr<IRaceReplay> CProgramRace::CreateReplayRecorder() {
+std::unique_ptr<IReplayLink> CProgramRace::CreateReplayRecorder() {
     return std::make_unique<CIdleReplayRecorder>();
 }

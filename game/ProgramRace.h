@@ -41,7 +41,7 @@ public:
     void StopForceFeedback() override;
     void ReleaseForceFeedback() override;
     void ConnectKartStates() override;
-    std::unique_ptr<IRaceReplay> CreateReplayRecorder() override;
+    std::unique_ptr<IReplayLink> CreateReplayRecorder() override;
     IInGameDialogs* GetInGameDialogs() override { return &m_kDialogs; }
 
     // The physics' setup of the race, from the race game and the loaded race scene.

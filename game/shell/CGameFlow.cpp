@@ -270,10 +270,18 @@ void CGameFlow::OnLocalReady() {
         else
             pkRender->UseKartCameras();
     }
-    if (NetworkRole() == 0)
+    const int iRole = NetworkRole();
+    if (iRole == INetworkLink::ROLE_NONE) {
         OnStartSignal();
-    else if (m_bStartSignal)
+    } else if (m_bStartSignal) {
         StartCountdown();
+    } else if (m_pkRaceLink) {
+        IRaceRoster* pkRoster = GetRaceRoster();
+        if (iRole == INetworkLink::ROLE_CLIENT)
+            m_pkRaceLink->ShowDialog(DIALOG_WAIT_HOST);
+        else if (pkRoster && pkRoster->GetContestantCount() > 1)
+            m_pkRaceLink->ShowDialog(DIALOG_WAIT_PLAYERS);
+    }
 }
 
 void CGameFlow::OnStartSignal() {

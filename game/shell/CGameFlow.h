@@ -37,6 +37,8 @@ public:
     virtual void BeginEndFade() = 0;
     virtual int GetDialogKind() const = 0;
     virtual void OnDialogAnswer(int iButton) = 0;
+    // Opens the race's dialog of that kind (the network's waiting dialogs 9 and 10).
+    virtual void ShowDialog(int iKind) = 0;
     virtual void CloseDialog() = 0;
     virtual bool IsGhostAllowed() const = 0;
     virtual void SetCountdownRunning(bool bRunning) = 0;
@@ -96,6 +98,9 @@ public:
     enum { KART_STATE_ENDED = 7 };
     // The race game's end state once the race's results are stored.
     enum { RACE_END_RESULTS = 1 };
+    // The race's dialogs while a networked race waits for its start: the host for the
+    // other players, a client for the host.
+    enum { DIALOG_WAIT_PLAYERS = 9, DIALOG_WAIT_HOST = 10 };
 
     // The race mode is given by the program (null: race requests keep the menus).
     CGameFlow(IGameFlowServices* pkServices, std::unique_ptr<CGameMode> pkRaceMode);

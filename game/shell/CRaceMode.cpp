@@ -165,10 +165,10 @@ void CRaceMode::Enter(CTaskRunner* pkRunner) {
     if (pkPhysics) Check(pkPhysics->Load(), "the track borders");
     if (pkPilots) Check(pkPilots->Load(), "the pilot animations");
 
-    // 6. The replay: the pilots report to it, it calls the race back through the link.
-    if (IPilotLink* pkPilotLink = Pilots()) pkPilotLink->SetReplay(m_pkReplay.get());
+    // 6. The replay (the pilots reach it as the race's replay link) calls the race back
+    // through the race mode's link.
     m_kReplayLink.Fill(pkRaceGame, Pilots(), pkRender, pkSound, this);
-    if (m_pkReplay) m_pkReplay->Start(pkRaceGame, &m_kReplayLink);
+    if (m_pkReplay) m_pkReplay->Start(m_kReplayLink.GetTarget());
 
     // 7. One kart handle per kart. In the attract race and the batch run only pilots
     // drive kart 0: its handle's input is not the player's activity.
@@ -430,7 +430,7 @@ void CRaceMode::ShowDialog(int iKind) {
     if (!IsNetworked()) {
         if (m_iDialog == DIALOG_NONE && iKind != DIALOG_NONE) {
             SetPaused(true);
-            m_bReplayWasPaused = m_pkReplay && m_pkReplay->IsPaused();
+            m_bReplayWasPaused = m_pkReplay && m_pkReplay->GetState() == IReplayLink::STATE_PAUSED;
             if (m_pkReplay) m_pkReplay->SetPaused(true);
         } else if (m_iDialog != DIALOG_NONE && iKind == DIALOG_NONE) {
             SetPaused(false);
@@ -635,7 +635,7 @@ void CRaceMode::BeginEndFade() {
 void CRaceMode::EnterReplayView() {
     IInGameDialogs* pkDialogs = m_pkServices ? m_pkServices->GetInGameDialogs() : nullptr;
     if (pkDialogs) pkDialogs->DeleteCurrent();
-    if (!m_pkReplay || !m_pkReplay->HasRecording() || m_bMainMenu) {
+    if (!m_pkReplay || !m_pkReplay->IsRecorded() || m_bMainMenu) {
         RequestMenus();
         return;
     }
@@ -685,7 +685,7 @@ void CRaceMode::OnReplayCommand(int iCommand) {
         if (IPilotLink* pkPilots = Pilots()) pkPilots->SetPaused(false);
         break;
     case PAUSE:
-        if (m_pkReplay) m_pkReplay->SetState(IRaceReplay::STATE_PAUSED);
+        if (m_pkReplay) m_pkReplay->SetPaused(true);
         if (IPilotLink* pkPilots = Pilots()) pkPilots->SetPaused(true);
         break;
     case GO_TO_START:
@@ -752,10 +752,7 @@ void CRaceMode::Leave() {
     }
     if (CDriver* pkAIDriver = DriverAt(CDriverSet::AI)) pkAIDriver->Stop();
     if (m_pkServices) m_pkServices->ReleaseForceFeedback();
-    if (IPilotLink* pkPilots = Pilots()) {
-        pkPilots->SetReplay(nullptr);
-        pkPilots->SetPaused(false);
-    }
+    if (IPilotLink* pkPilots = Pilots()) pkPilots->SetPaused(false);
     m_pkLinker.reset();
     m_iDialog = DIALOG_NONE;
     m_bReplayView = false;

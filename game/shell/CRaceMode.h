@@ -88,10 +88,11 @@ public:
     // IReplayCommands: the replay bar's buttons.
     void OnReplayCommand(int iCommand) override;
 
-    void OpenPauseDialog();
     // Opens the dialog of that kind (0 closes it); opening from none pauses a race that
     // is not networked and closing resumes it.
-    void ShowDialog(int iKind);
+    void ShowDialog(int iKind) override;
+
+    void OpenPauseDialog();
     // Physics, sound, rendering and pilots paused or resumed; force feedback stopped.
     void SetPaused(bool bPaused);
     void EnterReplayView();
@@ -100,7 +101,7 @@ public:
     void SetSleep(std::function<void(int)> kSleep) { m_kSleep = std::move(kSleep); }
 
     CDriverLinker* GetLinker() const { return m_pkLinker.get(); }
-    IRaceReplay* GetReplay() const { return m_pkReplay.get(); }
+    IReplayLink* GetReplay() const { return m_pkReplay.get(); }
     CRaceReplayLink& GetRaceReplayLink() { return m_kReplayLink; }
     bool IsRaceActive() const { return m_bRaceActive; }
     bool IsReplayView() const { return m_bReplayView; }
@@ -150,7 +151,7 @@ private:
     bool m_bGhost = false;
     bool m_bIdleCheck = false;
     bool m_bMainMenu = false;
-    std::unique_ptr<IRaceReplay> m_pkReplay;
+    std::unique_ptr<IReplayLink> m_pkReplay;
     CRaceReplayLink m_kReplayLink;
     float m_fFade = 0.0f;
     bool m_bFadeOut = false;

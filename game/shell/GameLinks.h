@@ -69,6 +69,7 @@ public:
     virtual ~IAIDriverLink() = default;
     virtual void StartRace() = 0;
     virtual void CompleteRaceResults() = 0;
+    virtual void RandomizeGridOrder() = 0;
     // The per-frame AI step of a race frame (the driver's own Update does nothing).
     virtual void UpdateRace(float fElapsed) = 0;
     // The AI's input listener and text sink, attached by the race mode for the race.
@@ -76,8 +77,6 @@ public:
     virtual InputTextSink* GetTextSink() = 0;
     // The racing line as the race's lap table; the race mode publishes it for the race.
     virtual ILapTable* GetLapTable() = 0;
-    // A random start order of the roster's kart numbers into the game description.
-    virtual void RandomizeGridOrder() = 0;
     // The racing-line node nearest to the point (0 without a line).
     virtual int FindClosestNode(const NiVec3& kPosition) { (void)kPosition; return 0; }
     // The local kart driven by a computer pilot from the start, its laps still counted as

@@ -1,6 +1,6 @@
 // What the race mode reaches beyond the drivers: the race game (in game/career), the replay
-// recorder (in game/race), the in-game dialogs of the HUD (in game/gui) and the program's
-// race entry (key maps, force feedback, the karts' state records). The program implements
+// recorder (in game/race, seen as IReplayLink), the in-game dialogs of the HUD (in game/gui)
+// and the program's race entry (key maps, force feedback, the karts' state records). The program implements
 // them over the concrete classes; tests use recording doubles.
 #pragma once
 
@@ -9,9 +9,9 @@
 #include <memory>
 
 class CRaceMode;
-class CRaceReplayLink;
 class CRenderDriver;
 class IGameSound;
+class ReplayTarget;
 
 // The race game as the race mode, the flow and the linker use it: its contestants (the
 // race's roster), its clock and end state, and the karts' places on the start grid.
@@ -35,33 +35,6 @@ public:
     // Fills the kart state record of the slot from the race scene's grid place (position
     // and orientation) and answers it; null when the slot or the place does not exist.
     virtual const CReplayFrame* PlaceOnGrid(int iSlot, int iGridPosition) = 0;
-};
-
-// The replay recorder as the race mode drives it (owned by the race mode, published as
-// the race's replay link while the race mode exists).
-class IRaceReplay : public IReplayLink {
-public:
-    // The playback state that means paused.
-    enum { STATE_PAUSED = 4 };
-
-    // A race begins: recording and playback call the link back.
-    virtual void Start(IRaceGameLink* pkRaceGame, CRaceReplayLink* pkLink) = 0;
-    virtual void Reset() = 0;
-    virtual void Tick(float fRaceClock, float fElapsed) = 0;
-    virtual void SetPaused(bool bPaused) = 0;
-    virtual bool IsPaused() const = 0;
-    // Whether the race was recorded (the replay view has something to play).
-    virtual bool HasRecording() const = 0;
-    virtual void SetGhostMode(bool bOn) = 0;
-    virtual void StartRecording() = 0;
-    virtual void SetAllKartsActive() = 0;
-    virtual void SetState(int iState) = 0;
-    virtual void GoToStart() = 0;
-    virtual void Play() = 0;
-    virtual void Rewind() = 0;
-    virtual void FastForward() = 0;
-    // The kart's race ended: its last recorded frame is kept.
-    virtual void MarkEndFrame(int iSlot) = 0;
 };
 
 // The commands of the replay bar.
@@ -92,10 +65,12 @@ public:
 // The race mode's replay link: what the recorder calls back while it records and plays
 // (the race clock, replayed poses, camera and marker changes, contacts and wheel
 // effects). It holds the race game, the pilots, the render and sound drivers and the race
-// mode, filled at each race entry.
+// mode, filled at each race entry; GetTarget is what the recorder's Start is given (null
+// while the link answers no callbacks).
 class CRaceReplayLink {
 public:
     virtual ~CRaceReplayLink() = default;
+    virtual ReplayTarget* GetTarget() { return nullptr; }
     void Fill(IRaceGameLink* pkRaceGame, IPilotLink* pkPilots, CRenderDriver* pkRender, IGameSound* pkSound,
               CRaceMode* pkRaceMode) {
         m_pkRaceGame = pkRaceGame;
@@ -138,6 +113,6 @@ public:
     // The physics reports every kart's frame into the race game's kart states.
     virtual void ConnectKartStates() = 0;
     // The replay recorder (made once, with the race mode) and the HUD's dialog slot.
-    virtual std::unique_ptr<IRaceReplay> CreateReplayRecorder() = 0;
+    virtual std::unique_ptr<IReplayLink> CreateReplayRecorder() = 0;
     virtual IInGameDialogs* GetInGameDialogs() = 0;
 };

@@ -383,8 +383,13 @@ public:
     IPilotActionListener* GetPilotActionListener() override { return this; }
     void SetAspiration(int iSlot, bool bOn) override { kAspiration.push_back({iSlot, bOn}); }
     void SetPaused(bool) override {}
-    void SetReplay(IRaceReplay*) override {}
     void SetGhostKart(CKartVisual*) override {}
+    int GetCurrentAnimation(int) const override { return -1; }
+    float GetAnimationTime(int) const override { return 0.0f; }
+    void PlayAnimation(int, int) override {}
+    void SetAnimationTime(int, float) override {}
+    void SetPedalAnimation(int, float) override {}
+    void LiftTimeLimit(int) override {}
     void OnCarburettorBlock(int iSlot, bool bOn) override { kCarburettor.push_back({iSlot, bOn}); }
     void OnPilotAction(int iSlot) override { kActions.push_back(iSlot); }
     void OnKartStatus(int iSlot, int iCode) override { kStatus.push_back({iSlot, iCode}); }

@@ -5,6 +5,7 @@
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IRaceEvents.h"
+#include "game/shell/tests/ReplayDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,13 @@ public:
     void OnCarburettorBlock(int k, bool p) override { Log("pilot.Carburettor " + S(k) + " " + S(p)); }
     void OnPilotAction(int k) override { Log("pilot.Action " + S(k)); }
     void SetPaused(bool) override {}
-    void SetReplay(IRaceReplay*) override {}
     void SetGhostKart(CKartVisual*) override {}
+    int GetCurrentAnimation(int) const override { return -1; }
+    float GetAnimationTime(int) const override { return 0.0f; }
+    void PlayAnimation(int, int) override {}
+    void SetAnimationTime(int, float) override {}
+    void SetPedalAnimation(int, float) override {}
+    void LiftTimeLimit(int) override {}
 };
 
 class RecordingNetwork : public RecordingDriver, public INetworkLink {
@@ -127,8 +133,9 @@ public:
     int category = 0;
 };
 
-class FakeReplay : public IReplayLink {
+class FakeReplay : public RecordingReplay {
 public:
+    FakeReplay() : RecordingReplay(&g_log) {}
     void OnKartCollision(int k, const KartCollisionRecord&) override { Log("replay.Collision " + S(k)); }
     void OnKartSkid(int k, const KartWheelContactRecord&) override { Log("replay.Skid " + S(k)); }
     void OnKartBumper(int k, const KartWheelContactRecord&) override { Log("replay.Bumper " + S(k)); }
