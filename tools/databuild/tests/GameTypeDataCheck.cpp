@@ -72,7 +72,8 @@ std::vector<std::string> RequiredNames(const std::string& kName)
         for (bool bSingle : {true, false})
             for (int iRow = 0; iRow < ARCADE_CONTROL_ROWS; ++iRow) {
                 const char* pcControl = CArcadeGameType::ArcadeControlName(iRow, bSingle);
-                if (std::string(pcControl) != "N/A" && iRow != CONTROL_CLASS_TEXT)
+                // The championship's class text is on its own screen; it has no kart count.
+                if (std::string(pcControl) != "N/A" && iRow != CONTROL_CLASS_TEXT && (bSingle || iRow != CONTROL_KARTS))
                     kNames.push_back(pcControl);
             }
         return kNames;
