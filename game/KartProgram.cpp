@@ -1,12 +1,19 @@
 // The game program's drivers, intro and start-up function.
 // Engine headers come before the window layer's (its GDI macros clash with their names).
 #include "game/CRaceSceneLink.h"
+#include "game/gui/CScreenManager.h"
+#include "game/gui/Container.h"
+#include "game/gui/GuiRegistration.h"
+#include "game/scene/CTextureCache.h"
 
 #include "game/KartProgram.h"
 
 #include "game/CGamePhysicsDriver.h"
 #include "game/CGamePilotAnimator.h"
 #include "game/CKartPreview.h"
+#include "game/ProgramRace.h"
+#include "game/race/CAIDriver.h"
+#include "game/career/CGame.h"
 
 #include "game/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
@@ -23,6 +30,7 @@
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/GlobalScriptManager.h"
@@ -64,18 +72,20 @@ CKartApplication* App() { return CKartApplication::GetCurrentKart(); }
 
 }  // namespace
 
-void CIdleRaceMode::Enter(CTaskRunner* pkRunner) {
-    CGameMode::Enter(pkRunner);
-    OutputDebugStringA("The race mode is not built yet: back to the menus\n");
-    if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestMenu();
+CIdleMenuDriver::CIdleMenuDriver() : CIdleDriver("CMenuDriver") { RegisterGuiScriptClasses(); }
+
+CIdleMenuDriver::~CIdleMenuDriver() { ReleaseGuiResources(); }
+
+void CIdleMenuDriver::SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer, NiNode* pkRoot) {
+    m_pkCamera = pkCamera;
+    m_pkRenderer = pkRenderer;
+    m_pkRoot = pkRoot;
+    GetScreenManager()->SetRenderTargets(pkRenderer, pkCamera, pkRoot);
+    CTextureCache::Get().SetRenderer(pkRenderer);
 }
 
-CTaskState* CIdleRaceMode::Update() {
-    ConsumeBudget();
-    return NextMode();
-}
-
-KartProgram::KartProgram() : m_pkPilotContext(std::make_unique<CPilotRaceContext>()) {}
+KartProgram::KartProgram()
+    : m_pkPilotContext(std::make_unique<CPilotRaceContext>()), m_pkRace(std::make_unique<CProgramRace>()) {}
 KartProgram::~KartProgram() = default;
 
 KartProgram& GetKartProgram() {
@@ -99,7 +109,14 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
     case CDriverSet::INPUT:
         m_pkInput = new CGameInputDriver;
         return m_pkInput;
-    case CDriverSet::AI: return new CIdleAIDriver;
+    case CDriverSet::AI: {
+        auto* pkAI = new CAIDriver;
+        // Hidden karts: the race scene's sectors; penalties: the current game's series.
+        pkAI->SetTrackSectors(m_pkScene);
+        pkAI->SetSeriesKindQuery([this] { return GetSeriesKind(); });
+        m_pkAI = pkAI;
+        return pkAI;
+    }
     case CDriverSet::SOUND: {
         auto* pkSound = new CSoundDriver(this);
         if (m_pkScene) m_pkScene->SetSoundDriver(pkSound);
@@ -128,7 +145,20 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
 }
 
 std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
-    return std::make_unique<CIdleRaceMode>(pkFlow);
+    ProgramRaceParts kParts;
+    kParts.kRaceGame = [] { return GetCurrentRaceGame(); };
+    kParts.pkScene = m_pkScene;
+    kParts.pkRender = m_pkRender;
+    kParts.pkPhysics = m_pkPhysics;
+    kParts.pkInput = m_pkInput;
+    kParts.pkPilots = m_pkPilotContext.get();
+    kParts.pkAI = m_pkAI;
+    m_pkRace->SetParts(kParts);
+    return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
+}
+
+void KartProgram::SwitchToRaceGame() {
+    ::SwitchToRaceGame();
 }
 
 void KartProgram::RegisterDriverSettings() {
@@ -148,6 +178,10 @@ void KartProgram::PlayIntro() {
     CMovieScreen kScreen(pkRender, pkApp);
     for (const char* pcMovie : {INTRO_MOVIE, STUDIO_MOVIE}) {
         if (pkApp->IsQuitRequested()) break;
+        if (pcMovie == STUDIO_MOVIE) {
+            ShowIntroContainer();
+            if (pkApp->IsQuitRequested()) break;
+        }
         std::string kPath = pkApp->GetMoviesFolder() + pcMovie;
         int iResult = kScreen.Play(kPath.c_str(), 0.0f, 1);
         char acLine[256];
@@ -158,6 +192,40 @@ void KartProgram::PlayIntro() {
         if (iResult == MoviePlayer::PLAY_DONE) ++m_iMoviesPlayed;
     }
     kScreen.End();
+}
+
+namespace {
+
+void CallSleep(DWORD dwMs) { Sleep(dwMs); }
+KartProgram::PauseFunction g_pfnIntroPause = CallSleep;
+
+}  // namespace
+
+void KartProgram::SetIntroPause(PauseFunction pfnPause) {
+    g_pfnIntroPause = pfnPause ? pfnPause : CallSleep;
+}
+
+void KartProgram::ShowIntroContainer() {
+    auto* pkIntro = new Container;
+    pkIntro->SetName(INTRO_CONTAINER);
+    pkIntro->SetPosition(0.0f, 0.0f, pkIntro->GetZ());
+    pkIntro->SetSize(1.0f, 1.0f);
+    pkIntro->SetBackgroundName(INTRO_BACKGROUND);
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    pkScripts->AddChild(pkIntro);
+    pkIntro->RunLoadedHook();
+    CScreenManager* pkScreens = GetScreenManager();
+    pkScreens->SwitchScreen(pkIntro);
+    pkScreens->DrawBackground();
+    if (NiCamera* pkCamera = pkScreens->GetCamera()) {
+        pkCamera->DrawScene();
+        pkCamera->PresentFrame();
+    }
+    g_pfnIntroPause(INTRO_CONTAINER_MS);
+    pkIntro->Hide();
+    pkScreens->SetRoot(nullptr);
+    pkScripts->RemoveChild(pkIntro);
+    delete pkIntro;
 }
 
 bool KartProgram::IsQuitting() {

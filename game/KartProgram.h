@@ -6,11 +6,18 @@
 #include "game/io/ISoundGameContext.h"
 #include "game/shell/CKartApplication.h"
 
+#include "game/career/CurrentGame.h"
+
 #include <memory>
 
+class CAIDriver;
+class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
+class CMenuGame;
 class CPilotRaceContext;
+class CProgramRace;
+class CRaceGame;
 class CRaceSceneLink;
 class CRenderDriver;
 class CSoundDriver;
@@ -20,6 +27,10 @@ public:
     static constexpr const char* INTRO_MOVIE = "intro.bik";
     static constexpr const char* STUDIO_MOVIE = "Devozev_Intro.bik";
     static constexpr int STRING_NO_INPUT = 903;
+    // The intro's container screen between the two movies, and how long it stays.
+    static constexpr const char* INTRO_CONTAINER = "intro_container";
+    static constexpr const char* INTRO_BACKGROUND = "data/menus/drevalin.nif";
+    static constexpr DWORD INTRO_CONTAINER_MS = 2000;
 
     KartProgram();
     ~KartProgram() override;
@@ -28,6 +39,7 @@ public:
     // ones made before it (the race scene to sound, physics and pilots; the physics to
     // the input).
     CDriver* CreateDriver(int iIndex) override;
+    // The race mode over the program's race services (made once the drivers exist).
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
     // The championship tables, read once before any game type exists: reference times,
@@ -37,19 +49,24 @@ public:
     void SaveProfile(const std::string&) override {}
     // The pilot table and the game object.
     void FreeChampionshipData() override;
-    // The current game object (a CGame).
+    // The current game object (a CGame: the menu game between races, the race game during
+    // one; null before the first menus).
     void* GetGame() override;
 
     // IGameFlowServices.
     void PlayIntro() override;
     bool IsQuitting() override;
     std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override;
-    // The game object and the current game type.
+    // The menu game: new and empty the first time, made back from the race game after a
+    // race. The race game: made from the menu game when a race is entered.
     void SwitchToMenuGame() override;
+    void SwitchToRaceGame() override;
+    // The current game type's results, type and series.
     void ProcessRaceResults() override;
     void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
     int GetSeriesKind() override;
+    bool GetGhostOption() override { return false; }
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
 
@@ -65,19 +82,34 @@ public:
     int GetSoundPointCount() override;
     bool GetSoundPoint(int iIndex, SoundPoint& rPoint) override;
 
+    // The pause while the intro's container is shown (Sleep unless replaced; a test reads
+    // the presented picture in it).
+    using PauseFunction = void (*)(DWORD);
+    static void SetIntroPause(PauseFunction pfnPause);
+
     // Movies played so far, and their results (tests read them through the debug output).
     int GetMoviesPlayed() const { return m_iMoviesPlayed; }
     // The race scene behind the render driver of the drivers made last (null before).
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
+    CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
+    CAIDriver* GetAIDriver() const { return m_pkAI; }
+    CMenuGame* GetMenuGame() const { return GetCurrentMenuGame(); }
+    CRaceGame* GetRaceGame() const { return GetCurrentRaceGame(); }
+    CProgramRace& GetRace() { return *m_pkRace; }
 
 private:
+    // Builds, shows for a moment and deletes the intro's container screen.
+    void ShowIntroContainer();
+
     int m_iMoviesPlayed = 0;
     // The drivers made last, owned by the driver set.
     CRaceSceneLink* m_pkScene = nullptr;
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
+    CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
+    std::unique_ptr<CProgramRace> m_pkRace;
 };
 
 // The program's one KartProgram (CreateApplication builds the application over it).
