@@ -7,6 +7,7 @@
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
+    "               [--no-ai-tables]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -27,7 +28,9 @@ const char* const RACERUN_USAGE =
     "  --aiqualifs FILE  the file reference times are written to (default\n"
     "                data/scripts/AIqualifs.txt)\n"
     "  --player-level X  the level of kart 0's computer pilot in races, 0 to 1 (default: the\n"
-    "                player's own, 0)\n";
+    "                player's own, 0)\n"
+    "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
+    "                (to compare the two)\n";
 
 namespace {
 
@@ -52,6 +55,10 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         const std::string kArg = argv[i];
         if (kArg == "--draw") {
             kOptions.m_bDraw = true;
+            continue;
+        }
+        if (kArg == "--no-ai-tables") {
+            kOptions.m_bAITables = false;
             continue;
         }
         if (kArg == "--help" || kArg == "-h") {
