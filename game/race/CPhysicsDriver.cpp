@@ -218,7 +218,8 @@ float CPhysicsDriver::WeatherFactor() const
 
 bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
 {
-    Stop();
+    // A listener set before the start (the race mode sets it on entering the race) stays.
+    EndRace();
     m_kSetup = kSetup;
     m_fCameraRadius = -1.0f;
     m_pkProbe = std::make_unique<CCameraProbe>();
@@ -416,6 +417,12 @@ bool CPhysicsDriver::Load(std::string& kError)
 
 void CPhysicsDriver::Stop()
 {
+    EndRace();
+    m_pkStateListener = nullptr;
+}
+
+void CPhysicsDriver::EndRace()
+{
     if (m_bListening && m_pkInput)
         m_pkInput->RemoveListener(&m_kIgnoringListener);
     m_bListening = false;
@@ -434,7 +441,6 @@ void CPhysicsDriver::Stop()
     m_pkStore.reset();
     m_pkProbe.reset();
     m_kDetached.clear();
-    m_pkStateListener = nullptr;
     if (bHadRace)
         StopForceFeedback();
 }

@@ -76,8 +76,9 @@ TEST(CPhysicsDriver, StartBuildsTheRaceAndReportsFrames)
     RecordingRaceGame kGame;
     d.SetLinker(&kLinker);
     std::string kError;
-    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    // The race mode sets the listener when it enters the race, before the drivers start.
     d.SetKartStateListener(&kGame);
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
     ASSERT_TRUE(d.Load(kError)) << kError;
     EXPECT_EQ(d.GetKartCount(), 3);
     EXPECT_EQ(d.GetGroundObjects().size(), 1u);
@@ -137,6 +138,12 @@ TEST(CPhysicsDriver, StartBuildsTheRaceAndReportsFrames)
     EXPECT_EQ(kLinker.kBumpers.size(), 4u);
     d.Stop();
     EXPECT_EQ(d.GetWorld(), nullptr);
+
+    // Stop clears the listener: the next race reports to nobody until one is set.
+    kGame.kFrames.clear();
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    d.Update(kStep);
+    EXPECT_TRUE(kGame.kFrames.empty());
 }
 
 TEST(CPhysicsDriver, MissingKartNodesGetADefaultBox)
