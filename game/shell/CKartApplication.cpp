@@ -107,7 +107,7 @@ CKartApplication::CKartApplication(const char* pcCaption, CDriverSet* pkDriverSe
 }
 
 CKartApplication::~CKartApplication() {
-    if (m_pkProgram && !m_bFailed) m_pkProgram->SaveProfile(m_kLastProfile);
+    if (m_pkProgram && !m_bFailed) m_pkProgram->SaveProfile();
     GetGlobalScriptManager()->GetLifecycle().OnShutdown();
     m_pkGameRoot.reset();
     if (m_bSettingsRegistered) {

@@ -53,7 +53,7 @@ public:
     void RegisterDriverSettings() override {}
     void LoadChampionshipData() override { log.push_back("championship"); }
     void DeleteGameType() override { log.push_back("delete game type"); }
-    void SaveProfile(const std::string& user) override { log.push_back("save profile " + user); }
+    void SaveProfile() override { log.push_back("save profile"); }
     void FreeChampionshipData() override { log.push_back("free championship"); }
     void* GetGame() override { return nullptr; }
     void PlayIntro() override {}
@@ -167,7 +167,7 @@ TEST_F(KartApplicationTest, SettingsAreReadCheckedAndWrittenBack) {
         ASSERT_TRUE(app.Start());
         app.Shutdown();
     }
-    EXPECT_EQ((std::vector<std::string>{"championship", "delete game type", "save profile New User",
+    EXPECT_EQ((std::vector<std::string>{"championship", "delete game type", "save profile",
                                         "free championship"}),
               program.log);
     std::string saved = Read("data/settings.cfg");
