@@ -87,8 +87,14 @@ bool CRaceSceneLink::LoadRace(int) {
         pkCameras->SetCameraQuery(m_pkPhysics ? m_pkPhysics->GetCameraQuery() : nullptr);
     m_pkGhost = nullptr;
     m_bRaceLoaded = m_pkScene->Load();
+    // A load that fails part-way (a kart that cannot be built) leaves the track, sky and
+    // effects built: take them down, so the next load does not run on top of them.
+    if (!m_bRaceLoaded) {
+        m_pkScene->Unload();
+        return false;
+    }
     m_pkScene->SetAutomaticCameras(m_kSetup.iGameType == GAME_TYPE_MAIN_MENU);
-    return m_bRaceLoaded;
+    return true;
 }
 
 bool CRaceSceneLink::IsTrackWet() const {
