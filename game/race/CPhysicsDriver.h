@@ -35,13 +35,6 @@ public:
     virtual void OnKartState(int iSlot, const CReplayFrame& kFrame) = 0;
 };
 
-// The driver linker's routes the physics reports to: the three contact routes and the
-// wheel-effect level.
-class IPhysicsEventSink : public IKartContactListener {
-public:
-    virtual void OnKartWheelEffect(int iSlot, float fLevel) = 0;
-};
-
 // The settings of "data/scripts/physettings.cfg" (block "CPhysicsDriver::SimControl").
 class CPhysicsSettings : public Anything {
 public:
