@@ -33,23 +33,11 @@
 // The kart input driver, opened on the game window when the game flow starts it.
 class CGameInputDriver : public CKartInputDriver {
 public:
-    ~CGameInputDriver() override {
-        // The driver set deletes the input before the physics, which still holds it for
-        // its race and its force feedback: the physics lets go of both first.
-        if (m_pkPhysics) {
-            m_pkPhysics->Stop();
-            m_pkPhysics->SetInput(nullptr, nullptr);
-        }
-    }
     bool Start() override {
         if (IGameContext* pkContext = GetGameContext())
             SetGameWindow(pkContext->GetInstance(), pkContext->GetWindowHandle());
         return CKartInputDriver::Start();
     }
-    void SetPhysics(CPhysicsDriver* pkPhysics) { m_pkPhysics = pkPhysics; }
-
-private:
-    CPhysicsDriver* m_pkPhysics = nullptr;
 };
 
 namespace {
@@ -108,11 +96,8 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
     case CDriverSet::PHYSICS:
         m_pkPhysics = new CGamePhysicsDriver;
         // The physics listens to the race keys of the input driver and drives its force
-        // feedback; both live until the set is destroyed, physics first.
-        if (m_pkInput) {
-            m_pkPhysics->SetInput(m_pkInput);
-            m_pkInput->SetPhysics(m_pkPhysics);
-        }
+        // feedback; the set destroys the physics, made later, before the input.
+        if (m_pkInput) m_pkPhysics->SetInput(m_pkInput);
         m_pkPilotContext->SetPhysics(m_pkPhysics);
         if (m_pkScene) m_pkScene->SetPhysicsDriver(m_pkPhysics);
         return m_pkPhysics;
