@@ -85,7 +85,6 @@ bool CRaceSceneLink::LoadRace(int) {
     m_pkScene->SetRaceCategory(m_kSetup.iKartClass, m_kSetup.iRaceVariant);
     if (CCameraManager* pkCameras = m_pkScene->GetCameraManager())
         pkCameras->SetCameraQuery(m_pkPhysics ? m_pkPhysics->GetCameraQuery() : nullptr);
-    m_pkGhost = nullptr;
     m_bRaceLoaded = m_pkScene->Load();
     // A load that fails part-way (a kart that cannot be built) leaves the track, sky and
     // effects built: take them down, so the next load does not run on top of them.
@@ -135,7 +134,6 @@ void CRaceSceneLink::Frame(float fElapsed) {
 void CRaceSceneLink::Unload() {
     if (m_bRaceLoaded) m_pkScene->Unload();
     m_bRaceLoaded = false;
-    m_pkGhost = nullptr;
 }
 
 void CRaceSceneLink::OnInputEvent(const InputEvent* pkEvent) {
@@ -215,17 +213,20 @@ float CRaceSceneLink::GetFlightProgress(CCameraRig* pkCamera) {
 // --- Ghost kart.
 
 CKartVisual* CRaceSceneLink::CreateGhostKart() {
-    if (!m_bRaceLoaded) return nullptr;
-    if (!m_pkGhost) m_pkGhost = m_pkScene->GetKartSet()->CreateGhostKart();
-    return m_pkGhost;
+    return m_bRaceLoaded ? m_pkScene->GetKartSet()->CreateGhostKart() : nullptr;
+}
+
+CKartVisual* CRaceSceneLink::GetGhostKart() const {
+    return m_bRaceLoaded ? m_pkScene->GetKartSet()->GetGhostKart() : nullptr;
 }
 
 void CRaceSceneLink::SetGhostKartVisible(bool bOn) {
-    if (m_pkGhost) m_pkGhost->SetVisible(bOn);
+    if (CKartVisual* pkGhost = GetGhostKart()) pkGhost->SetVisible(bOn);
 }
 
 bool CRaceSceneLink::GetGhostKartPosition(float& fX, float& fZ) const {
-    NiNode* pkRoot = m_pkGhost ? m_pkGhost->GetKartRoot() : nullptr;
+    CKartVisual* pkGhost = GetGhostKart();
+    NiNode* pkRoot = pkGhost ? pkGhost->GetKartRoot() : nullptr;
     if (!pkRoot) return false;
     fX = pkRoot->m_worldTranslate.x;
     fZ = pkRoot->m_worldTranslate.z;

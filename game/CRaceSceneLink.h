@@ -96,6 +96,7 @@ public:
     CCameraRig* GetCurrentCamera() override;
     float GetFlightProgress(CCameraRig* pkCamera) override;
     CKartVisual* CreateGhostKart() override;
+    CKartVisual* GetGhostKart() const override;
     void SetGhostKartVisible(bool bOn) override;
     bool GetGhostKartPosition(float& fX, float& fZ) const override;
 
@@ -124,5 +125,4 @@ private:
     bool m_bRaceLoaded = false;
     CFlowKartEvents m_kEvents;
     KartSceneLinks m_kKartLinks;
-    CKartVisual* m_pkGhost = nullptr;
 };

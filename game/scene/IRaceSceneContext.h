@@ -82,6 +82,8 @@ public:
     virtual bool IsKartEnabled(int i) const { return GetKartNode(i) != nullptr; }
     // Poses kart i from a physics or replay frame.
     virtual void ApplyFrame(int /*i*/, const CReplayFrame& /*kFrame*/) {}
-    // The time trial's ghost kart, built once per race (null without one).
+    // The time trial's ghost kart, built once per race (null without one), and the one
+    // built (null before).
     virtual CKartVisual* CreateGhostKart() { return nullptr; }
+    virtual CKartVisual* GetGhostKart() const { return nullptr; }
 };

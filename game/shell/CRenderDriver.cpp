@@ -73,7 +73,6 @@ void CRenderDriver::ClearRaceState() {
 
 bool CRenderDriver::Start() {
     ClearRaceState();
-    m_pkGhost = nullptr;
     m_iGhostState = 0;
     bool bLoaded = m_pkScene && m_pkScene->LoadRace(m_kSettings.m_iKartResolution);
     if (m_pkHud) m_pkHud->Load();
@@ -96,8 +95,6 @@ void CRenderDriver::Stop() {
     }
     if (m_pkHud) m_pkHud->Hide();
     if (m_pkScene && m_bRaceLoaded) m_pkScene->Unload();
-    // The kart set deleted the ghost with the other visuals.
-    m_pkGhost = nullptr;
     m_bRaceLoaded = false;
     m_bReplayView = false;
 }
@@ -372,17 +369,20 @@ void CRenderDriver::ResetView() {
 }
 
 CKartVisual* CRenderDriver::CreateGhostKart() {
-    if (!m_pkGhost && m_pkScene) m_pkGhost = m_pkScene->CreateGhostKart();
-    return m_pkGhost;
+    return m_pkScene ? m_pkScene->CreateGhostKart() : nullptr;
+}
+
+CKartVisual* CRenderDriver::GetGhostKart() const {
+    return m_pkScene ? m_pkScene->GetGhostKart() : nullptr;
 }
 
 void CRenderDriver::SetGhostKartState(int iState, int iShown) {
     m_iGhostState = iState;
-    if (m_pkGhost && m_pkScene) m_pkScene->SetGhostKartVisible(iShown != 0);
+    if (GetGhostKart()) m_pkScene->SetGhostKartVisible(iShown != 0);
 }
 
 bool CRenderDriver::GetGhostKartPosition(float& fX, float& fZ) const {
-    return m_pkGhost && m_pkScene && m_pkScene->GetGhostKartPosition(fX, fZ);
+    return m_pkScene && m_pkScene->GetGhostKartPosition(fX, fZ);
 }
 
 void CRenderDriver::MarkKartFinished(int iSlot) {

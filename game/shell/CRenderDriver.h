@@ -149,7 +149,7 @@ public:
     // shown from the second value (0 hides it); the first value is kept as its state.
     CKartVisual* CreateGhostKart();
     void SetGhostKartState(int iState, int iShown);
-    CKartVisual* GetGhostKart() const { return m_pkGhost; }
+    CKartVisual* GetGhostKart() const;
     int GetGhostKartState() const { return m_iGhostState; }
     bool GetGhostKartPosition(float& fX, float& fZ) const;
 
@@ -179,7 +179,6 @@ private:
     std::array<bool, MAX_KARTS> m_abMessageMarks{};
     std::array<bool, MAX_KARTS> m_abKeepRacing{};
     std::array<bool, MAX_KARTS> m_abWithdrawn{};
-    CKartVisual* m_pkGhost = nullptr;
     int m_iGhostState = 0;
     CDriverLinker* m_pkLinker = nullptr;
     bool m_bRaceLoaded = false;

@@ -81,9 +81,11 @@ public:
     virtual CCameraRig* GetCurrentCamera() = 0;
     virtual float GetFlightProgress(CCameraRig* pkCamera) = 0;
 
-    // The time trial's ghost kart: created once per race (null when it cannot be), shown
-    // or hidden, and its ground position for the mini-map.
+    // The time trial's ghost kart: created once per race (null when it cannot be), the one
+    // created (null before), shown or hidden, and its ground position for the mini-map.
+    // The kart set keeps it; nobody else holds it.
     virtual CKartVisual* CreateGhostKart() = 0;
+    virtual CKartVisual* GetGhostKart() const = 0;
     virtual void SetGhostKartVisible(bool bOn) = 0;
     virtual bool GetGhostKartPosition(float& fX, float& fZ) const = 0;
 };
