@@ -18,6 +18,7 @@
 #include "game/io/CSoundDriver.h"
 // The window layer after the engine headers: its GDI names clash with engine names.
 #include "game/io/CKartInputDriver.h"
+#include "platform/dinput/dinput.h"
 #include "platform/win32/Win32Window.h"
 
 namespace {
@@ -297,6 +298,8 @@ bool CRaceViewer::LoadRace(std::string& kError)
         m_pkSound->Load();
     m_pkSound->LoadRaceSounds();
 
+    // The input layer the kart input driver opens, registered as the game registers it.
+    RegisterDirectInputModule();
     m_pkInput = std::make_unique<CKartInputDriver>();
     m_pkInput->SetGameWindow(nullptr, m_hWnd);
     m_pkInput->SetActiveQuery([] { return true; });
@@ -305,6 +308,9 @@ bool CRaceViewer::LoadRace(std::string& kError)
         m_pkInput->AddListener(&k, InputEvent::KIND_KEYBOARD_2);
         m_pkInput->Resume();
         m_kPhysics.SetInput(m_pkInput.get());
+    } else {
+        OutputDebugStringA("raceview WARNING: the keyboard cannot be read, so Escape does not end the race: "
+                           "close the window instead\n");
     }
 
     m_kScene.SetContext(&k);
@@ -441,6 +447,9 @@ bool CRaceViewer::RunFrame()
     while (PeekMessageA(&kMessage, nullptr, 0, 0, PM_REMOVE)) {
         if (kMessage.message == WM_QUIT)
             g_bWindowClosed = true;
+        // Activation acquires the keyboard again, as the game's message loop does it.
+        if (m_pkInput)
+            m_pkInput->OnWindowMessage(kMessage.message, kMessage.wParam, kMessage.lParam);
         TranslateMessage(&kMessage);
         DispatchMessageA(&kMessage);
     }

@@ -16,7 +16,9 @@
 #include "engine/sound/NiSoundRegistration.h"
 #include "game/io/CSoundDriver.h"
 #include "game/scene/SceneGraphHelpers.h"
+#include "platform/dinput/DInputTesting.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/sdl/SdlWindow.h"
 #include "tools/raceview/CRaceViewer.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +118,23 @@ std::vector<std::string> Layouts() {
         if (e.path().extension() == ".SECTO") k.push_back(e.path().stem().string());
     std::sort(k.begin(), k.end());
     return k;
+}
+
+TEST_F(RaceViewerPictureTest, EscapeEndsTheRace) {
+    if (!fs::exists("data/circuits/typique-court.SECTO")) GTEST_SKIP() << "the data set has no generated layouts";
+    RaceViewOptions kOptions;
+    kOptions.m_kTrack = "typique-court";
+    CRaceViewer kViewer(kOptions);
+    std::string kError;
+    ASSERT_TRUE(kViewer.Open(kError)) << kError;
+    // The window gets the focus after the race has loaded, as on a desktop.
+    PushScriptedEvent({ScriptedEvent::FocusGained, kViewer.GetWindow()});
+    ASSERT_TRUE(kViewer.RunFrame());
+    DInputTestKey(1, true);
+    ASSERT_TRUE(DInputTestWaitForReaders(5000));
+    bool bEnded = false;
+    for (int i = 0; i < 3 && !bEnded; ++i) bEnded = !kViewer.RunFrame();
+    EXPECT_TRUE(bEnded);
 }
 
 TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndKartZeroDrivesOff) {
