@@ -76,6 +76,42 @@ TEST_F(StartupChecks, ASecondCopyIsRefusedWhileTheFirstRunsAndAdmittedAfterItIsK
     ReleaseSingleInstance(kFifth);
 }
 
+TEST_F(StartupChecks, CopiesWithAnotherInstanceTagDoNotKeepEachOtherOut) {
+    // A copy without a tag (a player's game) holds its locks while this one runs tagged.
+    int aiPipe[2];
+    ASSERT_EQ(0, pipe(aiPipe));
+    pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0) {
+        unsetenv(INSTANCE_TAG_VARIABLE);
+        SingleInstanceLocks kLocks;
+        char c = AcquireSingleInstance(kLocks) ? 'y' : 'n';
+        (void)!write(aiPipe[1], &c, 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ssize_t iRead = read(aiPipe[0], &c, 1);
+    const char* pcOld = std::getenv(INSTANCE_TAG_VARIABLE);
+    const std::string kOld = pcOld ? pcOld : "";
+    setenv(INSTANCE_TAG_VARIABLE, "startup-checks", 1);
+    SingleInstanceLocks kTagged;
+    const bool bTagged = AcquireSingleInstance(kTagged);
+    ReleaseSingleInstance(kTagged);
+    kill(iChild, SIGKILL);
+    waitpid(iChild, nullptr, 0);
+    close(aiPipe[0]);
+    close(aiPipe[1]);
+    if (pcOld)
+        setenv(INSTANCE_TAG_VARIABLE, kOld.c_str(), 1);
+    else
+        unsetenv(INSTANCE_TAG_VARIABLE);
+    ASSERT_EQ(1, iRead);
+    EXPECT_EQ(c, 'y');
+    EXPECT_TRUE(bTagged);
+    EXPECT_TRUE(m_kShown.empty());
+}
+
 TEST_F(StartupChecks, SaveFolderIsCreatedAndProbedOrTheFailureIsShown) {
     const auto kOld = std::filesystem::current_path();
     const auto kRoot = std::filesystem::temp_directory_path() / ("startup_" + std::to_string(getpid()));
