@@ -217,6 +217,8 @@ bool KartProgram::GetSoundPoint(int iIndex, SoundPoint& rPoint) {
 }
 
 CApplication* CreateApplication() {
+    // Start-up failures (already running, save folder) come before the first window.
+    KartInstallSdlMessageBoxPresenter();
     NiRegisterAllEngineClasses();
     NiRegisterSoundClasses();
     RegisterDirectInputModule();
