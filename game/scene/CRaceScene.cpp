@@ -1,4 +1,5 @@
 #include "game/scene/CRaceScene.h"
+#include "game/shell/LoadFailures.h"
 #include "game/scene/KartAnimationManager.h"
 
 #include <cmath>
@@ -110,6 +111,8 @@ void CRaceScene::SetKartSet(std::unique_ptr<IKartSet> pkKarts)
 
 void CRaceScene::PrepareScene()
 {
+    // Each race load tells of the files it cannot load, whatever an earlier one told.
+    ForgetLoadFailures();
     m_pkDevice->ResetScene();
     m_pkRoot = m_pkDevice->GetSceneRoot();
     NiImage::RemoveAllRenderers();
