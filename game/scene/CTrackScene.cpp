@@ -399,13 +399,14 @@ void CTrackScene::LoadTune()
     m_kTuneBackward.Clear();
     m_kTuning.LoadFile(m_kTuneFile.c_str(), false);
     // One size per sector: a short or damaged file is padded with the default of 3 (the
-    // default list length) and extra values are dropped.
+    // default list length) and extra values are dropped. A list never needs more entries
+    // than the track has sectors, so a larger size is cut to that.
     m_kForward.assign(n, 3);
     m_kBackward.assign(n, 3);
     for (int i = 0; i < n && i < m_kTuneForward.GetCount(); ++i)
-        m_kForward[i] = m_kTuneForward[i];
+        m_kForward[i] = std::min(static_cast<int>(m_kTuneForward[i]), n);
     for (int i = 0; i < n && i < m_kTuneBackward.GetCount(); ++i)
-        m_kBackward[i] = m_kTuneBackward[i];
+        m_kBackward[i] = std::min(static_cast<int>(m_kTuneBackward[i]), n);
 }
 
 void CTrackScene::BuildVisibility()
@@ -452,9 +453,11 @@ void CTrackScene::ExtendVisibleList(bool bBackward, int iSector)
     // one before it.
     if (kList.empty() && !bBackward && k > 0)
         kList.push_back(iSector);
-    int iLast = kList.empty() ? iSector : kList.back();
-    while (static_cast<int>(kList.size()) < k) {
-        iLast = bBackward ? ((iLast - 1) % n + n) % n : ((iLast + 1) % n + n) % n;
+    // The last sector number may be anything the file held: it is brought onto the track
+    // before it is stepped from, so that stepping cannot overflow.
+    int iLast = kList.empty() ? iSector : ((kList.back() % n) + n) % n;
+    while (static_cast<int>(kList.size()) < std::min(k, n)) {
+        iLast = bBackward ? (iLast + n - 1) % n : (iLast + 1) % n;
         kList.push_back(iLast);
     }
 }
@@ -545,7 +548,7 @@ void CTrackScene::AdjustSectorSizes(int iDelta, bool bBackward)
         return;
     const int s = ValidSector(m_iCurrentSector);
     std::vector<int>& kSizes = bBackward ? m_kBackward : m_kForward;
-    kSizes[s] += iDelta;
+    kSizes[s] = std::clamp(kSizes[s] + iDelta, 0, n);
     ExtendVisibleList(bBackward, s);
     RefreshVisibility();
     SaveTune();
