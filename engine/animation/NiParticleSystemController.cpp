@@ -149,6 +149,25 @@ void NiParticleSystemController::BindTarget() {
     } else if (auto* pkNode = NiCastTo<NiNode>(pkTarget)) {
         m_pkMeshParent = pkNode;
     }
+    DropMeshesHoldingTarget();
+}
+
+bool NiParticleSystemController::HoldsTarget(const NiAVObject* pkMesh) const {
+    const NiAVObject* pkTarget = NiCastTo<NiAVObject>(GetTarget());
+    for (const NiAVObject* pkAbove = pkTarget; pkMesh && pkAbove; pkAbove = pkAbove->GetParent()) {
+        if (pkAbove == pkMesh) return true;
+    }
+    return false;
+}
+
+void NiParticleSystemController::DropMeshesHoldingTarget() {
+    if (HoldsTarget(m_spTemplateMesh)) m_spTemplateMesh = nullptr;
+    for (NiRef<NiAVObject>& rspMesh : m_kGenerationMeshes) {
+        if (HoldsTarget(rspMesh)) rspMesh = nullptr;
+    }
+    for (NiParticleRecord& rkRecord : m_kStoredRecords) {
+        if (HoldsTarget(rkRecord.m_spMesh)) rkRecord.m_spMesh = nullptr;
+    }
 }
 
 void NiParticleSystemController::AddForce(NiForce* pkForce) {
@@ -246,6 +265,7 @@ void NiParticleSystemController::AdvanceTo(float fTime) {
 // ------------------------------------------------------------------------ simulation
 
 void NiParticleSystemController::Reset() {
+    DropMeshesHoldingTarget();
     for (const NiParticleRecord& kRecord : m_kStoredRecords) AddFromRecord(kRecord);
     for (NiForce* p = m_spColliders; p; p = p->GetNext()) p->ResetWorld();
     for (NiForce* p = m_spForces; p; p = p->GetNext()) p->ResetWorld();
@@ -317,6 +337,7 @@ NiNode* NiParticleSystemController::MakeHolder(NiAVObject* pkMesh, bool bCopy,
                                                const NiVec3& kPosition) {
     // Holders hang under the target node; a particles target has none to hang them on.
     if (!pkMesh || !m_pkMeshParent || GetTarget() != m_pkMeshParent) return nullptr;
+    if (HoldsTarget(pkMesh)) return nullptr;
     NiRef<NiAVObject> spMesh = bCopy ? NiCastTo<NiAVObject>(pkMesh->MakeCopy()) : pkMesh;
     if (!spMesh) return nullptr;
     auto* pkHolder = new NiNode;
