@@ -195,25 +195,12 @@ bool KartProgram::GetKartFrame(int iSlot, SoundKartFrame& rFrame) {
 }
 
 int KartProgram::GetSoundPointCount() {
-    if (!m_pkScene) return 0;
-    // The settings file gives four lists; a point needs an entry in each.
-    const CTrackEnvironment& kEnvironment = m_pkScene->GetScene().GetEnvironment();
-    int iCount = kEnvironment.m_kSoundPositions.GetCount();
-    for (int iOther : {kEnvironment.m_kSoundScales.GetCount(), kEnvironment.m_kSoundIndices.GetCount(),
-                       kEnvironment.m_kSoundStyles.GetCount()})
-        if (iOther < iCount) iCount = iOther;
-    return iCount;
+    return m_pkScene ? m_pkScene->GetScene().GetEnvironment().GetSoundPointCount() : 0;
 }
 
 bool KartProgram::GetSoundPoint(int iIndex, SoundPoint& rPoint) {
-    if (iIndex < 0 || iIndex >= GetSoundPointCount()) return false;
-    const CTrackEnvironment& kEnvironment = m_pkScene->GetScene().GetEnvironment();
-    const ScriptVec3& kAt = kEnvironment.m_kSoundPositions[iIndex];
-    rPoint.kPosition = NiVec3(kAt[0], kAt[1], kAt[2]);
-    rPoint.fScale = kEnvironment.m_kSoundScales[iIndex];
-    rPoint.iSampleId = kEnvironment.m_kSoundIndices[iIndex];
-    rPoint.iStyle = kEnvironment.m_kSoundStyles[iIndex];
-    return true;
+    return m_pkScene && m_pkScene->GetScene().GetEnvironment().GetSoundPoint(iIndex, rPoint.kPosition, rPoint.fScale,
+                                                                            rPoint.iSampleId, rPoint.iStyle);
 }
 
 CApplication* CreateApplication() {

@@ -563,15 +563,20 @@ void CRaceScene::Render()
         if (IDirectDrawSurface7* pkBack = pkRenderer->GetBackSurface()) {
             HDC hDC = nullptr;
             if (pkBack->GetDC(&hDC) == DD_OK) {
-                // The folder is made on the first screenshot of a fresh installation.
-                std::error_code kCode;
-                std::filesystem::create_directories(KartResolvePathForCreate("Screenshots"), kCode);
-                m_kScreenshots.SetFolder("Screenshots\\");
                 m_kScreenshots.SetWindow(m_pkDevice->GetWindow());
                 m_kScreenshots.SetDC(hDC);
                 m_kScreenshots.SetImage(pkRenderer->GetBufferImage(1));
-                if (m_kScreenshots.Capture())
-                    m_kLastScreenshot = m_kScreenshots.Write();
+                if (!m_kScreenshotPath.empty()) {
+                    if (m_kScreenshots.Capture() && m_kScreenshots.WriteTo(m_kScreenshotPath.c_str()))
+                        m_kLastScreenshot = m_kScreenshotPath;
+                } else {
+                    // The folder is made on the first screenshot of a fresh installation.
+                    std::error_code kCode;
+                    std::filesystem::create_directories(KartResolvePathForCreate("Screenshots"), kCode);
+                    m_kScreenshots.SetFolder("Screenshots\\");
+                    if (m_kScreenshots.Capture())
+                        m_kLastScreenshot = m_kScreenshots.Write();
+                }
                 pkBack->ReleaseDC(hDC);
             }
         }
@@ -684,7 +689,7 @@ bool CRaceScene::OnDebugKey(uint8_t ucKey)
     case 'J': Free([](CFreeLookController& f) { f.Turn(0.1f, -0.5f); }); return true;
     case 'O': Free([](CFreeLookController& f) { f.Pitch(0.1f, 0.5f); }); return true;
     case 'U': Free([](CFreeLookController& f) { f.Pitch(0.1f, -0.5f); }); return true;
-    case 'Q': m_bScreenshotRequested = true; return true;
+    case 'Q': RequestScreenshot(); return true;
     case 'R':
         m_pkCameras->NextTarget();
         m_pkTrack->RequestSectorRecompute();

@@ -207,7 +207,13 @@ public:
     // Each replay tick: the rain moves on and the waterfall follows the race clock.
     void ReplayTick(float fRaceClock);
     void SetAutomaticCameras(bool bOn) { m_bAutomaticCameras = bOn; }
-    void RequestScreenshot() { m_bScreenshotRequested = true; }
+    // A screenshot at the next render pass: the next free "Screenshots\Screen%.4i.bmp", or
+    // the path given (the race viewer's pictures).
+    void RequestScreenshot(const std::string& kPath = std::string())
+    {
+        m_bScreenshotRequested = true;
+        m_kScreenshotPath = kPath;
+    }
     // Makes every texture of the subtree resident.
     void PreloadTextures(NiAVObject* pkObject);
 
@@ -270,6 +276,7 @@ private:
     CScreenshotWriter m_kScreenshots;
     bool m_bScreenshotRequested = false;
     std::string m_kLastScreenshot;
+    std::string m_kScreenshotPath;
     int m_iLastMouseX = 0;
     int m_iLastMouseY = 0;
     bool m_bPaused = false;

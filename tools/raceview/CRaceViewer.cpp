@@ -106,23 +106,11 @@ public:
         return true;
     }
     // The sound points of the track's environment file (position, scale, sample, style).
-    int GetSoundPointCount() override
-    {
-        const CTrackEnvironment& e = m_kViewer.m_kScene.GetEnvironment();
-        return std::min({e.m_kSoundPositions.GetCount(), e.m_kSoundScales.GetCount(),
-                         e.m_kSoundIndices.GetCount(), e.m_kSoundStyles.GetCount()});
-    }
+    int GetSoundPointCount() override { return m_kViewer.m_kScene.GetEnvironment().GetSoundPointCount(); }
     bool GetSoundPoint(int iIndex, SoundPoint& rPoint) override
     {
-        if (iIndex < 0 || iIndex >= GetSoundPointCount())
-            return false;
-        const CTrackEnvironment& e = m_kViewer.m_kScene.GetEnvironment();
-        const ScriptVec3& v = e.m_kSoundPositions[iIndex];
-        rPoint.kPosition = NiVec3(v[0], v[1], v[2]);
-        rPoint.fScale = e.m_kSoundScales[iIndex];
-        rPoint.iSampleId = e.m_kSoundIndices[iIndex];
-        rPoint.iStyle = e.m_kSoundStyles[iIndex];
-        return true;
+        return m_kViewer.m_kScene.GetEnvironment().GetSoundPoint(iIndex, rPoint.kPosition, rPoint.fScale,
+                                                                  rPoint.iSampleId, rPoint.iStyle);
     }
 
     // KartStateListener
@@ -461,33 +449,16 @@ bool CRaceViewer::RunFrame()
 
 bool CRaceViewer::RunFrameAndWriteShot(const std::string& kFile, std::string& kError)
 {
-    m_kScene.RequestScreenshot();
+    // The scene's screenshot writer writes the frame straight to the name asked for.
+    m_kScene.RequestScreenshot(kFile);
     if (!RunFrame()) {
         kError = "the race is not running";
         return false;
     }
-    const std::string& kShot = m_kScene.GetLastScreenshot();
-    if (kShot.empty()) {
-        kError = "the frame could not be captured (is the Screenshots folder full?)";
+    if (m_kScene.GetLastScreenshot().empty()) {
+        kError = "the frame could not be captured or written to \"" + kFile + "\"";
         return false;
     }
-    // The scene writes into its screenshot folder; the picture moves to the name asked for.
-    std::string kFrom = kShot;
-    for (char& c : kFrom)
-        if (c == '\\')
-            c = '/';
-    std::error_code kCode;
-    std::filesystem::rename(kFrom, kFile, kCode);
-    if (kCode) {
-        kCode.clear();
-        std::filesystem::copy_file(kFrom, kFile, std::filesystem::copy_options::overwrite_existing, kCode);
-        std::filesystem::remove(kFrom);
-    }
-    if (kCode) {
-        kError = "cannot write \"" + kFile + "\": " + kCode.message();
-        return false;
-    }
-    std::filesystem::remove("Screenshots", kCode);  // only when it is left empty
     return true;
 }
 
