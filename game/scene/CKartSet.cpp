@@ -13,6 +13,7 @@
 #include "game/scene/CKartShadows.h"
 #include "game/scene/CKartVisual.h"
 #include "game/scene/KartNodeTools.h"
+#include "game/scene/KartTextureNames.h"
 #include "game/shell/LoadFailures.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "game/shell/CRenderSettings.h"
@@ -23,9 +24,6 @@ namespace {
 
 constexpr float GRID_LIFT = 0.2f;
 constexpr float INV_255 = 0.003921569f;
-constexpr const char* CLASS_SKINS[] = {"Data\\kart\\k_skin_100_jaune.tga",
-                                       "Data\\kart\\k_skin_125_jaune.tga",
-                                       "Data\\kart\\k_skin_250_bones.tga"};
 
 void Report(const char* pcFormat, const char* pcText, int iValue) {
     char acLine[512];
@@ -317,18 +315,12 @@ void CKartSet::ApplyKartSkins(CKartVisual& kVisual) {
         return pkImage;
     };
     NiImage* pkContestantSkin = Skin(kEntry.kContestantPilotSkin);
-    ReplaceUses(pkPilot, CLASS_SKINS[iClass], pkContestantSkin);
-    ReplaceUses(pkRoot, CLASS_SKINS[iClass], Skin(kEntry.kKartSkin));
-    if (iClass == 2) ReplaceUses(pkRoot, "Data\\kart\\k_skin_100_noir.tga", pkContestantSkin);
-    ReplaceUses(pkPilot,
-                iClass == 2 ? "Data\\kart\\p_skin_pilote_bones.tga" : "Data\\kart\\p_skin_pilote_jaune.tga",
-                Skin(kEntry.kPilotSkin));
-    // The racing number: the tens digit painted twice, then the units digit twice.
-    char acTens[40];
-    char acUnits[40];
-    std::snprintf(acTens, sizeof(acTens), "data/kart/k_%d%d_32.tga", kEntry.ucNumber / 10, kEntry.ucNumber / 10);
-    std::snprintf(acUnits, sizeof(acUnits), "data/kart/k_%d%d_32.tga", kEntry.ucNumber % 10, kEntry.ucNumber % 10);
-    ReplaceUses(pkRoot, "Data\\kart\\k_11_32.tga", Skin(acTens));
-    ReplaceUses(pkRoot, "Data\\kart\\k_33_32.tga", Skin(acUnits));
+    ReplaceUses(pkPilot, KART_CLASS_SKINS[iClass], pkContestantSkin);
+    ReplaceUses(pkRoot, KART_CLASS_SKINS[iClass], Skin(kEntry.kKartSkin));
+    if (iClass == 2) ReplaceUses(pkRoot, KART_SEAT_SKIN, pkContestantSkin);
+    ReplaceUses(pkPilot, KART_PILOT_SKINS[iClass], Skin(kEntry.kPilotSkin));
+    // The racing number: the tens digit on its plate, then the units digit on its own.
+    ReplaceUses(pkRoot, KART_TENS_PLATE, Skin(KartDigitTexture(kEntry.ucNumber / 10)));
+    ReplaceUses(pkRoot, KART_UNITS_PLATE, Skin(KartDigitTexture(kEntry.ucNumber % 10)));
     pkRoot->RefreshPropertyState();
 }
