@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/animation/NiEngineRegistration.h"
+#include "engine/core/NiImageFile.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/render/NiCamera.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "game/io/CSoundDriver.h"
@@ -25,34 +27,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A picture the viewer wrote, as the engine's image loader reads it.
 struct Picture {
     int w = 0, h = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+    NiRef<NiRawImageData> spImage = new NiRawImageData;
 
     bool Load(const std::string& kFile) {
-        std::ifstream kIn(kFile, std::ios::binary);
-        std::vector<uint8_t> d((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
-        if (d.size() < 54) return false;
-        auto U32 = [&](size_t i) { return d[i] | d[i + 1] << 8 | d[i + 2] << 16 | uint32_t(d[i + 3]) << 24; };
-        const uint32_t uiOffset = U32(10);
-        w = static_cast<int32_t>(U32(18));
-        const int32_t iHeight = static_cast<int32_t>(U32(22));
-        h = std::abs(iHeight);
-        const int iBytes = (d[28] | d[29] << 8) / 8;
-        if (w <= 0 || h <= 0 || iBytes < 3) return false;
-        const size_t uiRow = (static_cast<size_t>(w) * iBytes + 3) & ~size_t(3);
-        if (uiOffset + uiRow * h > d.size()) return false;
-        rgb.assign(static_cast<size_t>(w) * h, 0);
-        for (int y = 0; y < h; ++y) {
-            const size_t uiSource = uiOffset + uiRow * (iHeight > 0 ? h - 1 - y : y);
-            for (int x = 0; x < w; ++x) {
-                const uint8_t* p = &d[uiSource + static_cast<size_t>(x) * iBytes];
-                rgb[static_cast<size_t>(y) * w + x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-            }
-        }
-        return true;
+        if (!NiLoadImageFile(kFile.c_str(), spImage)) return false;
+        w = static_cast<int>(spImage->GetWidth());
+        h = static_cast<int>(spImage->GetHeight());
+        return w > 0 && h > 0;
     }
-    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * w + x]; }
+    uint32_t At(int x, int y) const { return spImage->GetRgb(x, y); }
 };
 
 int Difference(uint32_t a, uint32_t b) {
