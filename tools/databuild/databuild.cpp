@@ -6,9 +6,12 @@
 //   databuild <build folder> shared             files shared by all tracks, the small test
 //                                               track with its environment and the fly-by paths
 //   databuild <build folder> karts              kart models, skins, numbers, shadows, menu models
-//   databuild <build folder> animation          the pilot keyframe files
+//   databuild <build folder> animation          the pilot keyframe files and the menu
+//                                               pilot's ("data/kart/ph_100cc_menu1.kf")
 //   databuild <build folder> effects <folder>   a texture for every texture name of the
 //                                               particle files under <folder>
+//   databuild <build folder> gui                the intro background and the bitmap fonts
+//                                               ("fonts/" lies beside "data/")
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -22,7 +25,9 @@
 #include "game/career/CTrackInfo.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleEffectTextures.h"
+#include "game/sampledata/SampleGuiBuilder.h"
 #include "game/sampledata/SampleKartBuilder.h"
+#include "game/sampledata/SampleMenuPilotBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
 
 namespace {
@@ -31,7 +36,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder>\n");
+                 "effects <particle folder> | gui\n");
     return 2;
 }
 
@@ -83,9 +88,13 @@ int main(int argc, char** argv)
         bOk = WriteSampleKarts((kData / "kart").string(), kError);
     } else if (kMode == "animation" && argc == 3) {
         std::filesystem::create_directories(kData / "Animation", kCode);
-        bOk = WritePilotAnimations((kData / "Animation").string(), kError);
+        std::filesystem::create_directories(kData / "kart", kCode);
+        bOk = WritePilotAnimations((kData / "Animation").string(), kError) &&
+              WriteMenuPilotAnimation((kData / "kart").string(), kError);
     } else if (kMode == "effects" && argc == 4) {
         bOk = WriteParticleTextures(argv[3], argv[1], kError);
+    } else if (kMode == "gui" && argc == 3) {
+        bOk = WriteSampleGuiData(argv[1], kError);
     } else {
         return Usage();
     }
