@@ -233,6 +233,48 @@ TEST_F(LensFlareTest, BillboardsMoveIntoTheOverlayAndSpinWithTheCamera)
     }
 }
 
+// A node that counts its downward updates.
+struct CountingNode : NiNode {
+    int m_iUpdates = 0;
+    void UpdateDownward(float fTime) override
+    {
+        ++m_iUpdates;
+        NiNode::UpdateDownward(fTime);
+    }
+};
+
+TEST_F(LensFlareTest, TheParentsModelsLeaveAreUpdatedOnceAtFinish)
+{
+    // Two billboards straight under the track, one in a group of the track, one in a
+    // model of its own outside it.
+    NiRef<CountingNode> spTrack = new CountingNode, spOutside = new CountingNode;
+    auto* pkGroup = new CountingNode;
+    spTrack->InsertChild(pkGroup);
+    spTrack->InsertChild(Model("billboard a", NiVec3(1.0f, 0.0f, 0.0f), 1));
+    spTrack->InsertChild(Model("billboard b", NiVec3(2.0f, 0.0f, 0.0f), 1));
+    pkGroup->InsertChild(Model("billboard c", NiVec3(3.0f, 0.0f, 0.0f), 1));
+    spOutside->InsertChild(Model("billboard d", NiVec3(4.0f, 0.0f, 0.0f), 1));
+    spTrack->UpdateSubtree(0.0f);
+    spOutside->UpdateSubtree(0.0f);
+    ObjectArray kModels(4);
+    CollectNodesByName(spTrack, "billboard", kModels);
+    CollectNodesByName(spOutside, "billboard", kModels);
+    ASSERT_EQ(kModels.GetCount(), 4);
+    spTrack->m_iUpdates = pkGroup->m_iUpdates = spOutside->m_iUpdates = 0;
+
+    CTrackBillboards kBoards(m_spCamera, m_spRender, 0);
+    for (NiObjectNET* pkModel : kModels) ASSERT_NE(kBoards.AddBillboard(static_cast<NiNode*>(pkModel)), nullptr);
+    EXPECT_EQ(spTrack->m_iUpdates, 0);
+    kBoards.Finish();
+    EXPECT_EQ(spTrack->m_iUpdates, 1);
+    EXPECT_EQ(pkGroup->m_iUpdates, 1);  // with the track, not again on its own
+    EXPECT_EQ(spOutside->m_iUpdates, 1);
+    EXPECT_EQ(spTrack->GetChildCount(), 1u);
+    // A second load's Finish updates only what that load's models left.
+    kBoards.Finish();
+    EXPECT_EQ(spTrack->m_iUpdates, 1);
+}
+
 TEST_F(LensFlareTest, OnSixteenBitDevicesOneBitAlphaImagesBecomeThirtyTwoBit)
 {
     const NiImageFactory pfnOld = NiImage::GetFactory();
