@@ -194,18 +194,22 @@ protected:
         d3d7::SetBackend(d3d7::Backend::OpenGL);
         NiD3DRender::ResetDeviceList();
     }
+    // The render driver's device in a 64 x 48 window of 32 bits.
+    bool CreateSmallDevice(CRenderDriver* pkRender) {
+        CRenderSettings& kSettings = pkRender->GetSettings();
+        kSettings.m_iWidth = 64;
+        kSettings.m_iHeight = 48;
+        kSettings.m_bFullScreen = false;
+        kSettings.m_b32Bits = true;
+        return pkRender->CreateRenderDevice(m_hWnd);
+    }
 };
 
 TEST_F(ProgramRaceTest, RaceRunsThroughTheRenderDriverAndItsIntroFlightEndsByItself) {
     KartProgram kProgram;
     auto pkDrivers = MakeDrivers(kProgram);
     CRenderDriver* pkRender = pkDrivers->GetRenderDriver();
-    CRenderSettings& kSettings = pkRender->GetSettings();
-    kSettings.m_iWidth = 64;
-    kSettings.m_iHeight = 48;
-    kSettings.m_bFullScreen = false;
-    kSettings.m_b32Bits = true;
-    ASSERT_TRUE(pkRender->CreateRenderDevice(m_hWnd));
+    ASSERT_TRUE(CreateSmallDevice(pkRender));
     ASSERT_NE(nullptr, pkRender->GetRenderer());
 
     CRaceSceneLink* pkScene = kProgram.GetRaceScene();
@@ -283,11 +287,7 @@ TEST_F(ProgramRaceTest, ARaceLoadThatFailsPartWayLeavesNothingBuilt) {
     KartProgram kProgram;
     auto pkDrivers = MakeDrivers(kProgram);
     CRenderDriver* pkRender = pkDrivers->GetRenderDriver();
-    CRenderSettings& kSettings = pkRender->GetSettings();
-    kSettings.m_iWidth = 64;
-    kSettings.m_iHeight = 48;
-    kSettings.m_bFullScreen = false;
-    ASSERT_TRUE(pkRender->CreateRenderDevice(m_hWnd));
+    ASSERT_TRUE(CreateSmallDevice(pkRender));
     CRaceSceneLink* pkScene = kProgram.GetRaceScene();
     CRaceScene& kRace = pkScene->GetScene();
     RaceSceneSetup kSetup;

@@ -119,8 +119,9 @@ TEST_F(RaceSceneTest, WeatherChangesTheFog) {
         EXPECT_FLOAT_EQ(kScene.GetRenderDevice()->GetRenderer()->GetFogScale(), r.factor);
         // In fog and rain the sky is fogged too.
         EXPECT_EQ(kScene.GetSkyScene()->FindPropertyOfType(NiProperty::FOG) == pkFog, r.weather != 0);
-        if (r.weather == 2)
+        if (r.weather == 2) {
             EXPECT_EQ(kScene.GetEnvironment().m_kEnvParticleSystem, "data\\ParticleSystems\\rain.psys");
+        }
         kScene.Unload();
         kScene.GetRenderDevice()->ReleaseRenderer();
     }
