@@ -11,6 +11,9 @@
 #include "game/CGamePhysicsDriver.h"
 #include "game/CGamePilotAnimator.h"
 #include "game/CKartPreview.h"
+#include "game/ProgramRace.h"
+#include "game/race/CAIDriver.h"
+#include "game/career/CGame.h"
 
 #include "game/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
@@ -21,6 +24,7 @@
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/GlobalScriptManager.h"
@@ -62,18 +66,8 @@ void CIdleMenuDriver::SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer,
     CTextureCache::Get().SetRenderer(pkRenderer);
 }
 
-void CIdleRaceMode::Enter(CTaskRunner* pkRunner) {
-    CGameMode::Enter(pkRunner);
-    OutputDebugStringA("The race mode is not built yet: back to the menus\n");
-    if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestMenu();
-}
-
-CTaskState* CIdleRaceMode::Update() {
-    ConsumeBudget();
-    return NextMode();
-}
-
-KartProgram::KartProgram() : m_pkPilotContext(std::make_unique<CPilotRaceContext>()) {}
+KartProgram::KartProgram()
+    : m_pkPilotContext(std::make_unique<CPilotRaceContext>()), m_pkRace(std::make_unique<CProgramRace>()) {}
 KartProgram::~KartProgram() = default;
 
 KartProgram& GetKartProgram() {
@@ -97,7 +91,14 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
     case CDriverSet::INPUT:
         m_pkInput = new CGameInputDriver;
         return m_pkInput;
-    case CDriverSet::AI: return new CIdleAIDriver;
+    case CDriverSet::AI: {
+        auto* pkAI = new CAIDriver;
+        // Hidden karts: the race scene's sectors; penalties: the current game's series.
+        pkAI->SetTrackSectors(m_pkScene);
+        pkAI->SetSeriesKindQuery([this] { return GetSeriesKind(); });
+        m_pkAI = pkAI;
+        return pkAI;
+    }
     case CDriverSet::SOUND: {
         auto* pkSound = new CSoundDriver(this);
         if (m_pkScene) m_pkScene->SetSoundDriver(pkSound);
@@ -123,7 +124,42 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
 }
 
 std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
-    return std::make_unique<CIdleRaceMode>(pkFlow);
+    ProgramRaceParts kParts;
+    kParts.kRaceGame = [this] { return m_pkRaceGame.get(); };
+    kParts.pkScene = m_pkScene;
+    kParts.pkRender = m_pkRender;
+    kParts.pkPhysics = m_pkPhysics;
+    kParts.pkInput = m_pkInput;
+    kParts.pkPilots = m_pkPilotContext.get();
+    kParts.pkAI = m_pkAI;
+    m_pkRace->SetParts(kParts);
+    return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
+}
+
+void* KartProgram::GetGame() {
+    if (m_pkRaceGame) return static_cast<CGame*>(m_pkRaceGame.get());
+    return m_pkMenuGame ? static_cast<CGame*>(m_pkMenuGame.get()) : nullptr;
+}
+
+void KartProgram::SwitchToMenuGame() {
+    if (m_pkRaceGame) {
+        m_pkMenuGame = std::make_unique<CMenuGame>(*m_pkRaceGame);
+        m_pkRaceGame.reset();
+    } else if (!m_pkMenuGame) {
+        m_pkMenuGame = std::make_unique<CMenuGame>();
+    }
+}
+
+void KartProgram::SwitchToRaceGame() {
+    if (!m_pkMenuGame) return;
+    m_pkRaceGame = std::make_unique<CRaceGame>(*m_pkMenuGame);
+    m_pkMenuGame.reset();
+}
+
+int KartProgram::GetGameType() {
+    const CGame* pkGame = static_cast<const CGame*>(GetGame());
+    const CGameDescription* pkDescription = pkGame ? pkGame->GetDescription() : nullptr;
+    return pkDescription ? pkDescription->GameType : 0;
 }
 
 void KartProgram::RegisterDriverSettings() {

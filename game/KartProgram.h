@@ -8,9 +8,14 @@
 
 #include <memory>
 
+class CAIDriver;
+class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
+class CMenuGame;
 class CPilotRaceContext;
+class CProgramRace;
+class CRaceGame;
 class CRaceSceneLink;
 class CRenderDriver;
 class CSoundDriver;
@@ -32,23 +37,31 @@ public:
     // ones made before it (the race scene to sound, physics and pilots; the physics to
     // the input).
     CDriver* CreateDriver(int iIndex) override;
+    // The race mode over the program's race services (made once the drivers exist).
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
     void LoadChampionshipData() override {}
     void DeleteGameType() override {}
     void SaveProfile() override;
     void FreeChampionshipData() override {}
-    void* GetGame() override { return nullptr; }
+    // The current game object (a CGame: the menu game between races, the race game during
+    // one; null before the first menus).
+    void* GetGame() override;
 
     // IGameFlowServices.
     void PlayIntro() override;
     bool IsQuitting() override;
     std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override;
-    void SwitchToMenuGame() override {}
+    // The menu game: new and empty the first time, made back from the race game after a
+    // race. The race game: made from the menu game when a race is entered.
+    void SwitchToMenuGame() override;
+    void SwitchToRaceGame() override;
     void ProcessRaceResults() override {}
     void StoreRaceResults(const CNetRaceResults*) override {}
-    int GetGameType() override { return 0; }
+    // The current game's type (0 without a game).
+    int GetGameType() override;
     int GetSeriesKind() override { return 0; }
+    bool GetGhostOption() override { return false; }
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
 
@@ -73,6 +86,11 @@ public:
     int GetMoviesPlayed() const { return m_iMoviesPlayed; }
     // The race scene behind the render driver of the drivers made last (null before).
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
+    CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
+    CAIDriver* GetAIDriver() const { return m_pkAI; }
+    CMenuGame* GetMenuGame() const { return m_pkMenuGame.get(); }
+    CRaceGame* GetRaceGame() const { return m_pkRaceGame.get(); }
+    CProgramRace& GetRace() { return *m_pkRace; }
 
 private:
     // Builds, shows for a moment and deletes the intro's container screen.
@@ -84,7 +102,12 @@ private:
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
+    CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
+    std::unique_ptr<CProgramRace> m_pkRace;
+    // The current game object: one of the two.
+    std::unique_ptr<CMenuGame> m_pkMenuGame;
+    std::unique_ptr<CRaceGame> m_pkRaceGame;
 };
 
 // The program's one KartProgram (CreateApplication builds the application over it).

@@ -207,6 +207,10 @@ public:
     // Each replay tick: the rain moves on and the waterfall follows the race clock.
     void ReplayTick(float fRaceClock);
     void SetAutomaticCameras(bool bOn) { m_bAutomaticCameras = bOn; }
+    // Without drawing a frame updates the karts, cameras, sectors and effects but draws
+    // and presents nothing (races run headless).
+    void SetDrawing(bool bOn) { m_bDrawing = bOn; }
+    bool IsDrawing() const { return m_bDrawing; }
     // A screenshot at the next render pass: the next free "Screenshots\Screen%.4i.bmp", or
     // the path given (the race viewer's pictures).
     void RequestScreenshot(const std::string& kPath = std::string())
@@ -262,6 +266,7 @@ private:
     NiRef<NiNode> m_spSkyScene;
     NiRef<NiAlphaAccumulator> m_spAccumulator;
     bool m_bWireframe = false;
+    bool m_bDrawing = true;
     bool m_bDebugWheels = false;
     NiTextureModeProperty* m_pkTextureMode = nullptr;
     NiAlphaProperty* m_pkAlphaTest = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/win32/Win32Debug.h"
+#include "game/career/CGame.h"
 #include "tools/raceview/CRaceViewer.h"
 
 namespace {
@@ -26,10 +27,26 @@ void PrintBenchmark(const RaceViewOptions& kOptions, const RaceViewTimes& t)
     const double dTotal = t.m_dScene + t.m_dPhysics + t.m_dRender;
     const double n = t.m_iFrames > 0 ? t.m_iFrames : 1;
     std::printf("%s weather %d, %d frames at %dx%d, 8 karts: %.1f fps; per frame %.2f ms: "
-                "scene update %.2f ms, physics %.2f ms, rendering %.2f ms\n",
+                "scene update %.2f ms, computer pilots and physics %.2f ms (pilots %.3f ms), rendering %.2f ms\n",
                 kOptions.m_kTrack.c_str(), kOptions.m_iWeather, t.m_iFrames, CRaceViewer::WIDTH,
                 CRaceViewer::HEIGHT, dTotal > 0.0 ? t.m_iFrames / dTotal : 0.0, 1000.0 * dTotal / n,
-                1000.0 * t.m_dScene / n, 1000.0 * t.m_dPhysics / n, 1000.0 * t.m_dRender / n);
+                1000.0 * t.m_dScene / n, 1000.0 * t.m_dPhysics / n, 1000.0 * t.m_dAI / n, 1000.0 * t.m_dRender / n);
+}
+
+// Each kart's laps, best lap and wall hits so far.
+void PrintKarts(CRaceViewer& kViewer)
+{
+    CRaceGame* pkGame = kViewer.GetRaceGame();
+    if (!pkGame)
+        return;
+    const CRacingLine& kLine = CRacingLine::GetInstance();
+    for (int i = 0; i < pkGame->GetContestantCount(); ++i) {
+        const CRaceContestant* pk = pkGame->GetContestant(i);
+        const float fBest = kLine.GetBestLapTime(GetKartNumber(pk));
+        std::printf("kart %d: lap %d, best lap %s, %d wall hits\n", i, pk->m_iLapCount,
+                    fBest < CLapTimes::NO_LAP ? (std::to_string(fBest) + " s").c_str() : "none",
+                    kViewer.GetWallHits(i));
+    }
 }
 
 }  // namespace
@@ -104,6 +121,7 @@ int main(int argc, char** argv)
                         fDriven, kViewer.GetScript().GetNodesTravelled(), fFurthest, kViewer.GetReturnCount());
         else
             std::printf("kart 0: %.0f m driven; the track has no racing line\n", fDriven);
+        PrintKarts(kViewer);
     }
     kViewer.Close();
     return iExit;
