@@ -271,7 +271,7 @@ NiNode* CRaceSceneLink::GetKartNode(int iSlot) const {
 }
 
 void CRaceSceneLink::PoseGhostKart(const CReplayFrame& kFrame) {
-    if (m_pkGhost) m_pkGhost->ApplyFrame(kFrame);
+    if (CKartVisual* pkGhost = GetGhostKart()) pkGhost->ApplyFrame(kFrame);
 }
 
 NiVec3* CRaceSceneLink::GetKartShadowPoints(int iSlot) {
