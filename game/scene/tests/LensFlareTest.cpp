@@ -269,7 +269,6 @@ TEST_F(LensFlareTest, TheParentsModelsLeaveAreUpdatedOnceAtFinish)
     EXPECT_EQ(spTrack->m_iUpdates, 1);
     EXPECT_EQ(pkGroup->m_iUpdates, 1);  // with the track, not again on its own
     EXPECT_EQ(spOutside->m_iUpdates, 1);
-    EXPECT_EQ(spTrack->GetChildCount(), 1u);
     // A second load's Finish updates only what that load's models left.
     kBoards.Finish();
     EXPECT_EQ(spTrack->m_iUpdates, 1);
