@@ -21,6 +21,13 @@
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/dinput/dinput.h"
 #include "game/IdleSubsystems.h"
+#include "game/career/CGame.h"
+#include "game/career/CGameType.h"
+#include "game/career/CKartPart.h"
+#include "game/career/CPilotTable.h"
+#include "game/career/CSoloGameType.h"
+#include "game/career/CTrackInfo.h"
+#include "game/career/CurrentGame.h"
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CGameRoot.h"
@@ -125,7 +132,7 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
 
 std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
     ProgramRaceParts kParts;
-    kParts.kRaceGame = [this] { return m_pkRaceGame.get(); };
+    kParts.kRaceGame = [] { return GetCurrentRaceGame(); };
     kParts.pkScene = m_pkScene;
     kParts.pkRender = m_pkRender;
     kParts.pkPhysics = m_pkPhysics;
@@ -136,30 +143,8 @@ std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
     return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
 }
 
-void* KartProgram::GetGame() {
-    if (m_pkRaceGame) return static_cast<CGame*>(m_pkRaceGame.get());
-    return m_pkMenuGame ? static_cast<CGame*>(m_pkMenuGame.get()) : nullptr;
-}
-
-void KartProgram::SwitchToMenuGame() {
-    if (m_pkRaceGame) {
-        m_pkMenuGame = std::make_unique<CMenuGame>(*m_pkRaceGame);
-        m_pkRaceGame.reset();
-    } else if (!m_pkMenuGame) {
-        m_pkMenuGame = std::make_unique<CMenuGame>();
-    }
-}
-
 void KartProgram::SwitchToRaceGame() {
-    if (!m_pkMenuGame) return;
-    m_pkRaceGame = std::make_unique<CRaceGame>(*m_pkMenuGame);
-    m_pkMenuGame.reset();
-}
-
-int KartProgram::GetGameType() {
-    const CGame* pkGame = static_cast<const CGame*>(GetGame());
-    const CGameDescription* pkDescription = pkGame ? pkGame->GetDescription() : nullptr;
-    return pkDescription ? pkDescription->GameType : 0;
+    ::SwitchToRaceGame();
 }
 
 void KartProgram::RegisterDriverSettings() {
@@ -245,6 +230,52 @@ std::unique_ptr<ILoadingScreen> KartProgram::CreateLoadingScreen() {
 
 std::unique_ptr<IKartPreview> KartProgram::CreateKartPreview() {
     return std::make_unique<CKartPreview>();
+}
+
+void KartProgram::LoadChampionshipData() {
+    LoadAIQualifs();
+    if (!ReadPilotTable())
+        OutputDebugStringA("The pilot table \"data/championnat/pilots.txt\" is missing or holds too few pilots\n");
+    ReadPrebuiltKarts();
+    LoadCategoryThresholds();
+    ReadPartCosts();
+}
+
+void KartProgram::DeleteGameType() {
+    ReplaceCurrentGameType(GAME_NONE);
+}
+
+void KartProgram::FreeChampionshipData() {
+    ReplaceCurrentGameType(GAME_NONE);
+    DeleteCurrentGame();
+    FreePilotTable();
+}
+
+void* KartProgram::GetGame() {
+    return GetCurrentGame();
+}
+
+void KartProgram::SwitchToMenuGame() {
+    ::SwitchToMenuGame();
+}
+
+void KartProgram::ProcessRaceResults() {
+    if (CGameType* pkType = GetCurrentGameType()) pkType->ProcessRaceResults();
+}
+
+void KartProgram::StoreRaceResults(const CNetRaceResults* pkResults) {
+    CGameType* pkType = GetCurrentGameType();
+    if (pkType && pkResults) pkType->StoreRaceResults(*pkResults);
+}
+
+int KartProgram::GetGameType() {
+    CGame* pkGame = GetCurrentGame();
+    return pkGame && pkGame->GetDescription() ? pkGame->GetDescription()->GameType : GAME_NONE;
+}
+
+int KartProgram::GetSeriesKind() {
+    CGameType* pkType = GetCurrentGameType();
+    return pkType ? pkType->GetSeriesKind() : RUN_PRACTICE;
 }
 
 void KartProgram::FailInput() {

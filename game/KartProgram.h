@@ -6,6 +6,8 @@
 #include "game/io/ISoundGameContext.h"
 #include "game/shell/CKartApplication.h"
 
+#include "game/career/CurrentGame.h"
+
 #include <memory>
 
 class CAIDriver;
@@ -40,10 +42,13 @@ public:
     // The race mode over the program's race services (made once the drivers exist).
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
-    void LoadChampionshipData() override {}
-    void DeleteGameType() override {}
+    // The championship tables, read once before any game type exists: reference times,
+    // pilots, prebuilt karts, class thresholds, part costs.
+    void LoadChampionshipData() override;
+    void DeleteGameType() override;
     void SaveProfile() override;
-    void FreeChampionshipData() override {}
+    // The pilot table and the game object.
+    void FreeChampionshipData() override;
     // The current game object (a CGame: the menu game between races, the race game during
     // one; null before the first menus).
     void* GetGame() override;
@@ -56,11 +61,11 @@ public:
     // race. The race game: made from the menu game when a race is entered.
     void SwitchToMenuGame() override;
     void SwitchToRaceGame() override;
-    void ProcessRaceResults() override {}
-    void StoreRaceResults(const CNetRaceResults*) override {}
-    // The current game's type (0 without a game).
+    // The current game type's results, type and series.
+    void ProcessRaceResults() override;
+    void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
-    int GetSeriesKind() override { return 0; }
+    int GetSeriesKind() override;
     bool GetGhostOption() override { return false; }
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
@@ -88,8 +93,8 @@ public:
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
     CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
     CAIDriver* GetAIDriver() const { return m_pkAI; }
-    CMenuGame* GetMenuGame() const { return m_pkMenuGame.get(); }
-    CRaceGame* GetRaceGame() const { return m_pkRaceGame.get(); }
+    CMenuGame* GetMenuGame() const { return GetCurrentMenuGame(); }
+    CRaceGame* GetRaceGame() const { return GetCurrentRaceGame(); }
     CProgramRace& GetRace() { return *m_pkRace; }
 
 private:
@@ -105,9 +110,6 @@ private:
     CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
     std::unique_ptr<CProgramRace> m_pkRace;
-    // The current game object: one of the two.
-    std::unique_ptr<CMenuGame> m_pkMenuGame;
-    std::unique_ptr<CRaceGame> m_pkRaceGame;
 };
 
 // The program's one KartProgram (CreateApplication builds the application over it).
