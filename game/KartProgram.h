@@ -46,7 +46,7 @@ public:
     // pilots, prebuilt karts, class thresholds, part costs.
     void LoadChampionshipData() override;
     void DeleteGameType() override;
-    void SaveProfile(const std::string&) override {}
+    void SaveProfile() override;
     // The pilot table and the game object.
     void FreeChampionshipData() override;
     // The current game object (a CGame: the menu game between races, the race game during

@@ -212,8 +212,9 @@ void CGameFlow::OnKartLeft(int iSlot) {
     bool bWasFollowed = pkRender && pkRender->GetFollowedKart() == iSlot;
     // The end-of-race camera is one that follows a chosen kart.
     bool bEndCamera = pkRender && pkRender->IsKartFollowed();
+    // Switching the kart's racing view off moves the camera on when it followed the kart:
+    // once, not again after a move of the flow's own.
     if (pkRender) {
-        if (bWasFollowed) pkRender->CycleCameraTarget(true);
         pkRender->SetKartFlag(iSlot, false);
         pkRender->SetKartRacing(iSlot, false);
     }

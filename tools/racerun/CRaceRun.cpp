@@ -61,7 +61,7 @@ LRESULT RunWindowProc(HWND hWnd, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 class CRaceRunProgram : public KartProgram {
 public:
     void PlayIntro() override {}
-    void SaveProfile(const std::string&) override {}
+    void SaveProfile() override {}
     void LoadChampionshipData() override {
         KartProgram::LoadChampionshipData();
         if (GetPilotCount() == 0) ReadPilotTable();

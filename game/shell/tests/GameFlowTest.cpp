@@ -98,6 +98,7 @@ public:
     void RemoveMessage(const std::string& t) override { ::Log("hud.Remove " + t); }
     void ClearMessages() override { ::Log("hud.Clear"); }
     void SetCountDown(int v) override { ::Log("hud.CountDown " + std::to_string(v)); }
+    void OnWatchedKartChanged(int k) override { ::Log("hud.Watched " + std::to_string(k)); }
 };
 
 class FlowRender : public CRenderDriver {
@@ -333,6 +334,17 @@ TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     EXPECT_TRUE(render->IsKartFollowed());
     for (int slot : {-1, 8}) flow->OnKartLeft(slot);
     EXPECT_EQ(3, render->GetFollowedKart());
+
+    // The camera moves on once, also when no other kart can be followed and it comes
+    // back to the kart that leaves.
+    services.gameType = 0;
+    render->SetCameraTarget(2);
+    for (int kart : {4, 5, 7}) roster.status[size_t(kart)] = 1;
+    g_log.clear();
+    flow->OnKartLeft(2);
+    int watched = 0;
+    for (const std::string& line : g_log) watched += line.rfind("hud.Watched", 0) == 0;
+    EXPECT_EQ(1, watched);
     render->Stop();
     SetRaceRoster(nullptr);
     SetLapTable(nullptr);
