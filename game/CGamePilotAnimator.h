@@ -9,6 +9,7 @@
 class CGamePhysicsDriver;
 class CRaceScene;
 class CRenderDriver;
+class IRaceGameLink;
 
 // What the pilots read of the race. Any part may be absent: no karts, clock 0.
 class CPilotRaceContext : public IPilotRaceContext {
@@ -16,6 +17,8 @@ public:
     void SetPhysics(const CGamePhysicsDriver* pkPhysics) { m_pkPhysics = pkPhysics; }
     void SetRenderDriver(const CRenderDriver* pkRender) { m_pkRender = pkRender; }
     void SetScene(const CRaceScene* pkScene) { m_pkScene = pkScene; }
+    // The race, whose clock (negative in the countdown) the pilots follow. Null between races.
+    void SetRaceGame(const IRaceGameLink* pkRaceGame) { m_pkRaceGame = pkRaceGame; }
 
     int GetKartCount() const override;
     int GetKartClass() const override;
@@ -27,6 +30,7 @@ public:
     void MarkEndFrame(int iSlot) override;
 
 private:
+    const IRaceGameLink* m_pkRaceGame = nullptr;
     const CGamePhysicsDriver* m_pkPhysics = nullptr;
     const CRenderDriver* m_pkRender = nullptr;
     const CRaceScene* m_pkScene = nullptr;
@@ -38,9 +42,17 @@ public:
     CGamePilotAnimator(IPilotRaceContext& kContext, const CRenderSettings& kSettings)
         : PilotAnimator(kContext, kSettings) {}
 
+    // A paused race animates no pilot.
+    void Update(float fDt) override {
+        if (!m_bPaused) PilotAnimator::Update(fDt);
+    }
+    bool IsPaused() const { return m_bPaused; }
+
     // IPilotLink.
     IPilotActionListener* GetPilotActionListener() override { return this; }
     void SetAspiration(int iSlot, bool bActive) override { PilotAnimator::SetAspiration(iSlot, bActive); }
+    void SetPaused(bool bPaused) override { m_bPaused = bPaused; }
+    void SetGhostKart(CKartVisual* pkVisual) override { PilotAnimator::SetGhostKart(pkVisual); }
     int GetCurrentAnimation(int iSlot) const override { return PilotAnimator::GetCurrentAnimation(iSlot); }
     float GetAnimationTime(int iSlot) const override { return PilotAnimator::GetAnimationTime(iSlot); }
     void PlayAnimation(int iSlot, int iId) override { PilotAnimator::PlayAnimation(iSlot, iId); }
@@ -51,4 +63,7 @@ public:
     // IPilotActionListener.
     void OnCarburettorBlock(int iSlot, bool bPressed) override { PilotAnimator::OnCarburettorBlock(iSlot, bPressed); }
     void OnPilotAction(int iSlot) override { PilotAnimator::OnPilotAction(iSlot); }
+
+private:
+    bool m_bPaused = false;
 };

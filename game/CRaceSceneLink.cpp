@@ -10,6 +10,7 @@
 #include "game/scene/RaceEffects.h"
 #include "game/scene/RaceKartSet.h"
 #include "game/scene/CTextureCache.h"
+#include "game/scene/RenderHelpers.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"
 #include "game/shell/InputEvent.h"
@@ -220,6 +221,32 @@ bool CRaceSceneLink::GetGhostKartPosition(float& fX, float& fZ) const {
     fX = pkRoot->m_worldTranslate.x;
     fZ = pkRoot->m_worldTranslate.z;
     return true;
+}
+
+// --- Fades and views.
+
+void CRaceSceneLink::SetGammaOffset(int iOffset) {
+    if (NiRender* pkRenderer = GetRenderer()) ::SetGammaOffset(pkRenderer, iOffset);
+}
+
+void CRaceSceneLink::BlankScreen() {
+    CRenderDevice* pkDevice = m_pkScene->GetRenderDevice();
+    pkDevice->SetClearColour(0.0f, 0.0f, 0.0f);
+    if (NiCamera* pkCamera = GetCamera()) {
+        for (int i = 0; i < 2; ++i) {
+            pkCamera->ClearTargets(NiRender::CLEAR_COLOUR);
+            pkCamera->PresentFrame();
+        }
+    }
+    if (NiRender* pkRenderer = GetRenderer()) FlushBackBuffer(pkRenderer);
+}
+
+void CRaceSceneLink::SetLookBack(bool bOn) {
+    if (m_bRaceLoaded) m_pkScene->SetLookBack(bOn);
+}
+
+NiNode* CRaceSceneLink::GetKartNode(int iSlot) const {
+    return IsSlot(iSlot) ? m_pkScene->GetKartNode(iSlot) : nullptr;
 }
 
 void CRaceSceneLink::PoseGhostKart(const CReplayFrame& kFrame) {

@@ -97,6 +97,10 @@ public:
     CKartVisual* CreateGhostKart() override;
     void SetGhostKartVisible(bool bOn) override;
     bool GetGhostKartPosition(float& fX, float& fZ) const override;
+    void SetGammaOffset(int iOffset) override;
+    void BlankScreen() override;
+    void SetLookBack(bool bOn) override;
+    NiNode* GetKartNode(int iSlot) const override;
     void PoseGhostKart(const CReplayFrame& kFrame) override;
     NiVec3* GetKartShadowPoints(int iSlot) override;
     void ReplayTick(float fRaceClock) override;

@@ -7,6 +7,8 @@
 #include "game/CGamePhysicsDriver.h"
 #include "game/CGamePilotAnimator.h"
 #include "game/CKartPreview.h"
+#include "game/ProgramRace.h"
+#include "game/career/CGame.h"
 
 #include "game/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
@@ -19,10 +21,12 @@
 #include "game/career/CPilotTable.h"
 #include "game/career/CSoloGameType.h"
 #include "game/career/CTrackInfo.h"
+#include "game/career/CTimeTrialGameType.h"
 #include "game/career/CurrentGame.h"
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/GlobalScriptManager.h"
@@ -64,18 +68,8 @@ CKartApplication* App() { return CKartApplication::GetCurrentKart(); }
 
 }  // namespace
 
-void CIdleRaceMode::Enter(CTaskRunner* pkRunner) {
-    CGameMode::Enter(pkRunner);
-    OutputDebugStringA("The race mode is not built yet: back to the menus\n");
-    if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestMenu();
-}
-
-CTaskState* CIdleRaceMode::Update() {
-    ConsumeBudget();
-    return NextMode();
-}
-
-KartProgram::KartProgram() : m_pkPilotContext(std::make_unique<CPilotRaceContext>()) {}
+KartProgram::KartProgram()
+    : m_pkPilotContext(std::make_unique<CPilotRaceContext>()), m_pkRace(std::make_unique<CProgramRace>()) {}
 KartProgram::~KartProgram() = default;
 
 KartProgram& GetKartProgram() {
@@ -128,8 +122,17 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
 }
 
 std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
-    return std::make_unique<CIdleRaceMode>(pkFlow);
+    ProgramRaceParts kParts;
+    kParts.kRaceGame = [] { return GetCurrentRaceGame(); };
+    kParts.pkScene = m_pkScene;
+    kParts.pkRender = m_pkRender;
+    kParts.pkPhysics = m_pkPhysics;
+    kParts.pkInput = m_pkInput;
+    kParts.pkPilots = m_pkPilotContext.get();
+    m_pkRace->SetParts(kParts);
+    return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
 }
+
 
 void KartProgram::RegisterDriverSettings() {
     CSoundDriver* pkSound = CSoundDriver::GetInstance();
@@ -197,6 +200,15 @@ void* KartProgram::GetGame() {
 
 void KartProgram::SwitchToMenuGame() {
     ::SwitchToMenuGame();
+}
+
+void KartProgram::SwitchToRaceGame() {
+    ::SwitchToRaceGame();
+}
+
+bool KartProgram::GetGhostOption() {
+    auto* pkTrial = dynamic_cast<CTimeTrialGameType*>(GetCurrentGameType());
+    return pkTrial && pkTrial->GhostKart;
 }
 
 void KartProgram::ProcessRaceResults() {

@@ -8,9 +8,13 @@
 
 #include <memory>
 
+class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
+class CMenuGame;
 class CPilotRaceContext;
+class CProgramRace;
+class CRaceGame;
 class CRaceSceneLink;
 class CRenderDriver;
 class CSoundDriver;
@@ -28,6 +32,7 @@ public:
     // ones made before it (the race scene to sound, physics and pilots; the physics to
     // the input).
     CDriver* CreateDriver(int iIndex) override;
+    // The race mode over the program's race services (made once the drivers exist).
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
     // The championship tables, read once before any game type exists: reference times,
@@ -37,7 +42,8 @@ public:
     void SaveProfile(const std::string&) override {}
     // The pilot table and the game object.
     void FreeChampionshipData() override;
-    // The current game object (a CGame).
+    // The current game object (a CGame: the menu game between races, the race game during
+    // one; null before the first menus).
     void* GetGame() override;
 
     // IGameFlowServices.
@@ -46,10 +52,13 @@ public:
     std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override;
     // The game object and the current game type.
     void SwitchToMenuGame() override;
+    void SwitchToRaceGame() override;
     void ProcessRaceResults() override;
     void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
     int GetSeriesKind() override;
+    // The time trial's ghost option (false in other game types).
+    bool GetGhostOption() override;
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
 
@@ -69,6 +78,8 @@ public:
     int GetMoviesPlayed() const { return m_iMoviesPlayed; }
     // The race scene behind the render driver of the drivers made last (null before).
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
+    CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
+    CProgramRace& GetRace() { return *m_pkRace; }
 
 private:
     int m_iMoviesPlayed = 0;
@@ -78,6 +89,7 @@ private:
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
+    std::unique_ptr<CProgramRace> m_pkRace;
 };
 
 // The program's one KartProgram (CreateApplication builds the application over it).

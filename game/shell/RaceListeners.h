@@ -10,6 +10,7 @@
 
 #include <string>
 
+class CKartVisual;
 class CNetRaceResults;
 class CReplayFrame;
 class ReplayTarget;
@@ -56,6 +57,8 @@ public:
     virtual IKartControl* GetKartControl(int iSlot) = 0;
     virtual void ApplyAspiration(int iSlot, float fDistance, bool bActive) = 0;
     virtual void EnableKarts(bool bEnable) = 0;
+    // A paused race steps no physics.
+    virtual void SetPaused(bool bPaused) = 0;
 };
 
 // What the linker and the replay ask of the pilot animator.
@@ -64,6 +67,9 @@ public:
     virtual ~IPilotLink() = default;
     virtual IPilotActionListener* GetPilotActionListener() = 0;
     virtual void SetAspiration(int iSlot, bool bActive) = 0;
+    // What the race mode gives the pilots: the pause state and the time trial's ghost kart.
+    virtual void SetPaused(bool bPaused) = 0;
+    virtual void SetGhostKart(CKartVisual* pkVisual) = 0;
 
     // The replay records each pilot's main animation (-1 for none) and its clock, and
     // plays them back with the pedal posture of the recorded pedal level.

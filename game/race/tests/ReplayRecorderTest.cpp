@@ -64,6 +64,8 @@ public:
     void SetAnimationTime(int s, float t) override { setTime[size_t(s)] = t; }
     void SetPedalAnimation(int s, float p) override { pedal[size_t(s)] = p; }
     void LiftTimeLimit(int s) override { ++lifted[size_t(s)]; }
+    void SetPaused(bool) override {}
+    void SetGhostKart(CKartVisual*) override {}
 
     std::array<int, 8> animation = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::array<float, 8> time{};

@@ -70,6 +70,7 @@ public:
     IKartControl* GetKartControl(int slot) override { return slot < 8 ? &controls[size_t(slot)] : nullptr; }
     void ApplyAspiration(int k, float d, bool a) override { Log("physics.Aspiration " + S(k) + " " + S(int(d)) + " " + S(a)); }
     void EnableKarts(bool) override {}
+    void SetPaused(bool) override {}
     std::vector<RecordingControl> controls;
 };
 
@@ -80,6 +81,8 @@ public:
     void SetAspiration(int k, bool a) override { Log("pilot.SetAspiration " + S(k) + " " + S(a)); }
     void OnCarburettorBlock(int k, bool p) override { Log("pilot.Carburettor " + S(k) + " " + S(p)); }
     void OnPilotAction(int k) override { Log("pilot.Action " + S(k)); }
+    void SetPaused(bool) override {}
+    void SetGhostKart(CKartVisual*) override {}
     int GetCurrentAnimation(int) const override { return -1; }
     float GetAnimationTime(int) const override { return 0.0f; }
     void PlayAnimation(int, int) override {}

@@ -72,6 +72,8 @@ public:
     void SetMousePosition(std::int32_t, std::int32_t) override {}
     void OnCharacter(std::uint8_t) override {}
     bool OnWindowMessage(unsigned int, std::uintptr_t, std::intptr_t) override { return false; }
+    void SetTextSink(InputTextSink*) override {}
+    void ClearTextSink() override {}
     bool started = true;
 };
 
@@ -80,6 +82,14 @@ public:
     FlowSound() : FlowDriver("sound") {}
     void StopRaceSounds() override { Log("sound.StopRaceSounds"); }
     void PlayMenuMusic() override { Log("sound.PlayMenuMusic"); }
+    void StopMusic() override {}
+    void LoadRaceSounds() override {}
+    void PlayRaceMusic() override {}
+    void StartAmbientSounds() override {}
+    void PauseAll() override {}
+    void ResumeAll() override {}
+    void StopKartSounds() override {}
+    void AttachKartSounds(int, NiNode*) override {}
 };
 
 class FlowHud : public RecordingHud {
@@ -110,6 +120,8 @@ public:
         return std::make_unique<Loading>();
     }
     void SwitchToMenuGame() override { Log("menu game"); }
+    void SwitchToRaceGame() override {}
+    bool GetGhostOption() override { return false; }
     void ProcessRaceResults() override { Log("results"); }
     void StoreRaceResults(const CNetRaceResults*) override {}
     int GetGameType() override { return gameType; }
@@ -120,6 +132,7 @@ public:
             Preview() { Log("preview.New"); }
             ~Preview() override { Log("preview.Delete"); }
             void AttachReflections() override { Log("preview.AttachReflections"); }
+            void DetachLights() override {}
         };
         return makePreview ? std::make_unique<Preview>() : nullptr;
     }
@@ -360,12 +373,14 @@ public:
     void BeginEndFade() override {}
     int GetDialogKind() const override { return 0; }
     void OnDialogAnswer(int) override {}
+    void ShowDialog(int) override {}
     void CloseDialog() override {}
     bool IsGhostAllowed() const override { return ghost; }
     void SetCountdownRunning(bool) override {}
     void OnRaceStarted() override {}
     void SetRaceClock(float) override {}
     void SetClockRunning(bool) override {}
+    void SetRaceEndState(int) override {}
     bool ghost = true;
 };
 
