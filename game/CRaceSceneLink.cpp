@@ -3,6 +3,7 @@
 #include "game/CRaceSceneLink.h"
 
 #include "game/CGamePhysicsDriver.h"
+#include "game/career/CGame.h"
 #include "game/career/CReplayFrame.h"
 #include "game/io/CSoundDriver.h"
 #include "game/scene/CCameraRig.h"
@@ -107,11 +108,18 @@ int CRaceSceneLink::GetKartCount() const {
 }
 
 void CRaceSceneLink::ApplyKartFrames() {
-    if (!m_bRaceLoaded || !m_pkPhysics) return;
-    // The physics holds each kart's current frame (the race game's state record).
+    if (!m_bRaceLoaded) return;
+    // Each kart stands where its state record in the race game says: the physics writes
+    // it while the race runs (the computer pilots for a hidden kart), the replay while it
+    // plays. Without a race game the physics' own frames.
+    const CRaceGame* pkRaceGame = GetPublishedRaceGame();
     const int iKarts = GetKartCount();
-    for (int i = 0; i < iKarts; ++i)
-        if (CKartPhysics* pkKart = m_pkPhysics->GetKart(i)) m_pkScene->ApplyKartFrame(i, pkKart->GetFrame());
+    for (int i = 0; i < iKarts; ++i) {
+        if (const CRaceContestant* pkContestant = pkRaceGame ? pkRaceGame->GetContestant(i) : nullptr)
+            m_pkScene->ApplyKartFrame(i, pkContestant->m_kFrame);
+        else if (CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(i) : nullptr)
+            m_pkScene->ApplyKartFrame(i, pkKart->GetFrame());
+    }
 }
 
 void CRaceSceneLink::Frame(float fElapsed) {

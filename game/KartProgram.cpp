@@ -103,6 +103,7 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         if (!m_pkRender) return nullptr;
         auto* pkPilots = new CGamePilotAnimator(*m_pkPilotContext, m_pkRender->GetSettings());
         if (m_pkScene) m_pkScene->SetPilotAnimator(pkPilots);
+        m_pkPilots = pkPilots;
         return pkPilots;
     }
     case CDriverSet::PHYSICS:
@@ -129,6 +130,7 @@ std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
     kParts.pkPhysics = m_pkPhysics;
     kParts.pkInput = m_pkInput;
     kParts.pkPilots = m_pkPilotContext.get();
+    kParts.pkPilotLink = m_pkPilots;
     m_pkRace->SetParts(kParts);
     return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
 }
@@ -260,10 +262,15 @@ int KartProgram::GetKartCount() {
 }
 
 bool KartProgram::GetKartFrame(int iSlot, SoundKartFrame& rFrame) {
-    CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr;
-    if (!pkKart) return false;
-    rFrame.fRpm = pkKart->GetFrame().m_fRpm;
-    rFrame.fSpeed = pkKart->GetFrame().m_fSpeed;
+    // The kart's state record: the engines sound from the replayed karts as well.
+    const CReplayFrame* pkFrame = nullptr;
+    if (const CRaceContestant* pkContestant = GetCurrentRaceGame() ? GetCurrentRaceGame()->GetContestant(iSlot) : nullptr)
+        pkFrame = &pkContestant->m_kFrame;
+    else if (CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr)
+        pkFrame = &pkKart->GetFrame();
+    if (!pkFrame) return false;
+    rFrame.fRpm = pkFrame->m_fRpm;
+    rFrame.fSpeed = pkFrame->m_fSpeed;
     return true;
 }
 

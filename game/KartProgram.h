@@ -11,6 +11,7 @@
 class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
+class CGamePilotAnimator;
 class CMenuGame;
 class CPilotRaceContext;
 class CProgramRace;
@@ -88,6 +89,7 @@ private:
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
+    CGamePilotAnimator* m_pkPilots = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
     std::unique_ptr<CProgramRace> m_pkRace;
 };
