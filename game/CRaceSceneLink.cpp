@@ -109,17 +109,19 @@ int CRaceSceneLink::GetKartCount() const {
 
 void CRaceSceneLink::ApplyKartFrames() {
     if (!m_bRaceLoaded) return;
-    // Each kart stands where its state record in the race game says: the physics writes
-    // it while the race runs (the computer pilots for a hidden kart), the replay while it
-    // plays. Without a race game the physics' own frames.
-    const CRaceGame* pkRaceGame = GetPublishedRaceGame();
     const int iKarts = GetKartCount();
-    for (int i = 0; i < iKarts; ++i) {
-        if (const CRaceContestant* pkContestant = pkRaceGame ? pkRaceGame->GetContestant(i) : nullptr)
-            m_pkScene->ApplyKartFrame(i, pkContestant->m_kFrame);
-        else if (CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(i) : nullptr)
-            m_pkScene->ApplyKartFrame(i, pkKart->GetFrame());
+    // Each kart is posed from its state record in the race game, which the physics fills
+    // and the computer pilots move while a kart is hidden from the camera. Without a race
+    // game the physics' own frames are taken.
+    if (const CRaceGame* pkRaceGame = GetPublishedRaceGame()) {
+        for (int i = 0; i < iKarts; ++i)
+            if (const CRaceContestant* pkContestant = pkRaceGame->GetContestant(i))
+                m_pkScene->ApplyKartFrame(i, pkContestant->m_kFrame);
+        return;
     }
+    if (!m_pkPhysics) return;
+    for (int i = 0; i < iKarts; ++i)
+        if (CKartPhysics* pkKart = m_pkPhysics->GetKart(i)) m_pkScene->ApplyKartFrame(i, pkKart->GetFrame());
 }
 
 void CRaceSceneLink::Frame(float fElapsed) {
