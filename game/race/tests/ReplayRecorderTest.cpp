@@ -326,8 +326,7 @@ TEST_F(ReplayRecorderTest, PlayingBetweenTwoFramesBlendsThePosesWithTheRotationN
     EXPECT_FLOAT_EQ(current.m_kFrame.m_fPedal, 0.75f);
     EXPECT_FLOAT_EQ(current.m_fAnimationTime, 0.3f);
     EXPECT_FLOAT_EQ(current.m_akShadow[0].x, 0.5f);
-    // The blended pose is shown on the next tick, by kart number.
-    recorder.Tick(0.5f * DT, DT);
+    // The blended pose is shown at once, by kart number.
     EXPECT_FLOAT_EQ(target.applied[7].m_kPosition.x, 0.5f);
     EXPECT_FLOAT_EQ(target.applied[6].m_kPosition.x, 1000.5f);
     EXPECT_FLOAT_EQ(scene->shadows[0][0].x, 0.5f);
@@ -402,12 +401,12 @@ TEST_F(ReplayRecorderTest, AKartHiddenInTheRecordingIsHiddenAndLeftAloneWhilePla
     target.shown[1] = true;
     recorder.GoToStart();
     recorder.Play();
-    for (int i = 0; i < 20 && recorder.GetCurrent(1).m_ucShown; ++i)  // up to frame 3, hidden
+    for (int i = 0; i < 20 && recorder.GetCurrent(1).m_ucShown; ++i) {  // up to frame 3, hidden
+        target.calls.clear();
+        target.applied.clear();
         PlayTicks(1);
+    }
     ASSERT_EQ(recorder.GetCurrent(1).m_ucShown, 0);
-    target.calls.clear();
-    target.applied.clear();
-    PlayTicks(1);
     EXPECT_EQ(target.calls, (std::vector<std::string>{"Shadow 1 0", "Shown 1 0"}));
     EXPECT_EQ(target.applied.count(6), 0u);
     EXPECT_EQ(target.applied.count(7), 1u);
