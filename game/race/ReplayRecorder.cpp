@@ -596,7 +596,9 @@ void ReplayRecorder::GhostStep()
 {
     if (m_iKartCount == 0)
         return;
-    const float fClock = m_pkSource ? m_pkSource->GetRaceClock() : m_fTime;
+    // The clock of this tick, the one the frames are stamped with: the ghost stands where
+    // the kart stood as far into its lap as the kart is into the current one.
+    const float fClock = m_fTime;
     if (m_bStopAtRangeEnd && m_iCursor >= m_iRangeEnd) {
         PoseGhost(m_akCurrent[0].m_kFrame);
         return;
