@@ -57,8 +57,10 @@ void CRaceReplayLink::OnReplayState(int iState) {
     if (m_pkRaceMode) m_pkRaceMode->SetRaceActive(iState != IReplayLink::STATE_PAUSED);
 }
 
-bool CRaceReplayLink::HearsContacts() const {
-    return !(m_pkRaceMode && m_pkRaceMode->IsGhostAllowed() && !m_pkRaceMode->IsReplayView());
+bool CRaceReplayLink::HearsContacts() {
+    if (m_pkRaceMode && m_pkRaceMode->IsGhostAllowed() && !m_pkRaceMode->IsReplayView()) return false;
+    ++m_iForwardedContacts;
+    return true;
 }
 
 void CRaceReplayLink::ReplayCollision(int iSlot, const KartCollisionRecord& kRecord) {

@@ -104,16 +104,19 @@ public:
     void ReplayWheelContact(int iSlot, const KartWheelContactRecord& kRecord) override;
     void ReplayBumperContact(int iSlot, const KartWheelContactRecord& kRecord) override;
     void SetKartWheelEffect(int iSlot, float fValue) override;
+    // Replayed contacts handed to the drivers so far.
+    int GetForwardedContactCount() const { return m_iForwardedContacts; }
 
 private:
-    // The drivers that hear contacts, or false while the ghost is recorded.
-    bool HearsContacts() const;
+    // The drivers hear contacts, except while a time trial records its ghost.
+    bool HearsContacts();
 
     IRaceGameLink* m_pkRaceGame = nullptr;
     IPilotLink* m_pkPilots = nullptr;
     CRenderDriver* m_pkRender = nullptr;
     IGameSound* m_pkSound = nullptr;
     CRaceMode* m_pkRaceMode = nullptr;
+    int m_iForwardedContacts = 0;
 };
 
 // The program's part of a race: the race game, the parts of later subsystems, and the

@@ -10,6 +10,7 @@
 #include "game/career/CGame.h"
 #include "game/career/CGameType.h"
 #include "game/career/CurrentGame.h"
+#include "game/race/ReplayRecorder.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
 #include "game/shell/CDriverSet.h"
@@ -61,6 +62,13 @@ public:
         if (PrebuiltKartCount() == 0) ReadPrebuiltKarts();
     }
     int GetSeriesKind() override { return GetCurrentGameType() ? KartProgram::GetSeriesKind() : SERIES_RACE; }
+    // The race mode made, for what racerun watches of the race.
+    std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override {
+        std::unique_ptr<CGameMode> pkMode = KartProgram::CreateRaceMode(pkFlow);
+        m_pkRaceMode = dynamic_cast<CRaceMode*>(pkMode.get());
+        return pkMode;
+    }
+    CRaceMode* m_pkRaceMode = nullptr;
 };
 
 CRaceRun::CRaceRun(const RaceRunOptions& kOptions) : m_kOptions(kOptions) {}
@@ -168,6 +176,13 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
 
 bool CRaceRun::SetUpGame(std::string& kError)
 {
+    if (m_kOptions.m_bTimeTrial) {
+        m_pkTrial = std::make_unique<CRaceRunTimeTrial>(m_kOptions.m_iLaps);
+        if (!CRaceRunTimeTrial::SetUp(m_iSite, m_bLong, m_iClass, kError))
+            return false;
+        StartSingleRace();
+        return true;
+    }
     CMenuGame* pkGame = GetCurrentMenuGame();
     pkGame->NewGame(GAME_ARCADE_SINGLE);
     CircuitInstance kCircuit;
@@ -240,7 +255,7 @@ bool CRaceRun::Frame(float fElapsed)
 bool CRaceRun::Run(std::string& kError)
 {
     using Clock = std::chrono::steady_clock;
-    const int iLimit = static_cast<int>((START_SECONDS + LAP_SECONDS * static_cast<float>(m_kOptions.m_iLaps)) / FRAME_TIME);
+    const int iLimit = static_cast<int>((START_SECONDS + REPLAY_SECONDS + LAP_SECONDS * static_cast<float>(m_kOptions.m_iLaps)) / FRAME_TIME);
     const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FRAME_TIME));
     Clock::time_point kLast = Clock::now();
     Clock::time_point kNext = kLast;
@@ -260,6 +275,7 @@ bool CRaceRun::Run(std::string& kError)
             kError = "the window was closed";
             return false;
         }
+        WatchReplay();
         if (GetCurrentRaceGame()) {
             m_bRaceSeen = true;
         } else if (m_bRaceSeen && GetCurrentMenuGame()) {
@@ -273,6 +289,38 @@ bool CRaceRun::Run(std::string& kError)
     }
     kError = "the race did not end within " + std::to_string(static_cast<int>(iLimit * FRAME_TIME)) + " s";
     return false;
+}
+
+void CRaceRun::WatchReplay()
+{
+    RaceRunWatch kWatch;
+    kWatch.pkRoot = m_pkApplication->GetGameRoot();
+    kWatch.pkRace = m_pkProgram->m_pkRaceMode;
+    kWatch.pkRecorder = kWatch.pkRace ? dynamic_cast<ReplayRecorder*>(kWatch.pkRace->GetReplay()) : nullptr;
+    kWatch.pkRender = m_pkApplication->GetDriverSet()->GetRenderDriver();
+    if (m_pkTrial)
+        m_pkTrial->Observe(kWatch, m_pkProgram->GetPhysics());
+    else
+        m_kReplay.Observe(kWatch);
+}
+
+void CRaceRun::Finish()
+{
+    if (m_pkTrial)
+        m_pkTrial->Finish(m_iSite, m_bLong, m_iClass);
+}
+
+void CRaceRun::PrintReplay(std::FILE* pkOut) const
+{
+    if (m_pkTrial)
+        m_pkTrial->Print(pkOut);
+    else
+        m_kReplay.Print(pkOut);
+}
+
+bool CRaceRun::CheckReplay(std::string& kWhy) const
+{
+    return m_pkTrial ? m_pkTrial->Check(kWhy) : m_kReplay.Check(kWhy);
 }
 
 void CRaceRun::TakeClassification()

@@ -7,7 +7,10 @@
 #pragma once
 
 #include "tools/racerun/RaceRunOptions.h"
+#include "tools/racerun/RaceRunReplay.h"
+#include "tools/racerun/RaceRunTimeTrial.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +38,8 @@ public:
     // Simulated seconds after which a race that did not end is given up.
     static constexpr float START_SECONDS = 60.0f;
     static constexpr float LAP_SECONDS = 420.0f;
+    // The fade into the replay view and the replay's checks after the race.
+    static constexpr float REPLAY_SECONDS = 30.0f;
 
     explicit CRaceRun(const RaceRunOptions& kOptions);
     ~CRaceRun();
@@ -58,6 +63,13 @@ public:
     int GetSite() const { return m_iSite; }
     bool IsLongLayout() const { return m_bLong; }
     int GetKartClass() const { return m_iClass; }
+    // After Run: the time trial's best time read back.
+    void Finish();
+    // What racerun saw of the replay after the race (or of the time trial's ghost), and
+    // whether it was right.
+    void PrintReplay(std::FILE* pkOut) const;
+    bool CheckReplay(std::string& kWhy) const;
+    bool IsTimeTrial() const { return m_pkTrial != nullptr; }
 
 private:
     bool CreateWindowAndRenderer(std::string& kError);
@@ -67,6 +79,8 @@ private:
     // One frame; false once the window was closed.
     bool Frame(float fElapsed);
     void TakeClassification();
+    // After every frame: the replay's or the time trial's watch.
+    void WatchReplay();
 
     RaceRunOptions m_kOptions;
     int m_iSite = 0;
@@ -79,4 +93,6 @@ private:
     bool m_bRaceSeen = false;
     int m_iFrames = 0;
     std::vector<RaceRunEntry> m_kClassification;
+    CRaceRunReplay m_kReplay;
+    std::unique_ptr<CRaceRunTimeTrial> m_pkTrial;
 };

@@ -5,7 +5,7 @@
 #include <cstring>
 
 const char* const RACERUN_USAGE =
-    "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
+    "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--game G] [--draw]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -15,6 +15,10 @@ const char* const RACERUN_USAGE =
     "  --laps N      laps of the race, 1-99 (default 3)\n"
     "  --karts N     karts in the race, 1-8 (default 8)\n"
     "  --seed S      seed of the computer pilots' draw and of the race (default 1)\n"
+    "  --game G      single (default): a single race, then its replay from the start with the\n"
+    "                replay bar's commands; timetrial: kart 0 alone against the ghost of its\n"
+    "                best lap, the run quit from the pause dialog after the laps, its best lap\n"
+    "                in save/best.sav (exit code 0 when the ghost and the file were right)\n"
     "  --draw        draws each frame in a window (otherwise nothing is drawn)\n";
 
 namespace {
@@ -62,6 +66,19 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         for (const Range& kRange : RANGES)
             if (kArg == kRange.pcName)
                 pkRange = &kRange;
+        if (kArg == "--game") {
+            if (i + 1 >= argc) {
+                kError = "--game needs a value";
+                return false;
+            }
+            const std::string kGame = argv[++i];
+            if (kGame != "single" && kGame != "timetrial") {
+                kError = "--game takes single or timetrial, not \"" + kGame + "\"";
+                return false;
+            }
+            kOptions.m_bTimeTrial = kGame == "timetrial";
+            continue;
+        }
         if (!pkRange && kArg != "--track") {
             kError = "unknown argument \"" + kArg + "\"";
             return false;

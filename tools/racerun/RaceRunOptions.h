@@ -1,5 +1,5 @@
 // The race runner's command line:
-//   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
+//   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--game single|timetrial] [--draw]
 #pragma once
 
 #include <string>
@@ -11,6 +11,8 @@ struct RaceRunOptions {
     int m_iKarts = 8;
     unsigned m_uSeed = 1;
     bool m_bDraw = false;
+    // The time trial: kart 0 alone against its ghost, the run quit after the laps.
+    bool m_bTimeTrial = false;
     bool m_bHelp = false;
 };
 

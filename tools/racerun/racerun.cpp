@@ -1,7 +1,7 @@
 // racerun: plays one single race of the game without its menus and prints the
 // classification.
 //
-//   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
+//   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--game G] [--draw]
 //
 // Run it from the build folder that holds data/. Exit code 0 only when every kart finished
 // the race on its own; 1 when the race did not run or ended otherwise; 2 for a bad command
@@ -56,15 +56,23 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool bRan = kRun.Run(kError);
+    if (bRan)
+        kRun.Finish();
     PrintRaceRunHeader(stdout, kOptions, kRun);
     PrintClassification(stdout, kRun.GetClassification());
+    kRun.PrintReplay(stdout);
     kRun.Close();
     if (!bRan) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
         return 1;
     }
     std::string kWhy;
-    if (!kRun.CheckClassification(kWhy)) {
+    // A time trial is quit, so its kart has no finishing time of its own.
+    if (!kRun.IsTimeTrial() && !kRun.CheckClassification(kWhy)) {
+        std::fprintf(stderr, "racerun: %s\n", kWhy.c_str());
+        return 1;
+    }
+    if (!kRun.CheckReplay(kWhy)) {
         std::fprintf(stderr, "racerun: %s\n", kWhy.c_str());
         return 1;
     }
