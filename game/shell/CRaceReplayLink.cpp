@@ -42,18 +42,14 @@ bool CRaceReplayLink::IsKartShown(int iSlot) {
 }
 
 void CRaceReplayLink::OnReplayState(int iState) {
-    switch (iState) {
-    case IReplayLink::STATE_RECORDING:
-        if (m_pkRender) m_pkRender->ShowLiveKarts();
-        break;
-    case IReplayLink::STATE_PLAYING:
-    case IReplayLink::STATE_REWINDING:
-    case IReplayLink::STATE_FAST_FORWARD:
-        if (m_pkRender) m_pkRender->ShowReplayKarts();
-        break;
-    default:
-        break;
-    }
+    const bool bPlayback = iState == IReplayLink::STATE_PLAYING || iState == IReplayLink::STATE_REWINDING ||
+                           iState == IReplayLink::STATE_FAST_FORWARD;
+    // Back to recording after playback, the karts are live again; a recording that starts
+    // leaves the karts' flags as the race set them (a kart that left keeps its own).
+    if (bPlayback && m_pkRender) m_pkRender->ShowReplayKarts();
+    if (iState == IReplayLink::STATE_RECORDING && m_bShowsReplay && m_pkRender) m_pkRender->ShowLiveKarts();
+    if (bPlayback) m_bShowsReplay = true;
+    if (iState == IReplayLink::STATE_RECORDING) m_bShowsReplay = false;
     if (m_pkRaceMode) m_pkRaceMode->SetRaceActive(iState != IReplayLink::STATE_PAUSED);
 }
 

@@ -75,6 +75,7 @@ public:
     ReplayTarget* GetTarget() { return this; }
     void Fill(IRaceGameLink* pkRaceGame, IPilotLink* pkPilots, CRenderDriver* pkRender, IGameSound* pkSound,
               CRaceMode* pkRaceMode) {
+        m_bShowsReplay = false;
         m_pkRaceGame = pkRaceGame;
         m_pkPilots = pkPilots;
         m_pkRender = pkRender;
@@ -117,6 +118,8 @@ private:
     IGameSound* m_pkSound = nullptr;
     CRaceMode* m_pkRaceMode = nullptr;
     int m_iForwardedContacts = 0;
+    // Replayed karts are shown (since the last playback state).
+    bool m_bShowsReplay = false;
 };
 
 // The program's part of a race: the race game, the parts of later subsystems, and the

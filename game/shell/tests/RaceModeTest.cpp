@@ -774,6 +774,8 @@ TEST_F(RaceModeTest, TheReplayLinkTakesTheRecordersCallsIntoTheRace) {
                  "scene.Wheel 1 0 1 0 0.500000"}),
               Take());
     // Playing shows replayed karts, recording live ones; a paused replay holds the race.
+    link->OnReplayState(IReplayLink::STATE_RECORDING);  // the race's own flags stay
+    EXPECT_TRUE(Take().empty());
     link->OnReplayState(IReplayLink::STATE_PLAYING);
     EXPECT_TRUE(Has(Take(), "scene.AllFlags 1"));
     link->OnReplayState(IReplayLink::STATE_PAUSED);
