@@ -274,7 +274,8 @@ void ReplayRecorder::PlaybackStep(float fTime)
 
 void ReplayRecorder::AdvancePlaying(float fTime)
 {
-    if (fTime > m_akNext[0].m_fTime) {
+    // A clock on the next frame's time shows that frame (blending stops short of it).
+    if (fTime >= m_akNext[0].m_fTime) {
         if (!m_bEnd) {
             StepBrackets();
             if (m_iCursor <= m_iRangeEnd)
@@ -604,9 +605,10 @@ void ReplayRecorder::GhostStep()
         return;
     }
     const float fOffset = m_fLapStartClock - m_fRangeStartTime;
-    // Catch up with the clock; the loop ends once nothing advances any more (the range
-    // or the frames ran out), and the ghost holds its last frame.
-    while (fOffset + m_akNext[0].m_fTime < fClock && !m_bEnd) {
+    // Catch up with the clock (a clock on the next frame's time shows that frame); the
+    // loop ends once nothing advances any more (the range or the frames ran out), and the
+    // ghost holds its last frame.
+    while (fOffset + m_akNext[0].m_fTime <= fClock && !m_bEnd) {
         StepBrackets();
         if (m_iCursor > m_iRangeEnd || !Advance())
             break;

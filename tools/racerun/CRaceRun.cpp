@@ -219,6 +219,7 @@ bool CRaceRun::SetUpGame(std::string& kError)
     }
     pkGame->MakeColoursUnique();
     pkGame->MakeNumbersUnique();
+    if (CGameType* pkType = GetCurrentGameType()) pkType->SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
     StartSingleRace();
     return true;
 }
@@ -280,6 +281,12 @@ bool CRaceRun::Run(std::string& kError)
             m_bRaceSeen = true;
         } else if (m_bRaceSeen && GetCurrentMenuGame()) {
             TakeClassification();
+            // A time trial is quit: what racerun checks of it is its own.
+            if (m_pkTrial) {
+                if (m_pkTrial->HasQuit()) return true;
+                kError = "the time trial ended before its laps were done (it could not load?)";
+                return false;
+            }
             if (m_kClassification.empty()) {
                 kError = "the race ended without results (it could not load?)";
                 return false;

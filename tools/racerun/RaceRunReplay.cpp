@@ -128,6 +128,16 @@ void CRaceRunReplay::Compare(const RaceRunWatch& kWatch) {
     }
 }
 
+bool CRaceRunReplay::AnotherKartFollowable(const RaceRunWatch& kWatch) const {
+    // The cameras follow no computer pilot; in the replay view only karts on the mini-map.
+    const CRaceGame* pkGame = GetCurrentRaceGame();
+    for (int i = 0; pkGame && i < pkGame->GetContestantCount(); ++i)
+        if (i != m_iFollowedBefore && pkGame->GetContestant(i)->m_iRole != ROLE_COMPUTER &&
+            kWatch.pkRender->IsMapMarkerVisible(i))
+            return true;
+    return false;
+}
+
 void CRaceRunReplay::RunCommands(const RaceRunWatch& kWatch) {
     if (IsDone()) return;
     ReplayRecorder& kRecorder = *kWatch.pkRecorder;
@@ -174,7 +184,10 @@ void CRaceRunReplay::RunCommands(const RaceRunWatch& kWatch) {
     case 3: bOk = iMoved <= -2 * (kStep.iFrames - 2) * n ||             // two frames back a tick
                   kRecorder.GetState() == IReplayLink::STATE_IDLE;
         break;
-    case 6: bOk = !kWatch.pkRender || kWatch.pkRender->GetFollowedKart() != m_iFollowedBefore; break;
+    case 6:  // another kart when one may be followed
+        bOk = !kWatch.pkRender ||
+              (kWatch.pkRender->GetFollowedKart() != m_iFollowedBefore) == AnotherKartFollowable(kWatch);
+        break;
     default: break;
     }
     std::string kLine = "replay: command " + std::to_string(kStep.iCommand) + " (" + kStep.pcName + "): state " +
@@ -187,7 +200,8 @@ void CRaceRunReplay::RunCommands(const RaceRunWatch& kWatch) {
     }
     if (m_iStep == 6 && kWatch.pkRender)
         kLine += ", followed kart " + std::to_string(m_iFollowedBefore) + " -> " +
-                 std::to_string(kWatch.pkRender->GetFollowedKart());
+                 std::to_string(kWatch.pkRender->GetFollowedKart()) +
+                 (AnotherKartFollowable(kWatch) ? "" : " (the others are computer pilots, never followed)");
     m_kLines.push_back(kLine);
     if (!bOk) Fail(std::string(kStep.pcName) + ": not as it should be (" + kLine + ")");
     if (++m_iStep < STEP_COUNT) StartStep();

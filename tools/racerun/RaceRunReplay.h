@@ -62,6 +62,8 @@ private:
     // false outside the race's moments or where the kart was not shown.
     bool RacePoseAt(int iKart, float fClock, Pose& kPose) const;
     void RunCommands(const RaceRunWatch& kWatch);
+    // A kart other than the followed one that the cameras may follow in the replay view.
+    bool AnotherKartFollowable(const RaceRunWatch& kWatch) const;
     void Fail(const std::string& kWhy);
 
     std::vector<Moment> m_kRace;

@@ -10,6 +10,7 @@
 #include "game/race/ReplayRecorder.h"
 #include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
+#include "platform/win32/Win32File.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +182,7 @@ void CRaceRunTimeTrial::Finish(int iSite, bool bLong, int iClass) {
     float fBest = 1e30f;
     for (size_t k = 0; k + 1 < m_kLapStarts.size(); ++k) fBest = std::min(fBest, m_kLapStarts[k + 1] - m_kLapStarts[k]);
     CBestTimes kTimes;
-    std::FILE* pkFile = std::fopen(CBestTimes::FILE_NAME, "rb");
+    std::FILE* pkFile = KartFopen(CBestTimes::FILE_NAME, "rb");
     long lSize = -1;
     if (pkFile) {
         std::fseek(pkFile, 0, SEEK_END);

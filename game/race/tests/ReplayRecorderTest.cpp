@@ -331,6 +331,11 @@ TEST_F(ReplayRecorderTest, PlayingBetweenTwoFramesBlendsThePosesWithTheRotationN
     EXPECT_FLOAT_EQ(target.applied[6].m_kPosition.x, 1000.5f);
     EXPECT_FLOAT_EQ(scene->shadows[0][0].x, 0.5f);
     EXPECT_FLOAT_EQ(pilot.pedal[0], 0.75f);
+    // A clock on a frame's time shows that frame, not the one before it.
+    recorder.Tick(1.0f * DT, DT);
+    EXPECT_EQ(target.applied[7].m_kPosition.x, 1.0f);
+    recorder.Tick(2.0f * DT, DT);
+    EXPECT_EQ(target.applied[7].m_kPosition.x, 2.0f);
 }
 
 TEST_F(ReplayRecorderTest, PausingAndUnpausingReturnsToRecording) {
@@ -475,14 +480,14 @@ TEST_F(GhostTest, TheGhostDrivesTheEarlierLapShiftedOntoTheCurrentLap) {
     // at clock c the ghost shows lap 1's pose of clock c - 119, blended between frames.
     const struct {
         float clock, x;
-    } cases[] = {{149.5f, 30.5f}, {160.25f, 41.25f}, {160.75f, 41.75f}};
+    } cases[] = {{149.5f, 30.5f}, {160.25f, 41.25f}, {160.75f, 41.75f}, {162.0f, 43.0f}, {163.0f, 44.0f}};
     for (const auto& c : cases) {
         source.clock = c.clock * DT;
         recorder.Tick(source.clock, DT);
         EXPECT_NEAR(scene->ghostFrame.m_kPosition.x, c.x, 1e-3f) << c.clock;
     }
     // The lap replay keeps recording.
-    EXPECT_EQ(recorder.GetRecordCount(), 153);
+    EXPECT_EQ(recorder.GetRecordCount(), 155);
 }
 
 TEST_F(GhostTest, AFasterGhostWaitsAtTheEndOfItsRange) {
