@@ -45,18 +45,6 @@ private:
     int m_iUpdates = 0;
 };
 
-class CIdleAIDriver : public CIdleDriver, public IAIDriverLink {
-public:
-    CIdleAIDriver() : CIdleDriver("CAIDriver") {}
-    void StartRace() override {}
-    void CompleteRaceResults() override {}
-    void RandomizeGridOrder() override {}
-    void UpdateRace(float) override {}
-    InputListener* GetInputListener() override { return nullptr; }
-    InputTextSink* GetTextSink() override { return nullptr; }
-    ILapTable* GetLapTable() override { return nullptr; }
-};
-
 class CIdleNetworkDriver : public CIdleDriver, public INetworkLink {
 public:
     CIdleNetworkDriver() : CIdleDriver("CNetworkDriver") {}

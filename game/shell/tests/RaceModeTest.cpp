@@ -178,9 +178,16 @@ public:
     int role = 0;
 };
 
+RecordingScene* g_pkScene = nullptr;
+
 class Render : public CRenderDriver {
 public:
-    Render() : CRenderDriver(std::make_unique<RecordingScene>(&g_log), std::make_unique<RecordingHud>(&g_log)) {}
+    Render() : CRenderDriver(MakeScene(), std::make_unique<RecordingHud>(&g_log)) {}
+    static std::unique_ptr<IRaceSceneLink> MakeScene() {
+        auto scene = std::make_unique<RecordingScene>(&g_log);
+        g_pkScene = scene.get();
+        return scene;
+    }
 };
 
 class Laps : public ILapTable {
@@ -430,6 +437,19 @@ TEST_F(RaceModeTest, EntryLoadsTheRaceInItsOrderUnderTheLoadingScreen) {
     EXPECT_TRUE(race->IsLoaded());
     EXPECT_TRUE(race->IsIdleCheckOn());
     EXPECT_EQ(KEY_Q, GetHotKeyScanCode("&Quit"));
+}
+
+TEST_F(RaceModeTest, ARaceThatCannotLoadGoesBackToTheMenus) {
+    g_pkScene->loads = false;
+    EnterRace();
+    EXPECT_FALSE(race->IsLoaded());
+    EXPECT_EQ(CGameRoot::REQUEST_MENU, root->GetModeRequest());
+    root->Tick(0.05f);
+    L log = Take();
+    EXPECT_TRUE(WentToMenus(log));
+    // Nothing of the race ran: its drivers were stopped again.
+    EXPECT_FALSE(Has(log, "physics.Update 50"));
+    EXPECT_TRUE(Has(log, "physics.Stop"));
 }
 
 TEST_F(RaceModeTest, KartsTheStartOrderMissesTakeTheFreePlaces) {
