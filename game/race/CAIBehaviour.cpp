@@ -191,7 +191,7 @@ bool CAISideBehaviour::Applies()
 {
     if (m_pkFollower->CheckWrongWay())
         return false;
-    m_fOwnSpeed = m_pkContestant->m_kFrame.m_fSpeed;
+    m_fOwnSpeed = KartSpeed(m_pkContestant->m_kFrame);
     ClassifySectors(m_bLappersOnly);
     m_pkTarget = NearestOf({6, 7, 5, 3, 4});
     return m_pkTarget && m_fOwnSpeed <= m_pkTarget->fSpeed + m_fSpeedMargin &&
@@ -200,7 +200,7 @@ bool CAISideBehaviour::Applies()
 
 bool CAISideBehaviour::Step(float)
 {
-    m_fOwnSpeed = m_pkContestant->m_kFrame.m_fSpeed;
+    m_fOwnSpeed = KartSpeed(m_pkContestant->m_kFrame);
     const int* piClasses = m_pkFollower->GetNodeClasses();
     std::copy(piClasses, piClasses + 3, m_aiNodeClasses);
     float fLine = 0.0f, fLook = 0.0f;
@@ -262,7 +262,7 @@ bool CAIFollowLine::Applies()
     m_pkTarget = nullptr;
     m_fTargetSpeed = CRacingLine::FAR;
     m_bClosing = false;
-    m_fOwnSpeed = m_pkContestant->m_kFrame.m_fSpeed;
+    m_fOwnSpeed = KartSpeed(m_pkContestant->m_kFrame);
     ClassifySectors();
     if (m_pkNearestAhead) {
         m_pkTarget = m_pkNearestAhead->fSpeed - 2.0f > m_pkSlowestAhead->fSpeed ? m_pkSlowestAhead : m_pkNearestAhead;
@@ -288,7 +288,7 @@ bool CAIFollowLine::Applies()
 bool CAIFollowLine::Step(float)
 {
     CRacingLine& r = CRacingLine::GetInstance();
-    m_fOwnSpeed = m_pkContestant->m_kFrame.m_fSpeed;
+    m_fOwnSpeed = KartSpeed(m_pkContestant->m_kFrame);
     const int* piClasses = m_pkFollower->GetNodeClasses();
     std::copy(piClasses, piClasses + 3, m_aiNodeClasses);
     float fBest = CRacingLine::FAR;
@@ -501,7 +501,7 @@ bool CAIPullOver::Step(float fElapsed)
     m_fTimer += fElapsed;
     if (m_fTimer > GIVE_UP_SECONDS)
         return true;
-    m_fOwnSpeed = m_pkContestant->m_kFrame.m_fSpeed;
+    m_fOwnSpeed = KartSpeed(m_pkContestant->m_kFrame);
     float fLine = 0.0f, fLook = 0.0f;
     m_pkFollower->GetHeadingSines(fLine, fLook, 2);
     m_bWrongWay = m_pkFollower->CheckWrongWay();

@@ -101,6 +101,7 @@ bool CAIDriver::Load()
     kSetup.m_pkLinker = m_pkLinker;
     kSetup.m_iNetworkRole = m_pkLinker ? m_pkLinker->GetNetworkRole() : 0;
     kSetup.m_iGameType = GetGameType();
+    kSetup.m_bReadTables = m_bUseTables;
     if (pkGame) {
         for (int i = 0; i < pkGame->GetContestantCount(); ++i)
             kSetup.m_kContestants.push_back(pkGame->GetContestant(i));
@@ -292,7 +293,7 @@ void CAIDriver::StartRace()
 void CAIDriver::RecordTopSpeed(const CRaceContestant* pk)
 {
     float& fTop = m_pkLine->m_kLapTimes.m_afTopSpeed[GetKartNumber(pk)];
-    fTop = std::max(fTop, pk->m_kFrame.m_fSpeed);
+    fTop = std::max(fTop, KartSpeed(pk->m_kFrame));
 }
 
 void CAIDriver::RefreshProgress(CTrackFollower& kFollower)
@@ -320,6 +321,7 @@ void CAIDriver::UpdateRace(float fElapsed)
             if (m_bPlayerAutopilot) {
                 kSpare.GetPilot().GetFollower().UpdateNode();
                 kSpare.Step(fElapsed);
+                r.m_abHardContact[k] = false;
             }
             CheckPlayerSlipstream();
             m_pkPlayerFollower->UpdateNode();
@@ -373,11 +375,11 @@ void CAIDriver::UpdateRace(float fElapsed)
     // 5.
     if (GetRacingKartCount() < 2)
         return;
-    // 6. A player standing still.
-    if (r.m_iRaceState == CRacingLine::STATE_RUNNING && m_pkPlayer &&
+    // 6. A player standing still (a kart driven for the player has its pilot's own watch).
+    if (r.m_iRaceState == CRacingLine::STATE_RUNNING && m_pkPlayer && !m_bPlayerAutopilot &&
         GetRaceStatus(m_pkPlayer) == RACE_STATUS_RACING) {
         const size_t k = size_t(GetKartNumber(m_pkPlayer));
-        if (m_pkPlayer->m_kFrame.m_fSpeed <= STUCK_SPEED) {
+        if (KartSpeed(m_pkPlayer->m_kFrame) <= STUCK_SPEED) {
             m_fPlayerStuck += fElapsed;
             r.m_abRecovery[k] = true;
             if (m_fPlayerStuck > STUCK_REPORT_SECONDS)
@@ -422,7 +424,7 @@ void CAIDriver::WatchWrongWay(float fElapsed)
     if (!bWrongWay) {
         m_fWrongWayDistance = 0.0f;
     } else if (GetGameType() == GAME_TYPE_CAREER && iSeriesKind == SERIES_COUNTDOWN) {
-        m_fWrongWayDistance += m_pkPlayer->m_kFrame.m_fSpeed * fElapsed;
+        m_fWrongWayDistance += KartSpeed(m_pkPlayer->m_kFrame) * fElapsed;
         const float fClock = GetRaceClock();
         const size_t k = size_t(GetKartNumber(m_pkPlayer));
         if (m_fWrongWayDistance > WRONG_WAY_PENALTY_METRES &&
@@ -460,17 +462,17 @@ void CAIDriver::CheckPlayerSlipstream()
             continue;
         const float c = (h.x * (kOther.x - kOwn.m_kPosition.x) + h.z * (kOther.z - kOwn.m_kPosition.z)) / d;
         if (c > STRAIGHT_COSINE && bStraight) {
-            if (kOwn.m_fPedal > 0.6f && pk->m_kFrame.m_fSpeed > 12.0f && !m_pkPlayerFollower->IsWrongWay())
+            if (kOwn.m_fPedal > 0.6f && KartSpeed(pk->m_kFrame) > 12.0f && !m_pkPlayerFollower->IsWrongWay())
                 bCondition = true;
             fNearest = std::min(fNearest, d);
         }
-        if (c < -STRAIGHT_COSINE && GetFlagState() == 0 && kOwn.m_fSpeed > 10.0f) {
-            const float fGap = kOwn.m_fSpeed - pk->m_kFrame.m_fSpeed;
+        if (c < -STRAIGHT_COSINE && GetFlagState() == 0 && KartSpeed(kOwn) > 10.0f) {
+            const float fGap = KartSpeed(kOwn) - KartSpeed(pk->m_kFrame);
             if (std::isfinite(fGap) && std::fabs(fGap) < 6.0f)
                 SendStatus(0, STATUS_CLOSE_BEHIND);
         }
     }
-    if (bCondition && kOwn.m_fSpeed > 10.0f) {
+    if (bCondition && KartSpeed(kOwn) > 10.0f) {
         if (m_pkLinker)
             m_pkLinker->SetKartAspiration(iPlayerSlot, fNearest, true);
     } else if (r.GetSlipstream(iPlayerSlot)) {
@@ -492,7 +494,7 @@ void CAIDriver::CheckCarburettor(PilotSlot& kPilot)
             bInside = true;
     const size_t k = size_t(GetKartNumber(kPilot.pkContestant));
     const int iSlot = kPilot.kController.GetSlot();
-    const float fSpeed = kPilot.pkContestant->m_kFrame.m_fSpeed;
+    const float fSpeed = KartSpeed(kPilot.pkContestant->m_kFrame);
     if (bInside) {
         if (!r.m_abCarburettor[k] && fSpeed > CARBURETTOR_ON_SPEED) {
             if (m_pkLinker)

@@ -109,6 +109,9 @@ public:
     void SetKartMetrics(const NiVec3& kBox, float fMaxSpeed);
     void SetTracksFolder(const std::string& kFolder) { m_kTracksFolder = kFolder; m_bTracksFolder = true; }
     std::vector<NiVec3>& GetBorderList(int i) { return m_akBorders[i & 1]; }
+    // False: the track's AI tables are not read, every node takes the defaults (to compare
+    // the two by hand).
+    void SetUseTables(bool bOn) { m_bUseTables = bOn; }
 
     // Cost of the last UpdateRace calls, for the race viewer and the benchmark.
     bool IsRaceLoaded() const { return m_bLoaded; }
@@ -184,6 +187,7 @@ private:
     std::string m_kTracksFolder;
     bool m_bTracksFolder = false;
     bool m_bPlayerAutopilot = false;
+    bool m_bUseTables = true;
     bool m_bLoaded = false;
     bool m_bListening = false;
     std::unique_ptr<CNetRaceResults> m_pkResults;

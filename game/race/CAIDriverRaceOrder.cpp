@@ -165,7 +165,7 @@ void CAIDriver::CheckFlagOvertake(CRaceContestant* pkContestant)
     const CRaceContestant* pkPassed = r.GetContestantByKart(iPassed);
     const float fClock = GetRaceClock();
     if (pkPassed && !pkEntry->pkFollower->IsWrongWay() && !r.m_abRecovery[size_t(iPassed)] &&
-        pkPassed->m_kFrame.m_fSpeed > FLAG_PASSED_SPEED && GetRaceStatus(pkPassed) == RACE_STATUS_RACING &&
+        KartSpeed(pkPassed->m_kFrame) > FLAG_PASSED_SPEED && GetRaceStatus(pkPassed) == RACE_STATUS_RACING &&
         r.m_afMovingTime[size_t(k)] > FLAG_MOVING_SECONDS && r.m_afMovingTime[size_t(iPassed)] > FLAG_MOVING_SECONDS &&
         fClock > FLAG_RACE_SECONDS && fClock - r.m_afLastPenaltyTime[size_t(k)] > PENALTY_GAP_SECONDS)
         Penalise(pkContestant, s, true);
@@ -190,7 +190,7 @@ void CAIDriver::OnKartCollision(int iSlot, const KartCollisionRecord& kRecord)
     float& fLastJudgement = m_afLastJudgement[size_t(iSlot)];
     if (fClock - fLastJudgement < JUDGEMENT_GAP_SECONDS)
         return;
-    const float v = c->m_kFrame.m_fSpeed;
+    const float v = KartSpeed(c->m_kFrame);
     const float V = r.m_fKartMaxSpeed;
     const float S = kRecord.fStrength;
     const bool bFront = kRecord.iDirection == 0;
@@ -205,7 +205,7 @@ void CAIDriver::OnKartCollision(int iSlot, const KartCollisionRecord& kRecord)
         if (bOwnWrongWay) {
             bPenalise = true;
         } else if (pkOther && pkOther->pkFollower && pkOther->pkFollower->IsWrongWay() &&
-                   pkOther->pkContestant->m_kFrame.m_fSpeed > 0.5f * V) {
+                   KartSpeed(pkOther->pkContestant->m_kFrame) > 0.5f * V) {
             bPenalise = false;
         } else {
             const int iDraw = CrtRand() % 4;

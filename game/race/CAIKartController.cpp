@@ -136,7 +136,7 @@ void CAIPilot::Perceive()
         const NiVec3& kOther = p.pkContestant->m_kFrame.m_kPosition;
         const float dx = kOther.x - kOwn.x, dz = kOther.z - kOwn.z;
         p.fDistance = std::sqrt(dx * dx + dz * dz);
-        p.fSpeed = p.pkContestant->m_kFrame.m_fSpeed;
+        p.fSpeed = KartSpeed(p.pkContestant->m_kFrame);
         if (p.fDistance > PERCEPTION_RANGE)
             continue;
         m_fNearestDistance = std::min(m_fNearestDistance, p.fDistance);
@@ -168,7 +168,7 @@ void CAIPilot::EnterHidden()
         pkRender->SetKartShadowEnabled(iSlot, false);
     CReplayFrame& f = m_pkContestant->m_kFrame;
     f.m_fSpeed *= 0.5f;
-    m_kFollower.SetHiddenSpeed(f.m_fSpeed);
+    m_kFollower.SetHiddenSpeed(KartSpeed(f));
     for (NiVec3& kWheel : f.m_akWheelPosition)
         kWheel.y = HIDDEN_WHEEL_HEIGHT;
     CRacingLine::GetInstance().m_abHidden[size_t(m_kFollower.GetKartNumber())] = true;
@@ -268,7 +268,7 @@ bool CAIPilot::Drive(float e)
     CRacingLine& r = CRacingLine::GetInstance();
     const size_t iKart = size_t(m_kFollower.GetKartNumber());
     const int iSlot = m_kFollower.GetSlot();
-    const float fSpeed = m_pkContestant->m_kFrame.m_fSpeed;
+    const float fSpeed = KartSpeed(m_pkContestant->m_kFrame);
     const bool bRacing = GetRaceStatus(m_pkContestant) == RACE_STATUS_RACING;
     if (GetRacingKartCount() >= 2 && RaceRunning()) {
         m_fBehaviourClock += e;

@@ -120,6 +120,11 @@ void SetRaceStatus(CRaceContestant* pkContestant, int iStatus)
         pkRecord->Activity = iStatus;
 }
 
+float KartSpeed(const CReplayFrame& kFrame)
+{
+    return kFrame.m_fSpeed * FRAME_SPEED_TO_MPS;
+}
+
 int GetKartNumber(const CRaceContestant* pkContestant)
 {
     return pkContestant ? pkContestant->m_kPilot.PlayerId : 0;
@@ -142,6 +147,7 @@ bool CRacingLine::Load(const CRacingLineSetup& kSetup)
     m_fKartMaxSpeed = kSetup.m_fKartMaxSpeed;
     m_pucClassification = kSetup.m_pucClassification ? kSetup.m_pucClassification : m_aucOwnClassification;
     m_kTableStem = kSetup.m_kTableStem;
+    m_bReadTables = kSetup.m_bReadTables;
 
     std::vector<NiVec3> kPoints;
     std::string kError;
@@ -270,16 +276,8 @@ void CRacingLine::ComputeCurvature(const NiAVObject* pkSceneRoot)
             const NiVec3& q1 = *aakSegment[k][1];
             const NiVec3& q2 = *aakSegment[k][2];
             const int iSide = Cross(q1.x - q0.x, q1.z - q0.z, q2.x - q1.x, q2.z - q1.z) >= 0.0f ? 1 : 0;
-            if (fKappa < LOW_CURVATURE) {
-                kNode.m_aiCurveClass[k] = 0;
-                kNode.m_aucSide[k] = 2;
-            } else {
-                kNode.m_aucSide[k] = static_cast<std::uint8_t>(iSide);
-                if (fKappa < HIGH_CURVATURE)
-                    kNode.m_aiCurveClass[k] = iSide == 1 ? 2 : 1;
-                else
-                    kNode.m_aiCurveClass[k] = iSide == 1 ? 4 : 3;
-            }
+            kNode.m_aiCurveClass[k] = CurveClass(fKappa, iSide);
+            kNode.m_aucSide[k] = static_cast<std::uint8_t>(kNode.m_aiCurveClass[k] == 0 ? 2 : iSide);
         }
     }
     // The finish point: the finish marker at the start node's height, or node 1 without it.
@@ -298,6 +296,15 @@ void CRacingLine::ComputeCurvature(const NiAVObject* pkSceneRoot)
         m_kNodes[size_t(j)].m_fTurnSharpness = std::fabs(1.0f - fCos);
     }
     LoadTables();
+}
+
+int CRacingLine::CurveClass(float fCurvature, int iSide)
+{
+    if (!(fCurvature >= LOW_CURVATURE))
+        return 0;
+    if (fCurvature < HIGH_CURVATURE)
+        return iSide == 1 ? 2 : 1;
+    return iSide == 1 ? 4 : 3;
 }
 
 std::string CRacingLine::ThrottleFile(const std::string& kStem, int iCategory)
@@ -349,7 +356,7 @@ void CRacingLine::LoadTables()
     // A table that stops early (or holds something that is not a number) gives its numbers
     // to the first nodes; the rest keep the defaults.
     const std::string kThrottle = ThrottleFile(m_kTableStem, m_iKartCategory);
-    const int iThrottles = ReadTable(kThrottle, n, kValues.data());
+    const int iThrottles = m_bReadTables ? ReadTable(kThrottle, n, kValues.data()) : -1;
     if (iThrottles >= 0 && iThrottles < n)
         LogLoadError("AI table \"" + kThrottle + "\" holds " + std::to_string(iThrottles) + " of " +
                      std::to_string(n) + " throttles; defaults for the rest");
@@ -361,7 +368,7 @@ void CRacingLine::LoadTables()
             k.m_fThrottle = k.m_aiCurveClass[2] == 3 || k.m_aiCurveClass[2] == 4 ? SHARP_CURVE_THROTTLE : DEFAULT_THROTTLE;
     }
     const std::string kSpeeds = IdealSpeedFile(m_kTableStem, m_iKartCategory);
-    const int iSpeeds = ReadTable(kSpeeds, n, kValues.data());
+    const int iSpeeds = m_bReadTables ? ReadTable(kSpeeds, n, kValues.data()) : -1;
     if (iSpeeds >= 0 && iSpeeds < n)
         LogLoadError("AI table \"" + kSpeeds + "\" holds " + std::to_string(iSpeeds) + " of " + std::to_string(n) +
                      " ideal speeds; defaults for the rest");

@@ -64,6 +64,8 @@ struct CRacingLineSetup {
     // The tracks folder immediately followed by the layout's file stem.
     std::string m_kTableStem;
     std::string m_kCarburettorFile = "Data/scripts/IACarburator.txt";
+    // False: the tables are not read and every node takes the defaults (for comparing them).
+    bool m_bReadTables = true;
 };
 
 // The 84 integer keys of the carburettor file, bound to the racing line's table.
@@ -120,6 +122,8 @@ public:
     void ComputeCurvature(const NiAVObject* pkSceneRoot);
     void LoadTables();
 
+    // The curve class of a curvature sample turning to that side (1 positive, 0 negative).
+    static int CurveClass(float fCurvature, int iSide);
     // The path's points one second apart; false (and none) for a missing or unusable path.
     static bool SampleRacingLine(NiAVObject* pkSceneRoot, std::vector<NiVec3>& kPoints, std::string& kError);
     // Reads at most iCount numbers of an AI table into the front of afOut: the count read
@@ -203,6 +207,7 @@ public:
     int m_iRaceState = STATE_WAITING;
     CDriverLinker* m_pkLinker = nullptr;
     std::string m_kTableStem;
+    bool m_bReadTables = true;
 
     bool IsNetworked() const { return m_iNetworkRole != 0; }
 
@@ -224,3 +229,10 @@ enum { RACE_STATUS_RACING = 0, RACE_STATUS_OUT = 1, RACE_STATUS_DISQUALIFIED = 2
 int GetRaceStatus(const CRaceContestant* pkContestant);
 void SetRaceStatus(CRaceContestant* pkContestant, int iStatus);
 int GetKartNumber(const CRaceContestant* pkContestant);
+
+// A kart's forward speed in m/s from its frame. The physics writes the frame's speed value
+// as twice the forward speed; the pilots' thresholds, the ideal speeds of the AI tables and
+// the recorded top speeds are in m/s.
+constexpr float FRAME_SPEED_TO_MPS = 0.5f;
+class CReplayFrame;
+float KartSpeed(const CReplayFrame& kFrame);

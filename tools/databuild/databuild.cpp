@@ -9,6 +9,12 @@
 //   databuild <build folder> animation          the pilot keyframe files
 //   databuild <build folder> effects <folder>   a texture for every texture name of the
 //                                               particle files under <folder>
+//   databuild <build folder> aitables <folder>  the computer pilots' tables of every layout
+//                                               and "data/scripts/IACarburator.txt", from the
+//                                               text data folder <folder> (kart properties,
+//                                               physics settings)
+//   databuild <build folder> gui                the intro background and the bitmap fonts
+//                                               ("fonts/" lies beside "data/")
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -20,8 +26,10 @@
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "game/career/CTrackInfo.h"
+#include "game/sampledata/SampleAITableBuilder.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleEffectTextures.h"
+#include "game/sampledata/SampleGuiBuilder.h"
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
 
@@ -31,7 +39,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder>\n");
+                 "effects <particle folder> | aitables <text data folder> | gui\n");
     return 2;
 }
 
@@ -86,6 +94,15 @@ int main(int argc, char** argv)
         bOk = WritePilotAnimations((kData / "Animation").string(), kError);
     } else if (kMode == "effects" && argc == 4) {
         bOk = WriteParticleTextures(argv[3], argv[1], kError);
+    } else if (kMode == "aitables" && argc == 4) {
+        std::filesystem::create_directories(kData / "circuits", kCode);
+        std::filesystem::create_directories(kData / "scripts", kCode);
+        const std::filesystem::path kText(argv[3]);
+        bOk = WriteAITables((kData / "circuits").string(), (kData / "scripts").string(),
+                            (kText / "scripts" / "kartphysics").string() + "/",
+                            (kText / "scripts" / "physettings.cfg").string(), kError);
+    } else if (kMode == "gui" && argc == 3) {
+        bOk = WriteSampleGuiData(argv[1], kError);
     } else {
         return Usage();
     }

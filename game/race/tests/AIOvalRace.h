@@ -158,7 +158,7 @@ struct FakeKart : public IKartControl {
         kPosition = f.m_kPosition;
         const NiVec3 h = f.m_kRotation.ToRotation().GetColumn(2);
         fHeading = std::atan2(h.x, h.z);
-        fSpeed = f.m_fSpeed;
+        fSpeed = KartSpeed(f);
         ++iNotifies;
         if (bHold)
             ++iHeldNotifies;
@@ -229,7 +229,8 @@ public:
             CReplayFrame f = kGame.GetContestant(int(i))->m_kFrame;
             f.m_kPosition = k.kPosition;
             f.m_kRotation = Facing(k.Heading());
-            f.m_fSpeed = k.fSpeed;
+            // As the kart physics writes it: twice the forward speed.
+            f.m_fSpeed = k.fSpeed / FRAME_SPEED_TO_MPS;
             f.m_fPedal = k.fThrottle;
             f.m_kVelocity = k.Heading() * k.fSpeed;
             kGame.SetKartFrame(int(i), f);

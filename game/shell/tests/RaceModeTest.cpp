@@ -691,6 +691,15 @@ TEST_F(RaceModeTest, SixtyIdleSecondsPauseOnlyASingleRace) {
     }
 }
 
+TEST_F(RaceModeTest, ThePlayersEndedRaceIsNoReasonToPause) {
+    EnterRace();
+    RunIn();
+    services.game.status[7] = 3;
+    root->Tick(61.0f);
+    EXPECT_EQ(0, race->GetDialogKind());
+    EXPECT_TRUE(race->IsRaceActive());
+}
+
 TEST_F(RaceModeTest, KartZerosInputIsThePlayersActivityExceptWherePilotsDriveIt) {
     for (int type : {1, 6, 7}) {
         SCOPED_TRACE("type " + S(type));
