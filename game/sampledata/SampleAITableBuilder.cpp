@@ -16,13 +16,21 @@ namespace {
 
 // Shares of the kart's grip and brakes the tables count on: the physics' karts slide and lock
 // their wheels before the friction's figure, and a pilot is never exactly on the line.
-constexpr float CORNER_GRIP_SHARE = 0.45f;
-constexpr float BRAKING_SHARE = 0.6f;
-// Throttle in a bend held at its speed, and on the brakes before one.
-constexpr float BEND_THROTTLE = 0.6f;
-constexpr float BRAKE_THROTTLE = -0.5f;
-// Below the bend's or the straight's speed by more than this (m/s): the brakes are on.
-constexpr float BRAKING_MARGIN = 0.5f;
+constexpr float CORNER_GRIP_SHARE = 0.6f;
+constexpr float BRAKING_SHARE = 1.0f;
+// The share of the class's top speed its karts reach on the physics' track (drag and the
+// engine's curve hold them below the figure).
+constexpr float TOP_SPEED_SHARE = 1.0f;
+// The engine's pull the tables count on (m/s²): the speed a kart reaches out of a bend.
+constexpr float ACCELERATION = 3.0f;
+// Throttle holding a bend's speed; braking harder than this share of the brakes' figure
+// puts the pedal below zero in proportion, a little less is a lift off the throttle.
+constexpr float BEND_THROTTLE = 0.7f;
+constexpr float LIFT_THROTTLE = 0.5f;
+constexpr float BRAKE_THROTTLE = -0.2f;
+constexpr float BRAKE_SHARE_ON = 0.3f;
+// Below the straight's speed by more than this (m/s): the kart is in a bend.
+constexpr float SPEED_MARGIN = 0.5f;
 // Nodes on either side of a node whose three-point bend counts (the line's node spacing is
 // a few metres: the bend is measured over about eight).
 constexpr int BEND_REACH = 2;
@@ -93,7 +101,7 @@ bool WriteText(const std::string& kPath, const std::string& kText, std::string& 
 AIKartLimits MakeAIKartLimits(const KartPhysicsProperties& kKart, float fGravity, float fGroundFriction)
 {
     AIKartLimits k;
-    k.m_fMaxSpeed = kKart.GetMaxSpeed();
+    k.m_fMaxSpeed = TOP_SPEED_SHARE * kKart.GetMaxSpeed();
     // Sideways grip of the rear wheels, which let go first.
     const float fSideways = std::min(kKart.wheel_friction_factor_rear_x, kKart.wheel_friction_factor_front_x);
     k.m_fCornerGrip = std::max(1.0f, CORNER_GRIP_SHARE * fSideways * fGroundFriction * std::fabs(fGravity));
@@ -116,22 +124,36 @@ AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& k
     }
     // Backwards round the line (twice, so the braking before node 0 reaches round): no node
     // faster than the brakes can take down to the next one.
+    auto Step = [&](int i) { return Flat(kLine[size_t(i)], kLine[size_t(Wrap(i + 1, n))]); };
     for (int iPass = 0; iPass < 2; ++iPass) {
         for (int i = n - 1; i >= 0; --i) {
             const int j = Wrap(i + 1, n);
-            const float d = Flat(kLine[size_t(i)], kLine[size_t(j)]);
-            v[size_t(i)] = std::min(v[size_t(i)], std::sqrt(v[size_t(j)] * v[size_t(j)] + 2.0f * k.m_fBraking * d));
+            v[size_t(i)] = std::min(v[size_t(i)], std::sqrt(v[size_t(j)] * v[size_t(j)] + 2.0f * k.m_fBraking * Step(i)));
+        }
+    }
+    // Forwards: no node faster than the engine can bring the kart up from the one before.
+    for (int iPass = 0; iPass < 2; ++iPass) {
+        for (int i = 0; i < n; ++i) {
+            const int h = Wrap(i - 1, n);
+            v[size_t(i)] = std::min(v[size_t(i)], std::sqrt(v[size_t(h)] * v[size_t(h)] + 2.0f * ACCELERATION * Step(h)));
         }
     }
     t.m_kIdealSpeed = v;
     t.m_kThrottle.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        if (v[size_t(i)] < kCap[size_t(i)] - BRAKING_MARGIN)
-            t.m_kThrottle[size_t(i)] = BRAKE_THROTTLE;
-        else if (kCap[size_t(i)] < k.m_fMaxSpeed - BRAKING_MARGIN)
-            t.m_kThrottle[size_t(i)] = BEND_THROTTLE;
+        const int j = Wrap(i + 1, n);
+        const float d = Step(i);
+        // The deceleration the speeds ask for between this node and the next.
+        const float fSlowing = d > 0.0f ? (v[size_t(i)] * v[size_t(i)] - v[size_t(j)] * v[size_t(j)]) / (2.0f * d) : 0.0f;
+        float& fThrottle = t.m_kThrottle[size_t(i)];
+        if (fSlowing > BRAKE_SHARE_ON * k.m_fBraking)
+            fThrottle = BRAKE_THROTTLE;
+        else if (fSlowing > 0.0f)
+            fThrottle = LIFT_THROTTLE;
+        else if (v[size_t(j)] > v[size_t(i)] || v[size_t(i)] >= k.m_fMaxSpeed - SPEED_MARGIN)
+            fThrottle = 1.0f;
         else
-            t.m_kThrottle[size_t(i)] = 1.0f;
+            fThrottle = BEND_THROTTLE;
     }
     return t;
 }

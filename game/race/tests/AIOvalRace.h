@@ -130,6 +130,36 @@ inline NiRef<NiNode> BuildOvalScene(const Oval& o, bool bFinish = true)
     return spRoot;
 }
 
+// A scene of any closed racing line (one node a second), its finish marker on node 1; and
+// the line moved sideways by u (positive to the left of the direction of travel).
+inline NiRef<NiNode> BuildLineScene(const std::vector<NiVec3>& kLine)
+{
+    NiRef<NiNode> spRoot = new NiNode();
+    auto* pkLine = new NiNode();
+    pkLine->AssignName("position depart 01");
+    AttachPath(pkLine, kLine, static_cast<float>(kLine.size()));
+    spRoot->InsertChild(pkLine);
+    auto* pkFinish = new NiNode();
+    pkFinish->AssignName("arrivee dummy 01");
+    pkFinish->m_localTranslate = kLine[1];
+    spRoot->InsertChild(pkFinish);
+    spRoot->UpdateSubtree(0.0f);
+    return spRoot;
+}
+
+inline std::vector<NiVec3> OffsetLine(const std::vector<NiVec3>& kLine, float u)
+{
+    const size_t n = kLine.size();
+    std::vector<NiVec3> k;
+    for (size_t i = 0; i < n; ++i) {
+        NiVec3 d = kLine[(i + 1) % n] - kLine[(i + n - 1) % n];
+        d.y = 0.0f;
+        d = d / std::max(d.Length(), 1e-6f);
+        k.push_back(kLine[i] + NiVec3(d.z, 0.0f, -d.x) * u);
+    }
+    return k;
+}
+
 inline NiQuat Facing(const NiVec3& d)
 {
     NiQuat q;
@@ -207,7 +237,7 @@ public:
             k.fHeading += -std::clamp(k.fSteering, -1.0f, 1.0f) * k.fSpeed / 4.0f * dt;
             k.kPosition += k.Heading() * (k.fSpeed * dt);
             const float u = oval.Offset(k.kPosition);
-            if (std::fabs(u) > oval.W) {
+            if (bWalls && std::fabs(u) > oval.W) {
                 // A wall: back inside, most of the speed lost.
                 const float zc = std::clamp(k.kPosition.z, 0.0f, oval.S);
                 NiVec3 kRadial(k.kPosition.x, 0.0f, k.kPosition.z - zc);
@@ -237,6 +267,7 @@ public:
         }
     }
     Oval oval;
+    bool bWalls = true;  // the oval's walls (a race on another line has none)
     std::vector<FakeKart> karts;
     // Karts a test moves itself.
     std::map<int, bool> scripted;
@@ -395,6 +426,8 @@ struct OvalRaceOptions {
     float fGridStep = 3.0f;
     std::string kTracksFolder;
     std::vector<float> kLevels;  // KartFactor2 per slot (default 1)
+    // A racing line other than the oval's (borders at the oval's half width from it).
+    std::vector<NiVec3> kLine;
 };
 
 class OvalRace {
@@ -403,7 +436,7 @@ public:
 
     explicit OvalRace(const OvalRaceOptions& o = OvalRaceOptions()) : opt(o)
     {
-        scene = BuildOvalScene(oval);
+        scene = o.kLine.empty() ? BuildOvalScene(oval) : BuildLineScene(o.kLine);
         if (!o.bLine)
             scene = new NiNode();
         auto pkMenu = std::make_unique<CMenuGame>();
@@ -417,6 +450,8 @@ public:
             pkMenu->AddNetPlayer(p, aucStats);
         }
         CircuitInstance c;
+        // A game type may plan circuits of its own: the race is on the oval alone.
+        pkMenu->GetDescription()->Circuits.clear();
         c.Laps = o.iLaps;
         c.TrackIndex = o.iTrack;
         c.KartCategory = o.iCategory;
@@ -455,12 +490,21 @@ public:
         });
         network->role = o.iRole;
         physics->oval = oval;
+        physics->bWalls = o.kLine.empty();
         physics->karts.resize(size_t(game->GetContestantCount()));
         for (int i = 0; i < game->GetContestantCount(); ++i) {
             FakeKart& k = physics->karts[size_t(i)];
             NiVec3 d;
             const float s = -(o.fGridStart + o.fGridStep * static_cast<float>(i / 2));
-            k.kPosition = oval.Point(s, i % 2 ? -1.5f : 1.5f, &d);
+            if (o.kLine.empty()) {
+                k.kPosition = oval.Point(s, i % 2 ? -1.5f : 1.5f, &d);
+            } else {
+                // Behind node 0 along the line's last segment.
+                const NiVec3& a = o.kLine.back();
+                const NiVec3& b = o.kLine.front();
+                d = (b - a) / std::max((b - a).Length(), 1e-6f);
+                k.kPosition = b + d * s + NiVec3(d.z, 0.0f, -d.x) * (i % 2 ? -1.5f : 1.5f);
+            }
             k.fHeading = std::atan2(d.x, d.z);
             k.bHeld = true;
         }
@@ -473,7 +517,7 @@ public:
         ai->SetTrackSectors(&sectors);
         for (float u : {oval.W, -oval.W}) {
             std::vector<NiVec3>& kList = ai->GetBorderList(u > 0 ? 0 : 1);
-            kList = oval.Line(u, 1.0f);
+            kList = o.kLine.empty() ? oval.Line(u, 1.0f) : OffsetLine(o.kLine, u);
         }
     }
     ~OvalRace()
