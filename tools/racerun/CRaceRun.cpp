@@ -346,7 +346,8 @@ void CRaceRun::WatchReplay()
 void CRaceRun::Finish()
 {
     if (m_pkTrial)
-        m_pkTrial->Finish(m_iSite, m_bLong, m_iClass);
+        m_pkTrial->Finish(m_iSite, m_bLong, m_iClass,
+                          m_kClassification.empty() ? 0.0f : m_kClassification.front().fBestLap);
 }
 
 void CRaceRun::PrintReplay(std::FILE* pkOut) const
