@@ -32,11 +32,20 @@ constexpr Step STEPS[] = {
     {IReplayCommands::MENUS, "menus", 0},
 };
 
+// The angle between two rotations, in double precision: near equal rotations the cosine
+// of single precision is too coarse to tell them apart.
 float Angle(const NiQuat& kA, const NiQuat& kB) {
-    const float fLengths = std::sqrt(NiQuat::Dot(kA, kA) * NiQuat::Dot(kB, kB));
-    if (!(fLengths > 0.0f)) return 0.0f;
-    const float fDot = std::min(std::fabs(NiQuat::Dot(kA, kB)) / fLengths, 1.0f);
-    return 2.0f * std::acos(fDot);
+    const double a[4] = {kA.w, kA.x, kA.y, kA.z};
+    const double b[4] = {kB.w, kB.x, kB.y, kB.z};
+    double dAA = 0.0, dBB = 0.0, dAB = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        dAA += a[i] * a[i];
+        dBB += b[i] * b[i];
+        dAB += a[i] * b[i];
+    }
+    if (!(dAA > 0.0 && dBB > 0.0)) return 0.0f;
+    const double dCos = std::min(std::fabs(dAB) / std::sqrt(dAA * dBB), 1.0);
+    return static_cast<float>(2.0 * std::acos(dCos));
 }
 
 std::string Text(const char* pcFormat, double d1, double d2 = 0.0, double d3 = 0.0) {
