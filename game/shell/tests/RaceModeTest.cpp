@@ -549,6 +549,28 @@ TEST_F(RaceModeTest, FramesRunTheDriversInOrderRunningPausedAndInTheReplayView) 
     EXPECT_EQ(CGameRoot::REQUEST_MENU, root->GetModeRequest());
 }
 
+TEST_F(RaceModeTest, OnlyARaceSeriesIsRecordedFromItsStart) {
+    const struct {
+        int series;
+        bool records;
+    } cases[] = {{CRaceMode::SERIES_PRACTICE, false}, {CRaceMode::SERIES_QUALIFYING, false}, {CRaceMode::SERIES_RACE, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.series);
+        TearDown();
+        SetUp();
+        flowServices.seriesKind = c.series;
+        EnterRace();
+        RunIn();
+        Take();
+        race->OnRaceStarted();
+        const L started = Take();
+        EXPECT_EQ(Has(started, "replay.StartRecording"), c.records);
+        EXPECT_EQ(Has(started, "replay.AllKartsActive"), c.records);
+        // Without a recording the ended race has no replay view.
+        EXPECT_EQ(services.recorder->IsRecorded(), c.records);
+    }
+}
+
 TEST_F(RaceModeTest, AnEndedRaceWithoutARecordingGoesBackToTheMenus) {
     EnterRace();
     RunIn();
