@@ -208,7 +208,7 @@ bool CRaceRun::SetUpGame(std::string& kError)
 {
     if (m_kOptions.m_bTimeTrial) {
         m_pkTrial = std::make_unique<CRaceRunTimeTrial>(m_kOptions.m_iLaps);
-        if (!CRaceRunTimeTrial::SetUp(m_iSite, m_bLong, m_iClass, kError))
+        if (!m_pkTrial->SetUp(m_iSite, m_bLong, m_iClass, kError))
             return false;
         if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
         StartSingleRace();

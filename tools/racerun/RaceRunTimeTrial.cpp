@@ -37,6 +37,9 @@ bool CRaceRunTimeTrial::SetUp(int iSite, bool bLong, int iClass, std::string& kE
         kError = "the game has no menu game";
         return false;
     }
+    CBestTimes kEarlier;
+    kEarlier.Load();
+    m_fEarlierBest = kEarlier.GetTime(CBestTimes::EntryIndex(iSite, bLong ? 1 : 0, iClass));
     pkMenu->NewGame(GAME_TIME_TRIAL);
     auto* pkTrial = dynamic_cast<CTimeTrialGameType*>(GetCurrentGameType());
     if (!pkTrial) {
@@ -197,14 +200,18 @@ void CRaceRunTimeTrial::Finish(int iSite, bool bLong, int iClass, float fResults
                        " bytes; entry " + std::to_string(iEntry) + ": \"" + kTimes.GetHolder(iEntry) + "\" " +
                        CBestTimes::FormatTime(fStored));
     if (lSize != static_cast<long>(CBestTimes::FILE_BYTES)) Fail("save/best.sav is not 5040 bytes");
-    // The results' best lap (a best time kept from an earlier run may be better still).
-    if (fResultsBestLap > 0.0f) {
-        m_kLines.push_back("time trial: the run's best lap in its results " + Seconds(fResultsBestLap));
+    // The file holds the results' best lap, unless the time it held before the run was
+    // better or equal (then that time stays).
+    m_kLines.push_back("time trial: the run's best lap in its results " + Seconds(fResultsBestLap) +
+                       "; the best time before the run " + CBestTimes::FormatTime(m_fEarlierBest));
+    if (!(fResultsBestLap > 0.0f)) {
+        Fail("the run's results hold no best lap");
+    } else {
         if (std::fabs(fResultsBestLap - fBest) > LAP_TIME_TOLERANCE)
             Fail("the results' best lap is not the run's fastest lap");
-        if (!(fStored <= fResultsBestLap)) Fail("the run's best lap is not in save/best.sav");
-    } else if (!(fStored <= fBest + LAP_TIME_TOLERANCE)) {
-        Fail("the run's best lap is not in save/best.sav");
+        const float fExpected = fResultsBestLap < m_fEarlierBest ? fResultsBestLap : m_fEarlierBest;
+        if (fStored != fExpected)
+            Fail("save/best.sav holds " + Seconds(fStored) + ", not " + Seconds(fExpected));
     }
 }
 

@@ -23,8 +23,9 @@ public:
     explicit CRaceRunTimeTrial(int iLaps) : m_iLaps(iLaps) {}
 
     // The current menu game becomes a time trial on that site, layout and class, with the
-    // ghost, and its run starts (race stage 1, a race run): false with the reason.
-    static bool SetUp(int iSite, bool bLong, int iClass, std::string& kError);
+    // ghost, and its run starts (race stage 1, a race run): false with the reason. The best
+    // time the file held before the run is kept for the check after it.
+    bool SetUp(int iSite, bool bLong, int iClass, std::string& kError);
     // After every frame; quits the run once the laps are done.
     void Observe(const RaceRunWatch& kWatch, CGamePhysicsDriver* pkPhysics);
     // After the run: the best time in "save/best.sav", against the best lap of the run's
@@ -45,6 +46,8 @@ private:
     void Fail(const std::string& kWhy);
 
     int m_iLaps;
+    // The entry's time in "save/best.sav" before the run (no time without a file).
+    float m_fEarlierBest = 0.0f;
     std::vector<Moment> m_kMoments;
     // The clock at which each lap began (lap 0: the first recorded frame's).
     std::vector<float> m_kLapStarts;
