@@ -6,6 +6,8 @@
 #include "game/io/ISoundGameContext.h"
 #include "game/shell/CKartApplication.h"
 
+#include "game/career/CurrentGame.h"
+
 #include <memory>
 
 class CAIDriver;
@@ -56,9 +58,11 @@ public:
     void PlayIntro() override;
     bool IsQuitting() override;
     std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override;
-    // The game object and the current game type.
+    // The menu game: new and empty the first time, made back from the race game after a
+    // race. The race game: made from the menu game when a race is entered.
     void SwitchToMenuGame() override;
     void SwitchToRaceGame() override;
+    // The current game type's results, type and series.
     void ProcessRaceResults() override;
     void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
@@ -91,6 +95,8 @@ public:
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
     CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
     CAIDriver* GetAIDriver() const { return m_pkAI; }
+    CMenuGame* GetMenuGame() const { return GetCurrentMenuGame(); }
+    CRaceGame* GetRaceGame() const { return GetCurrentRaceGame(); }
     CProgramRace& GetRace() { return *m_pkRace; }
 
 private:

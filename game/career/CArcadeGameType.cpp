@@ -106,7 +106,7 @@ int CArcadeGameType::GetListSite(int iClass, int iRow) const
     return m_aaiTrackLists[iClass][iRow];
 }
 
-const char* CArcadeGameType::GetControlName(int iRow, bool bSingle) const
+const char* CArcadeGameType::ArcadeControlName(int iRow, bool bSingle)
 {
     if (iRow < 0 || iRow >= ARCADE_CONTROL_ROWS)
         return NOT_USED;
@@ -135,8 +135,10 @@ void CArcadeGameType::ShowCareerMenu()
 
 void CArcadeGameType::ShowPreviousMenu()
 {
+    // A single race's runs end on the after-race screen, whose previous screen is the
+    // loading screen: back leads to the game's own set-up screen instead.
     if (IsSingle()) {
-        CSoloGameType::ShowPreviousMenu();
+        ShowCareerMenu();
         return;
     }
     if (GameOver) {

@@ -55,7 +55,9 @@ public:
     virtual void AdjustLaps(int iDelta);
     virtual void AdjustKartCount(int iDelta);
     virtual void ShowBestTime(int iRow) { (void)iRow; }
-    virtual const char* GetControlName(int iRow, bool bSingle) const;
+    virtual const char* GetControlName(int iRow, bool bSingle) const { return ArcadeControlName(iRow, bSingle); }
+    // The arcade set-up screens' control names (the table of GetControlName).
+    static const char* ArcadeControlName(int iRow, bool bSingle);
 
     // The set-up screens.
     void InitScreen();

@@ -21,7 +21,23 @@ constexpr const char* THRESHOLD_CLASSES[KART_CATEGORY_COUNT] = {"100", "125", "2
 constexpr int THRESHOLD_HEADER_WORDS = 4;
 constexpr float DONE_GREY = 0.6f;
 
+std::string& ReferenceTimesPath()
+{
+    static std::string s_kPath = AI_QUALIFS_PATH;
+    return s_kPath;
+}
+
 } // namespace
+
+void SetReferenceTimesPath(const std::string& kPath)
+{
+    ReferenceTimesPath() = kPath;
+}
+
+const std::string& GetReferenceTimesPath()
+{
+    return ReferenceTimesPath();
+}
 
 std::string GetCategoryThresholdPath(int iFile)
 {
@@ -148,7 +164,7 @@ void CSoloGameType::UpdateAIQualifyingTimes(const CNetRaceResults& kResults)
         bChanged = true;
     }
     if (bChanged)
-        SaveAIQualifs();
+        SaveAIQualifs(GetReferenceTimesPath().c_str());
 }
 
 void CSoloGameType::ClearCounters()

@@ -25,6 +25,11 @@ float GetCategoryThreshold(int iFile, int iTrack, int iWeather);
 // The path of file f (0-5).
 std::string GetCategoryThresholdPath(int iFile);
 
+// The file faster reference times are written to: "data/scripts/AIqualifs.txt" unless a
+// tool names another one.
+void SetReferenceTimesPath(const std::string& kPath);
+const std::string& GetReferenceTimesPath();
+
 class CSoloGameType : public CGameType {
 public:
     explicit CSoloGameType(bool bNewGame) : CGameType(bNewGame) {}

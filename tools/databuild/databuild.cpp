@@ -16,6 +16,8 @@
 //                                               physics settings)
 //   databuild <build folder> gui                the intro background and the bitmap fonts
 //                                               ("fonts/" lies beside "data/")
+//   databuild <build folder> menus              the trophies of the season-end screens
+//                                               under "data/menus"
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -34,6 +36,7 @@
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleMenuPilotBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrophyBuilder.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | aitables <text data folder> | gui\n");
+                 "effects <particle folder> | aitables <text data folder> | gui | menus\n");
     return 2;
 }
 
@@ -107,6 +110,9 @@ int main(int argc, char** argv)
                             (kText / "scripts" / "physettings.cfg").string(), kError);
     } else if (kMode == "gui" && argc == 3) {
         bOk = WriteSampleGuiData(argv[1], kError);
+    } else if (kMode == "menus" && argc == 3) {
+        std::filesystem::create_directories(kData / "menus", kCode);
+        bOk = WriteSampleTrophies((kData / "menus").string(), kError);
     } else {
         return Usage();
     }

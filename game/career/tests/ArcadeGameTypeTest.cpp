@@ -127,6 +127,18 @@ TEST_F(ArcadeTest, SingleRaceFieldHasDistinctPilotsNumbersAndColours)
     }
 }
 
+// Without a pilot table (a missing file) the draw of distinct pilots cannot fill the field:
+// the race starts with the player alone instead of drawing for ever.
+TEST_F(ArcadeTest, SingleRaceWithoutPilotsRacesThePlayerAlone)
+{
+    FreePilotTable();
+    NewGame(GAME_ARCADE_SINGLE);
+    Arcade().ConfirmSettings();
+    Type().StartRun(RUN_RACE, false);
+    EXPECT_EQ(Menu().GetRosterSize(), 1);
+    EXPECT_TRUE(Logged(LOADING_REQUEST));
+}
+
 TEST_F(ArcadeTest, ChampionshipQualifiesAloneAndRacesWithTheField)
 {
     NewGame(GAME_ARCADE_CHAMPIONSHIP);
@@ -187,6 +199,10 @@ TEST_F(ArcadeTest, TwoSingleRacesInARowFromOneSetupScreen)
         ASSERT_EQ(m_kMenus.GetRows(RESULTS_LIST).size(), 4u) << iRace;
         EXPECT_EQ(m_kMenus.GetRows(RESULTS_LIST)[1].substr(0, 9), "2-|Player") << iRace;
         // Back on the set-up screen.
+        m_kMenus.ClearCalls();
+        Type().ShowPreviousMenu();
+        EXPECT_EQ(m_kMenus.Calls(),
+                  (std::vector<std::string>{"RequestScript(menu_arcade.txt, container_arcade_course_simple, fade)"}));
         Arcade().OnCircuitListChanged(true);
     }
 }

@@ -27,6 +27,7 @@
 #include "engine/core/NiStream.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "tools/databuild/tests/DataSetSupport.h"
+#include "tools/databuild/tests/GameTypeDataCheck.h"
 #include "game/career/CKartPart.h"
 #include "game/gui/BitmapFontCache.h"
 #include "game/sampledata/SampleGuiBuilder.h"
@@ -133,6 +134,9 @@ FileCheck CheckFile(const fs::path& kFile)
                               SAMPLE_DIGIT_CHARACTERS);
     if (kExtension == ".act")
         return Ok();  // read with its glyph font
+    // The trophies of the season-end screens are models among the menu images.
+    if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
+        return CheckScene(kPath);
     if (kExtension == ".nif") {
         // Images stored as scene files: light maps, mini-maps, the fog sky, the waterfall,
         // menu backgrounds.
@@ -251,6 +255,10 @@ FileCheck CheckFile(const fs::path& kFile)
         KartPhysicsProperties kProperties;
         return kProperties.LoadOne(kPath, kError) ? Ok() : Fail(kError);
     }
+    bool bGameTypeFile = false;
+    const FileCheck kGameTypeCheck = CheckGameTypeFile(kPath, kName, bGameTypeFile);
+    if (bGameTypeFile)
+        return kGameTypeCheck;
     if (kName == "local.txt")
         return StringTable::GetInstance().Load(kPath.c_str()) && StringTable::GetInstance().GetCount() > 0
                    ? Ok()

@@ -32,11 +32,11 @@ TEST(RaceRunOptions, ReadsEveryOptionAndKeepsTheDefaultsOtherwise)
     EXPECT_EQ(4294967295u, options.m_uSeed);
     EXPECT_TRUE(options.m_bDraw);
     EXPECT_FALSE(options.m_bAITables);
-    EXPECT_FALSE(options.m_bTimeTrial);
+    EXPECT_EQ("single", options.m_kGame);
     ASSERT_TRUE(Parse({"--game", "timetrial"}, options, error)) << error;
-    EXPECT_TRUE(options.m_bTimeTrial);
+    EXPECT_EQ("timetrial", options.m_kGame);
     ASSERT_TRUE(Parse({"--game", "single"}, options, error)) << error;
-    EXPECT_FALSE(options.m_bTimeTrial);
+    EXPECT_EQ("single", options.m_kGame);
 }
 
 TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
