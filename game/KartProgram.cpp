@@ -27,6 +27,7 @@
 #include "game/career/CPilotTable.h"
 #include "game/career/CSoloGameType.h"
 #include "game/career/CTrackInfo.h"
+#include "game/career/CTimeTrialGameType.h"
 #include "game/career/CurrentGame.h"
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
@@ -115,6 +116,7 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         if (!m_pkRender) return nullptr;
         auto* pkPilots = new CGamePilotAnimator(*m_pkPilotContext, m_pkRender->GetSettings());
         if (m_pkScene) m_pkScene->SetPilotAnimator(pkPilots);
+        m_pkPilots = pkPilots;
         return pkPilots;
     }
     case CDriverSet::PHYSICS:
@@ -138,14 +140,12 @@ std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
     kParts.pkPhysics = m_pkPhysics;
     kParts.pkInput = m_pkInput;
     kParts.pkPilots = m_pkPilotContext.get();
+    kParts.pkPilotLink = m_pkPilots;
     kParts.pkAI = m_pkAI;
     m_pkRace->SetParts(kParts);
     return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
 }
 
-void KartProgram::SwitchToRaceGame() {
-    ::SwitchToRaceGame();
-}
 
 void KartProgram::RegisterDriverSettings() {
     CSoundDriver* pkSound = CSoundDriver::GetInstance();
@@ -259,6 +259,15 @@ void KartProgram::SwitchToMenuGame() {
     ::SwitchToMenuGame();
 }
 
+void KartProgram::SwitchToRaceGame() {
+    ::SwitchToRaceGame();
+}
+
+bool KartProgram::GetGhostOption() {
+    auto* pkTrial = dynamic_cast<CTimeTrialGameType*>(GetCurrentGameType());
+    return pkTrial && pkTrial->GhostKart;
+}
+
 void KartProgram::ProcessRaceResults() {
     if (CGameType* pkType = GetCurrentGameType()) pkType->ProcessRaceResults();
 }
@@ -308,10 +317,15 @@ int KartProgram::GetKartCount() {
 }
 
 bool KartProgram::GetKartFrame(int iSlot, SoundKartFrame& rFrame) {
-    CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr;
-    if (!pkKart) return false;
-    rFrame.fRpm = pkKart->GetFrame().m_fRpm;
-    rFrame.fSpeed = pkKart->GetFrame().m_fSpeed;
+    // The kart's state record: the engines sound from the replayed karts as well.
+    const CReplayFrame* pkFrame = nullptr;
+    if (const CRaceContestant* pkContestant = GetCurrentRaceGame() ? GetCurrentRaceGame()->GetContestant(iSlot) : nullptr)
+        pkFrame = &pkContestant->m_kFrame;
+    else if (CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr)
+        pkFrame = &pkKart->GetFrame();
+    if (!pkFrame) return false;
+    rFrame.fRpm = pkFrame->m_fRpm;
+    rFrame.fSpeed = pkFrame->m_fSpeed;
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "game/shell/StringTable.h"
 #include "game/shell/tests/RenderDoubles.h"
+#include "game/shell/tests/ReplayDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -377,6 +378,69 @@ TEST_F(GameFlowTest, CountdownDisplayOnlyForCountdownRacesOutsideTheMainMenu) {
         flow->OnRaceLoaded();
         g_log.clear();
     }
+}
+
+class GhostRaceLink : public IRaceModeLink {
+public:
+    void BeginEndFade() override {}
+    int GetDialogKind() const override { return 0; }
+    void OnDialogAnswer(int) override {}
+    void ShowDialog(int) override {}
+    void CloseDialog() override {}
+    bool IsGhostAllowed() const override { return ghost; }
+    void SetCountdownRunning(bool) override {}
+    void OnRaceStarted() override {}
+    void SetRaceClock(float) override {}
+    void SetClockRunning(bool) override {}
+    void SetRaceEndState(int) override {}
+    bool ghost = true;
+};
+
+TEST_F(GameFlowTest, LapsOfAGhostRunGiveTheGhostTheBestLapSoFar) {
+    CallLog log;
+    RecordingReplay replay(&log);
+    GhostRaceLink race;
+    SetReplayLink(&replay);
+    flow->SetRaceModeLink(&race);
+    flow->OnRaceLoaded();
+    CRenderDriver* render = drivers->GetRenderDriver();
+    log.clear();
+    flow->OnKartLap(0, 1, 70.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.SelectLapRange 0 0", "replay.EnableLapReplay"}), log);
+    EXPECT_EQ(render->GetGhostKartState(), CGameFlow::GHOST_ENABLED);
+    const struct {
+        int slot, lap;
+        float time;
+        L expect;
+    } laps[] = {
+        {0, 2, 65.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},
+        {0, 3, 68.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},
+        {0, 4, 65.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},  // equal: kept
+        {0, 5, 64.5f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 4", "replay.EnableLapReplay"}},
+        {1, 6, 10.0f, {"replay.MarkLapStart 1"}},  // other karts have no ghost
+        {8, 1, 10.0f, {}},
+    };
+    for (const auto& lap : laps) {
+        log.clear();
+        flow->OnKartLap(lap.slot, lap.lap, lap.time);
+        EXPECT_EQ(lap.expect, log) << lap.lap;
+    }
+    // Without the ghost, or in the replay view, the laps are only marked.
+    race.ghost = false;
+    log.clear();
+    flow->OnKartLap(0, 6, 50.0f);
+    render->EnterReplayView();
+    race.ghost = true;
+    flow->OnKartLap(0, 7, 50.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.MarkLapStart 0"}), log);
+    // A new race starts from its own first lap.
+    render->Stop();
+    flow->OnRaceLoaded();
+    log.clear();
+    flow->OnKartLap(0, 1, 80.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.SelectLapRange 0 0", "replay.EnableLapReplay"}), log);
+    flow->SetRaceModeLink(nullptr);
+    SetReplayLink(nullptr);
 }
 
 TEST(RenderDriverMessageTest, KartMessagesNoticeAndIntroFlight) {
