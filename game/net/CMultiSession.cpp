@@ -24,9 +24,6 @@ constexpr int kStringLeft = 251;
 constexpr int kAlertKindBuzzer = 0x1000;
 constexpr float kLoadedRaceClock = -6.0f;
 
-// One for the whole program: it keeps its value from one session to the next.
-float g_fProfileTimer = 0.0f;
-
 std::string Format(const char* pcFormat, const std::string& kA, const std::string& kB)
 {
     char acText[512];
@@ -35,16 +32,6 @@ std::string Format(const char* pcFormat, const std::string& kA, const std::strin
 }
 
 } // namespace
-
-float CMultiSession::GetProfileTimer()
-{
-    return g_fProfileTimer;
-}
-
-void CMultiSession::SetProfileTimer(float fSeconds)
-{
-    g_fProfileTimer = fSeconds;
-}
 
 CMultiSession::CMultiSession(CNetworkDriver* pDriver) : m_pDriver(pDriver)
 {
@@ -553,9 +540,9 @@ void CMultiSession::Update(float fElapsed)
 {
     INetGameLink* pkLink = m_pDriver->GetLink();
     if (m_iState == STATE_LOBBY) {
-        g_fProfileTimer += fElapsed;
-        if (g_fProfileTimer > kProfileInterval) {
-            g_fProfileTimer = 0.0f;
+        m_fProfileTimer += fElapsed;
+        if (m_fProfileTimer > kProfileInterval) {
+            m_fProfileTimer = 0.0f;
             CMenuGame* pkGame = MenuGame();
             if (const CPilotProfile* pkLocal = pkGame ? pkGame->LocalPlayerEntry() : nullptr)
                 m_pDriver->SendProfileChange(*pkLocal);

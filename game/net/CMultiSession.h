@@ -87,9 +87,8 @@ public:
     const std::vector<CNetServerInfo>& GetServerList() const { return m_kServerList; }
     const std::array<ChatLine, kChatLines>& GetChatLines() const { return m_akChat; }
 
-    // The lobby's profile timer is one for the whole program.
-    static float GetProfileTimer();
-    static void SetProfileTimer(float fSeconds);
+    // The lobby's profile timer: kept from one session to the next (Reset leaves it).
+    float GetProfileTimer() const { return m_fProfileTimer; }
 
 private:
     CGame* Game() const;
@@ -115,4 +114,5 @@ private:
     int m_iRole = ROLE_NONE;
     std::vector<CNetServerInfo> m_kServerList;
     std::array<ChatLine, kChatLines> m_akChat;
+    float m_fProfileTimer = 0.0f;
 };
