@@ -11,38 +11,6 @@ using namespace nettest;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// A host in its lobby on a free port.
-std::uint16_t HostLobby(Machine& kHost)
-{
-    const std::uint16_t usPort = FreePort();
-    kHost.Session().HostGame(HostRecord(usPort));
-    EXPECT_TRUE(RunUntil({&kHost}, kFrame, [&] { return kHost.State() == CMultiSession::STATE_LOBBY; }));
-    return usPort;
-}
-
-bool Join(Machine& kJoiner, std::uint16_t usPort, std::initializer_list<Machine*> kOthers)
-{
-    kJoiner.Session().JoinAddress(LoopbackAddress(usPort));
-    std::vector<Machine*> kAll(kOthers);
-    kAll.push_back(&kJoiner);
-    const auto kEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < kEnd) {
-        // Joined, and every machine has it in its roster.
-        bool bDone = kJoiner.State() == CMultiSession::STATE_LOBBY;
-        const int iRoster = static_cast<int>(kAll.size());
-        for (Machine* pk : kAll)
-            bDone = bDone && pk->Menu() && pk->Menu()->GetRosterSize() == iRoster;
-        if (bDone)
-            return true;
-        for (Machine* pk : kAll)
-            pk->Step(kFrame);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 std::vector<int> KartNumbers(Machine& k)
 {
     std::vector<int> kNumbers;
@@ -93,15 +61,6 @@ TEST(NetPlayTest, PlayersGetKartNumbersFromSevenDownAndAFreedOneIsReused)
     Machine kCarl("Carl");
     ASSERT_TRUE(Join(kCarl, usPort, {&kHost, &kBert}));
     EXPECT_EQ(kCarl.Client()->GetOwnSlot(), 6);
-}
-
-// Every machine reached the state.
-bool AllIn(std::initializer_list<Machine*> kMachines, int iState)
-{
-    for (Machine* pk : kMachines)
-        if (pk->State() != iState)
-            return false;
-    return true;
 }
 
 TEST(NetPlayTest, ARaceGoesFromReadyFlagsToResultsAndBackToTheLobbyTwice)

@@ -246,4 +246,75 @@ inline std::string LoopbackAddress(std::uint16_t usPort)
     return "127.0.0.1:" + std::to_string(usPort);
 }
 
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+// A host in its lobby on a free port.
+inline std::uint16_t HostLobby(Machine& kHost)
+{
+    const std::uint16_t usPort = nettest::FreePort();
+    kHost.Session().HostGame(HostRecord(usPort));
+    EXPECT_TRUE(RunUntil({&kHost}, kFrame, [&] { return kHost.State() == CMultiSession::STATE_LOBBY; }));
+    return usPort;
+}
+
+inline bool Join(Machine& kJoiner, std::uint16_t usPort, std::initializer_list<Machine*> kOthers)
+{
+    kJoiner.Session().JoinAddress(LoopbackAddress(usPort));
+    std::vector<Machine*> kAll(kOthers);
+    kAll.push_back(&kJoiner);
+    const auto kEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < kEnd) {
+        // Joined, and every machine has it in its roster.
+        bool bDone = kJoiner.State() == CMultiSession::STATE_LOBBY;
+        const int iRoster = static_cast<int>(kAll.size());
+        for (Machine* pk : kAll)
+            bDone = bDone && pk->Menu() && pk->Menu()->GetRosterSize() == iRoster;
+        if (bDone)
+            return true;
+        for (Machine* pk : kAll)
+            pk->Step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Every machine reached the state.
+inline bool AllIn(std::initializer_list<Machine*> kMachines, int iState)
+{
+    for (Machine* pk : kMachines)
+        if (pk->State() != iState)
+            return false;
+    return true;
+}
+
+// Host and clients with every machine's race loaded (state 4).
+inline bool Loaded(Machine& kHost, std::initializer_list<Machine*> kClients)
+{
+    std::vector<Machine*> kAll{&kHost};
+    kAll.insert(kAll.end(), kClients.begin(), kClients.end());
+    for (Machine* pk : kClients)
+        pk->Session().SetLocalReady(true);
+    const auto kEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool bHostClicked = false;
+    while (std::chrono::steady_clock::now() < kEnd) {
+        bool bAllLoaded = true;
+        bool bOthersReady = true;
+        for (Machine* pk : kAll)
+            bAllLoaded = bAllLoaded && pk->State() == CMultiSession::STATE_LOADED;
+        if (bAllLoaded)
+            return true;
+        if (kHost.Menu())
+            for (const CPilotProfile& kEntry : kHost.Menu()->GetRoster())
+                bOthersReady = bOthersReady && (kEntry.PlayerId == 7 || kEntry.ReadyLoadGame);
+        if (bOthersReady && !bHostClicked && kHost.State() == CMultiSession::STATE_LOBBY) {
+            kHost.Session().SetLocalReady(true);
+            bHostClicked = true;
+        }
+        for (Machine* pk : kAll)
+            pk->Step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 } // namespace netplay
