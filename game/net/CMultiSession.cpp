@@ -527,9 +527,17 @@ void CMultiSession::ShowStatePopup()
             SetLocalPlayer();
         return;
     }
-    // From the race setup on: back to the menus, without the network roster.
-    if (CRaceGame* pkRace = RaceGame())
+    // From the race setup on: back to the menus, without the network roster. The race game
+    // comes back as a menu game with only the players who did not leave: every other kart
+    // counts as gone. A race set up but not loaded yet drops them from the menu game.
+    if (CRaceGame* pkRace = RaceGame()) {
         pkRace->EndState = END_ABANDONED;
+        for (int i = 1; i < pkRace->GetContestantCount(); ++i)
+            pkRace->SetKartLeft(pkRace->KartOfSlot(i), true);
+    } else if (CMenuGame* pkMenu = MenuGame()) {
+        while (pkMenu->GetRosterSize() > 1)
+            pkMenu->RemoveEntry(pkMenu->GetEntry(pkMenu->GetRosterSize() - 1).PlayerId);
+    }
     CloseNetwork();
     Reset();
     if (INetGameLink* pkLink = m_pDriver->GetLink())
