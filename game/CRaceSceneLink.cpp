@@ -87,8 +87,14 @@ bool CRaceSceneLink::LoadRace(int) {
         pkCameras->SetCameraQuery(m_pkPhysics ? m_pkPhysics->GetCameraQuery() : nullptr);
     m_pkGhost = nullptr;
     m_bRaceLoaded = m_pkScene->Load();
+    // A load that fails part-way (a kart that cannot be built) leaves the track, sky and
+    // effects built: take them down, so the next load does not run on top of them.
+    if (!m_bRaceLoaded) {
+        m_pkScene->Unload();
+        return false;
+    }
     m_pkScene->SetAutomaticCameras(m_kSetup.iGameType == GAME_TYPE_MAIN_MENU);
-    return m_bRaceLoaded;
+    return true;
 }
 
 bool CRaceSceneLink::IsTrackWet() const {
@@ -136,6 +142,10 @@ void CRaceSceneLink::OnInputEvent(const InputEvent* pkEvent) {
     if (m_bRaceLoaded && pkEvent && pkEvent->deviceKind == InputEvent::KIND_MOUSE &&
         pkEvent->state == InputEvent::MOVED)
         m_pkScene->OnMouseMove(pkEvent->x, pkEvent->y);
+}
+
+bool CRaceSceneLink::OnDebugKey(std::uint8_t ucVirtualKey) {
+    return m_bRaceLoaded && m_pkScene->OnDebugKey(ucVirtualKey);
 }
 
 // --- Kart visuals.

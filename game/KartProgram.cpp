@@ -10,6 +10,7 @@
 
 #include "game/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
+#include "game/career/CPlayerProfile.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/dinput/dinput.h"
 #include "game/IdleSubsystems.h"
@@ -131,6 +132,12 @@ void KartProgram::RegisterDriverSettings() {
     pkScripts->AddProperty("Sound.MusicVolume", ScriptBinding::BindInt(&pkSound->m_iMusicVolume));
     pkScripts->AddProperty("Sound.EffectVolume", ScriptBinding::BindInt(&pkSound->m_iEffectVolume));
     pkScripts->AddProperty("Sound.Provider", ScriptBinding::BindInt(&pkSound->m_iProviderIndex));
+}
+
+void KartProgram::SaveProfile() {
+    // An empty user name (no current profile) writes nothing.
+    const std::string kUserName = GetCurrentProfile().UserName;
+    if (!kUserName.empty()) ::SaveProfile(kUserName);
 }
 
 void KartProgram::PlayIntro() {

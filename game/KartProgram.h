@@ -32,7 +32,7 @@ public:
     void RegisterDriverSettings() override;
     void LoadChampionshipData() override {}
     void DeleteGameType() override {}
-    void SaveProfile(const std::string&) override {}
+    void SaveProfile() override;
     void FreeChampionshipData() override {}
     void* GetGame() override { return nullptr; }
 

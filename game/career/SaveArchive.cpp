@@ -332,6 +332,11 @@ bool ParseSectionBlob(const std::uint8_t* pucBytes, std::size_t uiSize, ArchiveS
         return false;
     if (uiMinRowSize > 0 && static_cast<std::size_t>(iRows) > kCursor.Remaining() / uiMinRowSize)
         return false;
+    // Columns of an unknown type take no bytes but still get a cell in every row: the cells
+    // may not outnumber the blob's bytes (true of every section the writer makes, where each
+    // cell takes a byte at least), so memory stays a small multiple of the file's size.
+    if (static_cast<std::uint64_t>(iRows) * static_cast<std::uint64_t>(iColumns) > uiSize)
+        return false;
     kData.kRows.assign(static_cast<std::size_t>(iRows), std::vector<ArchiveCell>());
     for (std::vector<ArchiveCell>& kRow : kData.kRows) {
         kRow.resize(static_cast<std::size_t>(iColumns));
@@ -642,7 +647,8 @@ const char* SaveArchive::GetSectionName(int i) const
 void SaveArchive::AddColumn(int iType, const char* pcName)
 {
     ArchiveSection* pkSection = Current();
-    if (!pkSection || !pcName)
+    // Only the known cell types: a section of other columns could outgrow what the reader takes.
+    if (!pkSection || !pcName || iType < CELL_STRING || iType > CELL_RAW)
         return;
     ArchiveSectionData& kData = pkSection->m_kData;
     auto kAppend = [&](int iColumnType, const std::string& kName) {

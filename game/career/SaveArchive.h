@@ -48,7 +48,7 @@ struct ArchiveSectionData {
 };
 
 // Parses a blob; false when it does not hold what its counts say (nothing is allocated
-// for counts the blob cannot hold).
+// for counts the blob cannot hold) or when its rows × columns exceed its size in bytes.
 bool ParseSectionBlob(const std::uint8_t* pucBytes, std::size_t uiSize, ArchiveSectionData& kData);
 // The blob of a section (header with row ids and header length, then the cells).
 std::vector<std::uint8_t> BuildSectionBlob(const ArchiveSectionData& kData);
@@ -119,6 +119,7 @@ public:
     const char* GetSectionName(int i) const;
     bool SelectSectionAt(int i);
 
+    // Ignored for a type outside CELL_STRING..CELL_RAW.
     void AddColumn(int iType, const char* pcName);
     int ColumnCount() const;
     // Name and type of column i of the current section; null / -1 outside.

@@ -399,7 +399,7 @@ void CRaceScene::SetKartFlags(uint8_t ucFlag)
 
 bool CRaceScene::IsKartShown(int i) const
 {
-    return i >= 0 && i < KART_SLOTS && m_pkKarts->IsVisualVisible(i) && m_aucShownKart[i];
+    return i >= 0 && i < KART_SLOTS && m_pkKarts->IsVisualVisible(i) && m_pkKarts->IsKartEnabled(i);
 }
 
 void CRaceScene::SetKartPartPosition(int i, int iWheel, float fX, float fY, float fZ)

@@ -12,10 +12,12 @@
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiTextureProperty.h"
 #include "engine/render/NiRender.h"
+#include "engine/render/d3d/NiD3DRender.h"
 #include "engine/core/NiZBufferProperty.h"
 #include "game/scene/CCameraManager.h"
 #include "game/scene/CLensFlare.h"
 #include "game/scene/CRaceCamera.h"
+#include "game/scene/CTextureModeSwitcher.h"
 #include "game/scene/CTrackBillboards.h"
 #include "game/scene/RenderHelpers.h"
 #include "game/scene/CSkyLayers.h"
@@ -80,6 +82,10 @@ bool CTrackScene::LoadModel(const std::string& kTrackPath, NiNode* pkRoot)
         SetupBillboards();
     }
     if (pkRoot) {
+        // A display that is not true colour would lose the 4-bit alpha of decals to dither:
+        // one-bit alpha keeps their edges.
+        if (!IsTrueColour())
+            CTextureModeSwitcher(pkRoot).SwitchSubtree(pkRoot, NiImage::TEX_RGBA4444, NiImage::TEX_RGBA5551);
         // Every node with a single child hands its name down to it before the collapse.
         NiPtrArray<NiNode> kSingles(0, 16);
         SgCollectSingleChildNodes(pkRoot, kSingles);
@@ -283,8 +289,16 @@ void CTrackScene::SetupPerfectLine()
     }
 }
 
+bool CTrackScene::IsTrueColour() const
+{
+    return !m_pkRenderer || (m_pkRenderer->GetCapabilityFlags() & NiD3DRender::CAPS_TRUE_COLOUR);
+}
+
 void CTrackScene::SetupWaterSurface(NiAVObject* pkObject)
 {
+    // Blended water needs its full alpha: one bit would make it solid where it is not clear.
+    if (!IsTrueColour())
+        CTextureModeSwitcher(nullptr).SwitchObject(pkObject, NiImage::TEX_RGBA5551, NiImage::TEX_RGBA8888);
     pkObject->DetachPropertyOfType(NiProperty::ALPHA);
     NiAlphaProperty* pkAlpha = new NiAlphaProperty();
     pkAlpha->SetAlphaBlending(true);

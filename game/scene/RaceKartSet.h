@@ -51,6 +51,7 @@ public:
     void SetTranslucent(int i, int iMode) override;
     void SetShadowVisible(int i, bool bOn) override;
     bool IsVisualVisible(int i) const override;
+    bool IsKartEnabled(int i) const override { return i >= 0 && i < CKartSet::MAX_KARTS && m_kKarts.IsKartEnabled(i); }
     void ApplyFrame(int i, const CReplayFrame& kFrame) override;
 
     // IKartSetHost

@@ -4,6 +4,8 @@
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "game/shell/ScriptBinding.h"
 #include "game/shell/HudMessageWrap.h"
 #include "game/shell/IRaceEvents.h"
 #include "game/shell/StringTable.h"
@@ -46,12 +48,14 @@ CRenderDriver::CRenderDriver(std::unique_ptr<IRaceSceneLink> pkScene, std::uniqu
 
 CRenderDriver::~CRenderDriver() {
     m_kSettings.UnregisterVariables();
+    GetGlobalScriptManager()->RemoveProperty(DEBUG_KEYS_SETTING);
     if (m_pkIntroFlight) m_pkIntroFlight->m_bActive = false;
     m_pkIntroFlight.reset();
 }
 
 bool CRenderDriver::Init() {
     m_kSettings.RegisterVariables();
+    GetGlobalScriptManager()->AddProperty(DEBUG_KEYS_SETTING, ScriptBinding::BindBool(&m_bDebugKeys));
     return true;
 }
 
@@ -156,6 +160,11 @@ void CRenderDriver::OnNotice(bool bOn) {
 
 void CRenderDriver::OnInputEvent(const InputEvent* pkEvent) {
     if (pkEvent && m_pkScene) m_pkScene->OnInputEvent(pkEvent);
+}
+
+bool CRenderDriver::OnDebugKey(int iVirtualKey) {
+    if (!m_bDebugKeys || !m_bRaceLoaded || !m_pkScene || iVirtualKey <= 0 || iVirtualKey > 255) return false;
+    return m_pkScene->OnDebugKey(static_cast<std::uint8_t>(iVirtualKey));
 }
 
 bool CRenderDriver::CreateRenderDevice(HWND hWindow) {

@@ -72,6 +72,11 @@ public:
     void OnNotice(bool bOn) override;
     // Input that reaches the driver goes to the race scene.
     void OnInputEvent(const InputEvent* pkEvent) override;
+    // A key pressed in the window (virtual-key code), handed to the race scene's debug
+    // keys while the setting "Debug.Keys" is on and a race is loaded; true when taken.
+    bool OnDebugKey(int iVirtualKey);
+    static constexpr const char* DEBUG_KEYS_SETTING = "Debug.Keys";
+    bool AreDebugKeysOn() const { return m_bDebugKeys; }
 
     // Video mode.
     bool CreateRenderDevice(HWND hWindow);
@@ -178,6 +183,8 @@ private:
     int m_iGhostState = 0;
     CDriverLinker* m_pkLinker = nullptr;
     bool m_bRaceLoaded = false;
+    // Off by default, so that the keys keep their driving meaning.
+    bool m_bDebugKeys = false;
     bool m_bPaused = false;
     bool m_bReplayView = false;
     bool m_bKartFollowed = false;

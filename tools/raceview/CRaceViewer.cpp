@@ -367,10 +367,9 @@ bool CRaceViewer::LoadRace(std::string& kError)
             kSetup.m_kShadowQuads.push_back(pkKarts->GetShadowQuad(i));
     }
     m_kPhysics.SetLinker(static_cast<IPhysicsEventSink*>(&k));
-    // Starting stops any earlier race, which lets go of the state listener: set it after.
+    m_kPhysics.SetKartStateListener(&k);
     if (!m_kPhysics.Start(kSetup, kError) || !m_kPhysics.Load(kError))
         return false;
-    m_kPhysics.SetKartStateListener(&k);
     // Kart 0 is released; the others wait on the grid with their rear wheels held, as at
     // a start (a grid on a slope would let them roll).
     m_kPhysics.EnableKarts(true);

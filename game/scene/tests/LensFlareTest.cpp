@@ -1,10 +1,13 @@
 // Track billboards and the sun's lens flare on the recording renderer: billboards move into
 // the camera's overlay and spin with the camera; the flare's squares follow the sun's
 // screen position, the dazzle eases towards its target, and the track shows the flare only
-// while a depth sample finds the sun unhidden.
+// while a depth sample finds the sun unhidden; on 16-bit displays the track switches the
+// texture formats of its decals and water.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <unistd.h>
 
@@ -392,4 +395,56 @@ TEST_F(TrackFlareTest, NoSunInFogOrRainAndNoBillboardsWithoutTheSetting)
         EXPECT_EQ(m_spRender->Count("StartScene"), 0u);
         kTrack.Unload();
     }
+}
+
+TEST_F(TrackFlareTest, OnSixteenBitDisplaysDecalsTakeOneBitAlphaAndWaterFullAlpha)
+{
+    // A decal's 4-bit alpha becomes one bit, the water's one bit becomes eight; a
+    // true-colour display keeps both. The images are told apart by their widths.
+    const NiImageFactory pfnOld = NiImage::GetFactory();
+    NiImage::SetFactory([]() -> NiImage* { return new NiImage; });
+    constexpr uint32_t kDecalWidth = 2, kWaterWidth = 4;
+    auto kTextured = [](const char* pcName, uint32_t uiWidth, NiImage::TexFormat eFormat) {
+        NiNode* pkModel = Model(pcName, NiVec3(0.0f, 0.0f, 5.0f), 2);
+        auto* pkTexture = new NiTextureProperty();
+        pkTexture->SetImage(NiImage::CreateFromRawData(new NiRawImageData(NiRawImageData::FORMAT_RGBA, uiWidth, 2),
+                                                       NiImage::OPTION_OFF, eFormat, NiImage::OPTION_OFF));
+        pkModel->GetChildAt(0)->AttachProperty(pkTexture);
+        return pkModel;
+    };
+    struct Case {
+        uint32_t uiFlags;
+        NiImage::TexFormat eDecal, eWater;
+    };
+    const Case akCases[] = {{0u, NiImage::TEX_RGBA5551, NiImage::TEX_RGBA8888},
+                            {256u, NiImage::TEX_RGBA4444, NiImage::TEX_RGBA5551}};
+    for (const Case& kCase : akCases) {
+        NiRef<NiNode> spModel = BuildSampleTrackModel();
+        spModel->InsertChild(kTextured("decal marks", kDecalWidth, NiImage::TEX_RGBA4444));
+        spModel->InsertChild(kTextured("transparent lac", kWaterWidth, NiImage::TEX_RGBA5551));
+        NiStream kStream;
+        kStream.AddTopLevelObject(spModel);
+        ASSERT_TRUE(kStream.SaveFile("data/circuits/flare_S.NIF"));
+        m_spRender->m_uiCapabilityFlags = kCase.uiFlags;
+        NiRef<NiNode> spRoot = new NiNode();
+        CTrackScene kTrack;
+        LoadTrack(kTrack, spRoot);
+        std::map<uint32_t, NiImage::TexFormat> kFormats;
+        std::function<void(NiAVObject*)> kWalk = [&](NiAVObject* pkObject) {
+            for (const NiRefListNode<NiProperty>* p = &pkObject->GetPropertyList(); p; p = p->GetNext())
+                if (p->GetItem() && p->GetItem()->GetPropertyType() == NiProperty::TEXTURE)
+                    if (NiImage* pkImage = static_cast<NiTextureProperty*>(p->GetItem())->GetImage();
+                        pkImage && pkImage->GetRawData())
+                        kFormats[pkImage->GetRawData()->GetWidth()] = pkImage->GetPrefTexFormat();
+            if (NiNode* pkNode = NiCastTo<NiNode>(pkObject))
+                for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i)
+                    if (pkNode->GetChildAt(i))
+                        kWalk(pkNode->GetChildAt(i));
+        };
+        kWalk(spRoot);
+        EXPECT_EQ(kFormats[kDecalWidth], kCase.eDecal) << kCase.uiFlags;
+        EXPECT_EQ(kFormats[kWaterWidth], kCase.eWater) << kCase.uiFlags;
+        kTrack.Unload();
+    }
+    NiImage::SetFactory(pfnOld);
 }

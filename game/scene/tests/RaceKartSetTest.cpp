@@ -275,6 +275,7 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     kScene.Frame(0.02f);
     for (int i = 0; i < 8; ++i) {
         EXPECT_TRUE(kScene.GetKartSet()->IsVisualVisible(i)) << i;
+        EXPECT_TRUE(kScene.IsKartShown(i)) << i;
         const NiBoundSphere& kBound = pkKarts->GetVisual(i)->GetShadow()->GetPlane()->ModelData()->GetBound();
         EXPECT_NEAR(kBound.centre.x, kScene.GetGridPosition(i).x - 1.3f, 1e-4f) << i;
     }
@@ -289,7 +290,9 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     EXPECT_EQ(m_kEvents.m_kLeft, std::vector<int>{3});
     EXPECT_FALSE(pkKarts->GetKarts().IsKartEnabled(3));
     EXPECT_FALSE(kScene.GetKartSet()->IsVisualVisible(3));
+    EXPECT_FALSE(kScene.IsKartShown(3));
     EXPECT_TRUE(kScene.GetKartSet()->IsVisualVisible(2));
+    EXPECT_TRUE(kScene.IsKartShown(2));
 
     // The ghost kart: entry 0's model beside the karts, half transparent, no shadow;
     // the scene's frames update it.
