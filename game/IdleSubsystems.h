@@ -49,6 +49,7 @@ public:
     CIdleAIDriver() : CIdleDriver("CAIDriver") {}
     void StartRace() override {}
     void CompleteRaceResults() override {}
+    void RandomizeGridOrder() override {}
 };
 
 class CIdleNetworkDriver : public CIdleDriver, public INetworkLink {

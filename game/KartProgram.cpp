@@ -14,6 +14,13 @@
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/dinput/dinput.h"
 #include "game/IdleSubsystems.h"
+#include "game/career/CGame.h"
+#include "game/career/CGameType.h"
+#include "game/career/CKartPart.h"
+#include "game/career/CPilotTable.h"
+#include "game/career/CSoloGameType.h"
+#include "game/career/CTrackInfo.h"
+#include "game/career/CurrentGame.h"
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CGameRoot.h"
@@ -170,6 +177,52 @@ std::unique_ptr<ILoadingScreen> KartProgram::CreateLoadingScreen() {
 
 std::unique_ptr<IKartPreview> KartProgram::CreateKartPreview() {
     return std::make_unique<CKartPreview>();
+}
+
+void KartProgram::LoadChampionshipData() {
+    LoadAIQualifs();
+    if (!ReadPilotTable())
+        OutputDebugStringA("The pilot table \"data/championnat/pilots.txt\" is missing or holds too few pilots\n");
+    ReadPrebuiltKarts();
+    LoadCategoryThresholds();
+    ReadPartCosts();
+}
+
+void KartProgram::DeleteGameType() {
+    ReplaceCurrentGameType(GAME_NONE);
+}
+
+void KartProgram::FreeChampionshipData() {
+    ReplaceCurrentGameType(GAME_NONE);
+    DeleteCurrentGame();
+    FreePilotTable();
+}
+
+void* KartProgram::GetGame() {
+    return GetCurrentGame();
+}
+
+void KartProgram::SwitchToMenuGame() {
+    ::SwitchToMenuGame();
+}
+
+void KartProgram::ProcessRaceResults() {
+    if (CGameType* pkType = GetCurrentGameType()) pkType->ProcessRaceResults();
+}
+
+void KartProgram::StoreRaceResults(const CNetRaceResults* pkResults) {
+    CGameType* pkType = GetCurrentGameType();
+    if (pkType && pkResults) pkType->StoreRaceResults(*pkResults);
+}
+
+int KartProgram::GetGameType() {
+    CGame* pkGame = GetCurrentGame();
+    return pkGame && pkGame->GetDescription() ? pkGame->GetDescription()->GameType : GAME_NONE;
+}
+
+int KartProgram::GetSeriesKind() {
+    CGameType* pkType = GetCurrentGameType();
+    return pkType ? pkType->GetSeriesKind() : RUN_PRACTICE;
 }
 
 void KartProgram::FailInput() {

@@ -30,21 +30,26 @@ public:
     CDriver* CreateDriver(int iIndex) override;
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
-    void LoadChampionshipData() override {}
-    void DeleteGameType() override {}
+    // The championship tables, read once before any game type exists: reference times,
+    // pilots, prebuilt karts, class thresholds, part costs.
+    void LoadChampionshipData() override;
+    void DeleteGameType() override;
     void SaveProfile() override;
-    void FreeChampionshipData() override {}
-    void* GetGame() override { return nullptr; }
+    // The pilot table and the game object.
+    void FreeChampionshipData() override;
+    // The current game object (a CGame).
+    void* GetGame() override;
 
     // IGameFlowServices.
     void PlayIntro() override;
     bool IsQuitting() override;
     std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override;
-    void SwitchToMenuGame() override {}
-    void ProcessRaceResults() override {}
-    void StoreRaceResults(const CNetRaceResults*) override {}
-    int GetGameType() override { return 0; }
-    int GetSeriesKind() override { return 0; }
+    // The game object and the current game type.
+    void SwitchToMenuGame() override;
+    void ProcessRaceResults() override;
+    void StoreRaceResults(const CNetRaceResults* pkResults) override;
+    int GetGameType() override;
+    int GetSeriesKind() override;
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
 

@@ -53,6 +53,7 @@ public:
     virtual ~IAIDriverLink() = default;
     virtual void StartRace() = 0;
     virtual void CompleteRaceResults() = 0;
+    virtual void RandomizeGridOrder() = 0;
 };
 
 class ILoadingScreen {

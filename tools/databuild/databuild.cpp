@@ -9,6 +9,8 @@
 //   databuild <build folder> animation          the pilot keyframe files
 //   databuild <build folder> effects <folder>   a texture for every texture name of the
 //                                               particle files under <folder>
+//   databuild <build folder> menus              the trophies of the season-end screens
+//                                               under "data/menus"
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -24,6 +26,7 @@
 #include "game/sampledata/SampleEffectTextures.h"
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrophyBuilder.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder>\n");
+                 "effects <particle folder> | menus\n");
     return 2;
 }
 
@@ -86,6 +89,9 @@ int main(int argc, char** argv)
         bOk = WritePilotAnimations((kData / "Animation").string(), kError);
     } else if (kMode == "effects" && argc == 4) {
         bOk = WriteParticleTextures(argv[3], argv[1], kError);
+    } else if (kMode == "menus" && argc == 3) {
+        std::filesystem::create_directories(kData / "menus", kCode);
+        bOk = WriteSampleTrophies((kData / "menus").string(), kError);
     } else {
         return Usage();
     }
