@@ -1,5 +1,5 @@
 // The drivers and services of subsystems that are not built yet: menus and HUD, the
-// computer pilots, network play, the loading screen and the race mode. Each sits
+// computer pilots, the loading screen and the race mode. Each sits
 // behind the interface the rest of the game uses, accepts every call and shows nothing,
 // so that the program runs its start-up, its menu mode and its shut-down.
 #pragma once
@@ -50,21 +50,6 @@ public:
     void StartRace() override {}
     void CompleteRaceResults() override {}
     void RandomizeGridOrder() override {}
-};
-
-class CIdleNetworkDriver : public CIdleDriver, public INetworkLink {
-public:
-    CIdleNetworkDriver() : CIdleDriver("CNetworkDriver") {}
-    int GetRole() const override { return ROLE_NONE; }
-    void OnRaceResults(const CNetRaceResults*) override {}
-    void EnterRaceOver(const CNetRaceResults*) override {}
-    void OnKartStatus(int, int) override {}
-    void SendLocalRaceEnd() override {}
-    void OnPilotEvent(int, bool) override {}
-    void OnPilotSignal(int) override {}
-    void OnKartAspiration(int, bool) override {}
-    void Receive(float) override {}
-    void Send(float) override {}
 };
 
 // The HUD shows nothing: every mini-map marker counts as visible and no Flag control

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/net/CNetServerInfo.h"
+#include "game/shell/SessionLink.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,7 @@ class CNetworkDriver;
 class CPilotProfile;
 class CRaceGame;
 
-class CMultiSession {
+class CMultiSession : public ISessionLink {
 public:
     enum State : int {
         STATE_IDLE = 0,
@@ -47,7 +48,7 @@ public:
     explicit CMultiSession(CNetworkDriver* pDriver);
 
     // Menus and the game type.
-    void SetLocalPlayer();
+    void SetLocalPlayer() override;
     void HostGame(const CNetServerInfo& kHost);
     void SearchServers(int iPort);
     bool IsSearching() const { return m_iSearching == SEARCH_LAN; }
@@ -57,9 +58,9 @@ public:
     void JoinAddress(const std::string& kAddress);
     void SetLocalReady(bool bReady);
     bool IsLocalPlayerReady() const;
-    void Leave();
+    void Leave() override;
     void Restart();
-    void ReturnToLobby();
+    void ReturnToLobby() override;
     void RefreshChatBox();
     bool CanAcceptPlayer() const;
     void Reset();
@@ -76,7 +77,7 @@ public:
     void MarkSlotLoaded(int iKartNumber);
     void OnSessionEvent();
     void ShowStatePopup();
-    void OnRaceStart();
+    void OnRaceStart() override;
     void Update(float fElapsed);
 
     int GetState() const { return m_iState; }

@@ -2,6 +2,8 @@
 #include "game/net/CNetGameLink.h"
 
 #include "game/career/CGame.h"
+#include "game/career/CGameType.h"
+#include "game/career/CurrentGame.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/race/CPhysicsDriver.h"
 #include "game/shell/CDriverLinker.h"
@@ -23,9 +25,7 @@ IPilotLink* Pilot()
 
 CGame* CNetGameLink::GetGame()
 {
-    if (CRaceGame* pkRace = GetPublishedRaceGame())
-        return pkRace;
-    return GetPublishedMenuGame();
+    return GetCurrentGame();
 }
 
 float CNetGameLink::GetTopSpeedScale()
@@ -135,8 +135,12 @@ void CNetGameLink::RequestMenu()
 
 void CNetGameLink::SetStartOrder()
 {
+    if (CGameType* pkType = GetCurrentGameType())
+        pkType->SetStartOrder();
 }
 
 void CNetGameLink::StartRace()
 {
+    if (CGameType* pkType = GetCurrentGameType())
+        pkType->StartRun(RUN_RACE, false);
 }

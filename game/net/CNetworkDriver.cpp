@@ -16,6 +16,7 @@
 #include "game/net/NetGameMessages.h"
 #include "game/net/NetSession.h"
 #include "game/shell/LobbyListener.h"
+#include "game/shell/SessionLink.h"
 
 CNetworkDriver::CNetworkDriver() : CDriver("CNetworkDriver")
 {
@@ -44,6 +45,8 @@ bool CNetworkDriver::Start()
     }
     m_pkSession->Start(m_pkFactory.get());
     m_pkSession->Open(0);
+    // The shell, the career and the menus reach the session controller through this.
+    SetSessionLink(m_pkSessionController.get());
     m_fServerQueryTimeout = 5.0f;
     m_fConnectLimit = 10.0f;
     m_fJoinRequestInterval = 0.2f;
@@ -59,6 +62,8 @@ void CNetworkDriver::Stop()
     m_pkSearch.reset();
     m_pkLobbyListener = nullptr;
     m_pkOwnLobbyListener.reset();
+    if (m_pkSessionController && GetSessionLink() == m_pkSessionController.get())
+        SetSessionLink(nullptr);
     m_pkSessionController.reset();
     m_pkSession.reset();
     m_pkFactory.reset();
