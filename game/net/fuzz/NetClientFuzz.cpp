@@ -104,7 +104,7 @@ bool Reach(int iPhase, netfuzz::FuzzMachine& kClient, ScriptedHost& kHost)
     if (!RunUntil(kClient, kHost, [&] { return pkClient->GetPhase() == CNetClient::PHASE_LOBBY; }) || iPhase == 1)
         return pkClient->GetPhase() == CNetClient::PHASE_LOBBY;
     NetMsgPlayerList kSetup;
-    CMenuGame* pkMenu = kClient.m_kLink.m_pkMenu.get();
+    CMenuGame* pkMenu = GetCurrentMenuGame();
     kSetup.m_kList.FillFromGame(*pkMenu);
     for (int i = 0; i < pkMenu->GetRosterSize(); ++i)
         kSetup.m_kList.m_aucStartOrder[i] = pkMenu->GetEntry(pkMenu->GetRosterSize() - 1 - i).PlayerId;
@@ -136,7 +136,7 @@ void UseResults(netfuzz::FuzzMachine& kClient)
         return;
     // The results name karts by number: each place is looked up in this machine's game.
     const CNetRaceResults& kResults = kClient.m_kLink.m_kResults;
-    CGame* pkGame = kClient.m_kLink.GetGame();
+    CGame* pkGame = GetCurrentGame();
     for (int i = 0; i < MAX_KARTS && pkGame; ++i) {
         const int iSlot = pkGame->SlotOfKart(kResults.m_aucOrder[i]);
         NET_FUZZ_CHECK(iSlot < MAX_KARTS);
@@ -185,7 +185,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
     }
     for (int i = 0; i < 4; ++i)
         kClient.Step(kFrame);
-    netfuzz::UseGame(kClient.m_kLink.GetGame());
+    netfuzz::UseGame(GetCurrentGame());
+    // The results reach the game type when the menus come back, as after any race.
+    if (GetCurrentRaceGame())
+        kClient.ToMenus();
+    netfuzz::UseGame(GetCurrentGame());
     netfuzz::UseLobby(kClient);
     UseResults(kClient);
     return 0;

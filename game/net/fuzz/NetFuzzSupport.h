@@ -4,6 +4,8 @@
 #pragma once
 
 #include "game/career/CGame.h"
+#include "game/career/CGameType.h"
+#include "game/career/CurrentGame.h"
 #include "game/career/CNetRaceResults.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/CTrackInfo.h"
@@ -36,12 +38,8 @@ inline bool IsFinite(const NiVec3& k)
 
 class FuzzLink : public INetGameLink {
 public:
-    CGame* GetGame() override
-    {
-        if (m_pkRace)
-            return m_pkRace.get();
-        return m_pkMenu.get();
-    }
+    // The application's game object, so that the game type works on it too.
+    CGame* GetGame() override { return GetCurrentGame(); }
     float GetTopSpeedScale() override { return 90.0f; }
     CPlayerProfile& GetPlayerProfile() override { return m_kProfile; }
     void TakeProfileFromLocalPlayer() override {}
@@ -58,7 +56,7 @@ public:
                        std::isfinite(kFrame.m_kRotation.z));
         CReplayFrame kBlend;
         kBlend.Interpolate(0.5f, pkContestant->m_kFrame, kFrame);
-        m_pkRace->SetKartFrame(iSlot, kBlend);
+        GetCurrentRaceGame()->SetKartFrame(iSlot, kBlend);
         NET_FUZZ_CHECK(IsFinite(pkContestant->m_kFrame.m_kPosition));
     }
     void OnKartStatus(int iSlot, int iCode) override
@@ -66,7 +64,10 @@ public:
         RaceSlot(iSlot);
         NET_FUZZ_CHECK(iCode == 2 || iCode == 3);
     }
-    void OnNetKartEnd(int iKartNumber) override { NET_FUZZ_CHECK(m_pkRace && m_pkRace->GetContestantByKart(iKartNumber)); }
+    void OnNetKartEnd(int iKartNumber) override
+    {
+        NET_FUZZ_CHECK(GetCurrentRaceGame() && GetCurrentRaceGame()->GetContestantByKart(iKartNumber));
+    }
     void OnKartLap(int iSlot, int iLap, float fLapTime, bool) override
     {
         CRaceContestant* pkContestant = RaceSlot(iSlot);
@@ -80,6 +81,9 @@ public:
                            std::isfinite(kResults.m_afRaceTime[i]));
         m_kResults = kResults;
         m_bHasResults = true;
+        // As the game flow does: the game type keeps them until the menus come back.
+        if (CGameType* pkType = GetCurrentGameType())
+            pkType->StoreRaceResults(kResults);
         if (m_pkDriver)
             m_pkDriver->EnterRaceOver(&kResults);
     }
@@ -89,9 +93,10 @@ public:
     int GetRaceState() override { return m_iRaceState; }
     void OnStartSignal() override
     {
-        NET_FUZZ_CHECK(m_pkRace != nullptr);
-        m_pkRace->m_bClockRunning = true;
-        m_pkRace->m_fRaceClock = -10000.0f;
+        CRaceGame* pkRace = GetCurrentRaceGame();
+        NET_FUZZ_CHECK(pkRace != nullptr);
+        pkRace->m_bClockRunning = true;
+        pkRace->m_fRaceClock = -10000.0f;
     }
     void OnCountdown(float fRaceClock) override
     {
@@ -101,21 +106,24 @@ public:
     }
     void OnKartRaceEnd(int iKartNumber, int iEndStatus) override
     {
-        NET_FUZZ_CHECK(m_pkRace && m_pkRace->GetContestantByKart(iKartNumber));
+        NET_FUZZ_CHECK(GetCurrentRaceGame() && GetCurrentRaceGame()->GetContestantByKart(iKartNumber));
         NET_FUZZ_CHECK(iEndStatus >= 1 && iEndStatus <= 3);
     }
     void RequestMenu() override { m_bMenuPending = true; }
+    // The game type draws the grid and starts the run (its loading screen is this flag).
     void SetStartOrder() override
     {
-        if (m_pkMenu && m_pkMenu->GetDescription())
-            for (int i = 0; i < m_pkMenu->GetRosterSize(); ++i)
-                m_pkMenu->GetDescription()->Ranking[i] = m_pkMenu->GetEntry(i).PlayerId;
+        if (CGameType* pkType = GetCurrentGameType())
+            pkType->SetStartOrder();
     }
-    void StartRace() override { m_bLoadPending = true; }
+    void StartRace() override
+    {
+        if (CGameType* pkType = GetCurrentGameType())
+            pkType->StartRun(RUN_RACE, false);
+        m_bLoadPending = true;
+    }
 
     CNetworkDriver* m_pkDriver = nullptr;
-    std::unique_ptr<CMenuGame> m_pkMenu;
-    std::unique_ptr<CRaceGame> m_pkRace;
     CPlayerProfile m_kProfile;
     CNetRaceResults m_kResults;
     bool m_bHasResults = false;
@@ -127,8 +135,9 @@ private:
     // The contestant of a slot this race holds; anything else is a fault of the caller.
     CRaceContestant* RaceSlot(int iSlot)
     {
-        NET_FUZZ_CHECK(m_pkRace != nullptr);
-        CRaceContestant* pkContestant = m_pkRace->GetContestant(iSlot);
+        CRaceGame* pkRace = GetCurrentRaceGame();
+        NET_FUZZ_CHECK(pkRace != nullptr);
+        CRaceContestant* pkContestant = pkRace->GetContestant(iSlot);
         NET_FUZZ_CHECK(pkContestant != nullptr);
         return pkContestant;
     }
@@ -138,39 +147,51 @@ struct FuzzMachine {
     explicit FuzzMachine(const char* pcName, int iCircuits)
     {
         SetNetSearchBroadcast(kNetLoopbackBroadcast);
-        m_kLink.m_pkDriver = &m_kDriver;
-        m_kLink.m_pkMenu = std::make_unique<CMenuGame>();
-        m_kLink.m_pkMenu->NewGame(GAME_MULTIPLAYER);
+        DeleteCurrentGame();
+        SwitchToMenuGame().NewGame(GAME_MULTIPLAYER);
         for (int i = 0; i < iCircuits; ++i) {
             CircuitInstance kCircuit;
             kCircuit.Laps = 2;
             kCircuit.TrackIndex = 3 + i;
-            m_kLink.m_pkMenu->GetDescription()->Circuits.push_back(kCircuit);
+            GetCurrentGame()->GetDescription()->Circuits.push_back(kCircuit);
         }
+        m_kLink.m_pkDriver = &m_kDriver;
         m_kLink.m_kProfile.UserName = pcName;
         m_kDriver.SetLink(&m_kLink);
         m_kDriver.SetLobbyView(&m_kView);
         m_kDriver.Start();
         Session().SetLocalPlayer();
     }
+    ~FuzzMachine()
+    {
+        m_kDriver.Stop();
+        ReplaceCurrentGameType(GAME_NONE);
+        DeleteCurrentGame();
+    }
     CMultiSession& Session() { return *m_kDriver.GetSessionController(); }
+
+    // Back to the menus as the game flow goes: the menu game, then the game type's results.
+    void ToMenus()
+    {
+        SwitchToMenuGame();
+        if (CGameType* pkType = GetCurrentGameType())
+            pkType->ProcessRaceResults();
+    }
 
     void Step(float fElapsed)
     {
         m_kDriver.Receive(fElapsed);
-        if (m_kLink.m_bLoadPending && m_kLink.m_pkMenu) {
+        if (m_kLink.m_bLoadPending && GetCurrentMenuGame()) {
             m_kLink.m_bLoadPending = false;
-            m_kLink.m_pkRace = std::make_unique<CRaceGame>(*m_kLink.m_pkMenu);
-            m_kLink.m_pkMenu.reset();
+            SwitchToRaceGame();
             Session().OnRaceStart();
         }
-        if (CRaceGame* pkRace = m_kLink.m_pkRace.get())
+        if (CRaceGame* pkRace = GetCurrentRaceGame())
             if (pkRace->m_bClockRunning)
                 pkRace->m_fRaceClock += fElapsed;
-        if (m_kLink.m_bMenuPending && m_kLink.m_pkRace) {
+        if (m_kLink.m_bMenuPending && GetCurrentRaceGame()) {
             m_kLink.m_bMenuPending = false;
-            m_kLink.m_pkMenu = std::make_unique<CMenuGame>(*m_kLink.m_pkRace);
-            m_kLink.m_pkRace.reset();
+            ToMenus();
             if (Session().GetRole() != 0)
                 Session().ReturnToLobby();
         }

@@ -36,7 +36,7 @@ void UseServer(netfuzz::FuzzMachine& kHost)
             NET_FUZZ_CHECK(pkSlot->m_kProfile.TypeSkin >= 0 && pkSlot->m_kProfile.TypeSkin < COLOUR_COUNT);
             netfuzz::CheckName(pkSlot->m_kProfile.Name);
         }
-    CGame* pkGame = kHost.m_kLink.GetGame();
+    CGame* pkGame = GetCurrentGame();
     if (auto* pkMenu = dynamic_cast<CMenuGame*>(pkGame)) {
         // What the host would send next: the race setup and the settings of a joiner.
         NetMsgPlayerList kList;
@@ -116,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
     for (int i = 0; i < 4; ++i)
         kHost.Step(kFrame);
     UseServer(kHost);
+    if (GetCurrentRaceGame())
+        kHost.ToMenus();
+    netfuzz::UseGame(GetCurrentGame());
     netfuzz::UseLobby(kHost);
     return 0;
 }
