@@ -18,14 +18,14 @@ public:
     void OnNotice(bool) override {}
 };
 
+// Until the menu driver exists: the GUI's script classes are registered, the render
+// targets reach the screen manager and the texture cache, and the GUI lets go of what it
+// holds of the renderer when the driver set is destroyed (the renderer's driver goes last).
 class CIdleMenuDriver : public CIdleDriver, public IMenuDriverLink {
 public:
-    CIdleMenuDriver() : CIdleDriver("CMenuDriver") {}
-    void SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer, NiNode* pkRoot) override {
-        m_pkCamera = pkCamera;
-        m_pkRenderer = pkRenderer;
-        m_pkRoot = pkRoot;
-    }
+    CIdleMenuDriver();
+    ~CIdleMenuDriver() override;
+    void SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer, NiNode* pkRoot) override;
     InputListener* GetCursorListener() override { return nullptr; }
     void AttachCursorListener() override {}
     void DetachCursorListener() override {}

@@ -1,6 +1,10 @@
 // The game program's drivers, intro and start-up function.
 // Engine headers come before the window layer's (its GDI macros clash with their names).
 #include "game/CRaceSceneLink.h"
+#include "game/gui/CScreenManager.h"
+#include "game/gui/Container.h"
+#include "game/gui/GuiRegistration.h"
+#include "game/scene/CTextureCache.h"
 
 #include "game/KartProgram.h"
 
@@ -65,6 +69,18 @@ namespace {
 CKartApplication* App() { return CKartApplication::GetCurrentKart(); }
 
 }  // namespace
+
+CIdleMenuDriver::CIdleMenuDriver() : CIdleDriver("CMenuDriver") { RegisterGuiScriptClasses(); }
+
+CIdleMenuDriver::~CIdleMenuDriver() { ReleaseGuiResources(); }
+
+void CIdleMenuDriver::SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer, NiNode* pkRoot) {
+    m_pkCamera = pkCamera;
+    m_pkRenderer = pkRenderer;
+    m_pkRoot = pkRoot;
+    GetScreenManager()->SetRenderTargets(pkRenderer, pkCamera, pkRoot);
+    CTextureCache::Get().SetRenderer(pkRenderer);
+}
 
 void CIdleRaceMode::Enter(CTaskRunner* pkRunner) {
     CGameMode::Enter(pkRunner);
@@ -156,6 +172,10 @@ void KartProgram::PlayIntro() {
     CMovieScreen kScreen(pkRender, pkApp);
     for (const char* pcMovie : {INTRO_MOVIE, STUDIO_MOVIE}) {
         if (pkApp->IsQuitRequested()) break;
+        if (pcMovie == STUDIO_MOVIE) {
+            ShowIntroContainer();
+            if (pkApp->IsQuitRequested()) break;
+        }
         std::string kPath = pkApp->GetMoviesFolder() + pcMovie;
         int iResult = kScreen.Play(kPath.c_str(), 0.0f, 1);
         char acLine[256];
@@ -166,6 +186,40 @@ void KartProgram::PlayIntro() {
         if (iResult == MoviePlayer::PLAY_DONE) ++m_iMoviesPlayed;
     }
     kScreen.End();
+}
+
+namespace {
+
+void CallSleep(DWORD dwMs) { Sleep(dwMs); }
+KartProgram::PauseFunction g_pfnIntroPause = CallSleep;
+
+}  // namespace
+
+void KartProgram::SetIntroPause(PauseFunction pfnPause) {
+    g_pfnIntroPause = pfnPause ? pfnPause : CallSleep;
+}
+
+void KartProgram::ShowIntroContainer() {
+    auto* pkIntro = new Container;
+    pkIntro->SetName(INTRO_CONTAINER);
+    pkIntro->SetPosition(0.0f, 0.0f, pkIntro->GetZ());
+    pkIntro->SetSize(1.0f, 1.0f);
+    pkIntro->SetBackgroundName(INTRO_BACKGROUND);
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    pkScripts->AddChild(pkIntro);
+    pkIntro->RunLoadedHook();
+    CScreenManager* pkScreens = GetScreenManager();
+    pkScreens->SwitchScreen(pkIntro);
+    pkScreens->DrawBackground();
+    if (NiCamera* pkCamera = pkScreens->GetCamera()) {
+        pkCamera->DrawScene();
+        pkCamera->PresentFrame();
+    }
+    g_pfnIntroPause(INTRO_CONTAINER_MS);
+    pkIntro->Hide();
+    pkScreens->SetRoot(nullptr);
+    pkScripts->RemoveChild(pkIntro);
+    delete pkIntro;
 }
 
 bool KartProgram::IsQuitting() {

@@ -20,6 +20,10 @@ public:
     static constexpr const char* INTRO_MOVIE = "intro.bik";
     static constexpr const char* STUDIO_MOVIE = "Devozev_Intro.bik";
     static constexpr int STRING_NO_INPUT = 903;
+    // The intro's container screen between the two movies, and how long it stays.
+    static constexpr const char* INTRO_CONTAINER = "intro_container";
+    static constexpr const char* INTRO_BACKGROUND = "data/menus/drevalin.nif";
+    static constexpr DWORD INTRO_CONTAINER_MS = 2000;
 
     KartProgram();
     ~KartProgram() override;
@@ -65,12 +69,20 @@ public:
     int GetSoundPointCount() override;
     bool GetSoundPoint(int iIndex, SoundPoint& rPoint) override;
 
+    // The pause while the intro's container is shown (Sleep unless replaced; a test reads
+    // the presented picture in it).
+    using PauseFunction = void (*)(DWORD);
+    static void SetIntroPause(PauseFunction pfnPause);
+
     // Movies played so far, and their results (tests read them through the debug output).
     int GetMoviesPlayed() const { return m_iMoviesPlayed; }
     // The race scene behind the render driver of the drivers made last (null before).
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
 
 private:
+    // Builds, shows for a moment and deletes the intro's container screen.
+    void ShowIntroContainer();
+
     int m_iMoviesPlayed = 0;
     // The drivers made last, owned by the driver set.
     CRaceSceneLink* m_pkScene = nullptr;

@@ -11,6 +11,7 @@ PACKAGES=(
   libopenal-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libbullet-dev libqhull-dev libpng-dev
+  libfreetype-dev fonts-dejavu-core
   xvfb xauth
 )
 

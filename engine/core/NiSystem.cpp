@@ -4,10 +4,24 @@
 
 #include "platform/win32/windows.h"
 
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+std::atomic<NiClockFunction> g_pfnClock{nullptr};
+
+}  // namespace
+
+void NiSetClock(NiClockFunction pfnClock)
+{
+    g_pfnClock.store(pfnClock);
+}
 
 double NiSecondsNow()
 {
+    if (NiClockFunction pfnClock = g_pfnClock.load())
+        return pfnClock();
     LARGE_INTEGER kCounter{};
     LARGE_INTEGER kFrequency{};
     QueryPerformanceCounter(&kCounter);

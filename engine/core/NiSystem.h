@@ -9,8 +9,14 @@
 #include <string>
 
 // Seconds from a monotonic clock with sub-millisecond resolution (performance counter
-// divided by its frequency, both read at each call).
+// divided by its frequency, both read at each call), or from the clock installed with
+// NiSetClock.
 double NiSecondsNow();
+
+// Replaces the clock behind NiSecondsNow; null puts the performance counter back. Tests
+// step the time of fades, timed moves and animations with it instead of sleeping.
+using NiClockFunction = double (*)();
+void NiSetClock(NiClockFunction pfnClock);
 
 // Sends the text to the debug output unchanged; no line end is added.
 void NiOutputDebugString(const char* pcText);

@@ -13,16 +13,15 @@ int CTextureCache::GetTextureIndex(const char* pcFileName)
 {
     if (!pcFileName || !*pcFileName)
         return -1;
-    for (size_t i = 0; i < m_kImages.size(); ++i) {
-        const NiImage* pkImage = m_kImages[i];
-        if (pkImage && pkImage->GetFileName() && _stricmp(pkImage->GetFileName(), pcFileName) == 0)
+    for (size_t i = 0; i < m_kEntries.size(); ++i)
+        if (_stricmp(m_kEntries[i].m_kName.c_str(), pcFileName) == 0)
             return static_cast<int>(i);
-    }
     NiImage* pkImage = NiImage::CreateFromFile(pcFileName, NiImage::OPTION_OFF,
                                                NiImage::TEX_RGBA8888, NiImage::OPTION_DEFAULT);
     if (pkImage && m_pkRenderer)
         m_pkRenderer->LoadTexture(pkImage, true, false);
-    return Append(pkImage);
+    m_kEntries.push_back({pkImage, pcFileName});
+    return static_cast<int>(m_kEntries.size()) - 1;
 }
 
 NiImage* CTextureCache::GetTexture(const char* pcFileName)
@@ -32,13 +31,13 @@ NiImage* CTextureCache::GetTexture(const char* pcFileName)
 
 NiImage* CTextureCache::GetTextureByIndex(int iIndex) const
 {
-    if (iIndex < 0 || iIndex >= static_cast<int>(m_kImages.size()))
+    if (iIndex < 0 || iIndex >= static_cast<int>(m_kEntries.size()))
         return nullptr;
-    return m_kImages[iIndex];
+    return m_kEntries[size_t(iIndex)].m_spImage;
 }
 
 int CTextureCache::Append(NiImage* pkImage)
 {
-    m_kImages.emplace_back(pkImage);
-    return static_cast<int>(m_kImages.size()) - 1;
+    m_kEntries.push_back({pkImage, pkImage && pkImage->GetFileName() ? pkImage->GetFileName() : ""});
+    return static_cast<int>(m_kEntries.size()) - 1;
 }

@@ -52,3 +52,18 @@ void ScriptContainer::AddChild(Anything* pkChild)
     pkChild->SetParent(this);
     m_kChildren.Add(pkChild);
 }
+
+void ScriptContainer::RemoveChild(Anything* pkChild)
+{
+    for (int i = 0; i < m_kChildren.GetCount(); ++i) {
+        if (m_kChildren[i] != pkChild)
+            continue;
+        ScriptObjectList kKept;
+        for (int j = 0; j < m_kChildren.GetCount(); ++j)
+            if (j != i)
+                kKept.Add(m_kChildren[j]);
+        m_kChildren = kKept;
+        pkChild->SetParent(nullptr);
+        return;
+    }
+}

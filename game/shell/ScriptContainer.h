@@ -19,6 +19,9 @@ public:
     const ScriptObjectList& GetChildren() const { return m_kChildren; }
     // Appends an object made in code; the container owns it from now on.
     void AddChild(Anything* pkChild);
+    // Takes the first occurrence out of the list without deleting it (the caller owns it
+    // again); the others keep their order.
+    void RemoveChild(Anything* pkChild);
 
 private:
     ScriptObjectList m_kChildren;

@@ -1,5 +1,6 @@
 // The game program headless: in this process, start-up plays an intro movie written by
-// the test (the missing second one is skipped), reaches the menu mode and ends with code 0
+// the test (the missing second one is skipped), shows the intro's container screen with
+// its background between the two, reaches the menu mode and ends with code 0
 // on a posted quit, writing data/settings.cfg; as a separate process, `kart` ends with 0
 // on SIGTERM having written its settings, and a second copy started meanwhile shows
 // string 901 and ends with 0, leaving the first running.
@@ -10,7 +11,10 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/StringTable.h"
+#include "engine/core/NiImageFile.h"
+#include "engine/core/NiRawImageData.h"
 #include "platform/bink/testing/BinkTestClip.h"
+#include "platform/d3d7/D3D7Layer.h"
 #include "platform/win32/Win32Debug.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +92,15 @@ protected:
     }
 };
 
+// The picture presented while the intro's container is shown.
+std::vector<std::uint32_t> g_kIntroPicture;
+int g_iIntroWidth = 0;
+int g_iIntroHeight = 0;
+
+void CaptureIntroPicture(DWORD) {
+    d3d7::ReadPresentedImage(g_kIntroPicture, g_iIntroWidth, g_iIntroHeight);
+}
+
 TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
     fs::create_directories(kMovies);
     std::string error;
@@ -106,7 +119,22 @@ TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
     wc.lpszClassName = kApplicationClassName;
     RegisterClassA(&wc);
     ASSERT_TRUE(app->Init(SW_SHOWNORMAL));
+    g_kIntroPicture.clear();
+    KartProgram::SetIntroPause(CaptureIntroPicture);
     ASSERT_TRUE(app->Start());
+    KartProgram::SetIntroPause(nullptr);
+    // The intro's container showed its background, drawn at the movies' 640 x 480.
+    NiRef<NiRawImageData> spBackground = new NiRawImageData;
+    ASSERT_TRUE(NiLoadImageFile((kProgramDir / "data/menus/drevalin.nif").string().c_str(), spBackground));
+    ASSERT_EQ(g_iIntroWidth, 640);
+    ASSERT_EQ(g_iIntroHeight, 480);
+    ASSERT_EQ(spBackground->GetWidth(), 640u);
+    for (auto [x, y] : {std::pair{20, 20}, std::pair{320, 250}, std::pair{330, 420}, std::pair{600, 460}}) {
+        const uint8_t* pucExpected = spBackground->GetPixels() + y * spBackground->GetRowStride() + x * 3;
+        const std::uint32_t uiShown = g_kIntroPicture[size_t(y) * 640 + size_t(x)];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int((uiShown >> (16 - 8 * c)) & 0xFF), int(pucExpected[c]), 6) << x << "," << y << " channel " << c;
+    }
     EXPECT_NE(std::string::npos, s_debug.find("Movie intro.bik: played")) << s_debug;
     EXPECT_NE(std::string::npos, s_debug.find("Movie Devozev_Intro.bik: missing")) << s_debug;
     EXPECT_EQ(1, GetKartProgram().GetMoviesPlayed());

@@ -11,6 +11,8 @@
 //                                               particle files under <folder>
 //   databuild <build folder> menus              the trophies of the season-end screens
 //                                               under "data/menus"
+//   databuild <build folder> gui                the intro background and the bitmap fonts
+//                                               ("fonts/" lies beside "data/")
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -24,6 +26,7 @@
 #include "game/career/CTrackInfo.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleEffectTextures.h"
+#include "game/sampledata/SampleGuiBuilder.h"
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
 #include "game/sampledata/SampleTrophyBuilder.h"
@@ -34,7 +37,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | menus\n");
+                 "effects <particle folder> | menus | gui\n");
     return 2;
 }
 
@@ -92,6 +95,8 @@ int main(int argc, char** argv)
     } else if (kMode == "menus" && argc == 3) {
         std::filesystem::create_directories(kData / "menus", kCode);
         bOk = WriteSampleTrophies((kData / "menus").string(), kError);
+    } else if (kMode == "gui" && argc == 3) {
+        bOk = WriteSampleGuiData(argv[1], kError);
     } else {
         return Usage();
     }

@@ -285,6 +285,11 @@ TEST(NiSystemServices, WrapThePlatform)
     const double dElapsed = NiSecondsNow() - dBefore;
     EXPECT_GE(dElapsed, 0.015);
     EXPECT_LT(dElapsed, 5.0);
+    // A replaced clock answers instead of the counter until it is taken away again.
+    NiSetClock([] { return 42.5; });
+    EXPECT_EQ(NiSecondsNow(), 42.5);
+    NiSetClock(nullptr);
+    EXPECT_GE(NiSecondsNow(), dBefore);
 
     EXPECT_EQ(NiCompareTextNoCase("Data\\Kart.NIF", "data\\kart.nif"), 0);
     EXPECT_LT(NiCompareTextNoCase("abc", "ABD"), 0);

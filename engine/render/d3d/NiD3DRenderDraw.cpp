@@ -466,13 +466,16 @@ const uint16_t* ScreenQuadIndices() {
 bool NiD3DRender::DrawScreenPolygon(uint32_t uiCount, const NiVec3* pkPositions, const NiVec2* pkTexCoords,
                                     const NiRgba* pkColours) {
     if (!m_bInScene || uiCount < 4 || !pkPositions) return false;
+    // Only a polygon of exactly four vertices is a fan. Any other count is a list of whole
+    // quads in strip order: vertices past the last whole quad (a text of one character
+    // repeats its fourth vertex) belong to no triangle and are left out without a word.
     uint32_t uiQuads = uiCount / 4;
-    if (uiCount % 4 || uiQuads > MAX_SCREEN_QUADS) {
-        NiD3DWarning("Screen polygon of %u vertices: drawing %u whole quads", uiCount,
-                     std::min(uiQuads, MAX_SCREEN_QUADS));
-        uiQuads = std::min(uiQuads, MAX_SCREEN_QUADS);
+    if (uiQuads > MAX_SCREEN_QUADS) {
+        NiD3DWarning("Screen polygon of %u vertices: drawing %u whole quads", uiCount, MAX_SCREEN_QUADS);
+        uiQuads = MAX_SCREEN_QUADS;
     }
     const uint32_t uiVertices = uiQuads * 4;
+    const bool bFan = uiCount == 4;
     D3DMATRIX kView, kProjection;
     m_pkDevice->GetTransform(D3DTRANSFORMSTATE_VIEW, &kView);
     m_pkDevice->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &kProjection);
@@ -481,7 +484,7 @@ bool NiD3DRender::DrawScreenPolygon(uint32_t uiCount, const NiVec3* pkPositions,
     m_pkDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &m_kIdentity);
     if (IDirect3DVertexBuffer7* pkBuffer =
             m_pkBuffers->FillPoints(uiVertices, pkPositions, pkColours, pkTexCoords, m_fNear, m_fDepthRange)) {
-        if (uiVertices == 4)
+        if (bFan)
             DrawCommon(nullptr, false, pkTexCoords ? 1 : 0, pkBuffer, D3DPT_TRIANGLEFAN, 4, nullptr, 0);
         else
             DrawCommon(nullptr, false, pkTexCoords ? 1 : 0, pkBuffer, D3DPT_TRIANGLELIST, uiVertices,

@@ -210,6 +210,20 @@ TEST_F(SceneHelpersTest, TextureUsesBelowTheNodeAndTheTextureCache) {
     EXPECT_EQ(kCache.GetTextureByIndex(kCache.GetCount()), nullptr);
     EXPECT_EQ(kCache.GetTexture(kImage.c_str()), kCache.GetTextureByIndex(i));
     EXPECT_EQ(kCache.GetCount(), 1);
+    // A name whose image cannot be made is remembered: the second lookup answers the same
+    // entry without asking the factory again, and the cache does not grow.
+    static int s_iMade = 0;
+    NiImage::SetFactory([]() -> NiImage* {
+        ++s_iMade;
+        return nullptr;
+    });
+    const int iMissing = kCache.GetTextureIndex("data/menus/absent.nif");
+    EXPECT_EQ(iMissing, 1);
+    EXPECT_EQ(kCache.GetTextureByIndex(iMissing), nullptr);
+    EXPECT_EQ(kCache.GetTextureIndex("DATA/MENUS/ABSENT.NIF"), iMissing);
+    EXPECT_EQ(kCache.GetTexture("data/menus/absent.nif"), nullptr);
+    EXPECT_EQ(s_iMade, 1);
+    EXPECT_EQ(kCache.GetCount(), 2);
     kCache.Clear();
     NiImage::SetFactory(pfnOld);
 }

@@ -117,6 +117,11 @@ TEST_F(ScriptObjectTest, NestedBlocksCreateObjectsAndNamesAreFoundDepthFirst)
     pkBox->OnLoaded();
     pkBox->OnLoaded();
     EXPECT_EQ(g_kEvents, (std::vector<std::string>{"loaded "}));
+    // Taken out again, it is the caller's: the container no longer lists or deletes it.
+    pkBox->RemoveChild(pkAdded);
+    EXPECT_EQ(pkBox->GetChildren().GetCount(), 1);
+    EXPECT_EQ(pkAdded->GetParent(), nullptr);
+    delete pkAdded;
 
     GetGlobalScriptManager()->Clear();
     EXPECT_EQ(Loaded().GetCount(), 0);

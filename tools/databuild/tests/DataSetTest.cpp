@@ -29,6 +29,8 @@
 #include "tools/databuild/tests/DataSetSupport.h"
 #include "tools/databuild/tests/GameTypeDataCheck.h"
 #include "game/career/CKartPart.h"
+#include "game/gui/BitmapFontCache.h"
+#include "game/sampledata/SampleGuiBuilder.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
 #include "game/io/SampleData.h"
@@ -91,6 +93,34 @@ FileCheck CheckText(const std::string& kPath)
     return Ok();
 }
 
+// A glyph font with its palette: every character of the set has its glyph.
+FileCheck CheckGlyphFont(const std::string& kFont, const std::string& kPalette, const std::string& kCharacters)
+{
+    std::ifstream kIn(kPalette, std::ios::binary);
+    const std::string kBytes((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    if (kBytes.size() != 768 || kBytes[0] != 0 || kBytes[1] != 0 || kBytes[2] != 0)
+        return Fail("the palette is not 768 bytes with a black entry 0");
+    // Glyph textures are made by the renderer's image factory; a plain one stands in.
+    struct PlainImages {
+        NiImageFactory m_pfnBefore = NiImage::GetFactory();
+        PlainImages() { NiImage::SetFactory([]() { return new NiImage(); }); }
+        ~PlainImages() { NiImage::SetFactory(m_pfnBefore); }
+    } kImages;
+    BitmapFontCache& kCache = BitmapFontCache::Get();
+    BitmapFontRecord* pkRecord = kCache.LoadGlyphs(kFont, kPalette, kCharacters);
+    if (!pkRecord)
+        return Fail("the glyphs cannot be built");
+    for (unsigned char c : kCharacters) {
+        const GlyphMetrics& kGlyph = pkRecord->m_akMetrics[c];
+        if (!kGlyph.m_bLoaded || (c != ' ' && kGlyph.m_usWidth == 0))
+            return Fail(std::string("no glyph for '") + char(c) + "'");
+    }
+    if (!kCache.RenderText(kFont, kPalette, kCharacters))
+        return Fail("the text cannot be composed");
+    kCache.Release();
+    return Ok();
+}
+
 FileCheck CheckFile(const fs::path& kFile)
 {
     const std::string kPath = kFile.generic_string();
@@ -98,9 +128,16 @@ FileCheck CheckFile(const fs::path& kFile)
     const std::string kExtension = Lower(kFile.extension().string());
     const std::string kFolder = Lower(kFile.parent_path().generic_string());
     std::string kError;
+    if (kExtension == ".img")
+        return CheckGlyphFont(kPath, kFile.parent_path().generic_string() + "/digital_white.act",
+                              SAMPLE_DIGIT_CHARACTERS);
+    if (kExtension == ".act")
+        return Ok();  // read with its glyph font
     if (kExtension == ".nif") {
-        // Images stored as scene files: light maps, mini-maps, the fog sky, the waterfall.
+        // Images stored as scene files: light maps, mini-maps, the fog sky, the waterfall,
+        // menu backgrounds.
         if (kName.find("_light.nif") != std::string::npos || kFolder.find("interface") != std::string::npos ||
+            kFolder.find("menus") != std::string::npos ||
             kFolder.find("animatedtextures") != std::string::npos || kName == "m_skybrumeux_v01.nif")
             return CheckImage(kPath);
         return CheckScene(kPath);
@@ -266,6 +303,11 @@ TEST_F(DataSet, EveryFileLoadsThroughItsReader)
     EXPECT_GE(kKinds[".coll"], 20);
     EXPECT_GE(kKinds[".kf"], static_cast<int>(PilotAnimationFiles().size()));
     EXPECT_GT(iFiles, 400);
+    // The GUI: the intro's background and both bitmap fonts ("fonts/" beside "data/").
+    EXPECT_TRUE(fs::exists("data/menus/drevalin.nif"));
+    EXPECT_EQ(kKinds[".img"], 1);
+    const FileCheck kText = CheckGlyphFont("fonts/Font.img", "fonts/pal2.ACT", SamplePrintableAscii());
+    EXPECT_TRUE(kText.bOk) << kText.kWhy;
 }
 
 TEST_F(DataSet, EveryParticleTextureExists)
@@ -544,7 +586,7 @@ TEST_F(DataSet, SecondRunChangesNothingAndOutputIsTheSame)
     fs::remove_all(kFolder);
     fs::create_directories(kFolder);
     const std::string kRun = std::string(DATABUILD_PATH) + " " + kFolder.string();
-    for (const char* pcPart : {" shared", " karts", " tracks 3"})
+    for (const char* pcPart : {" shared", " karts", " tracks 3", " gui"})
         ASSERT_EQ(std::system((kRun + pcPart).c_str()), 0) << pcPart;
     std::map<std::string, fs::file_time_type> kTimes;
     for (const auto& kEntry : fs::recursive_directory_iterator(kFolder / "data")) {
@@ -552,12 +594,13 @@ TEST_F(DataSet, SecondRunChangesNothingAndOutputIsTheSame)
             kTimes[kEntry.path().string()] = kEntry.last_write_time();
     }
     ASSERT_GT(kTimes.size(), 50u);
-    for (const char* pcPart : {" shared", " karts", " tracks 3"})
+    for (const char* pcPart : {" shared", " karts", " tracks 3", " gui"})
         ASSERT_EQ(std::system((kRun + pcPart).c_str()), 0) << pcPart;
     for (const auto& [kPath, kTime] : kTimes)
         EXPECT_EQ(fs::last_write_time(kPath), kTime) << kPath << " was written again";
     for (const char* pcFile : {"kart/ckart_250cc_high.nif", "circuits/ville-long_S.NIF", "circuits/ville-court.COLL",
-                               "interface/ville-court_track.nif", "kart/k_skin_125_vert.tga"}) {
+                               "interface/ville-court_track.nif", "kart/k_skin_125_vert.tga",
+                               "menus/drevalin.nif", "fonts/digital.img"}) {
         std::ifstream a(kFolder / "data" / pcFile, std::ios::binary), b(fs::path("data") / pcFile, std::ios::binary);
         const std::string kA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
         const std::string kB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());

@@ -105,6 +105,22 @@ TEST_F(DrawTest, EveryGeometryKindDrawsItsPrimitivesAndIndices) {
     EXPECT_EQ((V{kPlain[2].args[0], kPlain[2].args[3]}), (V{D3DPT_TRIANGLEFAN, 4}));
 }
 
+TEST_F(DrawTest, OnlyAFourVertexScreenPolygonIsAFan) {
+    // Five vertices (a one-character text: the fifth repeats the fourth) are one quad in
+    // strip order, both triangles, drawn without a warning.
+    NiVec3 akScreen[5];
+    d3dtest::DebugCapture kDebug;
+    d3d7::ClearRecordedCalls();
+    Frame([&] { m_kFix->DrawScreenPolygon(5, akScreen, nullptr, nullptr); });
+    EXPECT_TRUE(Calls("DrawPrimitiveVB").empty());
+    const auto kIndexed = Calls("DrawIndexedPrimitiveVB");
+    ASSERT_EQ(kIndexed.size(), 1u);
+    using V = std::vector<uint64_t>;
+    EXPECT_EQ((V{kIndexed[0].args[0], kIndexed[0].args[3], kIndexed[0].args[4]}), (V{D3DPT_TRIANGLELIST, 4, 6}));
+    EXPECT_EQ((V(kIndexed[0].args.begin() + 5, kIndexed[0].args.end())), (V{0, 1, 2, 1, 3, 2}));
+    EXPECT_FALSE(kDebug.Has("Screen polygon"));
+}
+
 TEST_F(DrawTest, ScreenPolygonsDrawWholeTrianglesOnly) {
     std::vector<NiVec3> kPoints(4 * 700 + 2);
     d3d7::ClearRecordedCalls();

@@ -1,0 +1,65 @@
+// Registration of the GUI's script classes and release of its resources.
+#include "game/gui/GuiRegistration.h"
+
+#include "game/gui/ActionAnimableImage.h"
+#include "game/gui/ActionWarp.h"
+#include "game/gui/BitmapFontCache.h"
+#include "game/gui/Button.h"
+#include "game/gui/CGuiSharedProperties.h"
+#include "game/gui/CScreenManager.h"
+#include "game/gui/Container.h"
+#include "game/gui/FastFont.h"
+#include "game/scene/CTextureCache.h"
+#include "game/shell/ActionList.h"
+#include "game/shell/GlobalScriptManager.h"
+
+namespace {
+
+template <class T>
+Anything* Create()
+{
+    return new T;
+}
+
+struct GuiClass {
+    const char* m_pcName;
+    ScriptCreator m_pfnCreate;
+};
+
+// In the order of the menu scripts' class list.
+constexpr GuiClass GUI_CLASSES[] = {
+    {"ActionList", &Create<ActionList>},
+    {"ActionAnimableImage", &Create<ActionAnimableImage>},
+    {"ActionWarp", &Create<ActionWarp>},
+    {"Container", &Create<Container>},
+    {"Button", &Create<Button>},
+    {"FastFont", &Create<FastFont>},
+};
+
+
+}  // namespace
+
+void RegisterGuiScriptClasses()
+{
+    GlobalScriptManager* pkManager = GetGlobalScriptManager();
+    for (const GuiClass& kClass : GUI_CLASSES)
+        if (!pkManager->FindProperty(kClass.m_pcName))
+            pkManager->AddProperty(kClass.m_pcName, ScriptBinding::BindCreator(kClass.m_pfnCreate));
+}
+
+void UnregisterGuiScriptClasses()
+{
+    GlobalScriptManager* pkManager = GetGlobalScriptManager();
+    for (const GuiClass& kClass : GUI_CLASSES)
+        pkManager->RemoveProperty(kClass.m_pcName);
+}
+
+void ReleaseGuiResources()
+{
+    GetScreenManager()->Release();
+    BitmapFontCache::Get().Release();
+    Container::ReleaseSharedBackgrounds();
+    CGuiSharedProperties::Release();
+    CTextureCache::Get().Clear();
+    CTextureCache::Get().SetRenderer(nullptr);
+}
