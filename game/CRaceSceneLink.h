@@ -98,6 +98,13 @@ public:
     CKartVisual* CreateGhostKart() override;
     void SetGhostKartVisible(bool bOn) override;
     bool GetGhostKartPosition(float& fX, float& fZ) const override;
+    void SetGammaOffset(int iOffset) override;
+    void BlankScreen() override;
+    void SetLookBack(bool bOn) override;
+    NiNode* GetKartNode(int iSlot) const override;
+    void PoseGhostKart(const CReplayFrame& kFrame) override;
+    NiVec3* GetKartShadowPoints(int iSlot) override;
+    void ReplayTick(float fRaceClock) override;
 
     // IRaceSceneContext.
     int GetWeather() const override { return m_bHasSetup ? m_kSetup.iWeather : 0; }

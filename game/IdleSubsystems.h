@@ -1,12 +1,13 @@
 // The drivers and services of subsystems that are not built yet: menus and HUD, the
-// computer pilots, the loading screen and the race mode. Each sits
-// behind the interface the rest of the game uses, accepts every call and shows nothing,
-// so that the program runs its start-up, its menu mode and its shut-down.
+// computer pilots, the loading screen and the in-game dialogs.
+// Each sits behind the interface the rest of the game uses, accepts every call and shows
+// nothing, so that the program runs its start-up, its menus, its races and its shut-down.
 #pragma once
 
 #include "game/shell/CDriver.h"
 #include "game/shell/CGameFlow.h"
 #include "game/shell/GameLinks.h"
+#include "game/shell/RaceModeLinks.h"
 #include "game/shell/RenderLinks.h"
 
 // A driver that ignores race status, laps and notices.
@@ -50,6 +51,10 @@ public:
     void StartRace() override {}
     void CompleteRaceResults() override {}
     void RandomizeGridOrder() override {}
+    void UpdateRace(float) override {}
+    InputListener* GetInputListener() override { return nullptr; }
+    InputTextSink* GetTextSink() override { return nullptr; }
+    ILapTable* GetLapTable() override { return nullptr; }
 };
 
 // The HUD shows nothing: every mini-map marker counts as visible and no Flag control
@@ -88,10 +93,12 @@ public:
     void Stop() override {}
 };
 
-// A race request returns to the menus at once.
-class CIdleRaceMode : public CGameMode {
+// No in-game dialog is ever open.
+class CIdleInGameDialogs : public IInGameDialogs {
 public:
-    explicit CIdleRaceMode(CGameFlow* pkOwner) : CGameMode(pkOwner, "CRaceMode") {}
-    void Enter(CTaskRunner* pkRunner) override;
-    CTaskState* Update() override;
+    bool Tick(float) override { return false; }
+    void DeleteCurrent() override {}
+    void OpenReplayBar(IReplayCommands*) override {}
+    void SetReplayBarEnabled(bool) override {}
+    void OpenCredits() override {}
 };

@@ -11,6 +11,8 @@
 #include "game/CGamePhysicsDriver.h"
 #include "game/CGamePilotAnimator.h"
 #include "game/CKartPreview.h"
+#include "game/ProgramRace.h"
+#include "game/career/CGame.h"
 
 #include "game/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
@@ -24,11 +26,13 @@
 #include "game/career/CPilotTable.h"
 #include "game/career/CSoloGameType.h"
 #include "game/career/CTrackInfo.h"
+#include "game/career/CTimeTrialGameType.h"
 #include "game/career/CurrentGame.h"
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
 #include "game/net/CNetworkDriver.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/GlobalScriptManager.h"
@@ -82,18 +86,8 @@ void CIdleMenuDriver::SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer,
     CTextureCache::Get().SetRenderer(pkRenderer);
 }
 
-void CIdleRaceMode::Enter(CTaskRunner* pkRunner) {
-    CGameMode::Enter(pkRunner);
-    OutputDebugStringA("The race mode is not built yet: back to the menus\n");
-    if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestMenu();
-}
-
-CTaskState* CIdleRaceMode::Update() {
-    ConsumeBudget();
-    return NextMode();
-}
-
-KartProgram::KartProgram() : m_pkPilotContext(std::make_unique<CPilotRaceContext>()) {}
+KartProgram::KartProgram()
+    : m_pkPilotContext(std::make_unique<CPilotRaceContext>()), m_pkRace(std::make_unique<CProgramRace>()) {}
 KartProgram::~KartProgram() = default;
 
 KartProgram& GetKartProgram() {
@@ -127,6 +121,7 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         if (!m_pkRender) return nullptr;
         auto* pkPilots = new CGamePilotAnimator(*m_pkPilotContext, m_pkRender->GetSettings());
         if (m_pkScene) m_pkScene->SetPilotAnimator(pkPilots);
+        m_pkPilots = pkPilots;
         return pkPilots;
     }
     case CDriverSet::PHYSICS:
@@ -146,8 +141,18 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
 }
 
 std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
-    return std::make_unique<CIdleRaceMode>(pkFlow);
+    ProgramRaceParts kParts;
+    kParts.kRaceGame = [] { return GetCurrentRaceGame(); };
+    kParts.pkScene = m_pkScene;
+    kParts.pkRender = m_pkRender;
+    kParts.pkPhysics = m_pkPhysics;
+    kParts.pkInput = m_pkInput;
+    kParts.pkPilots = m_pkPilotContext.get();
+    kParts.pkPilotLink = m_pkPilots;
+    m_pkRace->SetParts(kParts);
+    return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
 }
+
 
 void KartProgram::RegisterDriverSettings() {
     CSoundDriver* pkSound = CSoundDriver::GetInstance();
@@ -261,6 +266,15 @@ void KartProgram::SwitchToMenuGame() {
     ::SwitchToMenuGame();
 }
 
+void KartProgram::SwitchToRaceGame() {
+    ::SwitchToRaceGame();
+}
+
+bool KartProgram::GetGhostOption() {
+    auto* pkTrial = dynamic_cast<CTimeTrialGameType*>(GetCurrentGameType());
+    return pkTrial && pkTrial->GhostKart;
+}
+
 void KartProgram::ProcessRaceResults() {
     if (CGameType* pkType = GetCurrentGameType()) pkType->ProcessRaceResults();
 }
@@ -310,10 +324,15 @@ int KartProgram::GetKartCount() {
 }
 
 bool KartProgram::GetKartFrame(int iSlot, SoundKartFrame& rFrame) {
-    CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr;
-    if (!pkKart) return false;
-    rFrame.fRpm = pkKart->GetFrame().m_fRpm;
-    rFrame.fSpeed = pkKart->GetFrame().m_fSpeed;
+    // The kart's state record: the engines sound from the replayed karts as well.
+    const CReplayFrame* pkFrame = nullptr;
+    if (const CRaceContestant* pkContestant = GetCurrentRaceGame() ? GetCurrentRaceGame()->GetContestant(iSlot) : nullptr)
+        pkFrame = &pkContestant->m_kFrame;
+    else if (CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr)
+        pkFrame = &pkKart->GetFrame();
+    if (!pkFrame) return false;
+    rFrame.fRpm = pkFrame->m_fRpm;
+    rFrame.fSpeed = pkFrame->m_fSpeed;
     return true;
 }
 

@@ -8,9 +8,14 @@
 
 #include <memory>
 
+class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
+class CGamePilotAnimator;
+class CMenuGame;
 class CPilotRaceContext;
+class CProgramRace;
+class CRaceGame;
 class CRaceSceneLink;
 class CRenderDriver;
 class CSoundDriver;
@@ -32,6 +37,7 @@ public:
     // ones made before it (the race scene to sound, physics and pilots; the physics to
     // the input).
     CDriver* CreateDriver(int iIndex) override;
+    // The race mode over the program's race services (made once the drivers exist).
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
     // The championship tables, read once before any game type exists: reference times,
@@ -41,7 +47,8 @@ public:
     void SaveProfile() override;
     // The pilot table and the game object.
     void FreeChampionshipData() override;
-    // The current game object (a CGame).
+    // The current game object (a CGame: the menu game between races, the race game during
+    // one; null before the first menus).
     void* GetGame() override;
 
     // IGameFlowServices.
@@ -50,10 +57,13 @@ public:
     std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override;
     // The game object and the current game type.
     void SwitchToMenuGame() override;
+    void SwitchToRaceGame() override;
     void ProcessRaceResults() override;
     void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
     int GetSeriesKind() override;
+    // The time trial's ghost option (false in other game types).
+    bool GetGhostOption() override;
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
 
@@ -78,6 +88,8 @@ public:
     int GetMoviesPlayed() const { return m_iMoviesPlayed; }
     // The race scene behind the render driver of the drivers made last (null before).
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
+    CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
+    CProgramRace& GetRace() { return *m_pkRace; }
 
 private:
     // Builds, shows for a moment and deletes the intro's container screen.
@@ -89,7 +101,9 @@ private:
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
+    CGamePilotAnimator* m_pkPilots = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
+    std::unique_ptr<CProgramRace> m_pkRace;
 };
 
 // The program's one KartProgram (CreateApplication builds the application over it).

@@ -238,9 +238,9 @@ bool ReadWholeFile(const char* pcPath, std::vector<std::uint8_t>& kBytes)
 void (*g_pfnBeforeRename)() = nullptr;
 bool g_bDiskSync = true;
 
-// Writes the bytes to a new file beside the path, pushes them to the disk and renames the
-// file over the path. The old file stays whole until the rename.
-bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kBytes)
+} // namespace
+
+bool ReplaceFileWhole(const std::string& kPath, const std::vector<std::uint8_t>& kBytes)
 {
     std::string kTarget = KartResolvePathForCreate(kPath.c_str());
     std::size_t uiSlash = kTarget.find_last_of('/');
@@ -274,8 +274,6 @@ bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kByt
     }
     return true;
 }
-
-} // namespace
 
 void SetArchiveBeforeRenameHook(void (*pfnHook)())
 {
@@ -585,7 +583,7 @@ bool SaveArchive::Close()
             kWriter.m_kBytes.insert(kWriter.m_kBytes.end(), kBlob.begin(), kBlob.end());
         }
         kWriter.PatchInt(8, ArchiveChecksum(kWriter.m_kBytes.data(), kWriter.m_kBytes.size(), m_iCapacity));
-        bWritten = bWritten && ReplaceFile(m_kName, kWriter.m_kBytes);
+        bWritten = bWritten && ReplaceFileWhole(m_kName, kWriter.m_kBytes);
     }
     Reset();
     m_bChanged = true;

@@ -55,6 +55,11 @@ std::vector<std::uint8_t> BuildSectionBlob(const ArchiveSectionData& kData);
 // Signed byte sum from offset 12 up to min(capacity, size).
 std::int32_t ArchiveChecksum(const std::uint8_t* pucBytes, std::size_t uiSize, int iCapacity);
 
+// Writes the bytes to a new file beside the path, pushes them to the disk and renames the
+// file over the path, so the old file stays whole until the rename; false (the old file
+// untouched) when the new file cannot be written.
+bool ReplaceFileWhole(const std::string& kPath, const std::vector<std::uint8_t>& kBytes);
+
 // Called after an archive's new file is on the disk and before it is renamed over the old
 // one; tests install it to stop a process at that point.
 void SetArchiveBeforeRenameHook(void (*pfnHook)());

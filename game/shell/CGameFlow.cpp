@@ -236,6 +236,7 @@ void CGameFlow::OnKartLeft(int iSlot) {
 }
 
 void CGameFlow::OnRaceResults(const CNetRaceResults* pkResults) {
+    if (m_pkRaceLink) m_pkRaceLink->SetRaceEndState(RACE_END_RESULTS);
     if (m_pkServices) m_pkServices->StoreRaceResults(pkResults);
     IRaceRoster* pkRoster = GetRaceRoster();
     int iLocalKart = pkRoster && pkRoster->GetContestantCount() > 0 ? pkRoster->KartOfSlot(0) : -1;
@@ -247,6 +248,9 @@ void CGameFlow::OnRaceResults(const CNetRaceResults* pkResults) {
 }
 
 void CGameFlow::OnRaceLoaded() {
+    m_iGhostLap = -1;
+    m_fGhostLapTime = 0.0f;
+    if (std::unique_ptr<ILoadingScreen> pkLoading = TakeCurrentLoadingScreen()) pkLoading->Stop();
     CRenderDriver* pkRender = Render();
     bool bCountdownRace = m_pkServices && m_pkServices->GetSeriesKind() == SERIES_COUNTDOWN &&
                           m_pkServices->GetGameType() != GAME_TYPE_MAIN_MENU;
@@ -272,10 +276,18 @@ void CGameFlow::OnLocalReady() {
         else
             pkRender->UseKartCameras();
     }
-    if (NetworkRole() == 0)
+    const int iRole = NetworkRole();
+    if (iRole == INetworkLink::ROLE_NONE) {
         OnStartSignal();
-    else if (m_bStartSignal)
+    } else if (m_bStartSignal) {
         StartCountdown();
+    } else if (m_pkRaceLink) {
+        IRaceRoster* pkRoster = GetRaceRoster();
+        if (iRole == INetworkLink::ROLE_CLIENT)
+            m_pkRaceLink->ShowDialog(DIALOG_WAIT_HOST);
+        else if (pkRoster && pkRoster->GetContestantCount() > 1)
+            m_pkRaceLink->ShowDialog(DIALOG_WAIT_PLAYERS);
+    }
 }
 
 void CGameFlow::OnStartSignal() {
@@ -365,10 +377,22 @@ void CGameFlow::RequestRace() {
     if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestRace();
 }
 
-void CGameFlow::OnKartLap(int iSlot, int iLap, float) {
+void CGameFlow::OnKartLap(int iSlot, int iLap, float fTime) {
     if (iSlot < 0 || iSlot >= CDriverLinker::MAX_KARTS) return;
-    (void)iLap;
-    if (IReplayLink* pkReplay = GetReplayLink()) pkReplay->MarkLapStart(iSlot);
+    IReplayLink* pkReplay = GetReplayLink();
+    if (pkReplay) pkReplay->MarkLapStart(iSlot);
+    // The ghost run: the local kart's best lap so far (lap n is the replay's lap range
+    // n - 1) is the ghost's range, and the ghost shows once the first lap is done.
+    CRenderDriver* pkRender = Render();
+    bool bGhostRun = m_pkRaceLink && m_pkRaceLink->IsGhostAllowed() && !(pkRender && pkRender->IsReplayView());
+    if (!bGhostRun || !pkReplay || iSlot != 0 || iLap < 1) return;
+    if (m_iGhostLap < 0 || fTime < m_fGhostLapTime) {
+        m_iGhostLap = iLap - 1;
+        m_fGhostLapTime = fTime;
+    }
+    pkReplay->SelectLapRange(0, m_iGhostLap);
+    pkReplay->EnableLapReplay();
+    if (pkRender) pkRender->SetGhostKartState(GHOST_ENABLED, 1);
 }
 
 bool CGameFlow::IsReplayAllowed() {

@@ -13,6 +13,7 @@
 
 #include "game/shell/StringTable.h"
 #include "game/shell/tests/RenderDoubles.h"
+#include "game/shell/tests/ReplayDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ public:
     void SetMousePosition(std::int32_t, std::int32_t) override {}
     void OnCharacter(std::uint8_t) override {}
     bool OnWindowMessage(unsigned int, std::uintptr_t, std::intptr_t) override { return false; }
+    void SetTextSink(InputTextSink*) override {}
+    void ClearTextSink() override {}
     bool started = true;
 };
 
@@ -79,6 +82,14 @@ public:
     FlowSound() : FlowDriver("sound") {}
     void StopRaceSounds() override { Log("sound.StopRaceSounds"); }
     void PlayMenuMusic() override { Log("sound.PlayMenuMusic"); }
+    void StopMusic() override {}
+    void LoadRaceSounds() override {}
+    void PlayRaceMusic() override {}
+    void StartAmbientSounds() override {}
+    void PauseAll() override {}
+    void ResumeAll() override {}
+    void StopKartSounds() override {}
+    void AttachKartSounds(int, NiNode*) override {}
 };
 
 class FlowHud : public RecordingHud {
@@ -109,6 +120,8 @@ public:
         return std::make_unique<Loading>();
     }
     void SwitchToMenuGame() override { Log("menu game"); }
+    void SwitchToRaceGame() override {}
+    bool GetGhostOption() override { return false; }
     void ProcessRaceResults() override { Log("results"); }
     void StoreRaceResults(const CNetRaceResults*) override {}
     int GetGameType() override { return gameType; }
@@ -119,6 +132,7 @@ public:
             Preview() { Log("preview.New"); }
             ~Preview() override { Log("preview.Delete"); }
             void AttachReflections() override { Log("preview.AttachReflections"); }
+            void DetachLights() override {}
         };
         return makePreview ? std::make_unique<Preview>() : nullptr;
     }
@@ -352,6 +366,69 @@ TEST_F(GameFlowTest, CountdownDisplayOnlyForCountdownRacesOutsideTheMainMenu) {
         flow->OnRaceLoaded();
         g_log.clear();
     }
+}
+
+class GhostRaceLink : public IRaceModeLink {
+public:
+    void BeginEndFade() override {}
+    int GetDialogKind() const override { return 0; }
+    void OnDialogAnswer(int) override {}
+    void ShowDialog(int) override {}
+    void CloseDialog() override {}
+    bool IsGhostAllowed() const override { return ghost; }
+    void SetCountdownRunning(bool) override {}
+    void OnRaceStarted() override {}
+    void SetRaceClock(float) override {}
+    void SetClockRunning(bool) override {}
+    void SetRaceEndState(int) override {}
+    bool ghost = true;
+};
+
+TEST_F(GameFlowTest, LapsOfAGhostRunGiveTheGhostTheBestLapSoFar) {
+    CallLog log;
+    RecordingReplay replay(&log);
+    GhostRaceLink race;
+    SetReplayLink(&replay);
+    flow->SetRaceModeLink(&race);
+    flow->OnRaceLoaded();
+    CRenderDriver* render = drivers->GetRenderDriver();
+    log.clear();
+    flow->OnKartLap(0, 1, 70.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.SelectLapRange 0 0", "replay.EnableLapReplay"}), log);
+    EXPECT_EQ(render->GetGhostKartState(), CGameFlow::GHOST_ENABLED);
+    const struct {
+        int slot, lap;
+        float time;
+        L expect;
+    } laps[] = {
+        {0, 2, 65.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},
+        {0, 3, 68.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},
+        {0, 4, 65.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},  // equal: kept
+        {0, 5, 64.5f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 4", "replay.EnableLapReplay"}},
+        {1, 6, 10.0f, {"replay.MarkLapStart 1"}},  // other karts have no ghost
+        {8, 1, 10.0f, {}},
+    };
+    for (const auto& lap : laps) {
+        log.clear();
+        flow->OnKartLap(lap.slot, lap.lap, lap.time);
+        EXPECT_EQ(lap.expect, log) << lap.lap;
+    }
+    // Without the ghost, or in the replay view, the laps are only marked.
+    race.ghost = false;
+    log.clear();
+    flow->OnKartLap(0, 6, 50.0f);
+    render->EnterReplayView();
+    race.ghost = true;
+    flow->OnKartLap(0, 7, 50.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.MarkLapStart 0"}), log);
+    // A new race starts from its own first lap.
+    render->Stop();
+    flow->OnRaceLoaded();
+    log.clear();
+    flow->OnKartLap(0, 1, 80.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.SelectLapRange 0 0", "replay.EnableLapReplay"}), log);
+    flow->SetRaceModeLink(nullptr);
+    SetReplayLink(nullptr);
 }
 
 TEST(RenderDriverMessageTest, KartMessagesNoticeAndIntroFlight) {
