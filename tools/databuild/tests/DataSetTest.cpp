@@ -134,6 +134,9 @@ FileCheck CheckFile(const fs::path& kFile)
     if (kExtension == ".act")
         return Ok();  // read with its glyph font
     if (kExtension == ".nif") {
+        // The season-end trophies are models among the menus' images.
+        if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
+            return CheckScene(kPath);
         // Images stored as scene files: light maps, mini-maps, the fog sky, the waterfall,
         // menu backgrounds.
         if (kName.find("_light.nif") != std::string::npos || kFolder.find("interface") != std::string::npos ||
