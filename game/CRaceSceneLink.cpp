@@ -284,6 +284,17 @@ void CRaceSceneLink::ReplayTick(float fRaceClock) {
     if (m_bRaceLoaded) m_pkScene->ReplayTick(fRaceClock);
 }
 
+// --- The computer pilots' view of the sectors.
+
+int CRaceSceneLink::FindSector(const NiVec3& kPoint) {
+    return m_bRaceLoaded ? m_pkScene->FindSector(kPoint, false) : -1;
+}
+
+bool CRaceSceneLink::IsSectorVisible(int iSector) {
+    // Without a loaded track every kart counts as seen.
+    return !m_bRaceLoaded || m_pkScene->IsSectorVisible(0, iSector, false);
+}
+
 // --- What the scene asks of the game.
 
 const CRenderSettings& CRaceSceneLink::GetRenderSettings() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/ProgramKartLinks.h"
+#include "game/race/CAIDriver.h"
 #include "game/scene/CRaceScene.h"
 #include "game/scene/IRaceSceneContext.h"
 #include "game/shell/RenderLinks.h"
@@ -37,7 +38,7 @@ struct RaceSceneSetup {
     bool bLongLayout = false;
 };
 
-class CRaceSceneLink : public IRaceSceneLink, public IRaceSceneContext {
+class CRaceSceneLink : public IRaceSceneLink, public IRaceSceneContext, public ITrackSectorLink {
 public:
     static constexpr int GAME_TYPE_MAIN_MENU = 7;
     static constexpr int WEATHER_RAIN = 2;
@@ -105,6 +106,10 @@ public:
     void PoseGhostKart(const CReplayFrame& kFrame) override;
     NiVec3* GetKartShadowPoints(int iSlot) override;
     void ReplayTick(float fRaceClock) override;
+
+    // ITrackSectorLink: the track's sectors while a race is loaded (none otherwise).
+    int FindSector(const NiVec3& kPoint) override;
+    bool IsSectorVisible(int iSector) override;
 
     // IRaceSceneContext.
     int GetWeather() const override { return m_bHasSetup ? m_kSetup.iWeather : 0; }

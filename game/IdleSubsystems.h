@@ -1,5 +1,5 @@
 // The drivers and services of subsystems that are not built yet: menus and HUD, the
-// computer pilots, the loading screen and the in-game dialogs.
+// loading screen and the in-game dialogs.
 // Each sits behind the interface the rest of the game uses, accepts every call and shows
 // nothing, so that the program runs its start-up, its menus, its races and its shut-down.
 #pragma once
@@ -43,18 +43,6 @@ private:
     NiNode* m_pkRoot = nullptr;
     bool m_bRunning = false;
     int m_iUpdates = 0;
-};
-
-class CIdleAIDriver : public CIdleDriver, public IAIDriverLink {
-public:
-    CIdleAIDriver() : CIdleDriver("CAIDriver") {}
-    void StartRace() override {}
-    void CompleteRaceResults() override {}
-    void RandomizeGridOrder() override {}
-    void UpdateRace(float) override {}
-    InputListener* GetInputListener() override { return nullptr; }
-    InputTextSink* GetTextSink() override { return nullptr; }
-    ILapTable* GetLapTable() override { return nullptr; }
 };
 
 // The HUD shows nothing: every mini-map marker counts as visible and no Flag control

@@ -12,6 +12,7 @@
 #include "game/CGamePilotAnimator.h"
 #include "game/CKartPreview.h"
 #include "game/ProgramRace.h"
+#include "game/race/CAIDriver.h"
 #include "game/career/CGame.h"
 
 #include "game/CMovieScreen.h"
@@ -111,7 +112,14 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
     case CDriverSet::INPUT:
         m_pkInput = new CGameInputDriver;
         return m_pkInput;
-    case CDriverSet::AI: return new CIdleAIDriver;
+    case CDriverSet::AI: {
+        auto* pkAI = new CAIDriver;
+        // Hidden karts: the race scene's sectors; penalties: the current game's series.
+        pkAI->SetTrackSectors(m_pkScene);
+        pkAI->SetSeriesKindQuery([this] { return GetSeriesKind(); });
+        m_pkAI = pkAI;
+        return pkAI;
+    }
     case CDriverSet::SOUND: {
         auto* pkSound = new CSoundDriver(this);
         if (m_pkScene) m_pkScene->SetSoundDriver(pkSound);
@@ -149,6 +157,7 @@ std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
     kParts.pkInput = m_pkInput;
     kParts.pkPilots = m_pkPilotContext.get();
     kParts.pkPilotLink = m_pkPilots;
+    kParts.pkAI = m_pkAI;
     m_pkRace->SetParts(kParts);
     return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
 }

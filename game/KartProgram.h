@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CAIDriver;
 class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
@@ -89,6 +90,7 @@ public:
     // The race scene behind the render driver of the drivers made last (null before).
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
     CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
+    CAIDriver* GetAIDriver() const { return m_pkAI; }
     CProgramRace& GetRace() { return *m_pkRace; }
 
 private:
@@ -102,6 +104,7 @@ private:
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
     CGamePilotAnimator* m_pkPilots = nullptr;
+    CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
     std::unique_ptr<CProgramRace> m_pkRace;
 };

@@ -7,6 +7,7 @@
 #include "game/CGamePhysicsDriver.h"
 #include "game/CGamePilotAnimator.h"
 #include "game/career/CGame.h"
+#include "game/race/CAIDriver.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/CTrackInfo.h"
 #include "game/race/ReplayRecorder.h"
@@ -95,9 +96,13 @@ void CProgramRace::BuildPhysicsSetup(CPhysicsRaceSetup& kSetup) {
     if (kSetup.m_iCategory >= 0 && kSetup.m_iCategory < PROFILE_SKIN_COUNT)
         kSetup.m_iPreferredPrebuilt = kProfile.PreferredPrebuiltKart[kSetup.m_iCategory];
     auto* pkKarts = dynamic_cast<CRaceKartSet*>(kScene.GetKartSet());
+    // A computer pilot drives the local kart in the unattended game types and when the AI
+    // drives it for the player: its physics then takes the pilot's controls.
+    const bool bLocalByAI = kSetup.m_iGameType == GAME_MAIN_MENU || kSetup.m_iGameType == GAME_BATCH ||
+                            (m_kParts.pkAI && m_kParts.pkAI->IsPlayerAutopilot());
     for (int i = 0; i < kSetup.m_iKartCount; ++i) {
         kSetup.m_kKartRecords.push_back(pkRaceGame->GetContestantValue(i));
-        kSetup.m_kAI.push_back(pkRaceGame->GetContestant(i)->m_iRole == ROLE_COMPUTER);
+        kSetup.m_kAI.push_back(pkRaceGame->GetContestant(i)->m_iRole == ROLE_COMPUTER || (i == 0 && bLocalByAI));
         kSetup.m_kShadowQuads.push_back(pkKarts ? pkKarts->GetShadowQuad(i) : nullptr);
     }
     // The kart models' wheels, while every kart has them (else the physics' own).

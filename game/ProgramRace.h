@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class CAIDriver;
 class CKartInputDriver;
 class CGamePhysicsDriver;
 class CPilotRaceContext;
@@ -28,6 +29,7 @@ struct ProgramRaceParts {
     CPilotRaceContext* pkPilots = nullptr;
     // The pilot animator (the replay plays the pilots' animations back).
     IPilotLink* pkPilotLink = nullptr;
+    CAIDriver* pkAI = nullptr;
 };
 
 class CProgramRace : public IRaceModeServices {

@@ -1,9 +1,9 @@
-// CNetRaceResults: the results of one run, by kart number (0-7): each kart's speed, best
-// lap and race time, and the finishing order. The race fills it when a run ends, the game
-// types keep a copy, and network play carries it to the other machines.
+// CNetRaceResults: the results record of a race, by kart number: each kart's top speed,
+// best lap and race time, and the finishing order (the kart number at each place). The AI
+// makes it when the race ends; the game flow, the game types and the network keep it.
 #pragma once
 
-#include "game/career/CPilotProfile.h"
+#include "game/career/CLapTimes.h"
 
 #include <cstdint>
 
@@ -11,12 +11,12 @@ class CNetRaceResults {
 public:
     virtual ~CNetRaceResults() = default;
 
-    // Metres per second.
-    float m_afSpeed[MAX_KARTS] = {};
-    // Seconds.
-    float m_afBestLap[MAX_KARTS] = {};
-    // Seconds; 0 when the kart has none.
-    float m_afRaceTime[MAX_KARTS] = {};
-    // The kart number at each place, first place first.
+    // Copies the table's top speeds, best lap times and finish times, and the eight order
+    // bytes (kart numbers, first place first).
+    void FillFromLapTimes(const CLapTimes& kTimes, const std::uint8_t aucOrder[MAX_KARTS]);
+
+    float m_afSpeed[MAX_KARTS] = {};     // m/s
+    float m_afBestLap[MAX_KARTS] = {};   // seconds
+    float m_afRaceTime[MAX_KARTS] = {};  // seconds; 0 when the kart has none
     std::uint8_t m_aucOrder[MAX_KARTS] = {};
 };

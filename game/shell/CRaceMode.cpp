@@ -362,7 +362,9 @@ void CRaceMode::RunFrame(float fElapsed) {
         if (m_bCountdownTicks && m_bCountdownRunning && pkEvents) pkEvents->OnCountdown(fClock);
         if (!m_bReplayView) {
             const float fIdle = pkEvents ? pkEvents->GetFlowClock() : 0.0f;
-            if (m_bIdleCheck && fIdle > IDLE_PAUSE_SECONDS) {
+            // Once the player's own race ended there is nothing to wait for: the others
+            // race on to the results.
+            if (m_bIdleCheck && fIdle > IDLE_PAUSE_SECONDS && !HasLocalKartEnded()) {
                 OpenPauseDialog();
             } else if (m_bMainMenu && fIdle > ATTRACT_SECONDS) {
                 ClearEndFlag();

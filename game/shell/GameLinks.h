@@ -13,6 +13,7 @@ class ILapTable;
 class NiCamera;
 class NiNode;
 class NiRender;
+class NiVec3;
 
 class IInputControl {
 public:
@@ -76,6 +77,11 @@ public:
     virtual InputTextSink* GetTextSink() = 0;
     // The racing line as the race's lap table; the race mode publishes it for the race.
     virtual ILapTable* GetLapTable() = 0;
+    // The racing-line node nearest to the point (0 without a line).
+    virtual int FindClosestNode(const NiVec3& kPosition) { (void)kPosition; return 0; }
+    // The local kart driven by a computer pilot from the start, its laps still counted as
+    // the player's, and the race waiting for every kart to finish (unattended races, tools).
+    virtual void SetPlayerAutopilot(bool bOn) { (void)bOn; }
 };
 
 class ILoadingScreen {

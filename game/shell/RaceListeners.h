@@ -116,6 +116,13 @@ public:
     virtual void RecordLapTime(int iKartNumber, float fTime, int iLapIndex) = 0;
     virtual bool GetSlipstream(int iSlot) const = 0;
     virtual void SetSlipstream(int iSlot, bool bActive) = 0;
+    // The times the HUD shows, by kart number (0 for a kart number outside 0-7): the best
+    // lap (NO_LAP while the kart has none), the last lap, and the finish time on the race
+    // clock (0 while the kart has not finished).
+    static constexpr float NO_LAP = 3.4028235e38f;
+    virtual float GetBestLapTime(int iKartNumber) const { (void)iKartNumber; return NO_LAP; }
+    virtual float GetLastLapTime(int iKartNumber) const { (void)iKartNumber; return 0.0f; }
+    virtual float GetFinishTime(int iKartNumber) const { (void)iKartNumber; return 0.0f; }
 };
 
 // The race game's contestants: slots 0 to count - 1 (slot 0 is the local player) and

@@ -12,6 +12,10 @@
 //                                               particle files under <folder>
 //   databuild <build folder> menus              the trophies of the season-end screens
 //                                               under "data/menus"
+//   databuild <build folder> aitables <folder>  the computer pilots' tables of every layout
+//                                               and "data/scripts/IACarburator.txt", from the
+//                                               text data folder <folder> (kart properties,
+//                                               physics settings)
 //   databuild <build folder> gui                the intro background and the bitmap fonts
 //                                               ("fonts/" lies beside "data/")
 //
@@ -25,6 +29,7 @@
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "game/career/CTrackInfo.h"
+#include "game/sampledata/SampleAITableBuilder.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleEffectTextures.h"
 #include "game/sampledata/SampleGuiBuilder.h"
@@ -39,7 +44,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | menus | gui\n");
+                 "effects <particle folder> | menus | gui | aitables <text data folder>\n");
     return 2;
 }
 
@@ -99,6 +104,13 @@ int main(int argc, char** argv)
     } else if (kMode == "menus" && argc == 3) {
         std::filesystem::create_directories(kData / "menus", kCode);
         bOk = WriteSampleTrophies((kData / "menus").string(), kError);
+    } else if (kMode == "aitables" && argc == 4) {
+        std::filesystem::create_directories(kData / "circuits", kCode);
+        std::filesystem::create_directories(kData / "scripts", kCode);
+        const std::filesystem::path kText(argv[3]);
+        bOk = WriteAITables((kData / "circuits").string(), (kData / "scripts").string(),
+                            (kText / "scripts" / "kartphysics").string() + "/",
+                            (kText / "scripts" / "physettings.cfg").string(), kError);
     } else if (kMode == "gui" && argc == 3) {
         bOk = WriteSampleGuiData(argv[1], kError);
     } else {

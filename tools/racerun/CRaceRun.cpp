@@ -11,6 +11,7 @@
 #include "game/career/CGameType.h"
 #include "game/career/CurrentGame.h"
 #include "game/race/ReplayRecorder.h"
+#include "game/career/CNetRaceResults.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
 #include "game/shell/CDriverSet.h"
@@ -52,6 +53,8 @@ LRESULT RunWindowProc(HWND hWnd, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 
 // The game program as the race runner uses it: no intro, no profile written, the tables
 // of the championship read, and the series of a race (stage 1's) while no game type runs.
+// It keeps the race's results as they are stored, with each kart's pilot, end status and
+// the laps it drove.
 class CRaceRunProgram : public KartProgram {
 public:
     void PlayIntro() override {}
@@ -69,6 +72,32 @@ public:
         return pkMode;
     }
     CRaceMode* m_pkRaceMode = nullptr;
+    void StoreRaceResults(const CNetRaceResults* pkResults) override {
+        KartProgram::StoreRaceResults(pkResults);
+        const CRaceGame* pkGame = GetCurrentRaceGame();
+        if (!pkResults || !pkGame) return;
+        m_kResults = *pkResults;
+        m_bHasResults = true;
+        m_iKarts = std::min(pkGame->GetContestantCount(), MAX_KARTS);
+        const CircuitInstance* pkCircuit = pkGame->GetCurrentCircuit();
+        m_iLaps = pkCircuit ? pkCircuit->Laps : 0;
+        for (int i = 0; i < m_iKarts; ++i) {
+            const CRaceContestant* pkContestant = pkGame->GetContestant(i);
+            const int k = pkContestant->m_kPilot.PlayerId;
+            if (k >= MAX_KARTS) continue;
+            m_akPilots[k] = pkContestant->m_kPilot.Name;
+            m_aiLapCount[k] = pkContestant->m_iLapCount;
+            m_aiStatus[k] = pkContestant->GetKartRecord() ? pkContestant->GetKartRecord()->Activity : 0;
+        }
+    }
+
+    CNetRaceResults m_kResults;
+    bool m_bHasResults = false;
+    int m_iKarts = 0;
+    int m_iLaps = 0;
+    std::string m_akPilots[MAX_KARTS];
+    int m_aiLapCount[MAX_KARTS] = {};
+    int m_aiStatus[MAX_KARTS] = {};
 };
 
 CRaceRun::CRaceRun(const RaceRunOptions& kOptions) : m_kOptions(kOptions) {}
@@ -180,6 +209,7 @@ bool CRaceRun::SetUpGame(std::string& kError)
         m_pkTrial = std::make_unique<CRaceRunTimeTrial>(m_kOptions.m_iLaps);
         if (!CRaceRunTimeTrial::SetUp(m_iSite, m_bLong, m_iClass, kError))
             return false;
+        if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
         StartSingleRace();
         return true;
     }
@@ -220,6 +250,8 @@ bool CRaceRun::SetUpGame(std::string& kError)
     pkGame->MakeColoursUnique();
     pkGame->MakeNumbersUnique();
     if (CGameType* pkType = GetCurrentGameType()) pkType->SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
+    // The player's kart is driven by its computer pilot from the start.
+    if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
     StartSingleRace();
     return true;
 }
@@ -314,7 +346,8 @@ void CRaceRun::WatchReplay()
 void CRaceRun::Finish()
 {
     if (m_pkTrial)
-        m_pkTrial->Finish(m_iSite, m_bLong, m_iClass);
+        m_pkTrial->Finish(m_iSite, m_bLong, m_iClass,
+                          m_kClassification.empty() ? 0.0f : m_kClassification.front().fBestLap);
 }
 
 void CRaceRun::PrintReplay(std::FILE* pkOut) const
@@ -333,6 +366,25 @@ bool CRaceRun::CheckReplay(std::string& kWhy) const
 void CRaceRun::TakeClassification()
 {
     m_kClassification.clear();
+    const CRaceRunProgram& p = *m_pkProgram;
+    if (!p.m_bHasResults)
+        return;
+    for (int iPlace = 0; iPlace < p.m_iKarts; ++iPlace) {
+        RaceRunEntry e;
+        e.iPlace = iPlace + 1;
+        e.iKartNumber = p.m_kResults.m_aucOrder[iPlace];
+        if (e.iKartNumber < MAX_KARTS) {
+            const int k = e.iKartNumber;
+            e.kPilot = p.m_akPilots[k];
+            e.iStatus = p.m_aiStatus[k];
+            e.fTime = p.m_kResults.m_afRaceTime[k];
+            e.fBestLap = p.m_kResults.m_afBestLap[k];
+            e.fTopSpeed = p.m_kResults.m_afSpeed[k];
+            // A kart that did not drive every lap itself had the rest of its race estimated.
+            e.bEstimated = p.m_aiLapCount[k] < p.m_iLaps;
+        }
+        m_kClassification.push_back(e);
+    }
 }
 
 bool CRaceRun::CheckClassification(std::string& kWhy) const

@@ -33,7 +33,9 @@ constexpr Step STEPS[] = {
 };
 
 float Angle(const NiQuat& kA, const NiQuat& kB) {
-    const float fDot = std::min(std::fabs(NiQuat::Dot(kA, kB)), 1.0f);
+    const float fLengths = std::sqrt(NiQuat::Dot(kA, kA) * NiQuat::Dot(kB, kB));
+    if (!(fLengths > 0.0f)) return 0.0f;
+    const float fDot = std::min(std::fabs(NiQuat::Dot(kA, kB)) / fLengths, 1.0f);
     return 2.0f * std::acos(fDot);
 }
 

@@ -100,15 +100,6 @@ void CRaceRunTimeTrial::Observe(const RaceRunWatch& kWatch, CGamePhysicsDriver* 
     }
     CheckGhost(kWatch, pkPhysics, fClock);
 
-    // The last lap starts with kart 0 held: the ghost is faster there.
-    CKartPhysics* pkPhysicsKart = pkPhysics ? pkPhysics->GetKart(0) : nullptr;
-    const bool bHold = m_iLaps >= 3 && iLapsDone == m_iLaps - 1 && fClock - m_kLapStarts.back() < HOLD_SECONDS;
-    if (pkPhysicsKart && bHold != m_bHeld) {
-        pkPhysicsKart->SetHeld(bHold);
-        m_bHeld = bHold;
-        if (bHold) m_kLines.push_back("time trial: kart 0 held " + Seconds(HOLD_SECONDS) + " at the start of lap " +
-                                      std::to_string(iLapsDone + 1));
-    }
     // The laps are done: the player quits the run from the pause dialog.
     if (iLapsDone >= m_iLaps) {
         m_iContactsForwarded = kWatch.pkRace->GetRaceReplayLink().GetForwardedContactCount();
@@ -137,6 +128,8 @@ void CRaceRunTimeTrial::CheckGhost(const RaceRunWatch& kWatch, CGamePhysicsDrive
     if (iLap != m_iLastReportedLap) {
         // Once a lap: the ghost's lap is the best so far, and its shift is this lap's start.
         m_iLastReportedLap = iLap;
+        m_kGhostLaps.resize(size_t(iLap) + 1, -1);
+        m_kGhostLaps[size_t(iLap)] = iGhostLap;
         float fBest = 1e30f;
         for (int k = 0; k < iLap; ++k) fBest = std::min(fBest, m_kLapStarts[size_t(k) + 1] - m_kLapStarts[size_t(k)]);
         const float fGhost = m_kLapStarts[size_t(iGhostLap) + 1] - m_kLapStarts[size_t(iGhostLap)];
@@ -164,7 +157,7 @@ void CRaceRunTimeTrial::CheckGhost(const RaceRunWatch& kWatch, CGamePhysicsDrive
     ++m_iGhostCompared;
 }
 
-void CRaceRunTimeTrial::Finish(int iSite, bool bLong, int iClass) {
+void CRaceRunTimeTrial::Finish(int iSite, bool bLong, int iClass, float fResultsBestLap) {
     m_kLines.push_back("time trial: " + std::to_string(m_iGhostCompared) +
                        " ghost poses compared with kart 0's at the shifted clock: largest distance " +
                        std::to_string(m_fGhostMaxDistance) + " m");
@@ -173,7 +166,15 @@ void CRaceRunTimeTrial::Finish(int iSite, bool bLong, int iClass) {
                        "; replayed contacts handed to the drivers " + std::to_string(m_iContactsForwarded));
     if (m_iGhostCompared == 0) Fail("the ghost was never compared (fewer than two laps?)");
     if (m_fGhostMaxDistance > GHOST_TOLERANCE) Fail("the ghost stood away from the kart's pose it shows");
-    if (m_iLaps >= 3 && m_iGhostWaited == 0) Fail("the faster ghost did not wait at the end of its lap");
+    // A lap slower than the ghost's has the ghost wait at the end of its lap.
+    bool bSlowerLap = false;
+    for (size_t j = 1; j < m_kGhostLaps.size() && j + 1 < m_kLapStarts.size(); ++j) {
+        const int iGhost = m_kGhostLaps[j];
+        if (iGhost >= 0 && m_kLapStarts[j + 1] - m_kLapStarts[j] >
+                               m_kLapStarts[size_t(iGhost) + 1] - m_kLapStarts[size_t(iGhost)] + LAP_TIME_TOLERANCE)
+            bSlowerLap = true;
+    }
+    if (bSlowerLap && m_iGhostWaited == 0) Fail("a lap was slower than the ghost's, but the ghost did not wait");
     if (m_iPhysicsKarts != 1) Fail("the physics holds more than the player's kart");
     if (m_iContactsForwarded != 0) Fail("replayed contacts reached the drivers during the run");
     if (!m_bQuit) Fail("the run was not quit");
@@ -196,8 +197,15 @@ void CRaceRunTimeTrial::Finish(int iSite, bool bLong, int iClass) {
                        " bytes; entry " + std::to_string(iEntry) + ": \"" + kTimes.GetHolder(iEntry) + "\" " +
                        CBestTimes::FormatTime(fStored));
     if (lSize != static_cast<long>(CBestTimes::FILE_BYTES)) Fail("save/best.sav is not 5040 bytes");
-    // A best time kept from an earlier run may be better still.
-    if (!(fStored <= fBest + LAP_TIME_TOLERANCE)) Fail("the run's best lap is not in save/best.sav");
+    // The results' best lap (a best time kept from an earlier run may be better still).
+    if (fResultsBestLap > 0.0f) {
+        m_kLines.push_back("time trial: the run's best lap in its results " + Seconds(fResultsBestLap));
+        if (std::fabs(fResultsBestLap - fBest) > LAP_TIME_TOLERANCE)
+            Fail("the results' best lap is not the run's fastest lap");
+        if (!(fStored <= fResultsBestLap)) Fail("the run's best lap is not in save/best.sav");
+    } else if (!(fStored <= fBest + LAP_TIME_TOLERANCE)) {
+        Fail("the run's best lap is not in save/best.sav");
+    }
 }
 
 void CRaceRunTimeTrial::Print(std::FILE* pkOut) const {

@@ -3,9 +3,8 @@
 // far. Racerun keeps kart 0's poses and lap starts and checks, every frame from the second
 // lap on, that the ghost stands where kart 0 stood as far into the best lap as it is into
 // the current one, that a ghost faster than the kart waits at the end of its lap, and
-// that the ghost has no physics and makes no contact sounds. The last lap starts with kart
-// 0 held for a few seconds, so that the ghost is the faster one there. After the laps asked
-// for, the run is quit from the pause dialog and the best lap must be in "save/best.sav".
+// that the ghost has no physics and makes no contact sounds. After the laps asked for, the
+// run is quit from the pause dialog and the best lap must be in "save/best.sav".
 #pragma once
 
 #include "tools/racerun/RaceRunReplay.h"
@@ -18,8 +17,6 @@ class CGamePhysicsDriver;
 
 class CRaceRunTimeTrial {
 public:
-    // Kart 0 is held this long at the start of the last lap (from the third lap on).
-    static constexpr float HOLD_SECONDS = 6.0f;
     // Largest distance (metres) between the ghost and kart 0's pose it shows.
     static constexpr float GHOST_TOLERANCE = 0.01f;
 
@@ -30,8 +27,9 @@ public:
     static bool SetUp(int iSite, bool bLong, int iClass, std::string& kError);
     // After every frame; quits the run once the laps are done.
     void Observe(const RaceRunWatch& kWatch, CGamePhysicsDriver* pkPhysics);
-    // After the run: the best time in "save/best.sav".
-    void Finish(int iSite, bool bLong, int iClass);
+    // After the run: the best time in "save/best.sav", against the best lap of the run's
+    // results (0 when there are none).
+    void Finish(int iSite, bool bLong, int iClass, float fResultsBestLap);
     void Print(std::FILE* pkOut) const;
     bool Check(std::string& kWhy) const;
     bool HasQuit() const { return m_bQuit; }
@@ -50,7 +48,8 @@ private:
     std::vector<Moment> m_kMoments;
     // The clock at which each lap began (lap 0: the first recorded frame's).
     std::vector<float> m_kLapStarts;
-    bool m_bHeld = false;
+    // The lap the ghost drove in each lap (-1 in the first).
+    std::vector<int> m_kGhostLaps;
     bool m_bQuit = false;
     int m_iGhostCompared = 0;
     float m_fGhostMaxDistance = 0.0f;

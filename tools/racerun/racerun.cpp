@@ -28,6 +28,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "racerun: %s\n%s", kError.c_str(), RACERUN_USAGE);
         return 2;
     }
+    // The time trial's player drives alone.
+    if (kOptions.m_bTimeTrial)
+        kOptions.m_iKarts = 1;
     if (kOptions.m_bHelp) {
         std::fputs(RACERUN_USAGE, stdout);
         return 0;

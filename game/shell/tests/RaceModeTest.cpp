@@ -178,9 +178,16 @@ public:
     int role = 0;
 };
 
+RecordingScene* g_pkScene = nullptr;
+
 class Render : public CRenderDriver {
 public:
-    Render() : CRenderDriver(std::make_unique<RecordingScene>(&g_log), std::make_unique<RecordingHud>(&g_log)) {}
+    Render() : CRenderDriver(MakeScene(), std::make_unique<RecordingHud>(&g_log)) {}
+    static std::unique_ptr<IRaceSceneLink> MakeScene() {
+        auto scene = std::make_unique<RecordingScene>(&g_log);
+        g_pkScene = scene.get();
+        return scene;
+    }
 };
 
 class Laps : public ILapTable {
@@ -432,6 +439,19 @@ TEST_F(RaceModeTest, EntryLoadsTheRaceInItsOrderUnderTheLoadingScreen) {
     EXPECT_EQ(KEY_Q, GetHotKeyScanCode("&Quit"));
 }
 
+TEST_F(RaceModeTest, ARaceThatCannotLoadGoesBackToTheMenus) {
+    g_pkScene->loads = false;
+    EnterRace();
+    EXPECT_FALSE(race->IsLoaded());
+    EXPECT_EQ(CGameRoot::REQUEST_MENU, root->GetModeRequest());
+    root->Tick(0.05f);
+    L log = Take();
+    EXPECT_TRUE(WentToMenus(log));
+    // Nothing of the race ran: its drivers were stopped again.
+    EXPECT_FALSE(Has(log, "physics.Update 50"));
+    EXPECT_TRUE(Has(log, "physics.Stop"));
+}
+
 TEST_F(RaceModeTest, KartsTheStartOrderMissesTakeTheFreePlaces) {
     services.game.count = 4;
     services.game.order = {6, 6, 255, 4, 0, 0, 0, 0};
@@ -671,6 +691,15 @@ TEST_F(RaceModeTest, SixtyIdleSecondsPauseOnlyASingleRace) {
         EXPECT_EQ(!c.pauses, race->IsRaceActive());
         EXPECT_FALSE(WentToMenus(Take()));
     }
+}
+
+TEST_F(RaceModeTest, ThePlayersEndedRaceIsNoReasonToPause) {
+    EnterRace();
+    RunIn();
+    services.game.status[7] = 3;
+    root->Tick(61.0f);
+    EXPECT_EQ(0, race->GetDialogKind());
+    EXPECT_TRUE(race->IsRaceActive());
 }
 
 TEST_F(RaceModeTest, KartZerosInputIsThePlayersActivityExceptWherePilotsDriveIt) {
