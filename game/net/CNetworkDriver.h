@@ -36,7 +36,11 @@ public:
     void Stop() override;
     void SetLinker(CDriverLinker* pkLinker) override { m_pkLinker = pkLinker; }
     bool Query() override { return true; }
-    void OnKartLap(int, int, float, bool) override {}
+    // The race's lap route to the network (the host's lap events): as OnLapEvent.
+    void OnKartLap(int iSlot, int iLap, float fLapTime, bool bCounted) override
+    {
+        OnLapEvent(iSlot, iLap, fLapTime, bCounted);
+    }
     void OnNotice(bool) override {}
 
     // INetworkLink: the race's events, by slot.

@@ -130,9 +130,10 @@ TEST(NetPlayTest, ARaceGoesFromReadyFlagsToResultsAndBackToTheLobbyTwice)
         EXPECT_GT(kBert.m_kLink.m_aiControls[kBert.Race()->SlotOfKart(6)], 0);
         EXPECT_EQ(kBert.m_kLink.m_aiControls[0], 0);
 
-        // The host's laps and finished karts reach the others by kart number.
+        // The host's laps and finished karts reach the others by kart number. The lap comes
+        // through the driver's lap call, as the race's track followers give it.
         const int iAnnaOnHost = kHost.Race()->SlotOfKart(6);
-        kHost.m_kDriver.OnLapEvent(iAnnaOnHost, 1, 61.25f, true);
+        static_cast<CDriver&>(kHost.m_kDriver).OnKartLap(iAnnaOnHost, 1, 61.25f, true);
         kHost.m_kDriver.OnKartStatus(iAnnaOnHost, 2);
         const std::string kAnnaOnBert = std::to_string(kBert.Race()->SlotOfKart(6));
         ASSERT_TRUE(RunUntil(All, kFrame, [&] {
