@@ -19,7 +19,14 @@ const char* const RACERUN_USAGE =
     "                replay bar's commands; timetrial: kart 0 alone against the ghost of its\n"
     "                best lap, the run quit from the pause dialog after the laps, its best lap\n"
     "                in save/best.sav (exit code 0 when the ghost and the file were right)\n"
-    "  --draw        draws each frame in a window (otherwise nothing is drawn)\n";
+    "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
+    "  LAN play on this machine (frames then follow the wall clock):\n"
+    "  --host PORT   hosts a series of circuits on the port (1024-65535)\n"
+    "  --players N   players of the game, this machine included (1-8, default 1): the host\n"
+    "                waits for them, a joiner for their ready flags\n"
+    "  --circuits N  circuits of the series, 1-16 (default 1; a joiner races as many)\n"
+    "  --join [ADDRESS]  joins the host at ADDRESS (127.0.0.1:PORT), or without one the\n"
+    "                first host that a search on --search-port finds (default 33300)\n";
 
 namespace {
 
@@ -46,6 +53,19 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_bDraw = true;
             continue;
         }
+        if (kArg == "--join") {
+            kOptions.m_bJoin = true;
+            // The address is optional: without one the host is searched for.
+            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                const std::string kAddress = argv[++i];
+                if (kAddress.rfind("127.", 0) != 0) {
+                    kError = "--join takes a loopback address (127.x.x.x:PORT), not \"" + kAddress + "\"";
+                    return false;
+                }
+                kOptions.m_kJoinAddress = kAddress;
+            }
+            continue;
+        }
         if (kArg == "--help" || kArg == "-h") {
             kOptions.m_bHelp = true;
             continue;
@@ -61,6 +81,10 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             {"--laps", 1, 99, "a count from 1 to 99"},
             {"--karts", 1, 8, "a count from 1 to 8"},
             {"--seed", 0, 4294967295UL, "a number from 0 to 4294967295"},
+            {"--host", 1024, 65535, "a port from 1024 to 65535"},
+            {"--search-port", 1024, 65535, "a port from 1024 to 65535"},
+            {"--players", 1, 8, "a count from 1 to 8"},
+            {"--circuits", 1, 16, "a count from 1 to 16"},
         };
         const Range* pkRange = nullptr;
         for (const Range& kRange : RANGES)
@@ -109,8 +133,20 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_iLaps = static_cast<int>(ulValue);
         else if (kArg == "--karts")
             kOptions.m_iKarts = static_cast<int>(ulValue);
+        else if (kArg == "--host")
+            kOptions.m_iHostPort = static_cast<int>(ulValue);
+        else if (kArg == "--search-port")
+            kOptions.m_iSearchPort = static_cast<int>(ulValue);
+        else if (kArg == "--players")
+            kOptions.m_iPlayers = static_cast<int>(ulValue);
+        else if (kArg == "--circuits")
+            kOptions.m_iCircuits = static_cast<int>(ulValue);
         else
             kOptions.m_uSeed = static_cast<unsigned>(ulValue);
+    }
+    if (kOptions.m_iHostPort != 0 && kOptions.m_bJoin) {
+        kError = "--host and --join exclude each other";
+        return false;
     }
     return true;
 }

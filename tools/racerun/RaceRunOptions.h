@@ -1,5 +1,6 @@
 // The race runner's command line:
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--game single|timetrial] [--draw]
+//           [--host PORT [--players N] [--circuits N] | --join [ADDRESS] [--search-port PORT] [--circuits N]]
 #pragma once
 
 #include <string>
@@ -14,6 +15,16 @@ struct RaceRunOptions {
     // The time trial: kart 0 alone against its ghost, the run quit after the laps.
     bool m_bTimeTrial = false;
     bool m_bHelp = false;
+    // LAN play on loopback: host on a port, or join a typed address or the first host that
+    // a search on the port finds.
+    int m_iHostPort = 0;
+    bool m_bJoin = false;
+    std::string m_kJoinAddress;
+    int m_iSearchPort = 33300;
+    int m_iPlayers = 1;
+    int m_iCircuits = 1;
+
+    bool IsNetworked() const { return m_iHostPort != 0 || m_bJoin; }
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown

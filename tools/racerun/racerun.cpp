@@ -53,12 +53,24 @@ int main(int argc, char** argv)
     CrtSrand(kOptions.m_uSeed);
     StringTable::GetInstance().Load("data/scripts/local.txt");
 
+    // LAN play prints as it goes, and its peers' outputs are read side by side.
+    if (kOptions.IsNetworked())
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CRaceRun kRun(kOptions);
     if (!kRun.Open(kError)) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
         return 1;
     }
     const bool bRan = kRun.Run(kError);
+    // LAN play prints as it goes: who joined, the ready flags, each circuit's results.
+    if (kRun.IsNetworked()) {
+        kRun.Close();
+        if (!bRan) {
+            std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (bRan)
         kRun.Finish();
     PrintRaceRunHeader(stdout, kOptions, kRun);
