@@ -16,6 +16,7 @@
 #include "game/career/CTrackInfo.h"
 #include "game/net/CMultiSession.h"
 #include "game/net/CNetworkDriver.h"
+#include "game/race/CAIDriver.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CKartApplication.h"
@@ -214,6 +215,7 @@ bool CRaceRun::SetUpGame(std::string& kError)
         if (!CRaceRunTimeTrial::SetUp(m_iSite, m_bLong, m_iClass, kError))
             return false;
         if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
+        if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
         StartSingleRace();
         return true;
     }
@@ -256,8 +258,14 @@ bool CRaceRun::SetUpGame(std::string& kError)
     if (CGameType* pkType = GetCurrentGameType()) pkType->SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
     // The player's kart is driven by its computer pilot from the start.
     if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
+    if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
     StartSingleRace();
     return true;
+}
+
+const CAIDriver* CRaceRun::GetAIDriver() const
+{
+    return m_pkProgram ? m_pkProgram->GetAIDriver() : nullptr;
 }
 
 void CRaceRun::StartSingleRace()
@@ -437,6 +445,7 @@ bool CRaceRun::SetUpNetworkGame(std::string& kError)
         }
     // Each machine's kart 0 is driven by its computer pilot, as in a single race.
     if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
+    if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
     auto* pkDriver = dynamic_cast<CNetworkDriver*>(m_pkApplication->GetDriverSet()->Get(CDriverSet::NETWORK));
     if (!pkDriver) {
         kError = "the game has no network driver";

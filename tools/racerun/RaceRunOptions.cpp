@@ -6,6 +6,7 @@
 
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--game G] [--draw]\n"
+    "               [--no-ai-tables]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -20,6 +21,8 @@ const char* const RACERUN_USAGE =
     "                best lap, the run quit from the pause dialog after the laps, its best lap\n"
     "                in save/best.sav (exit code 0 when the ghost and the file were right)\n"
     "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
+    "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
+    "                (to compare the two)\n"
     "  LAN play on this machine (frames then follow the wall clock):\n"
     "  --host PORT   hosts a series of circuits on the port (1024-65535)\n"
     "  --players N   players of the game, this machine included (1-8, default 1): the host\n"
@@ -51,6 +54,10 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         const std::string kArg = argv[i];
         if (kArg == "--draw") {
             kOptions.m_bDraw = true;
+            continue;
+        }
+        if (kArg == "--no-ai-tables") {
+            kOptions.m_bAITables = false;
             continue;
         }
         if (kArg == "--join") {

@@ -1,5 +1,6 @@
 // The race runner's command line:
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--game single|timetrial] [--draw]
+//           [--no-ai-tables]
 //           [--host PORT [--players N] [--circuits N] | --join [ADDRESS] [--search-port PORT] [--circuits N]]
 #pragma once
 
@@ -14,6 +15,7 @@ struct RaceRunOptions {
     bool m_bDraw = false;
     // The time trial: kart 0 alone against its ghost, the run quit after the laps.
     bool m_bTimeTrial = false;
+    bool m_bAITables = true;  // false: the pilots drive by the defaults, not the AI tables
     bool m_bHelp = false;
     // LAN play on loopback: host on a port, or join a typed address or the first host that
     // a search on the port finds.
