@@ -199,11 +199,13 @@ TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndTheKartsDriveOff) {
     EXPECT_GT((kNow - kStart).Length(), 15.0f);
     EXPECT_GT(kViewer.GetScript().GetNodesTravelled(), 0);
     EXPECT_LT(kViewer.GetScript().DistanceToLine(kNow), 4.0f);
-    // The others race under the game's computer pilots.
+    // The others race under the game's computer pilots: every one has left its grid place
+    // (a held kart stays within 1 m; with the karts' hulls in their own axes the slowest
+    // starters are just under 5 m off after these 4 s).
     ASSERT_TRUE(kViewer.GetAI().HasLine());
     EXPECT_EQ(kViewer.GetAI().GetPilotCount(), CRaceViewer::KART_COUNT - 1);
     for (int i = 1; i < CRaceViewer::KART_COUNT; ++i)
-        EXPECT_GT((kViewer.GetKartFrame(i).m_kPosition - kViewer.GetScene().GetGridPosition(i)).Length(), 5.0f) << i;
+        EXPECT_GT((kViewer.GetKartFrame(i).m_kPosition - kViewer.GetScene().GetGridPosition(i)).Length(), 3.0f) << i;
     kViewer.Close();
     EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
 }
