@@ -6,6 +6,8 @@
 #include "game/io/ISoundGameContext.h"
 #include "game/shell/CKartApplication.h"
 
+#include "game/career/CurrentGame.h"
+
 #include <memory>
 
 class CAIDriver;
@@ -91,6 +93,8 @@ public:
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
     CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
     CAIDriver* GetAIDriver() const { return m_pkAI; }
+    CMenuGame* GetMenuGame() const { return GetCurrentMenuGame(); }
+    CRaceGame* GetRaceGame() const { return GetCurrentRaceGame(); }
     CProgramRace& GetRace() { return *m_pkRace; }
 
 private:

@@ -5,8 +5,9 @@
 #include <cstring>
 
 const char* const RACERUN_USAGE =
-    "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--game G] [--draw]\n"
-    "               [--no-ai-tables]\n"
+    "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
+    "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
+    "               [--no-ai-tables] [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -16,20 +17,32 @@ const char* const RACERUN_USAGE =
     "  --laps N      laps of the race, 1-99 (default 3)\n"
     "  --karts N     karts in the race, 1-8 (default 8)\n"
     "  --seed S      seed of the computer pilots' draw and of the race (default 1)\n"
-    "  --game G      single (default): a single race, then its replay from the start with the\n"
-    "                replay bar's commands; timetrial: kart 0 alone against the ghost of its\n"
-    "                best lap, the run quit from the pause dialog after the laps, its best lap\n"
-    "                in save/best.sav (exit code 0 when the ghost and the file were right)\n"
     "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
+    "  --game G      single (default): the race above, set up and started through the arcade\n"
+    "                single race, then its replay from the start with the replay bar's\n"
+    "                commands; timetrial: kart 0 alone against the ghost of its best lap, the\n"
+    "                run quit from the pause dialog after the laps, its best lap in\n"
+    "                save/best.sav (exit code 0 when the ghost and the file were right);\n"
+    "                championship: an arcade championship through qualifying and\n"
+    "                races, the standings after each race and the season-end screen; batch: the\n"
+    "                batch run's list, faster laps kept as reference times; calibrate: the\n"
+    "                reference times measured for every class, site, layout and level band\n"
+    "  --circuits N  circuits of a championship (lower class first) or of a LAN series, 1-20\n"
+    "                (default 3)\n"
+    "  --gen FILE    another general-settings file (qualifying laps, experience gain)\n"
+    "  --aiqualifs FILE  the file reference times are written to (default\n"
+    "                data/scripts/AIqualifs.txt)\n"
+    "  --player-level X  the level of kart 0's computer pilot in races, 0 to 1 (default: the\n"
+    "                player's own, 0)\n"
     "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
     "                (to compare the two)\n"
     "  LAN play on this machine (frames then follow the wall clock):\n"
-    "  --host PORT   hosts a series of circuits on the port (1024-65535)\n"
+    "  --host PORT   hosts a series of --circuits circuits on the port (1024-65535)\n"
     "  --players N   players of the game, this machine included (1-8, default 1): the host\n"
     "                waits for them, a joiner for their ready flags\n"
-    "  --circuits N  circuits of the series, 1-16 (default 1; a joiner races as many)\n"
     "  --join [ADDRESS]  joins the host at ADDRESS (127.0.0.1:PORT), or without one the\n"
-    "                first host that a search on --search-port finds (default 33300)\n";
+    "                first host that a search on --search-port finds (default 33300); a\n"
+    "                joiner races --circuits circuits\n";
 
 namespace {
 
@@ -88,29 +101,18 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             {"--laps", 1, 99, "a count from 1 to 99"},
             {"--karts", 1, 8, "a count from 1 to 8"},
             {"--seed", 0, 4294967295UL, "a number from 0 to 4294967295"},
+            {"--circuits", 1, 20, "a count from 1 to 20"},
             {"--host", 1024, 65535, "a port from 1024 to 65535"},
             {"--search-port", 1024, 65535, "a port from 1024 to 65535"},
             {"--players", 1, 8, "a count from 1 to 8"},
-            {"--circuits", 1, 16, "a count from 1 to 16"},
         };
         const Range* pkRange = nullptr;
         for (const Range& kRange : RANGES)
             if (kArg == kRange.pcName)
                 pkRange = &kRange;
-        if (kArg == "--game") {
-            if (i + 1 >= argc) {
-                kError = "--game needs a value";
-                return false;
-            }
-            const std::string kGame = argv[++i];
-            if (kGame != "single" && kGame != "timetrial") {
-                kError = "--game takes single or timetrial, not \"" + kGame + "\"";
-                return false;
-            }
-            kOptions.m_bTimeTrial = kGame == "timetrial";
-            continue;
-        }
-        if (!pkRange && kArg != "--track") {
+        const bool bText = kArg == "--track" || kArg == "--game" || kArg == "--gen" || kArg == "--aiqualifs" ||
+                           kArg == "--player-level";
+        if (!pkRange && !bText) {
             kError = "unknown argument \"" + kArg + "\"";
             return false;
         }
@@ -119,6 +121,36 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             return false;
         }
         const char* pcValue = argv[++i];
+        if (kArg == "--game") {
+            const std::string kGame = pcValue;
+            if (kGame != "single" && kGame != "timetrial" && kGame != "championship" && kGame != "batch" &&
+                kGame != "calibrate") {
+                kError = "--game takes single, timetrial, championship, batch or calibrate, not \"" + kGame + "\"";
+                return false;
+            }
+            // The time trial is a single race of its own kind; the others are game runs.
+            kOptions.m_bTimeTrial = kGame == "timetrial";
+            kOptions.m_kGame = kOptions.m_bTimeTrial ? "single" : kGame;
+            continue;
+        }
+        if (kArg == "--player-level") {
+            char* pcEnd = nullptr;
+            const double dLevel = std::strtod(pcValue, &pcEnd);
+            if (pcEnd == pcValue || *pcEnd != '\0' || !(dLevel >= 0.0 && dLevel <= 1.0)) {
+                kError = std::string("--player-level takes a level from 0 to 1, not \"") + pcValue + "\"";
+                return false;
+            }
+            kOptions.m_fPlayerLevel = static_cast<float>(dLevel);
+            continue;
+        }
+        if (kArg == "--gen" || kArg == "--aiqualifs") {
+            if (!*pcValue) {
+                kError = kArg + " needs a file";
+                return false;
+            }
+            (kArg == "--gen" ? kOptions.m_kGeneralSettings : kOptions.m_kReferenceTimes) = pcValue;
+            continue;
+        }
         if (!pkRange) {
             // A stem names a file of the tracks folder, never a path elsewhere.
             if (!*pcValue || std::strpbrk(pcValue, "/\\") || std::strcmp(pcValue, "..") == 0 ||
@@ -134,22 +166,24 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kError = kArg + " takes " + pkRange->pcWhat + ", not \"" + pcValue + "\"";
             return false;
         }
-        if (kArg == "--class")
+        if (kArg == "--class") {
             kOptions.m_iClass = static_cast<int>(ulValue);
-        else if (kArg == "--laps")
+        } else if (kArg == "--laps") {
             kOptions.m_iLaps = static_cast<int>(ulValue);
-        else if (kArg == "--karts")
-            kOptions.m_iKarts = static_cast<int>(ulValue);
-        else if (kArg == "--host")
-            kOptions.m_iHostPort = static_cast<int>(ulValue);
-        else if (kArg == "--search-port")
-            kOptions.m_iSearchPort = static_cast<int>(ulValue);
-        else if (kArg == "--players")
-            kOptions.m_iPlayers = static_cast<int>(ulValue);
-        else if (kArg == "--circuits")
+            kOptions.m_bLapsGiven = true;
+        } else if (kArg == "--circuits") {
             kOptions.m_iCircuits = static_cast<int>(ulValue);
-        else
+        } else if (kArg == "--karts") {
+            kOptions.m_iKarts = static_cast<int>(ulValue);
+        } else if (kArg == "--host") {
+            kOptions.m_iHostPort = static_cast<int>(ulValue);
+        } else if (kArg == "--search-port") {
+            kOptions.m_iSearchPort = static_cast<int>(ulValue);
+        } else if (kArg == "--players") {
+            kOptions.m_iPlayers = static_cast<int>(ulValue);
+        } else {
             kOptions.m_uSeed = static_cast<unsigned>(ulValue);
+        }
     }
     if (kOptions.m_iHostPort != 0 && kOptions.m_bJoin) {
         kError = "--host and --join exclude each other";

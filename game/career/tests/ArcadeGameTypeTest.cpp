@@ -127,6 +127,18 @@ TEST_F(ArcadeTest, SingleRaceFieldHasDistinctPilotsNumbersAndColours)
     }
 }
 
+// Without a pilot table (a missing file) the draw of distinct pilots cannot fill the field:
+// the race starts with the player alone instead of drawing for ever.
+TEST_F(ArcadeTest, SingleRaceWithoutPilotsRacesThePlayerAlone)
+{
+    FreePilotTable();
+    NewGame(GAME_ARCADE_SINGLE);
+    Arcade().ConfirmSettings();
+    Type().StartRun(RUN_RACE, false);
+    EXPECT_EQ(Menu().GetRosterSize(), 1);
+    EXPECT_TRUE(Logged(LOADING_REQUEST));
+}
+
 TEST_F(ArcadeTest, ChampionshipQualifiesAloneAndRacesWithTheField)
 {
     NewGame(GAME_ARCADE_CHAMPIONSHIP);
