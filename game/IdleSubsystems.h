@@ -1,5 +1,5 @@
 // The drivers and services of subsystems that are not built yet: menus and HUD, the
-// computer pilots, network play, the loading screen and the in-game dialogs.
+// loading screen and the in-game dialogs.
 // Each sits behind the interface the rest of the game uses, accepts every call and shows
 // nothing, so that the program runs its start-up, its menus, its races and its shut-down.
 #pragma once
@@ -43,21 +43,6 @@ private:
     NiNode* m_pkRoot = nullptr;
     bool m_bRunning = false;
     int m_iUpdates = 0;
-};
-
-class CIdleNetworkDriver : public CIdleDriver, public INetworkLink {
-public:
-    CIdleNetworkDriver() : CIdleDriver("CNetworkDriver") {}
-    int GetRole() const override { return ROLE_NONE; }
-    void OnRaceResults(const CNetRaceResults*) override {}
-    void EnterRaceOver(const CNetRaceResults*) override {}
-    void OnKartStatus(int, int) override {}
-    void SendLocalRaceEnd() override {}
-    void OnPilotEvent(int, bool) override {}
-    void OnPilotSignal(int) override {}
-    void OnKartAspiration(int, bool) override {}
-    void Receive(float) override {}
-    void Send(float) override {}
 };
 
 // The HUD shows nothing: every mini-map marker counts as visible and no Flag control

@@ -31,6 +31,7 @@
 #include "game/career/CurrentGame.h"
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
+#include "game/net/CNetworkDriver.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
@@ -127,7 +128,7 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         m_pkPilotContext->SetPhysics(m_pkPhysics);
         if (m_pkScene) m_pkScene->SetPhysicsDriver(m_pkPhysics);
         return m_pkPhysics;
-    case CDriverSet::NETWORK: return new CIdleNetworkDriver;
+    case CDriverSet::NETWORK: return new CNetworkDriver;
     default: return nullptr;
     }
 }

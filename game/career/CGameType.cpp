@@ -7,6 +7,7 @@
 #include "game/career/CBatchGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CMainMenuGameType.h"
+#include "game/career/CMultiplayerGameType.h"
 #include "game/career/CTimeTrialGameType.h"
 #include "game/career/CTrackInfo.h"
 #include "game/career/CurrentGame.h"
@@ -395,6 +396,7 @@ std::unique_ptr<CGameType> CreateGameType(int iGameTypeCode)
     case GAME_ARCADE_CHAMPIONSHIP: return std::make_unique<CArcadeGameType>(false);
     case GAME_BATCH: return std::make_unique<CBatchGameType>();
     case GAME_MAIN_MENU: return std::make_unique<CMainMenuGameType>();
+    case GAME_MULTIPLAYER: return std::make_unique<CMultiplayerGameType>();
     default: return nullptr;
     }
 }

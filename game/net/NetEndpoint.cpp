@@ -290,6 +290,8 @@ bool NetEndpoint::SendDatagram(NetMessage* pMessage, const std::string& kAddress
         if (ws2::sendto(hSocket, reinterpret_cast<const char*>(aucBuffer), usCount, 0,
                         reinterpret_cast<const ws2::sockaddr*>(&kTo), sizeof(kTo)) == usCount) {
             bSent = true;
+            m_kTraffic.uiUdpBytesSent += usCount;
+            ++m_kTraffic.auiSent[aucBuffer[0]];
             continue;
         }
         const int iError = ws2::WSAGetLastError();
@@ -339,12 +341,14 @@ bool NetEndpoint::ReceiveDatagram(ws2::SOCKET& hSocket)
         return true;
     }
     std::memset(m_aucDatagram + iRead, 0, kNetBufferSize - static_cast<std::size_t>(iRead));
+    m_kTraffic.uiUdpBytesReceived += static_cast<std::uint64_t>(iRead);
     NetMessage* pMessage = CreateMessage(m_aucDatagram[0]);
     if (!pMessage) {
         CountDropped();
         return true;
     }
     const std::uint16_t usRead = pMessage->Read(m_aucDatagram, kNetBufferSize);
+    ++m_kTraffic.auiReceived[m_aucDatagram[0]];
     pMessage->SetSenderAddress(FormatNetAddress(ws2::ntohl(kFrom.sin_addr.s_addr), ws2::ntohs(kFrom.sin_port)));
     if (usRead != 0)
         Dispatch(pMessage);

@@ -7,6 +7,7 @@
 #include "game/shell/CKartApplication.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
+#include "game/shell/SessionLink.h"
 
 namespace {
 
@@ -263,6 +264,9 @@ void CGameFlow::OnRaceLoaded() {
         if (pkRender) pkRender->StartIntroFlight();
     }
     if (IPhysicsLink* pkPhysics = Drivers() ? Drivers()->GetPhysics() : nullptr) pkPhysics->EnableKarts(false);
+    // A networked race waits for the others: the session controller hears that this one loaded.
+    if (NetworkRole() != 0)
+        if (ISessionLink* pkSession = GetSessionLink()) pkSession->OnRaceStart();
 }
 
 void CGameFlow::OnLocalReady() {

@@ -11,6 +11,12 @@ public:
     virtual ~ISessionLink() = default;
     // Leaves the network game (the race mode's pause and waiting dialogs).
     virtual void Leave() = 0;
+    // The multiplayer game's menus after a race: back to the lobby (a host takes the others
+    // there too); off the network, the player is made ready to search or join again.
+    virtual void ReturnToLobby() = 0;
+    virtual void SetLocalPlayer() = 0;
+    // The local race has loaded (the game flow tells it while the machine is networked).
+    virtual void OnRaceStart() = 0;
 };
 
 // The installed session controller (null when none).
@@ -20,6 +26,9 @@ void SetSessionLink(ISessionLink* pkSession);
 class CRecordingSessionLink : public ISessionLink {
 public:
     void Leave() override { m_kCalls.push_back("Leave"); }
+    void ReturnToLobby() override { m_kCalls.push_back("ReturnToLobby"); }
+    void SetLocalPlayer() override { m_kCalls.push_back("SetLocalPlayer"); }
+    void OnRaceStart() override { m_kCalls.push_back("OnRaceStart"); }
     const std::vector<std::string>& GetCalls() const { return m_kCalls; }
     void ClearCalls() { m_kCalls.clear(); }
 

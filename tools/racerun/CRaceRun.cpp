@@ -16,6 +16,8 @@
 #include "game/career/CNetRaceResults.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
+#include "game/net/CMultiSession.h"
+#include "game/net/CNetworkDriver.h"
 #include "game/race/CAIDriver.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
@@ -213,6 +215,8 @@ bool CRaceRun::SetUpGame(std::string& kError)
     // The player's kart is driven by its computer pilot from the start.
     if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
     if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
+    if (m_kOptions.IsNetworked())
+        return SetUpNetworkGame(kError);
     if (IsGameRun())
         return true;
     if (IsTimeTrial()) {
@@ -274,6 +278,11 @@ void CRaceRun::StartSingleRace()
         if (CGame* pkGame = GetCurrentGame())
             if (!pkGame->KartRecordList().empty() && pkGame->KartRecordList()[0])
                 pkGame->KartRecordList()[0]->RaceLevel = m_kOptions.m_fPlayerLevel;
+    RequestRace();
+}
+
+void CRaceRun::RequestRace()
+{
     // The menus' loading screen asks for the race mode.
     SetCurrentLoadingScreen(m_pkProgram->CreateLoadingScreen());
     if (CGameRoot* pkRoot = m_pkApplication->GetGameRoot()) pkRoot->RequestRace();
@@ -301,6 +310,8 @@ bool CRaceRun::Frame(float fElapsed)
 
 bool CRaceRun::Run(std::string& kError)
 {
+    if (m_pkNetwork)
+        return RunNetwork(kError);
     if (!PlayUntilMenus(kError))
         return false;
     TakeClassification();
@@ -429,6 +440,16 @@ bool CRaceRun::CheckReplay(std::string& kWhy) const
     return m_pkTrial ? m_pkTrial->Check(kWhy) : m_kReplay.Check(kWhy);
 }
 
+void CRaceRun::LeaveReplayView()
+{
+    // After the results the replay view comes up: its menus command leaves the race, as a
+    // player's click would.
+    CGameRoot* pkRoot = m_pkApplication->GetGameRoot();
+    CRaceMode* pkRaceMode = m_pkProgram->m_pkRaceMode;
+    if (pkRaceMode && pkRaceMode->IsReplayView() && pkRoot && pkRoot->GetModeRequest() != CGameRoot::REQUEST_MENU)
+        pkRaceMode->OnReplayCommand(IReplayCommands::MENUS);
+}
+
 void CRaceRun::TakeClassification()
 {
     m_kClassification.clear();
@@ -460,6 +481,8 @@ bool CRaceRun::CheckClassification(std::string& kWhy) const
 
 void CRaceRun::Close()
 {
+    if (m_pkNetwork)
+        m_pkNetwork->Stop();
     if (m_pkApplication) {
         // The game flow leaves; the settings file of the data folder is left as it is.
         if (m_bStarted && m_pkApplication->GetGameRoot()) m_pkApplication->GetGameRoot()->Shutdown();
@@ -472,4 +495,101 @@ void CRaceRun::Close()
     if (m_hWnd && !g_bWindowClosed)
         DestroyWindow(static_cast<HWND>(m_hWnd));
     m_hWnd = nullptr;
+}
+
+bool CRaceRun::SetUpNetworkGame(std::string& kError)
+{
+    CMenuGame* pkGame = GetCurrentMenuGame();
+    pkGame->NewGame(GAME_MULTIPLAYER);
+    // The host's series; a joiner takes the host's circuits when it is accepted.
+    if (m_kOptions.m_iHostPort != 0)
+        for (int i = 0; i < m_kOptions.m_iCircuits; ++i) {
+            CircuitInstance kCircuit;
+            kCircuit.TrackIndex = m_iSite;
+            kCircuit.LongTrack = m_bLong ? 1 : 0;
+            kCircuit.Laps = m_kOptions.m_iLaps;
+            kCircuit.Weather = WEATHER_SUNNY;
+            kCircuit.KartCategory = m_iClass;
+            kCircuit.Qualified = true;
+            pkGame->GetDescription()->Circuits.push_back(kCircuit);
+        }
+    // Each machine's kart 0 is driven by its computer pilot, as in a single race.
+    if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
+    if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
+    auto* pkDriver = dynamic_cast<CNetworkDriver*>(m_pkApplication->GetDriverSet()->Get(CDriverSet::NETWORK));
+    if (!pkDriver) {
+        kError = "the game has no network driver";
+        return false;
+    }
+    RaceRunNetworkOptions kNet;
+    kNet.m_iHostPort = m_kOptions.m_iHostPort;
+    kNet.m_kJoinAddress = m_kOptions.m_kJoinAddress;
+    kNet.m_iSearchPort = m_kOptions.m_iSearchPort;
+    kNet.m_iPlayers = m_kOptions.m_iPlayers;
+    kNet.m_iCircuits = m_kOptions.m_iCircuits;
+    m_pkNetwork = std::make_unique<CRaceRunNetwork>(kNet, stdout);
+    return m_pkNetwork->Start(pkDriver, kError);
+}
+
+bool CRaceRun::RunNetwork(std::string& kError)
+{
+    using Clock = std::chrono::steady_clock;
+    // Joining and the lobby take seconds; each circuit at most a race's time.
+    const double dLimit = 60.0 + (START_SECONDS + REPLAY_SECONDS + LAP_SECONDS * m_kOptions.m_iLaps) * m_kOptions.m_iCircuits;
+    const auto kFrame = std::chrono::duration<double>(FRAME_TIME);
+    const Clock::time_point kBegin = Clock::now();
+    Clock::time_point kLast = kBegin;
+    double dFrameSum = 0.0;
+    double dFrameWorst = 0.0;
+    int iTimed = 0;
+    bool bLeft = false;
+    double dLeftAt = 0.0;
+    while (std::chrono::duration<double>(Clock::now() - kBegin).count() < dLimit) {
+        // Frames keep the wall clock with the peers: the frame time is what passed.
+        std::this_thread::sleep_until(kLast + std::chrono::duration_cast<Clock::duration>(kFrame));
+        const Clock::time_point kNow = Clock::now();
+        const float fElapsed = std::chrono::duration<float>(kNow - kLast).count();
+        kLast = kNow;
+        if (!Frame(fElapsed)) {
+            kError = "the window was closed";
+            return false;
+        }
+        const double dWork = std::chrono::duration<double>(Clock::now() - kNow).count();
+        dFrameSum += dWork;
+        dFrameWorst = std::max(dFrameWorst, dWork);
+        ++iTimed;
+        // The network game's menus then take everybody back to the lobby.
+        LeaveReplayView();
+        if (m_pkNetwork->Frame(fElapsed))
+            RequestRace();
+        if (m_pkNetwork->HasFailed()) {
+            kError = "the network game ended before its circuits were raced";
+            return false;
+        }
+        if (!m_pkNetwork->IsDone())
+            continue;
+        // Done: a joiner leaves; the host waits until its players have left (at most 30 s),
+        // so that nobody loses the host before the last results are in.
+        CNetworkDriver* pkDriver = dynamic_cast<CNetworkDriver*>(m_pkApplication->GetDriverSet()->Get(CDriverSet::NETWORK));
+        CMultiSession* pkSession = pkDriver ? pkDriver->GetSessionController() : nullptr;
+        const double dNow = std::chrono::duration<double>(Clock::now() - kBegin).count();
+        if (!bLeft) {
+            bLeft = true;
+            dLeftAt = dNow;
+            if (pkSession && pkSession->GetRole() == CMultiSession::ROLE_CLIENT)
+                pkSession->Leave();
+        }
+        const CMenuGame* pkMenu = GetCurrentMenuGame();
+        const bool bAlone = !pkSession || pkSession->GetRole() != CMultiSession::ROLE_HOST ||
+                            (pkMenu && pkMenu->GetRosterSize() <= 1);
+        if (bAlone || dNow - dLeftAt > 30.0) {
+            if (pkSession && pkSession->GetRole() != 0)
+                pkSession->Leave();
+            std::printf("net: frame time: mean %.2f ms, worst %.2f ms over %d frames\n",
+                        iTimed ? 1000.0 * dFrameSum / iTimed : 0.0, 1000.0 * dFrameWorst, iTimed);
+            return true;
+        }
+    }
+    kError = "the series was not raced within " + std::to_string(static_cast<int>(dLimit)) + " s";
+    return false;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/shell/CRecordingMenuServices.h"
+#include "tools/racerun/RaceRunNetwork.h"
 #include "tools/racerun/RaceRunOptions.h"
 #include "tools/racerun/RaceRunReplay.h"
 #include "tools/racerun/RaceRunTimeTrial.h"
@@ -80,12 +81,20 @@ public:
     void PrintReplay(std::FILE* pkOut) const;
     bool CheckReplay(std::string& kWhy) const;
     bool IsTimeTrial() const { return m_kOptions.m_kGame == "timetrial"; }
+    bool IsNetworked() const { return m_pkNetwork != nullptr; }
 
 private:
     bool CreateWindowAndRenderer(std::string& kError);
     bool SetUpGame(std::string& kError);
+    // LAN play: a network game (the host's series of circuits), hosted or joined.
+    bool SetUpNetworkGame(std::string& kError);
+    // The races of the series, back in the lobby after each, until the last is raced.
+    bool RunNetwork(std::string& kError);
     // The race's start as the menus make it (a single race: its race stage and run).
     void StartSingleRace();
+    // The loading screen and the race mode, on the start order the game already has (a
+    // network race's comes from the host).
+    void RequestRace();
     // One frame; false once the window was closed.
     bool Frame(float fElapsed);
     // Frames of the race asked for, until the menus are back after it.
@@ -93,6 +102,8 @@ private:
     void TakeClassification();
     // After every frame: the replay's or the time trial's watch.
     void WatchReplay();
+    // In the replay view after the results: its menus command.
+    void LeaveReplayView();
 
     RaceRunOptions m_kOptions;
     int m_iSite = 0;
@@ -110,4 +121,5 @@ private:
     std::vector<RaceRunEntry> m_kClassification;
     CRaceRunReplay m_kReplay;
     std::unique_ptr<CRaceRunTimeTrial> m_pkTrial;
+    std::unique_ptr<CRaceRunNetwork> m_pkNetwork;
 };

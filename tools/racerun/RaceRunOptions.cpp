@@ -7,7 +7,7 @@
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
-    "               [--no-ai-tables]\n"
+    "               [--no-ai-tables] [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -27,14 +27,22 @@ const char* const RACERUN_USAGE =
     "                races, the standings after each race and the season-end screen; batch: the\n"
     "                batch run's list, faster laps kept as reference times; calibrate: the\n"
     "                reference times measured for every class, site, layout and level band\n"
-    "  --circuits N  circuits of a championship, 1-20, lower class first (default 3)\n"
+    "  --circuits N  circuits of a championship (lower class first) or of a LAN series, 1-20\n"
+    "                (default 3)\n"
     "  --gen FILE    another general-settings file (qualifying laps, experience gain)\n"
     "  --aiqualifs FILE  the file reference times are written to (default\n"
     "                data/scripts/AIqualifs.txt)\n"
     "  --player-level X  the level of kart 0's computer pilot in races, 0 to 1 (default: the\n"
     "                player's own, 0)\n"
     "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
-    "                (to compare the two)\n";
+    "                (to compare the two)\n"
+    "  LAN play on this machine (frames then follow the wall clock):\n"
+    "  --host PORT   hosts a series of --circuits circuits on the port (1024-65535)\n"
+    "  --players N   players of the game, this machine included (1-8, default 1): the host\n"
+    "                waits for them, a joiner for their ready flags\n"
+    "  --join [ADDRESS]  joins the host at ADDRESS (127.0.0.1:PORT), or without one the\n"
+    "                first host that a search on --search-port finds (default 33300); a\n"
+    "                joiner races --circuits circuits\n";
 
 namespace {
 
@@ -65,6 +73,19 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_bAITables = false;
             continue;
         }
+        if (kArg == "--join") {
+            kOptions.m_bJoin = true;
+            // The address is optional: without one the host is searched for.
+            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                const std::string kAddress = argv[++i];
+                if (kAddress.rfind("127.", 0) != 0) {
+                    kError = "--join takes a loopback address (127.x.x.x:PORT), not \"" + kAddress + "\"";
+                    return false;
+                }
+                kOptions.m_kJoinAddress = kAddress;
+            }
+            continue;
+        }
         if (kArg == "--help" || kArg == "-h") {
             kOptions.m_bHelp = true;
             continue;
@@ -81,6 +102,9 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             {"--karts", 1, 8, "a count from 1 to 8"},
             {"--seed", 0, 4294967295UL, "a number from 0 to 4294967295"},
             {"--circuits", 1, 20, "a count from 1 to 20"},
+            {"--host", 1024, 65535, "a port from 1024 to 65535"},
+            {"--search-port", 1024, 65535, "a port from 1024 to 65535"},
+            {"--players", 1, 8, "a count from 1 to 8"},
         };
         const Range* pkRange = nullptr;
         for (const Range& kRange : RANGES)
@@ -149,9 +173,19 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_iCircuits = static_cast<int>(ulValue);
         } else if (kArg == "--karts") {
             kOptions.m_iKarts = static_cast<int>(ulValue);
+        } else if (kArg == "--host") {
+            kOptions.m_iHostPort = static_cast<int>(ulValue);
+        } else if (kArg == "--search-port") {
+            kOptions.m_iSearchPort = static_cast<int>(ulValue);
+        } else if (kArg == "--players") {
+            kOptions.m_iPlayers = static_cast<int>(ulValue);
         } else {
             kOptions.m_uSeed = static_cast<unsigned>(ulValue);
         }
+    }
+    if (kOptions.m_iHostPort != 0 && kOptions.m_bJoin) {
+        kError = "--host and --join exclude each other";
+        return false;
     }
     return true;
 }

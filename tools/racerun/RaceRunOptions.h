@@ -1,7 +1,7 @@
 // The race runner's command line:
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
-//           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]
-//           [--no-ai-tables]
+//           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X] [--no-ai-tables]
+//           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
 #pragma once
 
 #include <string>
@@ -26,12 +26,22 @@ struct RaceRunOptions {
     // Another general-settings file, and the file reference times are written to.
     std::string m_kGeneralSettings;
     std::string m_kReferenceTimes;
+    // LAN play on loopback: host on a port, or join a typed address or the first host that
+    // a search on the port finds.
+    int m_iHostPort = 0;
+    bool m_bJoin = false;
+    std::string m_kJoinAddress;
+    int m_iSearchPort = 33300;
+    int m_iPlayers = 1;
+
+    bool IsNetworked() const { return m_iHostPort != 0 || m_bJoin; }
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown
 // argument, a missing value, or a value out of range (class 0-2, laps 1-99, karts 1-8,
-// seed 0-4294967295, circuits 1-20, a stem that is not a plain file name, a game of none of
-// the five names).
+// seed 0-4294967295, circuits 1-20, ports 1024-65535, players 1-8, a stem that is not a plain
+// file name, a game of none of the five names, a joined address off loopback, --host with
+// --join).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 
 extern const char* const RACERUN_USAGE;

@@ -5,6 +5,7 @@
 //
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
 //           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE]
+//           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
 //
 // Run it from the build folder that holds data/. Exit code 0 only when every kart finished
 // the race on its own; 1 when the race did not run or ended otherwise; 2 for a bad command
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
     CrtSrand(kOptions.m_uSeed);
     StringTable::GetInstance().Load("data/scripts/local.txt");
 
+    // LAN play prints as it goes, and its peers' outputs are read side by side.
+    if (kOptions.IsNetworked())
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CRaceRun kRun(kOptions);
     if (!kRun.Open(kError)) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
@@ -72,6 +76,15 @@ int main(int argc, char** argv)
         return 0;
     }
     const bool bRan = kRun.Run(kError);
+    // LAN play prints as it goes: who joined, the ready flags, each circuit's results.
+    if (kRun.IsNetworked()) {
+        kRun.Close();
+        if (!bRan) {
+            std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (bRan)
         kRun.Finish();
     PrintRaceRunHeader(stdout, kOptions, kRun);

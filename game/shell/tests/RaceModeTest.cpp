@@ -642,6 +642,8 @@ TEST_F(RaceModeTest, EachDialogAnswersItsButtonsAndHotKeys) {
         SetUp();
         network()->role = c.role;
         EnterRace();
+        // A networked race tells the session it loaded; what counts here is what the answer does.
+        session.ClearCalls();
         laps.state = ILapTable::RACE_RUNNING;
         race->ShowDialog(c.kind);
         Take();

@@ -140,6 +140,9 @@ FileCheck CheckFile(const fs::path& kFile)
     if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
         return CheckScene(kPath);
     if (kExtension == ".nif") {
+        // The season-end trophies are models among the menus' images.
+        if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
+            return CheckScene(kPath);
         // Images stored as scene files: light maps, mini-maps, the fog sky, the waterfall,
         // menu backgrounds.
         if (kName.find("_light.nif") != std::string::npos || kFolder.find("interface") != std::string::npos ||

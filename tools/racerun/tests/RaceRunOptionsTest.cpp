@@ -55,6 +55,39 @@ TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
     }
 }
 
+TEST(RaceRunOptions, LanPlayHostsOrJoinsByAddressOrBySearchOnLoopbackOnly)
+{
+    RaceRunOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--host", "40000", "--players", "3", "--circuits", "2"}, options, error)) << error;
+    EXPECT_TRUE(options.IsNetworked());
+    EXPECT_EQ(40000, options.m_iHostPort);
+    EXPECT_EQ(3, options.m_iPlayers);
+    EXPECT_EQ(2, options.m_iCircuits);
+
+    // --join takes an address only when one follows; otherwise it searches.
+    options = {};
+    ASSERT_TRUE(Parse({"--join", "--search-port", "40000"}, options, error)) << error;
+    EXPECT_TRUE(options.m_bJoin);
+    EXPECT_TRUE(options.m_kJoinAddress.empty());
+    EXPECT_EQ(40000, options.m_iSearchPort);
+    options = {};
+    ASSERT_TRUE(Parse({"--join", "127.0.0.1:40000", "--laps", "1"}, options, error)) << error;
+    EXPECT_EQ("127.0.0.1:40000", options.m_kJoinAddress);
+    EXPECT_EQ(1, options.m_iLaps);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--join", "192.168.1.2:40000"}, {"--join", "example.org"}, {"--host", "80"},
+        {"--host", "65536"},             {"--players", "9"},        {"--circuits", "0"},
+        {"--host", "40000", "--join"},
+    };
+    for (const auto& args : bad) {
+        RaceRunOptions refused;
+        EXPECT_FALSE(Parse(args, refused, error)) << args[0] << " " << args[1];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 TEST(RaceRunReport, TimesAreMinutesSecondsAndMilliseconds)
 {
     EXPECT_EQ("1:23.457", FormatRaceTime(83.4567f));

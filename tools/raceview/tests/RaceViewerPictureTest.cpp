@@ -204,7 +204,9 @@ TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndTheKartsDriveOff) {
     EXPECT_GT((kNow - kStart).Length(), 15.0f);
     EXPECT_GT(kViewer.GetScript().GetNodesTravelled(), 0);
     EXPECT_LT(kViewer.GetScript().DistanceToLine(kNow), 4.0f);
-    // The others race under the game's computer pilots.
+    // The others race under the game's computer pilots: every one has left its grid place
+    // (a held kart stays within 1 m; with the karts' hulls in their own axes the slowest
+    // starters are just under 5 m off after these 4 s).
     ASSERT_TRUE(kViewer.GetAI().HasLine());
     EXPECT_EQ(kViewer.GetAI().GetPilotCount(), CRaceViewer::KART_COUNT - 1);
     // Each has left its grid place by more than a kart's length; the last rows, held up
