@@ -14,6 +14,7 @@ class CAIDriver;
 class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
+class CGamePilotAnimator;
 class CMenuGame;
 class CPilotRaceContext;
 class CProgramRace;
@@ -46,7 +47,7 @@ public:
     // pilots, prebuilt karts, class thresholds, part costs.
     void LoadChampionshipData() override;
     void DeleteGameType() override;
-    void SaveProfile(const std::string&) override {}
+    void SaveProfile() override;
     // The pilot table and the game object.
     void FreeChampionshipData() override;
     // The current game object (a CGame: the menu game between races, the race game during
@@ -66,7 +67,8 @@ public:
     void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
     int GetSeriesKind() override;
-    bool GetGhostOption() override { return false; }
+    // The time trial's ghost option (false in other game types).
+    bool GetGhostOption() override;
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
 
@@ -107,6 +109,7 @@ private:
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
+    CGamePilotAnimator* m_pkPilots = nullptr;
     CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
     std::unique_ptr<CProgramRace> m_pkRace;

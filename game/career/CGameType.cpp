@@ -7,6 +7,7 @@
 #include "game/career/CBatchGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CMainMenuGameType.h"
+#include "game/career/CTimeTrialGameType.h"
 #include "game/career/CTrackInfo.h"
 #include "game/career/CurrentGame.h"
 #include "game/career/DataTokenReader.h"
@@ -389,6 +390,7 @@ void SetGameTypeFactory(GameTypeFactory kFactory)
 std::unique_ptr<CGameType> CreateGameType(int iGameTypeCode)
 {
     switch (iGameTypeCode) {
+    case GAME_TIME_TRIAL: return std::make_unique<CTimeTrialGameType>();
     case GAME_ARCADE_SINGLE: return std::make_unique<CArcadeGameType>(true);
     case GAME_ARCADE_CHAMPIONSHIP: return std::make_unique<CArcadeGameType>(false);
     case GAME_BATCH: return std::make_unique<CBatchGameType>();

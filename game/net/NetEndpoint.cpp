@@ -254,15 +254,18 @@ bool NetEndpoint::SendDatagram(NetMessage* pMessage, const std::string& kAddress
     if (usCount == 0)
         return false; // nothing to send, or longer than a datagram may be
 
-    // Destinations, host order. An empty address is a discovery broadcast: the limited
-    // broadcast address, and each interface's directed broadcast for networks that drop it.
+    // Destinations, host order. An empty address is a discovery broadcast to the search's
+    // broadcast address; the limited broadcast (the default) also goes to each interface's
+    // directed broadcast, for networks that drop it.
     std::vector<std::uint32_t> kTargets;
     std::uint16_t usPort = 0;
     if (kAddress.empty()) {
         usPort = m_pSession ? m_pSession->GetDiscoveryPort() : 0;
-        kTargets.push_back(ws2::INADDR_BROADCAST);
-        for (std::uint32_t uiDirected : GetDirectedBroadcasts())
-            kTargets.push_back(uiDirected);
+        kTargets.push_back(GetNetSearchBroadcast());
+        if (kTargets.back() == ws2::INADDR_BROADCAST) {
+            for (std::uint32_t uiDirected : GetDirectedBroadcasts())
+                kTargets.push_back(uiDirected);
+        }
     } else {
         std::string kHost;
         SplitNetAddress(kAddress, kHost, usPort);

@@ -107,7 +107,7 @@ CKartApplication::CKartApplication(const char* pcCaption, CDriverSet* pkDriverSe
 }
 
 CKartApplication::~CKartApplication() {
-    if (m_pkProgram && !m_bFailed) m_pkProgram->SaveProfile(m_kLastProfile);
+    if (m_pkProgram && !m_bFailed) m_pkProgram->SaveProfile();
     GetGlobalScriptManager()->GetLifecycle().OnShutdown();
     m_pkGameRoot.reset();
     if (m_bSettingsRegistered) {
@@ -206,6 +206,11 @@ bool CKartApplication::OnMouseMove(int iX, int iY) {
 bool CKartApplication::OnMessage(const MSG& kMessage) {
     if (kMessage.message == WM_ACTIVATEAPP)
         SetApplicationActive(kMessage.wParam == 1);
+    // The race scene's debug keys, when the setting turns them on; the input still sees the key.
+    if ((kMessage.message == WM_KEYDOWN || kMessage.message == WM_SYSKEYDOWN) && m_pkDriverSet) {
+        if (CRenderDriver* pkRender = m_pkDriverSet->GetRenderDriver())
+            pkRender->OnDebugKey(static_cast<int>(kMessage.wParam));
+    }
     if (IInputControl* pkInput = m_pkDriverSet ? m_pkDriverSet->GetInput() : nullptr)
         return pkInput->OnWindowMessage(kMessage.message, kMessage.wParam, kMessage.lParam);
     return false;

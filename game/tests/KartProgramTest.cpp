@@ -5,6 +5,7 @@
 // on SIGTERM having written its settings, and a second copy started meanwhile shows
 // string 901 and ends with 0, leaving the first running.
 #include "game/IdleSubsystems.h"
+#include "game/career/CPlayerProfile.h"
 #include "game/shell/CAppWindow.h"
 #include "game/KartProgram.h"
 #include "game/shell/CGameRoot.h"
@@ -154,7 +155,20 @@ TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
     EXPECT_EQ(0, code);
     app->Shutdown();
     EXPECT_FALSE(menu->IsRunning());
+    // The current profile is written under its user name when the program ends.
+    const std::string profileName = "Program Test " + std::to_string(getpid());
+    const fs::path profileFile = fs::path("Save") / (profileName + ".svg");
+    GetCurrentProfile().SetDefaults();
+    GetCurrentProfile().UserName = profileName;
+    GetCurrentProfile().KartNumber = 42;
     delete app;
+    ASSERT_TRUE(fs::exists(profileFile));
+    GetCurrentProfile().SetDefaults();
+    GetCurrentProfile().UserName.clear();
+    LoadProfile(profileName);
+    EXPECT_EQ(42, GetCurrentProfile().KartNumber);
+    fs::remove(profileFile);
+    GetCurrentProfile().SetDefaults();
     UnregisterClassA(kApplicationClassName, nullptr);
     KartSetDebugOutputSink(nullptr);
     EXPECT_EQ(0, GetFatalExitCode());

@@ -12,6 +12,7 @@
 #include "game/career/CArcadeGameType.h"
 #include "game/career/CGameType.h"
 #include "game/career/CurrentGame.h"
+#include "game/race/ReplayRecorder.h"
 #include "game/career/CNetRaceResults.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
@@ -61,16 +62,23 @@ LRESULT RunWindowProc(HWND hWnd, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 class CRaceRunProgram : public KartProgram {
 public:
     void PlayIntro() override {}
-    void SaveProfile(const std::string&) override {}
+    void SaveProfile() override {}
     void LoadChampionshipData() override {
         KartProgram::LoadChampionshipData();
         if (GetPilotCount() == 0) ReadPilotTable();
         if (PrebuiltKartCount() == 0) ReadPrebuiltKarts();
     }
     int GetSeriesKind() override { return GetCurrentGameType() ? KartProgram::GetSeriesKind() : SERIES_RACE; }
+    // The race mode made, for what racerun watches of the race.
+    std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override {
+        std::unique_ptr<CGameMode> pkMode = KartProgram::CreateRaceMode(pkFlow);
+        m_pkRaceMode = dynamic_cast<CRaceMode*>(pkMode.get());
+        return pkMode;
+    }
+    CRaceMode* m_pkRaceMode = nullptr;
     void StoreRaceResults(const CNetRaceResults* pkResults) override {
         KartProgram::StoreRaceResults(pkResults);
-        const CRaceGame* pkGame = GetRaceGame();
+        const CRaceGame* pkGame = GetCurrentRaceGame();
         if (!pkResults || !pkGame) return;
         m_kResults = *pkResults;
         m_bHasResults = true;
@@ -147,7 +155,7 @@ bool CRaceRun::Open(std::string& kError)
         return false;
     }
     m_bStarted = true;
-    if (!m_pkProgram->GetMenuGame()) {
+    if (!GetCurrentMenuGame()) {
         kError = "the game did not reach its menus";
         return false;
     }
@@ -207,6 +215,13 @@ bool CRaceRun::SetUpGame(std::string& kError)
     if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
     if (IsGameRun())
         return true;
+    if (IsTimeTrial()) {
+        m_pkTrial = std::make_unique<CRaceRunTimeTrial>(m_kOptions.m_iLaps);
+        if (!m_pkTrial->SetUp(m_iSite, m_bLong, m_iClass, kError))
+            return false;
+        StartSingleRace();
+        return true;
+    }
     // Computer pilots are drawn from the pilot table with the seed.
     if (GetPilotCount() < m_kOptions.m_iKarts - 1) {
         kError = "the pilot table \"data/championnat/pilots.txt\" holds too few pilots";
@@ -289,6 +304,12 @@ bool CRaceRun::Run(std::string& kError)
     if (!PlayUntilMenus(kError))
         return false;
     TakeClassification();
+    // A time trial is quit: what racerun checks of it is its own.
+    if (m_pkTrial) {
+        if (m_pkTrial->HasQuit()) return true;
+        kError = "the time trial ended before its laps were done (it could not load?)";
+        return false;
+    }
     if (m_kClassification.empty()) {
         kError = "the race ended without results (it could not load?)";
         return false;
@@ -302,7 +323,8 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
     const CGame* pkGame = GetCurrentGame();
     const CircuitInstance* pkCircuit = pkGame ? pkGame->GetCurrentCircuit() : nullptr;
     const int iLaps = pkCircuit ? std::clamp(pkCircuit->Laps, 1, 99) : m_kOptions.m_iLaps;
-    const int iLimit = static_cast<int>((START_SECONDS + LAP_SECONDS * static_cast<float>(iLaps)) / FRAME_TIME);
+    const int iLimit =
+        static_cast<int>((START_SECONDS + REPLAY_SECONDS + LAP_SECONDS * static_cast<float>(iLaps)) / FRAME_TIME);
     const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FRAME_TIME));
     Clock::time_point kLast = Clock::now();
     Clock::time_point kNext = kLast;
@@ -323,6 +345,7 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
             kError = "the window was closed";
             return false;
         }
+        WatchReplay();
         if (m_pkProgram->GetRaceGame())
             m_bRaceSeen = true;
         else if (m_bRaceSeen && m_pkProgram->GetMenuGame())
@@ -366,6 +389,44 @@ bool CRaceRun::RunGame(std::FILE* pkOut, std::string& kError)
         return bPlayed;
     });
     return kRuns.Run(kError);
+}
+
+void CRaceRun::WatchReplay()
+{
+    RaceRunWatch kWatch;
+    kWatch.pkRoot = m_pkApplication->GetGameRoot();
+    kWatch.pkRace = m_pkProgram->m_pkRaceMode;
+    kWatch.pkRecorder = kWatch.pkRace ? dynamic_cast<ReplayRecorder*>(kWatch.pkRace->GetReplay()) : nullptr;
+    kWatch.pkRender = m_pkApplication->GetDriverSet()->GetRenderDriver();
+    if (m_pkTrial) {
+        m_pkTrial->Observe(kWatch, m_pkProgram->GetPhysics());
+    } else if (IsGameRun()) {
+        // The game types' runs go on to their menus: each race's replay view is left at once.
+        if (kWatch.pkRace && kWatch.pkRace->IsReplayView() && m_pkProgram->GetRaceGame())
+            kWatch.pkRace->OnReplayCommand(IReplayCommands::MENUS);
+    } else {
+        m_kReplay.Observe(kWatch);
+    }
+}
+
+void CRaceRun::Finish()
+{
+    if (m_pkTrial)
+        m_pkTrial->Finish(m_iSite, m_bLong, m_iClass,
+                          m_kClassification.empty() ? 0.0f : m_kClassification.front().fBestLap);
+}
+
+void CRaceRun::PrintReplay(std::FILE* pkOut) const
+{
+    if (m_pkTrial)
+        m_pkTrial->Print(pkOut);
+    else
+        m_kReplay.Print(pkOut);
+}
+
+bool CRaceRun::CheckReplay(std::string& kWhy) const
+{
+    return m_pkTrial ? m_pkTrial->Check(kWhy) : m_kReplay.Check(kWhy);
 }
 
 void CRaceRun::TakeClassification()

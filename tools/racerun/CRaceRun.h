@@ -8,6 +8,8 @@
 
 #include "game/shell/CRecordingMenuServices.h"
 #include "tools/racerun/RaceRunOptions.h"
+#include "tools/racerun/RaceRunReplay.h"
+#include "tools/racerun/RaceRunTimeTrial.h"
 
 #include <cstdio>
 #include <memory>
@@ -38,6 +40,8 @@ public:
     // Simulated seconds after which a race that did not end is given up.
     static constexpr float START_SECONDS = 60.0f;
     static constexpr float LAP_SECONDS = 420.0f;
+    // The fade into the replay view and the replay's checks after the race.
+    static constexpr float REPLAY_SECONDS = 30.0f;
 
     explicit CRaceRun(const RaceRunOptions& kOptions);
     ~CRaceRun();
@@ -53,7 +57,7 @@ public:
     // The game types' runs of --game (championship, batch, calibrate), reported on the
     // output; false with the reason.
     bool RunGame(std::FILE* pkOut, std::string& kError);
-    bool IsGameRun() const { return m_kOptions.m_kGame != "single"; }
+    bool IsGameRun() const { return m_kOptions.m_kGame != "single" && !IsTimeTrial(); }
     // Runs of the game types whose race did not end in time and which the player quit.
     int GetRunsGivenUp() const { return m_iGivenUp; }
     void Close();
@@ -69,6 +73,13 @@ public:
     int GetSite() const { return m_iSite; }
     bool IsLongLayout() const { return m_bLong; }
     int GetKartClass() const { return m_iClass; }
+    // After Run: the time trial's best time read back.
+    void Finish();
+    // What racerun saw of the replay after the race (or of the time trial's ghost), and
+    // whether it was right.
+    void PrintReplay(std::FILE* pkOut) const;
+    bool CheckReplay(std::string& kWhy) const;
+    bool IsTimeTrial() const { return m_kOptions.m_kGame == "timetrial"; }
 
 private:
     bool CreateWindowAndRenderer(std::string& kError);
@@ -80,6 +91,8 @@ private:
     // Frames of the race asked for, until the menus are back after it.
     bool PlayUntilMenus(std::string& kError);
     void TakeClassification();
+    // After every frame: the replay's or the time trial's watch.
+    void WatchReplay();
 
     RaceRunOptions m_kOptions;
     int m_iSite = 0;
@@ -95,4 +108,6 @@ private:
     int m_iFrames = 0;
     int m_iGivenUp = 0;
     std::vector<RaceRunEntry> m_kClassification;
+    CRaceRunReplay m_kReplay;
+    std::unique_ptr<CRaceRunTimeTrial> m_pkTrial;
 };

@@ -19,7 +19,11 @@ const char* const RACERUN_USAGE =
     "  --seed S      seed of the computer pilots' draw and of the race (default 1)\n"
     "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
     "  --game G      single (default): the race above, set up and started through the arcade\n"
-    "                single race; championship: an arcade championship through qualifying and\n"
+    "                single race, then its replay from the start with the replay bar's\n"
+    "                commands; timetrial: kart 0 alone against the ghost of its best lap, the\n"
+    "                run quit from the pause dialog after the laps, its best lap in\n"
+    "                save/best.sav (exit code 0 when the ghost and the file were right);\n"
+    "                championship: an arcade championship through qualifying and\n"
     "                races, the standings after each race and the season-end screen; batch: the\n"
     "                batch run's list, faster laps kept as reference times; calibrate: the\n"
     "                reference times measured for every class, site, layout and level band\n"
@@ -95,8 +99,9 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         const char* pcValue = argv[++i];
         if (kArg == "--game") {
             const std::string kGame = pcValue;
-            if (kGame != "single" && kGame != "championship" && kGame != "batch" && kGame != "calibrate") {
-                kError = "--game takes single, championship, batch or calibrate, not \"" + kGame + "\"";
+            if (kGame != "single" && kGame != "timetrial" && kGame != "championship" && kGame != "batch" &&
+                kGame != "calibrate") {
+                kError = "--game takes single, timetrial, championship, batch or calibrate, not \"" + kGame + "\"";
                 return false;
             }
             kOptions.m_kGame = kGame;

@@ -1,5 +1,6 @@
 // The race runner's command line:
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
+//           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]
 //           [--no-ai-tables]
 #pragma once
 
@@ -14,8 +15,9 @@ struct RaceRunOptions {
     bool m_bDraw = false;
     bool m_bAITables = true;  // false: the pilots drive by the defaults, not the AI tables
     bool m_bHelp = false;
-    // The game played: "single" (one single race), or the game types' runs of
-    // RaceRunGames.h: "championship", "batch", "calibrate".
+    // The game played: "single" (one single race), "timetrial" (kart 0 alone against its
+    // ghost, the run quit after the laps), or the game types' runs of RaceRunGames.h:
+    // "championship", "batch", "calibrate".
     std::string m_kGame = "single";
     int m_iCircuits = 3;
     bool m_bLapsGiven = false;
@@ -29,7 +31,7 @@ struct RaceRunOptions {
 // Reads the arguments after the program name. False with the reason for an unknown
 // argument, a missing value, or a value out of range (class 0-2, laps 1-99, karts 1-8,
 // seed 0-4294967295, circuits 1-20, a stem that is not a plain file name, a game of none of
-// the four names).
+// the five names).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 
 extern const char* const RACERUN_USAGE;

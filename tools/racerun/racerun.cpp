@@ -1,6 +1,7 @@
-// racerun: plays one single race of the game without its menus and prints the
-// classification; or, with --game, the game types' runs (an arcade championship, the batch
-// run, the measurement of the reference times) with the screens they fill.
+// racerun: plays one single race of the game without its menus, prints the classification
+// and checks the race's replay; or, with --game, the time trial against its ghost, or the
+// game types' runs (an arcade championship, the batch run, the measurement of the reference
+// times) with the screens they fill.
 //
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
 //           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE]
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "racerun: %s\n%s", kError.c_str(), RACERUN_USAGE);
         return 2;
     }
+    // The time trial's player drives alone.
+    if (kOptions.m_kGame == "timetrial")
+        kOptions.m_iKarts = 1;
     if (kOptions.m_bHelp) {
         std::fputs(RACERUN_USAGE, stdout);
         return 0;
@@ -68,6 +72,8 @@ int main(int argc, char** argv)
         return 0;
     }
     const bool bRan = kRun.Run(kError);
+    if (bRan)
+        kRun.Finish();
     PrintRaceRunHeader(stdout, kOptions, kRun);
     PrintClassification(stdout, kRun.GetClassification());
     // How often each kart met the walls, in the order of the classification (to compare the
@@ -78,13 +84,19 @@ int main(int argc, char** argv)
             std::printf(" %d", pkAI->GetWallHits(k.iKartNumber));
         std::printf("\n");
     }
+    kRun.PrintReplay(stdout);
     kRun.Close();
     if (!bRan) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
         return 1;
     }
     std::string kWhy;
-    if (!kRun.CheckClassification(kWhy)) {
+    // A time trial is quit, so its kart has no finishing time of its own.
+    if (!kRun.IsTimeTrial() && !kRun.CheckClassification(kWhy)) {
+        std::fprintf(stderr, "racerun: %s\n", kWhy.c_str());
+        return 1;
+    }
+    if (!kRun.CheckReplay(kWhy)) {
         std::fprintf(stderr, "racerun: %s\n", kWhy.c_str());
         return 1;
     }

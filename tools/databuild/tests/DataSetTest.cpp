@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NiImageFile.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/animation/NiKeyframeManager.h"
 #include "engine/animation/NiKeyframeSequence.h"
@@ -639,11 +641,6 @@ TEST_F(DataSet, SecondRunChangesNothingAndOutputIsTheSame)
 
 namespace {
 
-uint32_t U32(const std::string& k, size_t i)
-{
-    return uint8_t(k[i]) | (uint8_t(k[i + 1]) << 8) | (uint8_t(k[i + 2]) << 16) | (uint32_t(uint8_t(k[i + 3])) << 24);
-}
-
 // A frame of a layout drawn on the GL back end, as the camera behind kart 0 sees it on the
 // grid: sky above, the road and the karts below.
 TEST_F(DataSet, GridFrameShowsSkyAboveAndTrackBelow)
@@ -674,15 +671,16 @@ TEST_F(DataSet, GridFrameShowsSkyAboveAndTrackBelow)
         kScene.Unload();
         kScene.GetRenderDevice()->ReleaseRenderer();
     }
-    std::ifstream kIn("Screenshots/Screen0000.bmp", std::ios::binary);
-    const std::string kFile((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    NiRef<NiRawImageData> spFrame = new NiRawImageData;
+    const bool bRead = NiLoadImageFile("Screenshots/Screen0000.bmp", spFrame);
     fs::current_path(kBuild);
     if (const char* pcKeep = std::getenv("DATASET_KEEP_FRAME"))
-        std::ofstream(pcKeep, std::ios::binary) << kFile;
+        fs::copy_file(kFolder / "Screenshots/Screen0000.bmp", pcKeep, fs::copy_options::overwrite_existing);
     fs::remove_all(kFolder);
-    ASSERT_GE(kFile.size(), 66u + 160u * 120u * 4u);
-    ASSERT_EQ(U32(kFile, 18), 160u);
-    auto Pixel = [&](int x, int yFromTop) { return U32(kFile, 66 + ((119 - yFromTop) * 160 + x) * 4) & 0xFFFFFF; };
+    ASSERT_TRUE(bRead);
+    ASSERT_EQ(spFrame->GetWidth(), 160u);
+    ASSERT_EQ(spFrame->GetHeight(), 120u);
+    auto Pixel = [&](int x, int yFromTop) { return spFrame->GetRgb(x, yFromTop); };
     auto Mean = [&](int y0, int y1, int iChannel) {
         double d = 0;
         int n = 0;

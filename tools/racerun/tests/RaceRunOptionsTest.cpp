@@ -32,6 +32,11 @@ TEST(RaceRunOptions, ReadsEveryOptionAndKeepsTheDefaultsOtherwise)
     EXPECT_EQ(4294967295u, options.m_uSeed);
     EXPECT_TRUE(options.m_bDraw);
     EXPECT_FALSE(options.m_bAITables);
+    EXPECT_EQ("single", options.m_kGame);
+    ASSERT_TRUE(Parse({"--game", "timetrial"}, options, error)) << error;
+    EXPECT_EQ("timetrial", options.m_kGame);
+    ASSERT_TRUE(Parse({"--game", "single"}, options, error)) << error;
+    EXPECT_EQ("single", options.m_kGame);
 }
 
 TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
@@ -40,6 +45,7 @@ TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
         {"--karts", "0"}, {"--karts", "9"}, {"--laps", "0"},      {"--laps", "100"},       {"--class", "3"},
         {"--class", "-1"}, {"--seed", "-1"}, {"--seed", "1e3"},   {"--track", "../x"},     {"--track", "a/b"},
         {"--track", ".."},  {"--laps"},       {"--fast"},          {"--seed", "4294967296"},
+        {"--game", "career"}, {"--game"},
     };
     for (const auto& args : bad) {
         RaceRunOptions options;
