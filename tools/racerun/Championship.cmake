@@ -14,8 +14,16 @@ endif()
 if(NOT out1 STREQUAL out2)
   message(FATAL_ERROR "the two championships with seed ${SEED} printed different reports")
 endif()
-foreach(expected "championship: ${CIRCUITS} circuits, qualifying 1 laps" "circuit ${CIRCUITS}/${CIRCUITS}:"
-                 "qualifying: 1 kart(s), 1 laps" "race: 8 karts, ${LAPS} laps" "standings:" "season end: ")
+set(expected_lines "championship: ${CIRCUITS} circuits, qualifying 1 laps" "qualifying: 1 kart(s), 1 laps"
+                   "race: 8 karts, ${LAPS} laps" "standings:" "season end: ")
+# A player who must race the first class again (the stay screen at its end) ends the run
+# there; otherwise every circuit is raced.
+string(FIND "${out1}" "season end: " first_end)
+string(FIND "${out1}" "season end: container_championship_stay_category" stay)
+if(first_end EQUAL -1 OR NOT stay EQUAL first_end)
+  list(APPEND expected_lines "circuit ${CIRCUITS}/${CIRCUITS}:")
+endif()
+foreach(expected IN LISTS expected_lines)
   string(FIND "${out1}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the report lacks \"${expected}\"")
