@@ -173,6 +173,8 @@ public:
     std::vector<WorkshopEntry> m_kWorkshopEntries;
     // The purchase page shown.
     int m_iPurchasePage = 0;
+    // Which purchase slots show an offer.
+    bool m_abSlotShown[8] = {};
     // The amateur row the details show (-1 none yet).
     int m_iShownAmateur = -1;
 

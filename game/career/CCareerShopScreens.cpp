@@ -292,8 +292,9 @@ void CCareerGameType::HandleShopRequest(int iRequest)
     case 7000:
     case 7001: ShowPartsPurchase(m_iPurchasePage, true, iRequest == 7000); break;
     case 7002: {
-        int iEntry = m_pkChoices ? PurchaseEntry(m_iPurchasePage, m_pkChoices->GetSelection()) : -1;
-        if (iEntry < 0)
+        int iChoice = m_pkChoices ? m_pkChoices->GetSelection() : -1;
+        int iEntry = PurchaseEntry(m_iPurchasePage, iChoice);
+        if (iEntry < 0 || !m_abSlotShown[iChoice])
             break;
         if (CanAfford(iEntry)) {
             BuyPart(iEntry);
@@ -502,6 +503,7 @@ void CCareerGameType::ShowPartsPurchase(int iPage, bool bRefresh, bool bFirstHal
             }
         }
         const std::string kChoice = Numbered("choix", h);
+        m_abSlotShown[h] = bShown;
         if (!bShown) {
             Place(kChoice, -100.0f, -100.0f, 0.0f);
             SetText(Numbered("description", h), "");
@@ -555,9 +557,11 @@ void CCareerGameType::ShowPartsPurchase(int iPage, bool bRefresh, bool bFirstHal
 void CCareerGameType::UpdateBuyButton()
 {
     const KartRecord* pkPlayer = GetPlayerRecord();
-    int iEntry = m_pkChoices ? PurchaseEntry(m_iPurchasePage, m_pkChoices->GetSelection()) : -1;
+    int iChoice = m_pkChoices ? m_pkChoices->GetSelection() : -1;
+    int iEntry = PurchaseEntry(m_iPurchasePage, iChoice);
     const CKartPart* pkPart = GetShopPart(iEntry);
-    if (!pkPart || !pkPlayer) {
+    // Only an offer the page shows can be bought.
+    if (!pkPart || !pkPlayer || !m_abSlotShown[iChoice]) {
         Activate(BUY_BUTTON, false);
         return;
     }

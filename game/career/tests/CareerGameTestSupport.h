@@ -68,11 +68,33 @@ protected:
                                  "A B C D\n210 0 0 0\n220 0 0 0\n230 0 0 0\n240 0 0 0\n250 0 0 0\n");
         WriteFile(SHOP_LAYOUT_PATH, ReadFile(std::string(KART_SOURCE_DIR) + "/data/scripts/shop.txt"));
         ResetCareerTables();
+        DeclareControls();
     }
     void TearDown() override
     {
         ResetCareerTables();
         GameTypeTest::TearDown();
+    }
+
+    // The kinds of the career screens' controls (the recording menus make a control of the
+    // kind first asked for otherwise).
+    void DeclareControls()
+    {
+        using R = CRecordingMenuServices;
+        for (const char* pcButton :
+             {"Installer", "Vendre", "Reparer", "piton_career_acheter", "carriere_pieces_montant_argent",
+              "carriere_magasin_montant_argent", "carriere_ajustement_montant_argent",
+              "carriere_course_amateur_montant_argent", "carriere_montant_argent"})
+            m_kMenus.AddControl(pcButton, R::KIND_BUTTON);
+        for (const char* pcList : {"carriere_course_amateur_champ_liste", "career_pieces_list", "piece_selectionnee_liste",
+                                   "renumerations_race_career_list", "mp_comandites_list"})
+            m_kMenus.AddControl(pcList, R::KIND_LIST);
+        m_kMenus.AddControl("mesh", R::KIND_MODEL_VIEW);
+        for (int h = 0; h < 8; ++h) {
+            m_kMenus.AddControl("choix" + std::to_string(h), R::KIND_BUTTON);
+            for (const char* pcText : {"description", "cout", "autre"})
+                m_kMenus.AddControl(pcText + std::to_string(h), R::KIND_TEXT);
+        }
     }
 
     static CCareerGameType& Career() { return *GetCareerGameType(); }
