@@ -7,7 +7,7 @@
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
-    "               [--no-ai-tables]\n"
+    "               [--no-ai-tables] [--career FILE]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -22,13 +22,16 @@ const char* const RACERUN_USAGE =
     "                single race; championship: an arcade championship through qualifying and\n"
     "                races, the standings after each race and the season-end screen; batch: the\n"
     "                batch run's list, faster laps kept as reference times; calibrate: the\n"
-    "                reference times measured for every class, site, layout and level band\n"
+    "                reference times measured for every class, site, layout and level band;\n"
+    "                career: a career season with an amateur event, fees, prizes, sponsors and\n"
+    "                the earnings statement after each race, up to the season end\n"
     "  --circuits N  circuits of a championship, 1-20, lower class first (default 3)\n"
     "  --gen FILE    another general-settings file (qualifying laps, experience gain)\n"
     "  --aiqualifs FILE  the file reference times are written to (default\n"
     "                data/scripts/AIqualifs.txt)\n"
     "  --player-level X  the level of kart 0's computer pilot in races, 0 to 1 (default: the\n"
     "                player's own, 0)\n"
+    "  --career FILE another career file (seasons, prizes, amateur laps)\n"
     "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
     "                (to compare the two)\n";
 
@@ -83,7 +86,7 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             if (kArg == kRange.pcName)
                 pkRange = &kRange;
         const bool bText = kArg == "--track" || kArg == "--game" || kArg == "--gen" || kArg == "--aiqualifs" ||
-                           kArg == "--player-level";
+                           kArg == "--player-level" || kArg == "--career";
         if (!pkRange && !bText) {
             kError = "unknown argument \"" + kArg + "\"";
             return false;
@@ -95,8 +98,9 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         const char* pcValue = argv[++i];
         if (kArg == "--game") {
             const std::string kGame = pcValue;
-            if (kGame != "single" && kGame != "championship" && kGame != "batch" && kGame != "calibrate") {
-                kError = "--game takes single, championship, batch or calibrate, not \"" + kGame + "\"";
+            if (kGame != "single" && kGame != "championship" && kGame != "batch" && kGame != "calibrate" &&
+                kGame != "career") {
+                kError = "--game takes single, championship, batch, calibrate or career, not \"" + kGame + "\"";
                 return false;
             }
             kOptions.m_kGame = kGame;
@@ -112,12 +116,13 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_fPlayerLevel = static_cast<float>(dLevel);
             continue;
         }
-        if (kArg == "--gen" || kArg == "--aiqualifs") {
+        if (kArg == "--gen" || kArg == "--aiqualifs" || kArg == "--career") {
             if (!*pcValue) {
                 kError = kArg + " needs a file";
                 return false;
             }
-            (kArg == "--gen" ? kOptions.m_kGeneralSettings : kOptions.m_kReferenceTimes) = pcValue;
+            (kArg == "--gen" ? kOptions.m_kGeneralSettings
+                             : kArg == "--career" ? kOptions.m_kCareerTables : kOptions.m_kReferenceTimes) = pcValue;
             continue;
         }
         if (!pkRange) {

@@ -24,12 +24,14 @@ struct RaceRunOptions {
     // Another general-settings file, and the file reference times are written to.
     std::string m_kGeneralSettings;
     std::string m_kReferenceTimes;
+    // Another career file.
+    std::string m_kCareerTables;
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown
 // argument, a missing value, or a value out of range (class 0-2, laps 1-99, karts 1-8,
 // seed 0-4294967295, circuits 1-20, a stem that is not a plain file name, a game of none of
-// the four names).
+// the five names).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 
 extern const char* const RACERUN_USAGE;
