@@ -65,6 +65,7 @@ public:
     void ProcessRaceResults() override;
     void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
+    void RaiseCircuitFactor() override;
     int GetSeriesKind() override;
     bool GetGhostOption() override { return false; }
     void FailInput() override;

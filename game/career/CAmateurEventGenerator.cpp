@@ -103,7 +103,12 @@ std::int16_t ToMoney(int iValue)
 
 CAmateurEventGenerator::CAmateurEventGenerator(const char* pcPath)
 {
-    ReadAmateurs(pcPath);
+    if (pcPath) {
+        ReadAmateurs(pcPath);
+        return;
+    }
+    for (int i = 0; i < AMATEUR_CLASS_COUNT * AMATEUR_DIFFICULTY_COUNT; ++i)
+        m_akRecords[i].Difficulty = i % AMATEUR_DIFFICULTY_COUNT;
 }
 
 bool CAmateurEventGenerator::ReadAmateurs(const char* pcPath)
@@ -112,9 +117,9 @@ bool CAmateurEventGenerator::ReadAmateurs(const char* pcPath)
         m_akRecords[i] = CAmateurEvent();
         m_akRecords[i].Difficulty = i % AMATEUR_DIFFICULTY_COUNT;
     }
-    std::FILE* pkFile = pcPath ? KartFopen(pcPath, "rt") : nullptr;
+    std::FILE* pkFile = KartFopen(pcPath, "rt");
     if (!pkFile) {
-        OutputDebugStringA((std::string("LOAD ERROR: ") + (pcPath ? pcPath : "") + ": cannot open\n").c_str());
+        OutputDebugStringA((std::string("LOAD ERROR: ") + pcPath + ": cannot open\n").c_str());
         return false;
     }
     DataTokenReader kReader(pkFile);

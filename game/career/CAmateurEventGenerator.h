@@ -35,7 +35,8 @@ struct CAmateurOffer {
 
 class CAmateurEventGenerator {
 public:
-    // Fills the built-in tables and reads the prizes and costs from the file.
+    // Fills the built-in tables and reads the prizes and costs from the file (none for a
+    // null path: every event free and without prizes).
     explicit CAmateurEventGenerator(const char* pcPath = AMATEURS_PATH);
 
     // Reads prizes and costs (kept to 0-32767); rows the file does not give stay free and

@@ -32,6 +32,7 @@ int NetworkRole() {
     return pkSet ? pkSet->GetNetworkRole() : 0;
 }
 
+constexpr int GAME_TYPE_CAREER = 2;
 constexpr int GAME_TYPE_MULTIPLAYER = 3;
 constexpr int GAME_TYPE_MAIN_MENU = 7;
 constexpr int SERIES_COUNTDOWN = 2;
@@ -375,6 +376,7 @@ void CGameFlow::OnKartLap(int iSlot, int iLap, float) {
     if (iSlot < 0 || iSlot >= CDriverLinker::MAX_KARTS) return;
     (void)iLap;
     if (IReplayLink* pkReplay = GetReplayLink()) pkReplay->MarkLapStart(iSlot);
+    if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_CAREER) m_pkServices->RaiseCircuitFactor();
 }
 
 bool CGameFlow::IsReplayAllowed() {

@@ -373,9 +373,7 @@ bool CRaceRunGames::RunCareer(std::string& kError)
         kError = "the career file " + m_kOptions.kCareerTables + " cannot be read whole";
         return false;
     }
-    if (!m_kOptions.kGeneralSettings.empty())
-        LoadGeneralSettings(m_kOptions.kGeneralSettings.c_str());
-    // Request 1 of the main menu's new career.
+    // Request 1 of the main menu's new career (the game type reads the general settings).
     pkMenu->NewGame(GAME_CAREER);
     CCareerGameType* pkCareer = GetCareerGameType();
     if (!pkCareer) {
@@ -383,6 +381,11 @@ bool CRaceRunGames::RunCareer(std::string& kError)
         return false;
     }
     CCareerGameType& kCareer = *pkCareer;
+    if (!m_kOptions.kGeneralSettings.empty())
+        LoadGeneralSettings(m_kOptions.kGeneralSettings.c_str());
+    // Request 1020: every run counts as won by the player.
+    if (m_kOptions.bAutoWin && !IsAutoWinOn())
+        kCareer.ToggleAutoWin();
     CGameDescription& kDescription = *GetCurrentGame()->GetDescription();
     if (m_kOptions.iLaps > 0)
         for (CircuitInstance& kCircuit : kDescription.Circuits)

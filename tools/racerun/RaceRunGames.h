@@ -31,6 +31,8 @@ struct GameRunOptions {
     std::string kReferenceTimes;
     // Another career file (seasons, prizes, amateur laps); empty: the game's.
     std::string kCareerTables;
+    // Career: the auto-win switch on (every run counts as won by the player).
+    bool bAutoWin = false;
 };
 
 class CRaceRunGames {

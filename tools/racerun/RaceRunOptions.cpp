@@ -7,7 +7,7 @@
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
-    "               [--no-ai-tables] [--career FILE]\n"
+    "               [--no-ai-tables] [--career FILE] [--auto-win]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -32,6 +32,8 @@ const char* const RACERUN_USAGE =
     "  --player-level X  the level of kart 0's computer pilot in races, 0 to 1 (default: the\n"
     "                player's own, 0)\n"
     "  --career FILE another career file (seasons, prizes, amateur laps)\n"
+    "  --auto-win    career: the auto-win switch of the career screens is on (every run\n"
+    "                counts as won by the player)\n"
     "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
     "                (to compare the two)\n";
 
@@ -58,6 +60,10 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         const std::string kArg = argv[i];
         if (kArg == "--draw") {
             kOptions.m_bDraw = true;
+            continue;
+        }
+        if (kArg == "--auto-win") {
+            kOptions.m_bAutoWin = true;
             continue;
         }
         if (kArg == "--no-ai-tables") {

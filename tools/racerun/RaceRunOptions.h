@@ -24,8 +24,9 @@ struct RaceRunOptions {
     // Another general-settings file, and the file reference times are written to.
     std::string m_kGeneralSettings;
     std::string m_kReferenceTimes;
-    // Another career file.
+    // Another career file, and the career's auto-win switch.
     std::string m_kCareerTables;
+    bool m_bAutoWin = false;
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown

@@ -449,3 +449,28 @@ TEST_F(CareerGameTest, SmallRequestsOfTheCareerScreens)
     EXPECT_EQ(GetCashRegisterCount(), iSounds + 1);
     EXPECT_EQ(Career().GetNotQualifiedAlertCode(), 1002);
 }
+
+TEST_F(CareerGameTest, CommittedCareerFilesReadWhole)
+{
+    const std::string kData = std::string(KART_SOURCE_DIR) + "/data/";
+    ASSERT_TRUE(ReadCareerTables((kData + "championnat/carriere.txt").c_str()));
+    const CareerTables& kTables = GetCareerTables();
+    // Three seasons over the twenty layouts, each race on a site raced in its class.
+    int iRaces = 0;
+    for (int c = 0; c < 3; ++c)
+        for (const CareerRaceRow& kRow : kTables.Races[c]) {
+            if (kRow.EndOfSeason)
+                continue;
+            ++iRaces;
+            EXPECT_TRUE(GetTrackInfo(kRow.Track)->InCategory[c]) << c << " " << kRow.Track;
+        }
+    EXPECT_EQ(iRaces, 20);
+    CSponsorTable kSponsors;
+    EXPECT_TRUE(kSponsors.ReadSponsors((kData + "championnat/sponsors.txt").c_str()));
+    EXPECT_EQ(kSponsors.GetSponsorCount(0), 3);
+    EXPECT_EQ(kSponsors.GetSponsorCount(1), 4);
+    EXPECT_EQ(kSponsors.GetSponsorCount(2), 5);
+    CAmateurEventGenerator kAmateurs(nullptr);
+    EXPECT_TRUE(kAmateurs.ReadAmateurs((kData + "championnat/amateurs.txt").c_str()));
+    EXPECT_TRUE(ReadShopLayout((kData + "scripts/shop.txt").c_str()));
+}
