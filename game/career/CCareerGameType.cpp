@@ -115,6 +115,30 @@ void CCareerGameType::BuildCircuitRows(bool bAddCircuits)
         pkDescription->CurrentCircuit = 0;
 }
 
+void CCareerGameType::RebuildCircuitRows()
+{
+    m_kCircuitRows.clear();
+    CGame* pkGame = GetGame();
+    if (!pkGame || !pkGame->GetDescription())
+        return;
+    const std::vector<CircuitInstance>& kCircuits = pkGame->GetDescription()->Circuits;
+    int aiNext[3] = {0, 0, 0};
+    auto kMatches = [](const CircuitInstance& kCircuit, const CareerRaceRow* pkRow) {
+        return pkRow && pkRow->EndOfSeason == 0 && pkRow->Track == kCircuit.TrackIndex &&
+               (pkRow->ShortLayout == 0) == (kCircuit.LongTrack != 0);
+    };
+    for (std::size_t i = 0; i < kCircuits.size(); ++i) {
+        int iRow = -1;
+        int c = kCircuits[i].KartCategory;
+        const CareerRaceRow* pkRow = c >= 0 && c < 3 ? GetCareerRaceRow(c, aiNext[c]) : nullptr;
+        // An amateur circuit on the same layout as the race after it stands in front of it.
+        bool bNextToo = i + 1 < kCircuits.size() && kCircuits[i + 1].KartCategory == c && kMatches(kCircuits[i + 1], pkRow);
+        if (kMatches(kCircuits[i], pkRow) && !bNextToo)
+            iRow = aiNext[c]++;
+        m_kCircuitRows.push_back(static_cast<std::int16_t>(iRow));
+    }
+}
+
 // ---- circuits and money -------------------------------------------------------------------
 
 KartRecord* CCareerGameType::GetPlayerRecord()

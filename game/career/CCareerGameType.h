@@ -93,6 +93,10 @@ public:
     void ShowPreviousMenu() override;
 
     // --- Circuits and money.
+    // After a saved game filled the description: each circuit takes the next race row of
+    // its class whose track and layout it has; a circuit that matches none is an amateur
+    // one (-1).
+    void RebuildCircuitRows();
     void EraseCurrentCircuit();
     // The selected amateur event as a circuit in front of the current one.
     void InsertAmateurCircuit();

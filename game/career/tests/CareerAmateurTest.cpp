@@ -153,3 +153,26 @@ TEST_F(CareerGameTest, LeavingAnAmateurEventDropsOnlyItsCircuit)
     Career().LeaveAmateurEvent();
     EXPECT_EQ(Description().CircuitCount(), 5);
 }
+
+TEST_F(CareerGameTest, CircuitRowsOfALoadedCareerKnowTheAmateurCircuit)
+{
+    NewCareer();
+    Career().FillAmateurEventList();
+    Player().Cash = 1000;
+    ASSERT_TRUE(Career().JoinAmateurEvent());
+    const std::vector<std::int16_t> kRows = Career().m_kCircuitRows;
+    ASSERT_EQ(kRows.size(), 6u);
+    EXPECT_EQ(kRows[0], -1);
+    // A career made for loading, then the saved circuits: the same rows.
+    std::vector<CircuitInstance> kSaved = Description().Circuits;
+    ReplaceCurrentGameType(GAME_NONE);
+    SetGameTypeFactory([](int) { return std::make_unique<CCareerGameType>(false); });
+    ReplaceCurrentGameType(GAME_CAREER);
+    SetGameTypeFactory(nullptr);
+    Description().Circuits = kSaved;
+    Career().RebuildCircuitRows();
+    EXPECT_EQ(Career().m_kCircuitRows, kRows);
+    Description().CurrentCircuit = 1;
+    ASSERT_NE(Career().GetCurrentRaceRow(), nullptr);
+    EXPECT_EQ(Career().GetCurrentRaceRow()->Track, 0);
+}
