@@ -115,6 +115,7 @@ void CScreenManager::FadePass()
     DrawBackground();
     if (m_pkCamera)
         m_pkCamera->DrawScene();
+    DrawQueuedBlits();
     Render();
     if (m_pkCamera)
         m_pkCamera->PresentFrame();
@@ -193,8 +194,23 @@ void CScreenManager::DrawBackground()
     m_pkRenderer->FinishScene();
 }
 
+void CScreenManager::QueueBlit(NiImage* pkImage, int iX, int iY)
+{
+    if (pkImage && m_kBlits.size() < MAX_QUEUED_BLITS)
+        m_kBlits.push_back({pkImage, iX, iY});
+}
+
+void CScreenManager::DrawQueuedBlits()
+{
+    if (!m_pkRenderer)
+        return;
+    for (const QueuedBlit& k : m_kBlits)
+        m_pkRenderer->BlitImage(k.m_spImage, nullptr, k.m_iX, k.m_iY, true);
+}
+
 void CScreenManager::UpdateRoot()
 {
+    m_kBlits.clear();
     if (m_pkRoot)
         m_pkRoot->UpdateFrame();
 }
@@ -239,6 +255,7 @@ void CScreenManager::Release()
         m_pkRoot->Hide();
     m_pkRoot = nullptr;
     m_bHover = false;
+    m_kBlits.clear();
     m_pkRenderer = nullptr;
     m_pkCamera = nullptr;
     m_pkSceneRoot = nullptr;

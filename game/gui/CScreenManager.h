@@ -5,6 +5,10 @@
 // the hover and click sounds. Screen units: x 0..1 left to right, y 0..1 bottom to top.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/NiImage.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRef.h"
 #include "engine/render/NiCamera.h"
@@ -72,6 +76,16 @@ public:
     void ClearTextInput() { m_bTextInput = false; }
     bool IsTextInput() const { return m_bTextInput; }
 
+    // --- Images copied into the back buffer (bitmap texts), over the screen polygons:
+    // controls queue them while the root is updated (each UpdateRoot starts a new frame's
+    // queue, which holds at most MAX_QUEUED_BLITS); the frame's owner draws them after the
+    // camera's scene, colour-keyed on black. The fade passes draw them too.
+    static constexpr size_t MAX_QUEUED_BLITS = 4096;
+    void QueueBlit(NiImage* pkImage, int iX, int iY);
+    void DrawQueuedBlits();
+    size_t GetQueuedBlitCount() const { return m_kBlits.size(); }
+
+    // Starts the frame's blit queue, then updates the root.
     virtual void UpdateRoot();
     // The fade polygon over everything, then the queued drawing is finished.
     virtual void Render();
@@ -107,6 +121,12 @@ private:
     bool m_bHover = false;
     NiRef<NiScreenPolygon> m_spFadePolygon;
     float m_fFadeLevel = 0.0f;
+    struct QueuedBlit {
+        NiRef<NiImage> m_spImage;
+        int m_iX = 0;
+        int m_iY = 0;
+    };
+    std::vector<QueuedBlit> m_kBlits;
 };
 
 // The instance, built on the first call and kept to the end of the process (controls

@@ -2,13 +2,19 @@
 #include "game/gui/GuiRegistration.h"
 
 #include "game/gui/ActionAnimableImage.h"
+#include "game/gui/ActionRotate3DObject.h"
+#include "game/gui/ActionStateSwitch.h"
 #include "game/gui/ActionWarp.h"
+#include "game/gui/BMPFont.h"
 #include "game/gui/BitmapFontCache.h"
 #include "game/gui/Button.h"
 #include "game/gui/CGuiSharedProperties.h"
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
+#include "game/gui/List.h"
+#include "game/gui/ProgressBar.h"
+#include "game/gui/TextBox.h"
 #include "game/scene/CTextureCache.h"
 #include "game/shell/ActionList.h"
 #include "game/shell/GlobalScriptManager.h"
@@ -29,10 +35,18 @@ struct GuiClass {
 // In the order of the menu scripts' class list.
 constexpr GuiClass GUI_CLASSES[] = {
     {"ActionList", &Create<ActionList>},
+    {"ActionActivator", &Create<ActionActivator>},
+    {"ActionRotate3DObject", &Create<ActionRotate3DObject>},
+    {"ActionStateSwitch", &Create<ActionStateSwitch>},
     {"ActionAnimableImage", &Create<ActionAnimableImage>},
     {"ActionWarp", &Create<ActionWarp>},
     {"Container", &Create<Container>},
     {"Button", &Create<Button>},
+    {"TextBox", &Create<TextBox>},
+    {"BMPFont", &Create<BMPFont>},
+    {"BMPBlitFont", &Create<BMPBlitFont>},
+    {"List", &Create<List>},
+    {"ProgressBar", &Create<ProgressBar>},
     {"FastFont", &Create<FastFont>},
 };
 

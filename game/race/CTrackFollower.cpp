@@ -443,7 +443,11 @@ void CTrackFollower::AdvanceHidden(float e)
     r.m_afHiddenTime[iKart] += e;
     m_fHiddenPenaltyTimer += e;
     if (m_fHiddenPenaltyTimer > HIDDEN_PENALTY_SECONDS && !r.m_abRecovery[iKart]) {
-        if (r.m_iGameType != GAME_MAIN_MENU && r.Rand() % 100 < 1) {
+        // The draw stands for incidents out of the player's sight; a race the pilots drive
+        // for the player (the tools' unattended races) has none.
+        CAIDriver* pkAI = CAIDriver::GetCurrent();
+        const bool bDraws = r.m_iGameType != GAME_MAIN_MENU && !(pkAI && pkAI->IsPlayerAutopilot());
+        if (bDraws && r.Rand() % 100 < 1) {
             std::uint8_t& ucPenalties = m_pkContestant->m_ucPenaltyCount;
             ucPenalties = static_cast<std::uint8_t>(std::min(ucPenalties + 1, 255));
             if (m_pkLinker) {

@@ -6,7 +6,8 @@
 //   databuild <build folder> shared             files shared by all tracks, the small test
 //                                               track with its environment and the fly-by paths
 //   databuild <build folder> karts              kart models, skins, numbers, shadows, menu models
-//   databuild <build folder> animation          the pilot keyframe files
+//   databuild <build folder> animation          the pilot keyframe files and the menu
+//                                               pilot's ("data/kart/ph_100cc_menu1.kf")
 //   databuild <build folder> effects <folder>   a texture for every texture name of the
 //                                               particle files under <folder>
 //   databuild <build folder> aitables <folder>  the computer pilots' tables of every layout
@@ -35,6 +36,7 @@
 #include "game/sampledata/SampleEffectTextures.h"
 #include "game/sampledata/SampleGuiBuilder.h"
 #include "game/sampledata/SampleKartBuilder.h"
+#include "game/sampledata/SampleMenuPilotBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
 #include "game/sampledata/SamplePartModelBuilder.h"
 #include "game/sampledata/SampleTrophyBuilder.h"
@@ -97,7 +99,9 @@ int main(int argc, char** argv)
         bOk = WriteSampleKarts((kData / "kart").string(), kError);
     } else if (kMode == "animation" && argc == 3) {
         std::filesystem::create_directories(kData / "Animation", kCode);
-        bOk = WritePilotAnimations((kData / "Animation").string(), kError);
+        std::filesystem::create_directories(kData / "kart", kCode);
+        bOk = WritePilotAnimations((kData / "Animation").string(), kError) &&
+              WriteMenuPilotAnimation((kData / "kart").string(), kError);
     } else if (kMode == "effects" && argc == 4) {
         bOk = WriteParticleTextures(argv[3], argv[1], kError);
     } else if (kMode == "aitables" && argc == 4) {

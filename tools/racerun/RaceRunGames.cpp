@@ -25,6 +25,9 @@ constexpr float BAND_LEVELS[AI_BAND_COUNT] = {0.125f, 0.375f, 0.625f, 1.0f};
 // A championship's class order: 100cc, then 250cc, then 125cc.
 constexpr int CHAMPIONSHIP_CLASSES[3] = {0, 2, 1};
 constexpr int MAX_RETRY_ROUNDS = 4;
+// Levels of each band every slot is measured at: one pilot's lap varies with its mistakes,
+// the fastest of a few levels within the band is its reference.
+constexpr int LEVELS_PER_BAND = 3;
 
 std::string CircuitText(const CircuitInstance& kCircuit)
 {
@@ -97,7 +100,7 @@ std::vector<BatchRun> CRaceRunGames::CalibrationList(int iLaps)
     return kList;
 }
 
-std::vector<BatchRun> CRaceRunGames::RetryList(int iLaps, int iRound)
+std::vector<BatchRun> CRaceRunGames::RetryList(int iLaps, int iRound, bool bEverySlot)
 {
     std::vector<BatchRun> kList;
     for (BatchRun kRun : CalibrationList(iLaps)) {
@@ -105,10 +108,12 @@ std::vector<BatchRun> CRaceRunGames::RetryList(int iLaps, int iRound)
             break;
         int iBand = GetAIQualifBand(kRun.fLevel);
         const CTrackInfo* pkTrack = GetTrackInfo(kRun.iSite);
-        if (pkTrack->AIRefTime[kRun.iCategory][kRun.iLong][iBand] < AI_REF_TIME_DEFAULT)
+        if (!bEverySlot && pkTrack->AIRefTime[kRun.iCategory][kRun.iLong][iBand] < AI_REF_TIME_DEFAULT)
             continue;
-        // Another level of the same band: lower first, then higher.
-        float fShift = 0.04f * static_cast<float>((iRound + 1) / 2) * (iRound % 2 ? -1.0f : 1.0f);
+        // Another level of the same band: lower first, then higher (twice as far apart for
+        // the levels every slot is measured at).
+        const float fStep = bEverySlot ? 0.08f : 0.04f;
+        float fShift = fStep * static_cast<float>((iRound + 1) / 2) * (iRound % 2 ? -1.0f : 1.0f);
         float fLow = 0.25f * static_cast<float>(iBand);
         kRun.fLevel = std::clamp(kRun.fLevel + fShift, fLow + 0.01f, fLow + 0.24f);
         kList.push_back(kRun);
@@ -238,12 +243,18 @@ bool CRaceRunGames::RunBatch(bool bCalibrate, std::string& kError)
 {
     if (!bCalibrate)
         return RunBatchPass(false, nullptr, kError);
-    // Measured from nothing: every slot starts at its default. A slot a pass leaves without
-    // a time (its kart did not finish a lap) is run again at other levels of its band.
+    // Measured from nothing: every slot starts at its default and is run at a few levels of
+    // its band, keeping the fastest lap. A slot still without a time (its kart did not
+    // finish a lap) is run again at other levels of its band.
     ResetAIQualifs();
     const int iLaps = m_kOptions.iLaps > 0 ? m_kOptions.iLaps : 2;
-    std::vector<BatchRun> kList = CalibrationList(iLaps);
-    for (int iRound = 0; kList.size() > 1 && iRound <= MAX_RETRY_ROUNDS; ++iRound) {
+    for (int iLevel = 0; iLevel < LEVELS_PER_BAND; ++iLevel) {
+        const std::vector<BatchRun> kPass = iLevel == 0 ? CalibrationList(iLaps) : RetryList(iLaps, iLevel, true);
+        if (!RunBatchPass(true, &kPass, kError))
+            return false;
+    }
+    std::vector<BatchRun> kList = RetryList(iLaps, 1);
+    for (int iRound = 1; kList.size() > 1 && iRound <= MAX_RETRY_ROUNDS; ++iRound) {
         if (!RunBatchPass(true, &kList, kError))
             return false;
         kList = RetryList(iLaps, iRound + 1);

@@ -5,7 +5,8 @@
 //                 the tables and the standings after each race, the season-end screen;
 //   batch         the batch run's list, faster laps kept as reference times;
 //   calibrate     the batch run over every class, site, layout and level band, from default
-//                 reference times: the measured times of "data/scripts/AIqualifs.txt";
+//                 reference times, at three levels of each band (a slot keeps its fastest
+//                 lap): the measured times of "data/scripts/AIqualifs.txt";
 //   career        a career season: an amateur event after the first race, each championship
 //                 race with its entry fee, prizes, market value and sponsors, the earnings
 //                 statement after each race, and the season end.
@@ -54,9 +55,9 @@ public:
     // The runs that measure every reference time: each class's sites, both layouts, the
     // four level bands (at the middle of each band, the top one at full level).
     static std::vector<BatchRun> CalibrationList(int iLaps);
-    // The runs again for the slots a pass left without a time, at another level of each
-    // band (round 1, 2, ...).
-    static std::vector<BatchRun> RetryList(int iLaps, int iRound);
+    // The runs again at another level of each band (round 1, 2, ...): for every slot, or
+    // only for the slots a pass left without a time.
+    static std::vector<BatchRun> RetryList(int iLaps, int iRound, bool bEverySlot = false);
 
     // The season-end screen named at the end of a championship (empty before).
     const std::string& GetSeasonEnd() const { return m_kSeasonEnd; }

@@ -1,6 +1,6 @@
-// Shared by the GUI's fuzz targets: a recording renderer and camera handed to the screen
-// manager, images made without a device, a clock that moves on by itself (blocking fades
-// end after a few passes) and a file for the input.
+// Shared by the GUI's fuzz targets: a recording renderer, a camera and its 3-D scene root
+// handed to the screen manager, images made without a device, a clock that moves on by
+// itself (blocking fades end after a few passes) and a file for the input.
 #pragma once
 
 #include <unistd.h>
@@ -30,6 +30,8 @@ inline double SteppingClock()
 struct Setup {
     NiRef<NiRecordingRender> m_spRender;
     NiRef<NiCamera> m_spCamera;
+    // The menu's 3-D scene: model views put their models under it; the camera draws it.
+    NiRef<NiNode> m_spSceneRoot;
     Setup()
     {
         NiRegisterAllEngineClasses();
@@ -41,7 +43,9 @@ struct Setup {
         m_spRender->m_uiScreenHeight = 600;
         m_spCamera = new NiCamera;
         m_spCamera->SetRenderer(m_spRender);
-        GetScreenManager()->SetRenderTargets(m_spRender, m_spCamera, nullptr);
+        m_spSceneRoot = new NiNode;
+        m_spCamera->SetScene(m_spSceneRoot);
+        GetScreenManager()->SetRenderTargets(m_spRender, m_spCamera, m_spSceneRoot);
     }
 };
 

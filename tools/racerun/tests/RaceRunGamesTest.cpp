@@ -66,6 +66,19 @@ TEST(RaceRunGames, CalibrationMeasuresEveryClassSiteLayoutAndBand)
         kSlots.insert({kRun.iCategory, kRun.iSite, kRun.iLong, GetAIQualifBand(kRun.fLevel)});
     }
     EXPECT_EQ(kSlots.size(), 136u);
+    // The further levels of the calibration measure the same slots at another level of
+    // each band; the retry after them runs only the slots still without a time.
+    for (int iRound = 1; iRound <= 2; ++iRound) {
+        const std::vector<BatchRun> kAgain = CRaceRunGames::RetryList(2, iRound, true);
+        ASSERT_EQ(kAgain.size(), kList.size());
+        for (std::size_t i = 0; i + 1 < kList.size(); ++i) {
+            EXPECT_EQ(GetAIQualifBand(kAgain[i].fLevel), GetAIQualifBand(kList[i].fLevel)) << i;
+            EXPECT_NE(kAgain[i].fLevel, kList[i].fLevel) << i;
+            EXPECT_EQ(kAgain[i].iSite, kList[i].iSite);
+        }
+    }
+    GetTrackInfo(kList[0].iSite)->AIRefTime[kList[0].iCategory][kList[0].iLong][0] = 60.0f;
+    EXPECT_EQ(CRaceRunGames::RetryList(2, 1).size(), 136u);
 }
 
 } // namespace
