@@ -283,6 +283,11 @@ int KartProgram::GetGameType() {
     return pkGame && pkGame->GetDescription() ? pkGame->GetDescription()->GameType : GAME_NONE;
 }
 
+void KartProgram::RaiseCircuitFactor() {
+    CGame* pkGame = GetCurrentGame();
+    if (CircuitInstance* pkCircuit = pkGame ? pkGame->GetCurrentCircuit() : nullptr) pkCircuit->RaiseFactor();
+}
+
 int KartProgram::GetSeriesKind() {
     CGameType* pkType = GetCurrentGameType();
     return pkType ? pkType->GetSeriesKind() : RUN_PRACTICE;

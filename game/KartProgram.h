@@ -66,6 +66,7 @@ public:
     void ProcessRaceResults() override;
     void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
+    void RaiseCircuitFactor() override;
     int GetSeriesKind() override;
     // The time trial's ghost option (false in other game types).
     bool GetGhostOption() override;

@@ -4,6 +4,7 @@
 
 #include "game/career/CAIContestantPool.h"
 #include "game/career/CArcadeGameType.h"
+#include "game/career/CCareerGameType.h"
 #include "game/career/CBatchGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CMainMenuGameType.h"
@@ -393,6 +394,7 @@ std::unique_ptr<CGameType> CreateGameType(int iGameTypeCode)
     switch (iGameTypeCode) {
     case GAME_TIME_TRIAL: return std::make_unique<CTimeTrialGameType>();
     case GAME_ARCADE_SINGLE: return std::make_unique<CArcadeGameType>(true);
+    case GAME_CAREER: return std::make_unique<CCareerGameType>(true);
     case GAME_ARCADE_CHAMPIONSHIP: return std::make_unique<CArcadeGameType>(false);
     case GAME_BATCH: return std::make_unique<CBatchGameType>();
     case GAME_MAIN_MENU: return std::make_unique<CMainMenuGameType>();

@@ -33,6 +33,7 @@ int NetworkRole() {
     return pkSet ? pkSet->GetNetworkRole() : 0;
 }
 
+constexpr int GAME_TYPE_CAREER = 2;
 constexpr int GAME_TYPE_MULTIPLAYER = 3;
 constexpr int GAME_TYPE_MAIN_MENU = 7;
 constexpr int SERIES_COUNTDOWN = 2;
@@ -382,6 +383,8 @@ void CGameFlow::OnKartLap(int iSlot, int iLap, float fTime) {
     if (iSlot < 0 || iSlot >= CDriverLinker::MAX_KARTS) return;
     IReplayLink* pkReplay = GetReplayLink();
     if (pkReplay) pkReplay->MarkLapStart(iSlot);
+    // A career's laps raise the current circuit's factor.
+    if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_CAREER) m_pkServices->RaiseCircuitFactor();
     // The ghost run: the local kart's best lap so far (lap n is the replay's lap range
     // n - 1) is the ghost's range, and the ghost shows once the first lap is done.
     CRenderDriver* pkRender = Render();

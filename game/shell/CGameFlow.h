@@ -74,6 +74,8 @@ public:
     virtual void FailInput() = 0;
     // The menus' kart models (null when the program has none).
     virtual std::unique_ptr<IKartPreview> CreateKartPreview() = 0;
+    // A kart finished a lap of a career race: the current circuit's lap factor rises.
+    virtual void RaiseCircuitFactor() {}
 };
 
 class CMenuMode : public CGameMode {

@@ -18,6 +18,8 @@
 //                                               ("fonts/" lies beside "data/")
 //   databuild <build folder> menus              the trophies of the season-end screens
 //                                               under "data/menus"
+//   databuild <build folder> parts              the models of the shop's kart parts, new
+//                                               and worn, and the placeholder model
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -36,6 +38,7 @@
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleMenuPilotBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
+#include "game/sampledata/SamplePartModelBuilder.h"
 #include "game/sampledata/SampleTrophyBuilder.h"
 
 namespace {
@@ -44,7 +47,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | aitables <text data folder> | gui | menus\n");
+                 "effects <particle folder> | aitables <text data folder> | gui | menus | parts\n");
     return 2;
 }
 
@@ -113,6 +116,9 @@ int main(int argc, char** argv)
     } else if (kMode == "menus" && argc == 3) {
         std::filesystem::create_directories(kData / "menus", kCode);
         bOk = WriteSampleTrophies((kData / "menus").string(), kError);
+    } else if (kMode == "parts" && argc == 3) {
+        std::filesystem::create_directories(kData / "menus", kCode);
+        bOk = WriteSamplePartModels((kData / "menus").string(), kError);
     } else {
         return Usage();
     }

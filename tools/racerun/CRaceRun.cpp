@@ -391,6 +391,8 @@ bool CRaceRun::RunGame(std::FILE* pkOut, std::string& kError)
     kGame.iLaps = m_kOptions.m_bLapsGiven ? m_kOptions.m_iLaps : 0;
     kGame.kGeneralSettings = m_kOptions.m_kGeneralSettings;
     kGame.kReferenceTimes = m_kOptions.m_kReferenceTimes;
+    kGame.kCareerTables = m_kOptions.m_kCareerTables;
+    kGame.bAutoWin = m_kOptions.m_bAutoWin;
     // A run the game type asked for is started as its loading screen starts it.
     CRaceRunGames kRuns(kGame, m_kMenus, pkOut, [this](std::string& kRunError, bool& bQuit) {
         StartSingleRace();

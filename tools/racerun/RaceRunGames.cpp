@@ -4,6 +4,7 @@
 
 #include "game/career/CArcadeGameType.h"
 #include "game/career/CBatchGameType.h"
+#include "game/career/CCareerGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CGameType.h"
 #include "game/career/CSoloGameType.h"
@@ -51,6 +52,8 @@ bool CRaceRunGames::Run(std::string& kError)
         SetReferenceTimesPath(m_kOptions.kReferenceTimes);
     if (m_kOptions.kGame == "championship")
         return RunChampionship(kError);
+    if (m_kOptions.kGame == "career")
+        return RunCareer(kError);
     if (m_kOptions.kGame == "batch" || m_kOptions.kGame == "calibrate")
         return RunBatch(m_kOptions.kGame == "calibrate", kError);
     kError = "no game \"" + m_kOptions.kGame + "\"";
@@ -314,6 +317,145 @@ bool CRaceRunGames::RunBatchPass(bool bCalibrate, const std::vector<BatchRun>* p
         std::fprintf(m_pkOut, "run %d/%d: %s, level %.3f: best lap %.3f s, reference %.3f s (%s)\n", iRun,
                      pkBatch->RunCount(), CircuitText(kCircuit).c_str(), fLevel, fLap, fAfter,
                      fAfter < fBefore ? "faster, kept" : "not faster");
+    }
+    return true;
+}
+
+// ---- career --------------------------------------------------------------------------------
+
+void CRaceRunGames::PrintCareerMoney()
+{
+    CCareerGameType* pkCareer = GetCareerGameType();
+    const KartRecord* pkPlayer = pkCareer ? pkCareer->GetPlayerRecord() : nullptr;
+    if (!pkPlayer)
+        return;
+    std::fprintf(m_pkOut, "  cash %d $, market value %.2f, sponsors:", pkPlayer->Cash, pkPlayer->MarketValue);
+    bool bAny = false;
+    for (int i = 0; i < SPONSOR_SLOT_COUNT; ++i)
+        if (pkPlayer->Sponsor[i]) {
+            const CSponsorRecord* pkSponsor = pkCareer->m_pkSponsors->GetSponsor(i, pkCareer->m_iRaceCategory);
+            std::fprintf(m_pkOut, " %s", pkSponsor ? pkSponsor->Name.c_str() : "?");
+            bAny = true;
+        }
+    std::fprintf(m_pkOut, "%s\n", bAny ? "" : " none");
+    pkCareer->ShowRaceEarnings();
+    PrintRows("earnings", "renumerations_race_career_list");
+}
+
+bool CRaceRunGames::PlayAmateurEvent(std::string& kError)
+{
+    CCareerGameType& kCareer = *GetCareerGameType();
+    // The amateur screen: its offer, the first event entered.
+    m_kMenus.ClearCalls();
+    kCareer.FillAmateurEventList();
+    const CAmateurOffer& kOffer = kCareer.m_kAmateurOffer;
+    std::fprintf(m_pkOut, "amateur offer: %d events\n", kOffer.Count);
+    if (!kCareer.JoinAmateurEvent()) {
+        std::fprintf(m_pkOut, "  not enough cash for the amateur event\n");
+        return true;
+    }
+    CircuitInstance& kCircuit = *GetCurrentGame()->GetCurrentCircuit();
+    if (m_kOptions.iLaps > 0)
+        kCircuit.Laps = m_kOptions.iLaps;
+    std::fprintf(m_pkOut, "  amateur event: %s, %d laps, cost %d $\n", CircuitText(kCircuit).c_str(), kCircuit.Laps,
+                 kOffer.Events[0].Cost);
+    m_kMenus.ClearCalls();
+    kCareer.StartRun(RUN_QUALIFYING, false);
+    if (!PlayAskedRun("amateur qualifying", kError))
+        return false;
+    m_kMenus.ClearCalls();
+    kCareer.StartRun(RUN_RACE, false);
+    if (!PlayAskedRun("amateur race", kError))
+        return false;
+    kCareer.FillRaceResultsList();
+    PrintRows("amateur results", RESULTS_LIST);
+    PrintCareerMoney();
+    return true;
+}
+
+bool CRaceRunGames::RunCareer(std::string& kError)
+{
+    CMenuGame* pkMenu = GetCurrentMenuGame();
+    if (!pkMenu) {
+        kError = "the game is not in its menus";
+        return false;
+    }
+    if (!m_kOptions.kCareerTables.empty() && !ReadCareerTables(m_kOptions.kCareerTables.c_str())) {
+        kError = "the career file " + m_kOptions.kCareerTables + " cannot be read whole";
+        return false;
+    }
+    // Request 1 of the main menu's new career (the game type reads the general settings).
+    pkMenu->NewGame(GAME_CAREER);
+    CCareerGameType* pkCareer = GetCareerGameType();
+    if (!pkCareer) {
+        kError = "the game made no career";
+        return false;
+    }
+    CCareerGameType& kCareer = *pkCareer;
+    if (!m_kOptions.kGeneralSettings.empty())
+        LoadGeneralSettings(m_kOptions.kGeneralSettings.c_str());
+    // Request 1020: every run counts as won by the player.
+    if (m_kOptions.bAutoWin && !IsAutoWinOn())
+        kCareer.ToggleAutoWin();
+    CGameDescription& kDescription = *GetCurrentGame()->GetDescription();
+    if (m_kOptions.iLaps > 0)
+        for (CircuitInstance& kCircuit : kDescription.Circuits)
+            kCircuit.Laps = m_kOptions.iLaps;
+    const int iClass = CGameType::GetCurrentCategory();
+    std::fprintf(m_pkOut, "career: %d circuits, starting cash %d $, qualifying %d laps\n", kDescription.CircuitCount(),
+                 GetCareerTables().StartingCash, GetQualifyingLapCount());
+    int iRaced = -1;
+    int iRaces = 0;
+    while (kDescription.CurrentCircuit < kDescription.CircuitCount() && CGameType::GetCurrentCategory() == iClass) {
+        int iCircuit = kDescription.CurrentCircuit;
+        if (iCircuit <= iRaced)
+            break;
+        iRaced = iCircuit;
+        // Between the first two championship races: an amateur event.
+        if (iRaces == 1 && !PlayAmateurEvent(kError))
+            return false;
+        const CircuitInstance& kCircuit = kDescription.Circuits[static_cast<std::size_t>(kDescription.CurrentCircuit)];
+        const CareerRaceRow* pkRow = kCareer.GetCurrentRaceRow();
+        std::fprintf(m_pkOut, "race %d: %s, %d laps, fee %d $%s%s\n", iRaces + 1, CircuitText(kCircuit).c_str(),
+                     kCircuit.Laps, pkRow ? pkRow->EntryFee : 0, pkRow && pkRow->SponsorRace ? ", sponsor race" : "",
+                     kCareer.IsLastRaceOfSeason() ? ", last of the season" : "");
+        // The championship screen's qualifying button, then its race button.
+        m_kMenus.ClearCalls();
+        kCareer.ShowCareerMenu();
+        kCareer.SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
+        kCareer.StartRun(RUN_QUALIFYING, false);
+        if (!PlayAskedRun("qualifying", kError))
+            return false;
+        std::fprintf(m_pkOut, "  qualified: grid place %d, cash %d $\n", kCareer.GetPlayerRecord()->QualifPos + 1,
+                     kCareer.GetPlayerRecord()->Cash);
+        m_kMenus.ClearCalls();
+        kCareer.StartRun(RUN_RACE, false);
+        if (!PlayAskedRun("race", kError))
+            return false;
+        ++iRaces;
+        kCareer.FillRaceResultsList();
+        PrintRows("results", RESULTS_LIST);
+        PrintCareerMoney();
+        // Continue: a sponsor screen when one waits.
+        m_kMenus.ClearCalls();
+        if (kCareer.ShowSponsorOffer()) {
+            kCareer.ShowSponsorChange();
+            bool bLeaves = m_kMenus.GetRequestedContainer() == SPONSOR_WITHDRAWAL_CONTAINER;
+            std::fprintf(m_pkOut, "  sponsor %s: %s\n", bLeaves ? "leaves" : "offer",
+                         m_kMenus.GetText(bLeaves ? "carriere_retrait_commandite_nom" : "carriere_offre_commandite_nom")
+                             .c_str());
+        }
+        if (kCareer.m_bNextScreenPending) {
+            m_kSeasonEnd = kCareer.m_kNextScreen;
+            std::fprintf(m_pkOut, "  season end: %s\n", m_kSeasonEnd.c_str());
+            kCareer.ShowPendingCategoryScreen();
+        }
+    }
+    int iNow = CGameType::GetCurrentCategory();
+    std::fprintf(m_pkOut, "class: %s\n", iNow < 3 ? CLASS_NAMES[iNow] : "past the last season");
+    if (m_kSeasonEnd.empty()) {
+        kError = "the season ended without a season-end screen";
+        return false;
     }
     return true;
 }

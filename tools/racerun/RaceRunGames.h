@@ -6,7 +6,10 @@
 //   batch         the batch run's list, faster laps kept as reference times;
 //   calibrate     the batch run over every class, site, layout and level band, from default
 //                 reference times, at three levels of each band (a slot keeps its fastest
-//                 lap): the measured times of "data/scripts/AIqualifs.txt".
+//                 lap): the measured times of "data/scripts/AIqualifs.txt";
+//   career        a career season: an amateur event after the first race, each championship
+//                 race with its entry fee, prizes, market value and sponsors, the earnings
+//                 statement after each race, and the season end.
 #pragma once
 
 #include <cstdio>
@@ -27,6 +30,10 @@ struct GameRunOptions {
     std::string kGeneralSettings;
     // The file faster reference times are written to; empty: the game's.
     std::string kReferenceTimes;
+    // Another career file (seasons, prizes, amateur laps); empty: the game's.
+    std::string kCareerTables;
+    // Career: the auto-win switch on (every run counts as won by the player).
+    bool bAutoWin = false;
 };
 
 class CRaceRunGames {
@@ -41,6 +48,7 @@ public:
     bool Run(std::string& kError);
     bool RunChampionship(std::string& kError);
     bool RunBatch(bool bCalibrate, std::string& kError);
+    bool RunCareer(std::string& kError);
 
     // The circuits a championship of n circuits chooses: (class, list row), lower class first.
     static std::vector<std::pair<int, int>> ChampionshipChoice(int iCircuits);
@@ -61,6 +69,10 @@ private:
     // One pass of a batch list; false with the reason.
     bool RunBatchPass(bool bCalibrate, const std::vector<BatchRun>* pkList, std::string& kError);
     void PrintRows(const char* pcTitle, const std::string& kList);
+    // The player's cash, market value, sponsors and earnings statement.
+    void PrintCareerMoney();
+    // An amateur event entered, qualified and raced; false with the reason.
+    bool PlayAmateurEvent(std::string& kError);
 
     GameRunOptions m_kOptions;
     CRecordingMenuServices& m_kMenus;

@@ -7,7 +7,8 @@
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
-    "               [--no-ai-tables] [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
+    "               [--no-ai-tables] [--career FILE] [--auto-win]\n"
+    "               [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -26,7 +27,9 @@ const char* const RACERUN_USAGE =
     "                championship: an arcade championship through qualifying and\n"
     "                races, the standings after each race and the season-end screen; batch: the\n"
     "                batch run's list, faster laps kept as reference times; calibrate: the\n"
-    "                reference times measured for every class, site, layout and level band\n"
+    "                reference times measured for every class, site, layout and level band;\n"
+    "                career: a career season with an amateur event, fees, prizes, sponsors and\n"
+    "                the earnings statement after each race, up to the season end\n"
     "  --circuits N  circuits of a championship (lower class first) or of a LAN series, 1-20\n"
     "                (default 3)\n"
     "  --gen FILE    another general-settings file (qualifying laps, experience gain)\n"
@@ -34,6 +37,9 @@ const char* const RACERUN_USAGE =
     "                data/scripts/AIqualifs.txt)\n"
     "  --player-level X  the level of kart 0's computer pilot in races, 0 to 1 (default: the\n"
     "                player's own, 0)\n"
+    "  --career FILE another career file (seasons, prizes, amateur laps)\n"
+    "  --auto-win    career: the auto-win switch of the career screens is on (every run\n"
+    "                counts as won by the player)\n"
     "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
     "                (to compare the two)\n"
     "  LAN play on this machine (frames then follow the wall clock):\n"
@@ -67,6 +73,10 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         const std::string kArg = argv[i];
         if (kArg == "--draw") {
             kOptions.m_bDraw = true;
+            continue;
+        }
+        if (kArg == "--auto-win") {
+            kOptions.m_bAutoWin = true;
             continue;
         }
         if (kArg == "--no-ai-tables") {
@@ -111,7 +121,7 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             if (kArg == kRange.pcName)
                 pkRange = &kRange;
         const bool bText = kArg == "--track" || kArg == "--game" || kArg == "--gen" || kArg == "--aiqualifs" ||
-                           kArg == "--player-level";
+                           kArg == "--player-level" || kArg == "--career";
         if (!pkRange && !bText) {
             kError = "unknown argument \"" + kArg + "\"";
             return false;
@@ -124,8 +134,8 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         if (kArg == "--game") {
             const std::string kGame = pcValue;
             if (kGame != "single" && kGame != "timetrial" && kGame != "championship" && kGame != "batch" &&
-                kGame != "calibrate") {
-                kError = "--game takes single, timetrial, championship, batch or calibrate, not \"" + kGame + "\"";
+                kGame != "calibrate" && kGame != "career") {
+                kError = "--game takes single, timetrial, championship, batch, calibrate or career, not \"" + kGame + "\"";
                 return false;
             }
             kOptions.m_kGame = kGame;
@@ -141,12 +151,13 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_fPlayerLevel = static_cast<float>(dLevel);
             continue;
         }
-        if (kArg == "--gen" || kArg == "--aiqualifs") {
+        if (kArg == "--gen" || kArg == "--aiqualifs" || kArg == "--career") {
             if (!*pcValue) {
                 kError = kArg + " needs a file";
                 return false;
             }
-            (kArg == "--gen" ? kOptions.m_kGeneralSettings : kOptions.m_kReferenceTimes) = pcValue;
+            (kArg == "--gen" ? kOptions.m_kGeneralSettings
+                             : kArg == "--career" ? kOptions.m_kCareerTables : kOptions.m_kReferenceTimes) = pcValue;
             continue;
         }
         if (!pkRange) {

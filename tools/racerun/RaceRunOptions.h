@@ -35,12 +35,15 @@ struct RaceRunOptions {
     int m_iPlayers = 1;
 
     bool IsNetworked() const { return m_iHostPort != 0 || m_bJoin; }
+    // Another career file, and the career's auto-win switch.
+    std::string m_kCareerTables;
+    bool m_bAutoWin = false;
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown
 // argument, a missing value, or a value out of range (class 0-2, laps 1-99, karts 1-8,
 // seed 0-4294967295, circuits 1-20, ports 1024-65535, players 1-8, a stem that is not a plain
-// file name, a game of none of the five names, a joined address off loopback, --host with
+// file name, a game of none of the six names, a joined address off loopback, --host with
 // --join).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 

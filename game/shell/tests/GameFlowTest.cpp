@@ -128,6 +128,7 @@ public:
     int GetGameType() override { return gameType; }
     int GetSeriesKind() override { return seriesKind; }
     void FailInput() override { Log("input failed"); }
+    void RaiseCircuitFactor() override { Log("circuit factor"); }
     std::unique_ptr<IKartPreview> CreateKartPreview() override {
         struct Preview : IKartPreview {
             Preview() { Log("preview.New"); }
@@ -309,6 +310,16 @@ TEST_F(GameFlowTest, KartRaceEndsConvertKartNumbersAndDropOthers) {
 
     SetRaceRoster(nullptr);
     SetLapTable(nullptr);
+}
+
+TEST_F(GameFlowTest, LapsOfACareerRaceRaiseTheCircuitFactor) {
+    for (int type : {1, 2, 3}) {
+        services.gameType = type;
+        Take();
+        flow->OnKartLap(1, 2, 30.0f);
+        flow->OnKartLap(9, 2, 30.0f);
+        EXPECT_EQ(type == 2 ? L{"circuit factor"} : L{}, Take()) << type;
+    }
 }
 
 TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {

@@ -60,6 +60,11 @@
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/SettingsFile.h"
 #include "game/shell/StringTable.h"
+#include "game/career/CAmateurEventGenerator.h"
+#include "game/career/CSponsorTable.h"
+#include "game/career/CareerTables.h"
+#include "game/career/ShopLayout.h"
+#include "game/sampledata/SamplePartModelBuilder.h"
 #include "platform/ifc/ImmProjectFile.h"
 #include "platform/win32/Win32Debug.h"
 
@@ -139,6 +144,10 @@ FileCheck CheckFile(const fs::path& kFile)
     // The trophies of the season-end screens are models among the menu images.
     if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
         return CheckScene(kPath);
+    // So are the kart parts of the shop and the workshop.
+    for (const std::string& kModel : PartModelFiles())
+        if (Lower(fs::path(kModel).filename().string()) == kName)
+            return CheckScene(kPath);
     if (kExtension == ".nif") {
         // The season-end trophies are models among the menus' images.
         if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
@@ -285,6 +294,18 @@ FileCheck CheckFile(const fs::path& kFile)
         pkScripts->Clear();
         return iResult == 0 ? Ok() : Fail("the settings do not load");
     }
+    if (kName == "carriere.txt")
+        return ReadCareerTables(kPath.c_str()) ? Ok() : Fail("the career tables do not load whole");
+    if (kName == "sponsors.txt") {
+        CSponsorTable kSponsors;
+        return kSponsors.ReadSponsors(kPath.c_str()) ? Ok() : Fail("the sponsors do not load whole");
+    }
+    if (kName == "amateurs.txt") {
+        CAmateurEventGenerator kAmateurs(nullptr);
+        return kAmateurs.ReadAmateurs(kPath.c_str()) ? Ok() : Fail("the amateur prizes do not load whole");
+    }
+    if (kName == "shop.txt")
+        return ReadShopLayout(kPath.c_str()) ? Ok() : Fail("the shop layout does not load whole");
     if (kName == "parts.txt")
         return ReadPartCosts(kPath.c_str()) == 0 ? Ok() : Fail("the part costs do not load");
     if (kName == "pilots.txt")

@@ -26,7 +26,12 @@ TEST(RaceRunGames, OptionsOfTheGameRuns)
     EXPECT_EQ(options.m_kReferenceTimes, "a.txt");
     EXPECT_FLOAT_EQ(options.m_fPlayerLevel, 0.75f);
     EXPECT_TRUE(options.m_bLapsGiven);
-    const std::vector<std::vector<const char*>> bad = {{"--game", "career"}, {"--circuits", "0"}, {"--circuits", "21"},
+    const char* const career[] = {"--game", "career", "--career", "c.txt", "--auto-win"};
+    RaceRunOptions kCareer;
+    ASSERT_TRUE(ParseRaceRunOptions(5, career, kCareer, error)) << error;
+    EXPECT_EQ(kCareer.m_kCareerTables, "c.txt");
+    EXPECT_TRUE(kCareer.m_bAutoWin);
+    const std::vector<std::vector<const char*>> bad = {{"--game", "carreer"}, {"--career", ""}, {"--circuits", "0"}, {"--circuits", "21"},
                                                        {"--player-level", "1.5"}, {"--player-level", "x"}, {"--gen", ""}};
     for (const auto& kArgs : bad) {
         RaceRunOptions kBad;

@@ -45,7 +45,7 @@ TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
         {"--karts", "0"}, {"--karts", "9"}, {"--laps", "0"},      {"--laps", "100"},       {"--class", "3"},
         {"--class", "-1"}, {"--seed", "-1"}, {"--seed", "1e3"},   {"--track", "../x"},     {"--track", "a/b"},
         {"--track", ".."},  {"--laps"},       {"--fast"},          {"--seed", "4294967296"},
-        {"--game", "career"}, {"--game"},
+        {"--game", "season"}, {"--game"},
     };
     for (const auto& args : bad) {
         RaceRunOptions options;
