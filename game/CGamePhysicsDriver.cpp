@@ -15,6 +15,21 @@ void CGamePhysicsDriver::SetLinker(CDriverLinker* pkLinker) {
     CPhysicsDriver::SetLinker(pkLinker ? static_cast<IPhysicsEventSink*>(&m_kSink) : nullptr);
 }
 
+bool CGamePhysicsDriver::Start() {
+    if (m_kSetupSource) {
+        CPhysicsRaceSetup kSetup;
+        m_kSetupSource(kSetup);
+        SetRaceSetup(kSetup);
+    }
+    return CPhysicsDriver::Start();
+}
+
+bool CGamePhysicsDriver::Load() {
+    const bool bLoaded = CPhysicsDriver::Load();
+    if (bLoaded && m_kLoadedHook) m_kLoadedHook(*this);
+    return bLoaded;
+}
+
 IKartControl* CGamePhysicsDriver::GetKartControl(int iSlot) {
     // Only karts of the race have a control side.
     if (iSlot < 0 || iSlot >= static_cast<int>(m_apControls.size()) || !GetKart(iSlot)) return nullptr;

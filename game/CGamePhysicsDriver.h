@@ -8,6 +8,7 @@
 #include "game/shell/RaceListeners.h"
 
 #include <array>
+#include <functional>
 
 class CGamePhysicsDriver : public CPhysicsDriver, public IPhysicsLink {
 public:
@@ -18,12 +19,25 @@ public:
     using CPhysicsDriver::SetLinker;
     void SetLinker(CDriverLinker* pkLinker) override;
 
+    // The race entry's part of the setup: the driver's Start asks the source for the
+    // race's setup (the race scene is loaded by then, so the kart set's shadow quads and
+    // wheel positions exist); Load tells the loaded hook that the track borders are built
+    // (the AI takes them). Without a source Start uses the setup given last.
+    using SetupSource = std::function<void(CPhysicsRaceSetup&)>;
+    void SetRaceSetupSource(SetupSource kSource) { m_kSetupSource = std::move(kSource); }
+    void SetLoadedHook(std::function<void(CGamePhysicsDriver&)> kHook) { m_kLoadedHook = std::move(kHook); }
+    using CPhysicsDriver::Start;
+    using CPhysicsDriver::Load;
+    bool Start() override;
+    bool Load() override;
+
     // IPhysicsLink.
     IKartControl* GetKartControl(int iSlot) override;
     void ApplyAspiration(int iSlot, float fDistance, bool bActive) override {
         CPhysicsDriver::ApplyAspiration(iSlot, fDistance, bActive);
     }
     void EnableKarts(bool bEnable) override { CPhysicsDriver::EnableKarts(bEnable); }
+    void SetPaused(bool bPaused) override { CPhysicsDriver::SetPaused(bPaused); }
 
     // The race cameras' obstacle probe.
     ICameraQuery* GetCameraQuery() { return &m_kCameraQuery; }
@@ -63,6 +77,8 @@ private:
         CPhysicsDriver& m_kPhysics;
     };
 
+    SetupSource m_kSetupSource;
+    std::function<void(CGamePhysicsDriver&)> m_kLoadedHook;
     std::array<std::unique_ptr<CKartControl>, MAX_KARTS> m_apControls;
     CLinkerSink m_kSink;
     CCameraQuery m_kCameraQuery;

@@ -4,6 +4,7 @@
 #include "game/CGamePhysicsDriver.h"
 #include "game/scene/CRaceScene.h"
 #include "game/shell/CRenderDriver.h"
+#include "game/shell/RaceModeLinks.h"
 
 int CPilotRaceContext::GetKartCount() const {
     int iCount = m_pkPhysics ? m_pkPhysics->GetKartCount() : 0;
@@ -16,8 +17,10 @@ int CPilotRaceContext::GetKartClass() const {
 }
 
 float CPilotRaceContext::GetRaceClock() const {
+    if (m_pkRaceGame) return m_pkRaceGame->GetRaceClock();
     return m_pkScene ? m_pkScene->GetRaceClock() : 0.0f;
 }
+
 
 PilotKartState CPilotRaceContext::GetKartState(int iSlot) const {
     PilotKartState kState;
@@ -35,4 +38,8 @@ bool CPilotRaceContext::IsMapMarkerVisible(int iSlot) const {
 
 NiNode* CPilotRaceContext::GetKartNode(int iSlot) const {
     return m_pkScene ? m_pkScene->GetKartNode(iSlot) : nullptr;
+}
+
+void CPilotRaceContext::MarkEndFrame(int iSlot) {
+    if (IReplayLink* pkReplay = GetReplayLink()) pkReplay->MarkEndFrame(iSlot);
 }

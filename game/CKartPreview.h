@@ -10,6 +10,7 @@ class CKartPreview : public IKartPreview {
 public:
     CKartPreview() : m_kModels(&CTextureCache::Get()) {}
     void AttachReflections() override { m_kModels.AttachReflections(); }
+    void DetachLights() override { m_kModels.DetachLights(); }
     CMenuKartModels& GetModels() { return m_kModels; }
 
 private:

@@ -3,6 +3,7 @@
 #include "game/CRaceSceneLink.h"
 
 #include "game/CGamePhysicsDriver.h"
+#include "game/career/CGame.h"
 #include "game/career/CReplayFrame.h"
 #include "game/io/CSoundDriver.h"
 #include "game/scene/CCameraRig.h"
@@ -10,6 +11,7 @@
 #include "game/scene/RaceEffects.h"
 #include "game/scene/RaceKartSet.h"
 #include "game/scene/CTextureCache.h"
+#include "game/scene/RenderHelpers.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"
 #include "game/shell/InputEvent.h"
@@ -106,9 +108,18 @@ int CRaceSceneLink::GetKartCount() const {
 }
 
 void CRaceSceneLink::ApplyKartFrames() {
-    if (!m_bRaceLoaded || !m_pkPhysics) return;
-    // The physics holds each kart's current frame (the race game's state record).
+    if (!m_bRaceLoaded) return;
     const int iKarts = GetKartCount();
+    // Each kart is posed from its state record in the race game, which the physics fills
+    // and the computer pilots move while a kart is hidden from the camera. Without a race
+    // game the physics' own frames are taken.
+    if (const CRaceGame* pkRaceGame = GetPublishedRaceGame()) {
+        for (int i = 0; i < iKarts; ++i)
+            if (const CRaceContestant* pkContestant = pkRaceGame->GetContestant(i))
+                m_pkScene->ApplyKartFrame(i, pkContestant->m_kFrame);
+        return;
+    }
+    if (!m_pkPhysics) return;
     for (int i = 0; i < iKarts; ++i)
         if (CKartPhysics* pkKart = m_pkPhysics->GetKart(i)) m_pkScene->ApplyKartFrame(i, pkKart->GetFrame());
 }
@@ -220,6 +231,58 @@ bool CRaceSceneLink::GetGhostKartPosition(float& fX, float& fZ) const {
     fX = pkRoot->m_worldTranslate.x;
     fZ = pkRoot->m_worldTranslate.z;
     return true;
+}
+
+// --- Fades and views.
+
+void CRaceSceneLink::SetGammaOffset(int iOffset) {
+    if (NiRender* pkRenderer = GetRenderer()) ::SetGammaOffset(pkRenderer, iOffset);
+}
+
+void CRaceSceneLink::BlankScreen() {
+    CRenderDevice* pkDevice = m_pkScene->GetRenderDevice();
+    pkDevice->SetClearColour(0.0f, 0.0f, 0.0f);
+    if (NiCamera* pkCamera = GetCamera()) {
+        for (int i = 0; i < 2; ++i) {
+            pkCamera->ClearTargets(NiRender::CLEAR_COLOUR);
+            pkCamera->PresentFrame();
+        }
+    }
+    if (NiRender* pkRenderer = GetRenderer()) FlushBackBuffer(pkRenderer);
+}
+
+void CRaceSceneLink::SetLookBack(bool bOn) {
+    if (m_bRaceLoaded) m_pkScene->SetLookBack(bOn);
+}
+
+NiNode* CRaceSceneLink::GetKartNode(int iSlot) const {
+    return IsSlot(iSlot) ? m_pkScene->GetKartNode(iSlot) : nullptr;
+}
+
+void CRaceSceneLink::PoseGhostKart(const CReplayFrame& kFrame) {
+    if (m_pkGhost) m_pkGhost->ApplyFrame(kFrame);
+}
+
+NiVec3* CRaceSceneLink::GetKartShadowPoints(int iSlot) {
+    if (!IsSlot(iSlot) || !m_bRaceLoaded) return nullptr;
+    // The kart set's points are the ones the physics writes each step.
+    auto* pkKarts = dynamic_cast<CRaceKartSet*>(m_pkScene->GetKartSet());
+    return pkKarts ? pkKarts->GetShadowQuad(iSlot) : nullptr;
+}
+
+void CRaceSceneLink::ReplayTick(float fRaceClock) {
+    if (m_bRaceLoaded) m_pkScene->ReplayTick(fRaceClock);
+}
+
+// --- The computer pilots' view of the sectors.
+
+int CRaceSceneLink::FindSector(const NiVec3& kPoint) {
+    return m_bRaceLoaded ? m_pkScene->FindSector(kPoint, false) : -1;
+}
+
+bool CRaceSceneLink::IsSectorVisible(int iSector) {
+    // Without a loaded track every kart counts as seen.
+    return !m_bRaceLoaded || m_pkScene->IsSectorVisible(0, iSector, false);
 }
 
 // --- What the scene asks of the game.

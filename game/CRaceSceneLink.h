@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/ProgramKartLinks.h"
+#include "game/race/CAIDriver.h"
 #include "game/scene/CRaceScene.h"
 #include "game/scene/IRaceSceneContext.h"
 #include "game/shell/RenderLinks.h"
@@ -37,7 +38,7 @@ struct RaceSceneSetup {
     bool bLongLayout = false;
 };
 
-class CRaceSceneLink : public IRaceSceneLink, public IRaceSceneContext {
+class CRaceSceneLink : public IRaceSceneLink, public IRaceSceneContext, public ITrackSectorLink {
 public:
     static constexpr int GAME_TYPE_MAIN_MENU = 7;
     static constexpr int WEATHER_RAIN = 2;
@@ -97,6 +98,17 @@ public:
     CKartVisual* CreateGhostKart() override;
     void SetGhostKartVisible(bool bOn) override;
     bool GetGhostKartPosition(float& fX, float& fZ) const override;
+    void SetGammaOffset(int iOffset) override;
+    void BlankScreen() override;
+    void SetLookBack(bool bOn) override;
+    NiNode* GetKartNode(int iSlot) const override;
+    void PoseGhostKart(const CReplayFrame& kFrame) override;
+    NiVec3* GetKartShadowPoints(int iSlot) override;
+    void ReplayTick(float fRaceClock) override;
+
+    // ITrackSectorLink: the track's sectors while a race is loaded (none otherwise).
+    int FindSector(const NiVec3& kPoint) override;
+    bool IsSectorVisible(int iSector) override;
 
     // IRaceSceneContext.
     int GetWeather() const override { return m_bHasSetup ? m_kSetup.iWeather : 0; }

@@ -1,12 +1,13 @@
-// The drivers and services of subsystems that are not built yet: menus and HUD, the
-// computer pilots, network play, the loading screen and the race mode. Each sits
-// behind the interface the rest of the game uses, accepts every call and shows nothing,
-// so that the program runs its start-up, its menu mode and its shut-down.
+// The drivers and services of subsystems that are not built yet: menus and HUD, network
+// play, the loading screen, the replay and the in-game dialogs.
+// Each sits behind the interface the rest of the game uses, accepts every call and shows
+// nothing, so that the program runs its start-up, its menus, its races and its shut-down.
 #pragma once
 
 #include "game/shell/CDriver.h"
 #include "game/shell/CGameFlow.h"
 #include "game/shell/GameLinks.h"
+#include "game/shell/RaceModeLinks.h"
 #include "game/shell/RenderLinks.h"
 
 // A driver that ignores race status, laps and notices.
@@ -42,13 +43,6 @@ private:
     NiNode* m_pkRoot = nullptr;
     bool m_bRunning = false;
     int m_iUpdates = 0;
-};
-
-class CIdleAIDriver : public CIdleDriver, public IAIDriverLink {
-public:
-    CIdleAIDriver() : CIdleDriver("CAIDriver") {}
-    void StartRace() override {}
-    void CompleteRaceResults() override {}
 };
 
 class CIdleNetworkDriver : public CIdleDriver, public INetworkLink {
@@ -102,10 +96,52 @@ public:
     void Stop() override {}
 };
 
-// A race request returns to the menus at once.
-class CIdleRaceMode : public CGameMode {
+// Records nothing: a race has no replay, and its end goes back to the menus.
+class CIdleReplayRecorder : public IReplayLink {
 public:
-    explicit CIdleRaceMode(CGameFlow* pkOwner) : CGameMode(pkOwner, "CRaceMode") {}
-    void Enter(CTaskRunner* pkRunner) override;
-    CTaskState* Update() override;
+    void OnKartCollision(int, const KartCollisionRecord&) override {}
+    void OnKartSkid(int, const KartWheelContactRecord&) override {}
+    void OnKartBumper(int, const KartWheelContactRecord&) override {}
+    void SetKartValue(int, float) override {}
+    void MarkLapStart(int) override {}
+    void MarkEndFrame(int) override {}
+    void Start(ReplayTarget*) override { m_iState = STATE_IDLE; }
+    void Reset() override { m_iState = STATE_IDLE; }
+    void Tick(float, float) override {}
+    void StartRecording() override {}
+    void SetKartActive(int, bool) override {}
+    void SetAllKartsActive() override {}
+    void SetPaused(bool bPaused) override {
+        if (bPaused)
+            m_iState = STATE_PAUSED;
+        else if (m_iState == STATE_PAUSED)
+            m_iState = STATE_IDLE;
+    }
+    void Play() override {}
+    void Rewind() override {}
+    void FastForward() override {}
+    void GoToStart() override {}
+    void SetGhostMode(bool) override {}
+    void SelectLapRange(int, int) override {}
+    void EnableLapReplay() override {}
+    int GetState() const override { return m_iState; }
+    bool IsRecorded() const override { return false; }
+    bool IsLapReplayOn() const override { return false; }
+    int GetCursor() const override { return 0; }
+    int GetRecordCount() const override { return 0; }
+    int GetEndMark() const override { return 0; }
+    int GetKartCount() const override { return 0; }
+
+private:
+    int m_iState = STATE_IDLE;
+};
+
+// No in-game dialog is ever open.
+class CIdleInGameDialogs : public IInGameDialogs {
+public:
+    bool Tick(float) override { return false; }
+    void DeleteCurrent() override {}
+    void OpenReplayBar(IReplayCommands*) override {}
+    void SetReplayBarEnabled(bool) override {}
+    void OpenCredits() override {}
 };

@@ -11,15 +11,26 @@
 #include "game/CGamePhysicsDriver.h"
 #include "game/CGamePilotAnimator.h"
 #include "game/CKartPreview.h"
+#include "game/ProgramRace.h"
+#include "game/race/CAIDriver.h"
+#include "game/career/CGame.h"
 
 #include "game/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/dinput/dinput.h"
 #include "game/IdleSubsystems.h"
+#include "game/career/CGame.h"
+#include "game/career/CGameType.h"
+#include "game/career/CKartPart.h"
+#include "game/career/CPilotTable.h"
+#include "game/career/CSoloGameType.h"
+#include "game/career/CTrackInfo.h"
+#include "game/career/CurrentGame.h"
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/GlobalScriptManager.h"
@@ -73,18 +84,8 @@ void CIdleMenuDriver::SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer,
     CTextureCache::Get().SetRenderer(pkRenderer);
 }
 
-void CIdleRaceMode::Enter(CTaskRunner* pkRunner) {
-    CGameMode::Enter(pkRunner);
-    OutputDebugStringA("The race mode is not built yet: back to the menus\n");
-    if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestMenu();
-}
-
-CTaskState* CIdleRaceMode::Update() {
-    ConsumeBudget();
-    return NextMode();
-}
-
-KartProgram::KartProgram() : m_pkPilotContext(std::make_unique<CPilotRaceContext>()) {}
+KartProgram::KartProgram()
+    : m_pkPilotContext(std::make_unique<CPilotRaceContext>()), m_pkRace(std::make_unique<CProgramRace>()) {}
 KartProgram::~KartProgram() = default;
 
 KartProgram& GetKartProgram() {
@@ -108,7 +109,14 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
     case CDriverSet::INPUT:
         m_pkInput = new CGameInputDriver;
         return m_pkInput;
-    case CDriverSet::AI: return new CIdleAIDriver;
+    case CDriverSet::AI: {
+        auto* pkAI = new CAIDriver;
+        // Hidden karts: the race scene's sectors; penalties: the current game's series.
+        pkAI->SetTrackSectors(m_pkScene);
+        pkAI->SetSeriesKindQuery([this] { return GetSeriesKind(); });
+        m_pkAI = pkAI;
+        return pkAI;
+    }
     case CDriverSet::SOUND: {
         auto* pkSound = new CSoundDriver(this);
         if (m_pkScene) m_pkScene->SetSoundDriver(pkSound);
@@ -137,7 +145,20 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
 }
 
 std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
-    return std::make_unique<CIdleRaceMode>(pkFlow);
+    ProgramRaceParts kParts;
+    kParts.kRaceGame = [] { return GetCurrentRaceGame(); };
+    kParts.pkScene = m_pkScene;
+    kParts.pkRender = m_pkRender;
+    kParts.pkPhysics = m_pkPhysics;
+    kParts.pkInput = m_pkInput;
+    kParts.pkPilots = m_pkPilotContext.get();
+    kParts.pkAI = m_pkAI;
+    m_pkRace->SetParts(kParts);
+    return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
+}
+
+void KartProgram::SwitchToRaceGame() {
+    ::SwitchToRaceGame();
 }
 
 void KartProgram::RegisterDriverSettings() {
@@ -217,6 +238,52 @@ std::unique_ptr<ILoadingScreen> KartProgram::CreateLoadingScreen() {
 
 std::unique_ptr<IKartPreview> KartProgram::CreateKartPreview() {
     return std::make_unique<CKartPreview>();
+}
+
+void KartProgram::LoadChampionshipData() {
+    LoadAIQualifs();
+    if (!ReadPilotTable())
+        OutputDebugStringA("The pilot table \"data/championnat/pilots.txt\" is missing or holds too few pilots\n");
+    ReadPrebuiltKarts();
+    LoadCategoryThresholds();
+    ReadPartCosts();
+}
+
+void KartProgram::DeleteGameType() {
+    ReplaceCurrentGameType(GAME_NONE);
+}
+
+void KartProgram::FreeChampionshipData() {
+    ReplaceCurrentGameType(GAME_NONE);
+    DeleteCurrentGame();
+    FreePilotTable();
+}
+
+void* KartProgram::GetGame() {
+    return GetCurrentGame();
+}
+
+void KartProgram::SwitchToMenuGame() {
+    ::SwitchToMenuGame();
+}
+
+void KartProgram::ProcessRaceResults() {
+    if (CGameType* pkType = GetCurrentGameType()) pkType->ProcessRaceResults();
+}
+
+void KartProgram::StoreRaceResults(const CNetRaceResults* pkResults) {
+    CGameType* pkType = GetCurrentGameType();
+    if (pkType && pkResults) pkType->StoreRaceResults(*pkResults);
+}
+
+int KartProgram::GetGameType() {
+    CGame* pkGame = GetCurrentGame();
+    return pkGame && pkGame->GetDescription() ? pkGame->GetDescription()->GameType : GAME_NONE;
+}
+
+int KartProgram::GetSeriesKind() {
+    CGameType* pkType = GetCurrentGameType();
+    return pkType ? pkType->GetSeriesKind() : RUN_PRACTICE;
 }
 
 void KartProgram::FailInput() {

@@ -6,11 +6,18 @@
 #include "game/io/ISoundGameContext.h"
 #include "game/shell/CKartApplication.h"
 
+#include "game/career/CurrentGame.h"
+
 #include <memory>
 
+class CAIDriver;
+class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
+class CMenuGame;
 class CPilotRaceContext;
+class CProgramRace;
+class CRaceGame;
 class CRaceSceneLink;
 class CRenderDriver;
 class CSoundDriver;
@@ -32,23 +39,34 @@ public:
     // ones made before it (the race scene to sound, physics and pilots; the physics to
     // the input).
     CDriver* CreateDriver(int iIndex) override;
+    // The race mode over the program's race services (made once the drivers exist).
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
-    void LoadChampionshipData() override {}
-    void DeleteGameType() override {}
+    // The championship tables, read once before any game type exists: reference times,
+    // pilots, prebuilt karts, class thresholds, part costs.
+    void LoadChampionshipData() override;
+    void DeleteGameType() override;
     void SaveProfile(const std::string&) override {}
-    void FreeChampionshipData() override {}
-    void* GetGame() override { return nullptr; }
+    // The pilot table and the game object.
+    void FreeChampionshipData() override;
+    // The current game object (a CGame: the menu game between races, the race game during
+    // one; null before the first menus).
+    void* GetGame() override;
 
     // IGameFlowServices.
     void PlayIntro() override;
     bool IsQuitting() override;
     std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override;
-    void SwitchToMenuGame() override {}
-    void ProcessRaceResults() override {}
-    void StoreRaceResults(const CNetRaceResults*) override {}
-    int GetGameType() override { return 0; }
-    int GetSeriesKind() override { return 0; }
+    // The menu game: new and empty the first time, made back from the race game after a
+    // race. The race game: made from the menu game when a race is entered.
+    void SwitchToMenuGame() override;
+    void SwitchToRaceGame() override;
+    // The current game type's results, type and series.
+    void ProcessRaceResults() override;
+    void StoreRaceResults(const CNetRaceResults* pkResults) override;
+    int GetGameType() override;
+    int GetSeriesKind() override;
+    bool GetGhostOption() override { return false; }
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
 
@@ -73,6 +91,11 @@ public:
     int GetMoviesPlayed() const { return m_iMoviesPlayed; }
     // The race scene behind the render driver of the drivers made last (null before).
     CRaceSceneLink* GetRaceScene() const { return m_pkScene; }
+    CGamePhysicsDriver* GetPhysics() const { return m_pkPhysics; }
+    CAIDriver* GetAIDriver() const { return m_pkAI; }
+    CMenuGame* GetMenuGame() const { return GetCurrentMenuGame(); }
+    CRaceGame* GetRaceGame() const { return GetCurrentRaceGame(); }
+    CProgramRace& GetRace() { return *m_pkRace; }
 
 private:
     // Builds, shows for a moment and deletes the intro's container screen.
@@ -84,7 +107,9 @@ private:
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
+    CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
+    std::unique_ptr<CProgramRace> m_pkRace;
 };
 
 // The program's one KartProgram (CreateApplication builds the application over it).

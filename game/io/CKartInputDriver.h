@@ -55,6 +55,8 @@ public:
     bool OnWindowMessage(unsigned int uiMessage, std::uintptr_t wParam, std::intptr_t lParam) override {
         return InputDriver::OnWindowMessage(uiMessage, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != 0;
     }
+    void SetTextSink(InputTextSink* pkSink) override { InputDriver::SetTextSink(pkSink); }
+    void ClearTextSink() override { InputDriver::ClearTextSink(); }
 
     bool SelectJoystick(std::uint8_t ucIndex) override;
     bool HasForceFeedback() const;

@@ -60,21 +60,21 @@ public:
     // The volume scales, then the music started, stopped or given the music scale.
     void UpdateVolumeScales() override { ApplyVolumes(); }
     void ApplyVolumes();
-    void StopMusic();
+    void StopMusic() override;
     void PlayMenuMusic() override;
     // Tracks 1-8 in turn from a random start, over the whole run.
-    void PlayRaceMusic();
+    void PlayRaceMusic() override;
     SoundVoice* GetMusicVoice() const { return m_pkMusicVoice; }
 
     // --- Race sounds.
-    void LoadRaceSounds();
+    void LoadRaceSounds() override;
     void AttachKartSounds(int iSlot, NiNode* pkNode) override;
     void ReleaseKartSounds(int iSlot) override;
-    void StopKartSounds();
-    void StartAmbientSounds();
+    void StopKartSounds() override;
+    void StartAmbientSounds() override;
     void Update(float fElapsed) override;
-    void PauseAll();
-    void ResumeAll();
+    void PauseAll() override;
+    void ResumeAll() override;
     void StopRaceSounds() override;
     void OnKartCollision(int iSlot, const KartCollisionRecord& kRecord) override;
     void OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) override;

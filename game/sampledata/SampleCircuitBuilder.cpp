@@ -25,6 +25,11 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float RACING_NODE_STEP = 4.0f;  // metres between racing-line nodes
+
+int RacingNodeCount(float fLength)
+{
+    return std::max(8, static_cast<int>(std::lround(fLength / RACING_NODE_STEP)));
+}
 constexpr int FORWARD_SECTORS = 10;
 constexpr int BACKWARD_SECTORS = 3;
 constexpr int MAX_KERBS = 34;
@@ -412,7 +417,9 @@ void AddMarkers(const CircuitParams& p, const CircuitLayout& kLayout, Built& kPa
         NiNode* pkLine = Marker("position depart 01", kParts.m_kRacing[0]);
         AttachPathController(pkLine, kParts.m_kRacing, static_cast<float>(kParts.m_kRacing.size()), true);
         pkTrack->InsertChild(pkLine);
-        pkTrack->InsertChild(Marker("arrivee dummy 01", S[0].c));
+        // The finish marker gives the direction across which the racing line's first node
+        // is crossed: it stands on the line's second node, ahead in the direction of travel.
+        pkTrack->InsertChild(Marker("arrivee dummy 01", kParts.m_kRacing[1]));
         pkTrack->InsertChild(Marker("position01", NiVec3(kLayout.m_kMin.x, kLayout.m_fMinY, kLayout.m_kMin.z)));
         pkTrack->InsertChild(Marker("position02", NiVec3(kLayout.m_kMax.x, kLayout.m_fMinY, kLayout.m_kMax.z)));
     }
@@ -573,7 +580,7 @@ Built Build(const CircuitParams& p)
     kSummary.m_fLength = L;
     kSummary.m_iSectors = kLayout.m_iSectors;
 
-    const int iNodes = std::max(8, static_cast<int>(std::lround(L / RACING_NODE_STEP)));
+    const int iNodes = RacingNodeCount(L);
     kBuilt.m_kRacing = CircuitRacingLine(p, kLayout, iNodes);
     kSummary.m_iRacingNodes = iNodes;
     const float fNodeStep = L / static_cast<float>(iNodes);
@@ -735,6 +742,12 @@ bool Fail(std::string& kError, const std::string& kWhat)
 }
 
 }  // namespace
+
+std::vector<NiVec3> CircuitRacingNodes(const CircuitParams& kParams)
+{
+    const CircuitLayout kLayout = MakeCircuitLayout(kParams);
+    return CircuitRacingLine(kParams, kLayout, RacingNodeCount(kLayout.m_fLength));
+}
 
 NiRef<NiNode> BuildCircuitModel(const CircuitParams& kParams, CircuitSummary* pkSummary)
 {

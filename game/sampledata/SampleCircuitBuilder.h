@@ -34,6 +34,10 @@ struct CircuitSummary {
     int m_iTriangles = 0;
 };
 
+// The racing line's points as the model's path holds them, one a second (the racing line's
+// nodes of a race on the layout).
+std::vector<NiVec3> CircuitRacingNodes(const CircuitParams& kParams);
+
 // The track model alone (the top node holding "Scene Root" content).
 NiRef<NiNode> BuildCircuitModel(const CircuitParams& kParams, CircuitSummary* pkSummary = nullptr);
 

@@ -502,7 +502,8 @@ NiVec3 CRaceScene::GetSunPosition() const
 void CRaceScene::Frame(float fElapsed)
 {
     Update(fElapsed);
-    Render();
+    if (m_bDrawing)
+        Render();
 }
 
 void CRaceScene::Update(float fElapsed)
@@ -515,7 +516,7 @@ void CRaceScene::Update(float fElapsed)
         for (int w = 0; w < 4; ++w)
             m_pkWheels->StartWheelSpray(0, w, 1.0f);
     }
-    if (m_pkCamera)
+    if (m_pkCamera && m_bDrawing)
         m_pkCamera->ClearTargets(m_bWireframe ? 5u : 4u);
     m_pkKarts->Update(m_fTotalTime);
     m_pkSky->Update(m_fFrameTime);
@@ -526,7 +527,7 @@ void CRaceScene::Update(float fElapsed)
 
     NiD3DRender* pkRenderer = m_pkDevice->GetRenderer();
     NiCamera* pkSky = m_pkDevice->GetSecondCamera();
-    if (pkRenderer && pkSky && m_pkCamera) {
+    if (m_bDrawing && pkRenderer && pkSky && m_pkCamera) {
         pkRenderer->SetAccumulator(nullptr);
         pkSky->m_localTranslate = m_pkCamera->m_worldTranslate;
         pkSky->m_localRotate = m_pkCamera->m_worldRotate;

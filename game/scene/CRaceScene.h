@@ -207,6 +207,10 @@ public:
     // Each replay tick: the rain moves on and the waterfall follows the race clock.
     void ReplayTick(float fRaceClock);
     void SetAutomaticCameras(bool bOn) { m_bAutomaticCameras = bOn; }
+    // Without drawing a frame updates the karts, cameras, sectors and effects but draws
+    // and presents nothing (races run headless).
+    void SetDrawing(bool bOn) { m_bDrawing = bOn; }
+    bool IsDrawing() const { return m_bDrawing; }
     void RequestScreenshot() { m_bScreenshotRequested = true; }
     // Makes every texture of the subtree resident.
     void PreloadTextures(NiAVObject* pkObject);
@@ -256,6 +260,7 @@ private:
     NiRef<NiNode> m_spSkyScene;
     NiRef<NiAlphaAccumulator> m_spAccumulator;
     bool m_bWireframe = false;
+    bool m_bDrawing = true;
     bool m_bDebugWheels = false;
     NiTextureModeProperty* m_pkTextureMode = nullptr;
     NiAlphaProperty* m_pkAlphaTest = nullptr;

@@ -63,7 +63,7 @@ void CDriverLinker::CKartHandle::OnInputEvent(const InputEvent* pkEvent) {
     if (!m_pkController || !pkEvent) return;
     m_pkController->OnInputEvent(pkEvent);
     // Any input of the local player counts as activity.
-    if (m_iSlot == 0 && g_pkRaceEvents) g_pkRaceEvents->ClearFlags();
+    if (m_iSlot == 0 && g_pkRaceEvents && m_pkLinker->m_bLocalActivity) g_pkRaceEvents->ClearFlags();
     if (pkEvent->action == ACTION_PILOT && pkEvent->state == InputEvent::PRESSED)
         m_pkLinker->OnPilotAction(m_iSlot);
     if (pkEvent->action == ACTION_CARBURETTOR)

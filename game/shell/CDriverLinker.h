@@ -77,6 +77,12 @@ public:
     void OnNetKartEnd(int iKartNumber);
     void SetKartAspiration(int iSlot, float fDistance, bool bActive);
 
+    // Whether input through kart handle 0 counts as the player's activity (the game flow's
+    // idle clock is cleared). Off where only pilots drive kart 0 (the attract race and the
+    // batch run), so that their steering does not hold the idle clock at 0.
+    void SetLocalActivityReported(bool bOn) { m_bLocalActivity = bOn; }
+    bool IsLocalActivityReported() const { return m_bLocalActivity; }
+
     int GetNetworkRole() const { return m_iRole; }
     // The race's linker while one exists.
     static CDriverLinker* GetCurrent();
@@ -91,5 +97,6 @@ private:
 
     CDriverSet m_kDrivers;
     int m_iRole;
+    bool m_bLocalActivity = true;
     std::array<std::unique_ptr<CKartHandle>, MAX_KARTS> m_apHandles;
 };

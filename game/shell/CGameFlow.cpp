@@ -235,6 +235,7 @@ void CGameFlow::OnKartLeft(int iSlot) {
 }
 
 void CGameFlow::OnRaceResults(const CNetRaceResults* pkResults) {
+    if (m_pkRaceLink) m_pkRaceLink->SetRaceEndState(RACE_END_RESULTS);
     if (m_pkServices) m_pkServices->StoreRaceResults(pkResults);
     IRaceRoster* pkRoster = GetRaceRoster();
     int iLocalKart = pkRoster && pkRoster->GetContestantCount() > 0 ? pkRoster->KartOfSlot(0) : -1;
@@ -246,6 +247,7 @@ void CGameFlow::OnRaceResults(const CNetRaceResults* pkResults) {
 }
 
 void CGameFlow::OnRaceLoaded() {
+    if (std::unique_ptr<ILoadingScreen> pkLoading = TakeCurrentLoadingScreen()) pkLoading->Stop();
     CRenderDriver* pkRender = Render();
     bool bCountdownRace = m_pkServices && m_pkServices->GetSeriesKind() == SERIES_COUNTDOWN &&
                           m_pkServices->GetGameType() != GAME_TYPE_MAIN_MENU;
@@ -268,10 +270,18 @@ void CGameFlow::OnLocalReady() {
         else
             pkRender->UseKartCameras();
     }
-    if (NetworkRole() == 0)
+    const int iRole = NetworkRole();
+    if (iRole == INetworkLink::ROLE_NONE) {
         OnStartSignal();
-    else if (m_bStartSignal)
+    } else if (m_bStartSignal) {
         StartCountdown();
+    } else if (m_pkRaceLink) {
+        IRaceRoster* pkRoster = GetRaceRoster();
+        if (iRole == INetworkLink::ROLE_CLIENT)
+            m_pkRaceLink->ShowDialog(DIALOG_WAIT_HOST);
+        else if (pkRoster && pkRoster->GetContestantCount() > 1)
+            m_pkRaceLink->ShowDialog(DIALOG_WAIT_PLAYERS);
+    }
 }
 
 void CGameFlow::OnStartSignal() {

@@ -37,6 +37,8 @@ public:
     virtual void BeginEndFade() = 0;
     virtual int GetDialogKind() const = 0;
     virtual void OnDialogAnswer(int iButton) = 0;
+    // Opens the race's dialog of that kind (the network's waiting dialogs 9 and 10).
+    virtual void ShowDialog(int iKind) = 0;
     virtual void CloseDialog() = 0;
     virtual bool IsGhostAllowed() const = 0;
     virtual void SetCountdownRunning(bool bRunning) = 0;
@@ -44,6 +46,8 @@ public:
     // The race game's clock and its running byte.
     virtual void SetRaceClock(float fSeconds) = 0;
     virtual void SetClockRunning(bool bRunning) = 0;
+    // The race game's end state (1 once the results are stored).
+    virtual void SetRaceEndState(int iState) = 0;
 };
 
 // What the flow needs of the application, the game type and the screens.
@@ -55,6 +59,8 @@ public:
     virtual bool IsQuitting() = 0;
     virtual std::unique_ptr<ILoadingScreen> CreateLoadingScreen() = 0;
     virtual void SwitchToMenuGame() = 0;
+    // The menu game becomes the race game (the race mode's entry).
+    virtual void SwitchToRaceGame() = 0;
     // The current game type's handling of the last race's results (menu entry), and its
     // store of new results.
     virtual void ProcessRaceResults() = 0;
@@ -62,6 +68,8 @@ public:
     // Game type (7 the main menu's attract race) and series kind (2 a race with a countdown).
     virtual int GetGameType() = 0;
     virtual int GetSeriesKind() = 0;
+    // The time trial's ghost option (a ghost kart races along).
+    virtual bool GetGhostOption() = 0;
     // The input devices did not start: close the window, show the message, end.
     virtual void FailInput() = 0;
     // The menus' kart models (null when the program has none).
@@ -88,6 +96,11 @@ public:
     enum { ACTION_SELECT = 11, ACTION_BACK = 10, ACTION_SPACE = 8 };
     static constexpr int STRING_NO_INPUT = 903;
     enum { KART_STATE_ENDED = 7 };
+    // The race game's end state once the race's results are stored.
+    enum { RACE_END_RESULTS = 1 };
+    // The race's dialogs while a networked race waits for its start: the host for the
+    // other players, a client for the host.
+    enum { DIALOG_WAIT_PLAYERS = 9, DIALOG_WAIT_HOST = 10 };
 
     // The race mode is given by the program (null: race requests keep the menus).
     CGameFlow(IGameFlowServices* pkServices, std::unique_ptr<CGameMode> pkRaceMode);

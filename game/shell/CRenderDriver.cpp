@@ -124,6 +124,22 @@ void CRenderDriver::Update(float fElapsed) {
     if (m_pkScene) m_pkScene->Frame(fElapsed);
 }
 
+void CRenderDriver::SetGammaOffset(int iOffset) {
+    if (m_pkScene) m_pkScene->SetGammaOffset(iOffset);
+}
+
+void CRenderDriver::BlankScreen() {
+    if (m_pkScene) m_pkScene->BlankScreen();
+}
+
+void CRenderDriver::SetRearView(bool bOn) {
+    if (m_pkScene && m_bRaceLoaded) m_pkScene->SetLookBack(bOn);
+}
+
+NiNode* CRenderDriver::GetKartNode(int iSlot) const {
+    return m_pkScene && IsSlot(iSlot) ? m_pkScene->GetKartNode(iSlot) : nullptr;
+}
+
 void CRenderDriver::Prepare() {
     if (m_pkScene) m_pkScene->Prepare();
 }

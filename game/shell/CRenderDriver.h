@@ -148,6 +148,14 @@ public:
     int GetGhostKartState() const { return m_iGhostState; }
     bool GetGhostKartPosition(float& fX, float& fZ) const;
 
+    // Fades and the race's end: the display's gamma offset, a black screen.
+    void SetGammaOffset(int iOffset);
+    void BlankScreen();
+    // The kart camera looks back while the rear-view key is held.
+    void SetRearView(bool bOn);
+    // The kart's scene node (null outside the karts or without a race).
+    NiNode* GetKartNode(int iSlot) const;
+
     CamIntroFlightTask* GetIntroFlight() const { return m_pkIntroFlight.get(); }
     int GetMessageCount() const { return m_iMessageCount; }
     IInGameInterface* GetHud() const { return m_pkHud.get(); }

@@ -10,8 +10,10 @@
 
 #include <string>
 
+class CKartVisual;
 class CNetRaceResults;
 class CReplayFrame;
+class ReplayTarget;
 
 // Race results, kart status changes and laps.
 class IRaceListener {
@@ -55,14 +57,28 @@ public:
     virtual IKartControl* GetKartControl(int iSlot) = 0;
     virtual void ApplyAspiration(int iSlot, float fDistance, bool bActive) = 0;
     virtual void EnableKarts(bool bEnable) = 0;
+    // A paused race steps no physics.
+    virtual void SetPaused(bool bPaused) = 0;
 };
 
-// What the linker asks of the pilot animator.
+// What the linker and the replay ask of the pilot animator.
 class IPilotLink {
 public:
     virtual ~IPilotLink() = default;
     virtual IPilotActionListener* GetPilotActionListener() = 0;
     virtual void SetAspiration(int iSlot, bool bActive) = 0;
+    // What the race mode gives the pilots: the pause state and the time trial's ghost kart.
+    virtual void SetPaused(bool bPaused) = 0;
+    virtual void SetGhostKart(CKartVisual* pkVisual) = 0;
+
+    // The replay records each pilot's main animation (-1 for none) and its clock, and
+    // plays them back with the pedal posture of the recorded pedal level.
+    virtual int GetCurrentAnimation(int iSlot) const = 0;
+    virtual float GetAnimationTime(int iSlot) const = 0;
+    virtual void PlayAnimation(int iSlot, int iId) = 0;
+    virtual void SetAnimationTime(int iSlot, float fTime) = 0;
+    virtual void SetPedalAnimation(int iSlot, float fLevel) = 0;
+    virtual void LiftTimeLimit(int iSlot) = 0;
 };
 
 // What the linker, the flow and the menu mode ask of the network driver.
@@ -95,6 +111,13 @@ public:
     virtual void RecordLapTime(int iKartNumber, float fTime, int iLapIndex) = 0;
     virtual bool GetSlipstream(int iSlot) const = 0;
     virtual void SetSlipstream(int iSlot, bool bActive) = 0;
+    // The times the HUD shows, by kart number (0 for a kart number outside 0-7): the best
+    // lap (NO_LAP while the kart has none), the last lap, and the finish time on the race
+    // clock (0 while the kart has not finished).
+    static constexpr float NO_LAP = 3.4028235e38f;
+    virtual float GetBestLapTime(int iKartNumber) const { (void)iKartNumber; return NO_LAP; }
+    virtual float GetLastLapTime(int iKartNumber) const { (void)iKartNumber; return 0.0f; }
+    virtual float GetFinishTime(int iKartNumber) const { (void)iKartNumber; return 0.0f; }
 };
 
 // The race game's contestants: slots 0 to count - 1 (slot 0 is the local player) and
@@ -116,11 +139,51 @@ public:
     virtual int GetContestantRole(int iSlot) const = 0;
 };
 
-// The replay recorder as the linker feeds it.
+// The replay recorder: fed by the linker (contacts, wheel-effect values), the pilot
+// animator (the local kart's finish) and the flow (laps, the ghost's lap); driven by the
+// race mode; read by the replay bar. Karts are slots.
 class IReplayLink : public IKartContactListener {
 public:
+    enum State : int {
+        STATE_RECORDING = 0,
+        STATE_PLAYING = 1,
+        STATE_REWINDING = 2,
+        STATE_IDLE = 3,
+        STATE_PAUSED = 4,
+        STATE_FAST_FORWARD = 5,
+    };
+
     virtual void SetKartValue(int iSlot, float fValue) = 0;
     virtual void MarkLapStart(int iSlot) = 0;
+    // Only slot 0 counts: the end of the playable part follows its finish.
+    virtual void MarkEndFrame(int iSlot) = 0;
+
+    // Binds the published race game's karts and the race mode's target; state idle.
+    virtual void Start(ReplayTarget* pkTarget) = 0;
+    virtual void Reset() = 0;
+    virtual void Tick(float fRaceClock, float fElapsed) = 0;
+    virtual void StartRecording() = 0;
+    virtual void SetKartActive(int iSlot, bool bActive) = 0;
+    virtual void SetAllKartsActive() = 0;
+    virtual void SetPaused(bool bPaused) = 0;
+    virtual void Play() = 0;
+    virtual void Rewind() = 0;
+    virtual void FastForward() = 0;
+    virtual void GoToStart() = 0;
+    // The ghost run: on, the ghost holds at the end of its lap; off, the lap replay ends
+    // too, so the recording can be played back.
+    virtual void SetGhostMode(bool bOn) = 0;
+    virtual void SelectLapRange(int iSlot, int iLap) = 0;
+    virtual void EnableLapReplay() = 0;
+
+    virtual int GetState() const = 0;
+    // At least one frame was recorded since recording began.
+    virtual bool IsRecorded() const = 0;
+    virtual bool IsLapReplayOn() const = 0;
+    virtual int GetCursor() const = 0;
+    virtual int GetRecordCount() const = 0;
+    virtual int GetEndMark() const = 0;
+    virtual int GetKartCount() const = 0;
 };
 
 // The race-wide services; null outside a race. The race mode sets them.

@@ -11,6 +11,7 @@ struct InputEvent;
 class CCameraRig;
 class CKartVisual;
 class CRenderSettings;
+class CReplayFrame;
 class NiCamera;
 class NiNode;
 class NiRender;
@@ -83,6 +84,24 @@ public:
     virtual CKartVisual* CreateGhostKart() = 0;
     virtual void SetGhostKartVisible(bool bOn) = 0;
     virtual bool GetGhostKartPosition(float& fX, float& fZ) const = 0;
+
+    // The race's end and fades: the display's gamma shifted by the offset (0 normal,
+    // -65536 black); the screen left black (background black, the colour targets cleared
+    // and presented twice, the back buffer flushed).
+    virtual void SetGammaOffset(int iOffset) = 0;
+    virtual void BlankScreen() = 0;
+    // The rear view of the kart camera while its key is held.
+    virtual void SetLookBack(bool bOn) = 0;
+    // The kart's scene node (null outside the karts).
+    virtual NiNode* GetKartNode(int iSlot) const = 0;
+    // The ghost kart (when there is one) posed from a replayed frame.
+    virtual void PoseGhostKart(const CReplayFrame& kFrame) = 0;
+
+    // Replay: the four ground points of a kart's shadow, which the physics writes while
+    // the race runs and the replay while it plays (null outside the karts); and the
+    // effects that follow the race clock, moved on once per rewind or fast-forward tick.
+    virtual NiVec3* GetKartShadowPoints(int iSlot) = 0;
+    virtual void ReplayTick(float fRaceClock) = 0;
 };
 
 class IInGameInterface {

@@ -10,8 +10,14 @@
 //                                               pilot's ("data/kart/ph_100cc_menu1.kf")
 //   databuild <build folder> effects <folder>   a texture for every texture name of the
 //                                               particle files under <folder>
+//   databuild <build folder> aitables <folder>  the computer pilots' tables of every layout
+//                                               and "data/scripts/IACarburator.txt", from the
+//                                               text data folder <folder> (kart properties,
+//                                               physics settings)
 //   databuild <build folder> gui                the intro background and the bitmap fonts
 //                                               ("fonts/" lies beside "data/")
+//   databuild <build folder> menus              the trophies of the season-end screens
+//                                               under "data/menus"
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -23,12 +29,14 @@
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "game/career/CTrackInfo.h"
+#include "game/sampledata/SampleAITableBuilder.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleEffectTextures.h"
 #include "game/sampledata/SampleGuiBuilder.h"
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleMenuPilotBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
+#include "game/sampledata/SampleTrophyBuilder.h"
 
 namespace {
 
@@ -36,7 +44,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | gui\n");
+                 "effects <particle folder> | aitables <text data folder> | gui | menus\n");
     return 2;
 }
 
@@ -93,8 +101,18 @@ int main(int argc, char** argv)
               WriteMenuPilotAnimation((kData / "kart").string(), kError);
     } else if (kMode == "effects" && argc == 4) {
         bOk = WriteParticleTextures(argv[3], argv[1], kError);
+    } else if (kMode == "aitables" && argc == 4) {
+        std::filesystem::create_directories(kData / "circuits", kCode);
+        std::filesystem::create_directories(kData / "scripts", kCode);
+        const std::filesystem::path kText(argv[3]);
+        bOk = WriteAITables((kData / "circuits").string(), (kData / "scripts").string(),
+                            (kText / "scripts" / "kartphysics").string() + "/",
+                            (kText / "scripts" / "physettings.cfg").string(), kError);
     } else if (kMode == "gui" && argc == 3) {
         bOk = WriteSampleGuiData(argv[1], kError);
+    } else if (kMode == "menus" && argc == 3) {
+        std::filesystem::create_directories(kData / "menus", kCode);
+        bOk = WriteSampleTrophies((kData / "menus").string(), kError);
     } else {
         return Usage();
     }

@@ -8,12 +8,16 @@
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiFrustum.h"
 #include "engine/render/d3d/NiD3DRender.h"
+#include "game/career/CGame.h"
+#include "game/career/CGameDescription.h"
 #include "game/career/CPilotProfile.h"
 #include "game/career/CTrackInfo.h"
 #include "game/scene/CTextureCache.h"
 #include "game/scene/KartSceneLinks.h"
 #include "game/scene/RaceEffects.h"
 #include "game/scene/RaceKartSet.h"
+#include "game/shell/CDriverLinker.h"
+#include "game/shell/CDriverSet.h"
 #include "game/shell/CRenderSettings.h"
 #include "game/io/CSoundDriver.h"
 // The window layer after the engine headers: its GDI names clash with engine names.
@@ -47,6 +51,87 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+// The physics driver as the race's event router reaches it: each kart's control side.
+class CViewerPhysics : public CPhysicsDriver, public IPhysicsLink {
+public:
+    CViewerPhysics()
+    {
+        for (int i = 0; i < MAX_KARTS; ++i)
+            m_akControls[size_t(i)] = Control(this, i);
+    }
+    IKartControl* GetKartControl(int iSlot) override
+    {
+        return GetKart(iSlot) ? &m_akControls[size_t(iSlot)] : nullptr;
+    }
+    void ApplyAspiration(int iSlot, float fDistance, bool bActive) override
+    {
+        CPhysicsDriver::ApplyAspiration(iSlot, fDistance, bActive);
+    }
+    void EnableKarts(bool bEnable) override { CPhysicsDriver::EnableKarts(bEnable); }
+    void SetPaused(bool bPaused) override { CPhysicsDriver::SetPaused(bPaused); }
+
+private:
+    class Control : public IKartControl {
+    public:
+        Control() = default;
+        Control(CPhysicsDriver* pkOwner, int iSlot) : m_pkOwner(pkOwner), m_iSlot(iSlot) {}
+        void SetControls(const CReplayFrame&) override {}
+        void Notify(const CReplayFrame& kFrame, bool bHold) override
+        {
+            if (CKartPhysics* pk = m_pkOwner->GetKart(m_iSlot))
+                pk->Reset(kFrame, bHold);
+        }
+        void SetState(int iState) override
+        {
+            if (CKartPhysics* pk = m_pkOwner->GetKart(m_iSlot))
+                pk->SetState(iState);
+        }
+        void OnInputEvent(const InputEvent* pkEvent) override
+        {
+            if (CKartPhysics* pk = m_pkOwner->GetKart(m_iSlot))
+                pk->OnInputEvent(pkEvent);
+        }
+
+    private:
+        CPhysicsDriver* m_pkOwner = nullptr;
+        int m_iSlot = 0;
+    };
+    std::array<Control, MAX_KARTS> m_akControls;
+};
+
+// The race game's contestants as the event router reads them (laps into the lap table).
+class CViewerRoster : public IRaceRoster {
+public:
+    explicit CViewerRoster(CRaceGame& kGame) : m_kGame(kGame) {}
+    int GetContestantCount() const override { return m_kGame.GetContestantCount(); }
+    int KartOfSlot(int iSlot) const override { return m_kGame.KartOfSlot(iSlot); }
+    int SlotOfKart(int iKart) const override { return m_kGame.SlotOfKart(iKart); }
+    void SetContestantLapCount(int iSlot, int iLap) override
+    {
+        if (CRaceContestant* pk = m_kGame.GetContestant(iSlot))
+            pk->m_iLapCount = iLap;
+    }
+    int GetCircuitKartCategory() const override
+    {
+        return m_kGame.GetCurrentCircuit() ? m_kGame.GetCurrentCircuit()->KartCategory : 0;
+    }
+    int GetEndStatus(int iKart) const override { return GetRaceStatus(m_kGame.GetContestantByKart(iKart)); }
+    void SetEndStatus(int iKart, int iStatus) override { SetRaceStatus(m_kGame.GetContestantByKart(iKart), iStatus); }
+    std::string GetContestantName(int iSlot) const override
+    {
+        const CRaceContestant* pk = m_kGame.GetContestant(iSlot);
+        return pk ? pk->m_kPilot.Name : std::string();
+    }
+    int GetContestantRole(int iSlot) const override
+    {
+        const CRaceContestant* pk = m_kGame.GetContestant(iSlot);
+        return pk ? pk->m_iRole : 0;
+    }
+
+private:
+    CRaceGame& m_kGame;
+};
+
 }  // namespace
 
 // Everything the viewer answers to the parts it puts together: the scene's context,
@@ -60,6 +145,7 @@ class CRaceViewer::Links : public IRaceSceneContext,
                            public IKartPhysicsQuery,
                            public IKartTextureCache,
                            public ICameraQuery,
+                           public ITrackSectorLink,
                            public InputListener {
 public:
     explicit Links(CRaceViewer& kViewer) : m_kViewer(kViewer)
@@ -131,6 +217,8 @@ public:
             return;
         m_kViewer.m_akFrames[static_cast<size_t>(iSlot)] = kFrame;
         m_kViewer.m_abHasFrame[static_cast<size_t>(iSlot)] = true;
+        if (m_kViewer.m_pkRaceGame)
+            m_kViewer.m_pkRaceGame->SetKartFrame(iSlot, kFrame);
     }
 
     // IPhysicsEventSink: contacts to the sounds, skids to the wheel effects.
@@ -138,11 +226,18 @@ public:
     {
         if (m_kViewer.m_pkSound)
             m_kViewer.m_pkSound->OnKartCollision(iSlot, kRecord);
+        if (m_kViewer.m_pkLinker)
+            m_kViewer.m_pkLinker->OnKartCollision(iSlot, kRecord);
+        // Owner 8: the track's walls and objects.
+        if (kRecord.iOtherOwner == 8 && iSlot >= 0 && iSlot < KART_COUNT)
+            ++m_kViewer.m_aiWallHits[static_cast<size_t>(iSlot)];
     }
     void OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) override
     {
         if (m_kViewer.m_pkSound)
             m_kViewer.m_pkSound->OnKartSkid(iSlot, kRecord);
+        if (m_kViewer.m_pkLinker)
+            m_kViewer.m_pkLinker->OnKartSkid(iSlot, kRecord);
         CRaceScene& kScene = m_kViewer.m_kScene;
         kScene.SetKartWheelEffect(1, kRecord.iSlipping != 0, iSlot, kRecord.iWheel, kRecord.fSlip);
         // Dirt off the track, spray on a wet one.
@@ -172,7 +267,7 @@ public:
     }
 
     // IKartPhysicsQuery
-    bool IsKartFrozen(int iSlot) const override { return m_kViewer.m_kPhysics.IsKartFrozen(iSlot); }
+    bool IsKartFrozen(int iSlot) const override { return m_kViewer.m_pkPhysics->IsKartFrozen(iSlot); }
 
     // IKartTextureCache
     NiImage* GetTexture(const char* pcFileName) override { return CTextureCache::Get().GetTexture(pcFileName); }
@@ -180,15 +275,19 @@ public:
     // ICameraQuery: the physics keeps race cameras out of the scenery.
     void SetFrustum(const NiFrustum& f) override
     {
-        m_kViewer.m_kPhysics.SetCameraRadius({f.m_fLeft, f.m_fRight, f.m_fTop, f.m_fBottom, f.m_fNear, f.m_fFar});
+        m_kViewer.m_pkPhysics->SetCameraRadius({f.m_fLeft, f.m_fRight, f.m_fTop, f.m_fBottom, f.m_fNear, f.m_fFar});
     }
     NiVec3 CorrectEye(const NiVec3& kEye, const NiVec3& kTarget) override
     {
         double adEye[3] = {kEye.x, kEye.y, kEye.z};
         const double adTarget[3] = {kTarget.x, kTarget.y, kTarget.z};
-        m_kViewer.m_kPhysics.AdjustCamera(adEye, adTarget);
+        m_kViewer.m_pkPhysics->AdjustCamera(adEye, adTarget);
         return NiVec3(static_cast<float>(adEye[0]), static_cast<float>(adEye[1]), static_cast<float>(adEye[2]));
     }
+
+    // ITrackSectorLink: hidden karts are those outside the sectors the camera sees.
+    int FindSector(const NiVec3& kPoint) override { return m_kViewer.m_kScene.FindSector(kPoint, false); }
+    bool IsSectorVisible(int iSector) override { return m_kViewer.m_kScene.IsSectorVisible(0, iSector, false); }
 
     // InputListener: Escape ends the viewer.
     void OnInputEvent(const InputEvent* pkEvent) override
@@ -200,17 +299,33 @@ public:
     CRaceViewer& m_kViewer;
     CRenderSettings m_kSettings;
     KartSceneLinks m_kKartLinks;
+    std::unique_ptr<CViewerRoster> m_pkRoster;
     bool m_bEscape = false;
 };
 
 CRaceViewer::CRaceViewer(const RaceViewOptions& kOptions) : m_kOptions(kOptions)
 {
     m_pkLinks = std::make_unique<Links>(*this);
+    m_pkDrivers = std::make_unique<CDriverSet>([this](int iIndex) -> CDriver* {
+        if (iIndex == CDriverSet::PHYSICS)
+            return m_pkPhysics = new CViewerPhysics();
+        if (iIndex == CDriverSet::AI)
+            return m_pkAI = new CAIDriver();
+        return nullptr;
+    });
 }
 
 CRaceViewer::~CRaceViewer()
 {
     Close();
+    m_pkDrivers.reset();
+}
+
+const CReplayFrame& CRaceViewer::GetKartFrame(int i) const
+{
+    if (m_pkRaceGame && i >= 0 && i < m_pkRaceGame->GetContestantCount())
+        return m_pkRaceGame->GetContestant(i)->m_kFrame;
+    return m_akFrames[static_cast<size_t>(i)];
 }
 
 bool CRaceViewer::HasSound() const
@@ -304,7 +419,7 @@ bool CRaceViewer::LoadRace(std::string& kError)
         m_pkInput->SetKeyMap(InputKeyMap{{SCAN_ESCAPE, ACTION_BACK}}, InputEvent::KIND_KEYBOARD_2);
         m_pkInput->AddListener(&k, InputEvent::KIND_KEYBOARD_2);
         m_pkInput->Resume();
-        m_kPhysics.SetInput(m_pkInput.get());
+        m_pkPhysics->SetInput(m_pkInput.get());
     }
 
     m_kScene.SetContext(&k);
@@ -366,26 +481,82 @@ bool CRaceViewer::LoadRace(std::string& kError)
         for (int i = 0; i < KART_COUNT; ++i)
             kSetup.m_kShadowQuads.push_back(pkKarts->GetShadowQuad(i));
     }
-    m_kPhysics.SetLinker(static_cast<IPhysicsEventSink*>(&k));
+    // Karts 1-7 take their pilots' controls; kart 0 too when a pilot drives it.
+    for (int i = 0; i < KART_COUNT; ++i)
+        kSetup.m_kAI.push_back(i > 0 || m_kOptions.m_bAutopilot);
+    CreateRaceGame();
+    m_pkPhysics->SetLinker(static_cast<IPhysicsEventSink*>(&k));
     // Starting stops any earlier race, which lets go of the state listener: set it after.
-    if (!m_kPhysics.Start(kSetup, kError) || !m_kPhysics.Load(kError))
+    if (!m_pkPhysics->Start(kSetup, kError) || !m_pkPhysics->Load(kError))
         return false;
-    m_kPhysics.SetKartStateListener(&k);
-    // Kart 0 is released; the others wait on the grid with their rear wheels held, as at
-    // a start (a grid on a slope would let them roll).
-    m_kPhysics.EnableKarts(true);
-    for (int i = 1; i < KART_COUNT; ++i) {
-        if (CKartPhysics* pkKart = m_kPhysics.GetKart(i))
-            pkKart->SetHeld(true);
-    }
+    m_pkPhysics->SetKartStateListener(&k);
     for (int i = 0; i < KART_COUNT; ++i) {
-        if (CKartPhysics* pkKart = m_kPhysics.GetKart(i)) {
+        if (CKartPhysics* pkKart = m_pkPhysics->GetKart(i)) {
             m_akFrames[static_cast<size_t>(i)] = pkKart->GetFrame();
             m_abHasFrame[static_cast<size_t>(i)] = true;
+            m_pkRaceGame->SetKartFrame(i, pkKart->GetFrame());
         }
     }
+    // The race starts at once: every kart is released.
+    if (!LoadPilots()) {
+        kError = "the computer pilots cannot load the race";
+        return false;
+    }
+    m_pkPhysics->EnableKarts(true);
     m_pkSound->StartAmbientSounds();
     m_bLoaded = true;
+    return true;
+}
+
+void CRaceViewer::CreateRaceGame()
+{
+    CMenuGame kMenu;
+    kMenu.NewGame(GAME_ARCADE_SINGLE);
+    kMenu.GetEntry(0).Name = "kart 0";
+    const std::uint8_t aucStats[5] = {};
+    for (int i = 1; i < KART_COUNT; ++i) {
+        CPilotProfile kPilot;
+        kPilot.Name = "kart " + std::to_string(i);
+        kPilot.PlayerId = static_cast<std::uint8_t>(KART_COUNT - 1 - i);
+        kPilot.TypeSkin = i;
+        kMenu.AddNetPlayer(kPilot, aucStats);
+    }
+    CircuitInstance kCircuit;
+    kCircuit.TrackIndex = m_iSite;
+    kCircuit.LongTrack = m_bLong ? 1 : 0;
+    kCircuit.KartCategory = m_iClass;
+    kCircuit.Weather = m_kOptions.m_iWeather;
+    kCircuit.Laps = LAPS;
+    CGameDescription* pkDescription = kMenu.GetDescription();
+    pkDescription->AddCircuit(kCircuit);
+    for (int i = 0; i < KART_COUNT; ++i)
+        pkDescription->Ranking[i] = static_cast<std::uint8_t>(kMenu.KartOfSlot(i));
+    m_pkRaceGame = std::make_unique<CRaceGame>(kMenu);
+    // Pilots of mixed levels and temper, the same in every run.
+    for (int i = 0; i < KART_COUNT; ++i) {
+        CRaceContestant* pk = m_pkRaceGame->GetContestant(i);
+        pk->SetKartFactor1(0.3f + 0.1f * static_cast<float>(i % 5));
+        pk->SetKartFactor2(1.0f - 0.05f * static_cast<float>(i));
+    }
+}
+
+bool CRaceViewer::LoadPilots()
+{
+    m_pkLinks->m_pkRoster = std::make_unique<CViewerRoster>(*m_pkRaceGame);
+    SetRaceRoster(m_pkLinks->m_pkRoster.get());
+    SetRacingKartCount(m_pkRaceGame->GetContestantCount());
+    m_pkLinker = std::make_unique<CDriverLinker>(*m_pkDrivers);
+    m_pkLinker->CreateKartHandles(m_pkRaceGame->GetContestantCount());
+    m_pkAI->SetSceneRoot(m_kScene.GetRenderDevice()->GetSceneRoot());
+    m_pkAI->SetTracksFolder(TRACKS_FOLDER);
+    m_pkAI->SetTrackSectors(m_pkLinks.get());
+    m_pkAI->SetPlayerAutopilot(m_kOptions.m_bAutopilot);
+    m_pkAI->SetUseTables(m_kOptions.m_bAITables);
+    if (!m_pkAI->Start() || !m_pkAI->Load())
+        return false;
+    m_pkRaceGame->m_fRaceClock = 0.0f;
+    m_pkRaceGame->m_bClockRunning = true;
+    m_pkAI->StartRace();
     return true;
 }
 
@@ -393,7 +564,12 @@ void CRaceViewer::Step()
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point t0 = Clock::now();
-    if (CKartPhysics* pkKart = m_kPhysics.GetKart(0)) {
+    // The computer pilots first, as in the game's race frame.
+    if (m_pkAI->IsRaceLoaded())
+        m_pkAI->UpdateRace(FRAME_TIME);
+    const Clock::time_point tAI = Clock::now();
+    CKartPhysics* pkKart0 = m_kOptions.m_bAutopilot ? nullptr : m_pkPhysics->GetKart(0);
+    if (CKartPhysics* pkKart = pkKart0) {
         // A kart standing still for a while (in a wall, off the track) is put back onto
         // the line, as the player's back-on-line key does.
         const CReplayFrame& kFrame = m_akFrames[0];
@@ -414,12 +590,15 @@ void CRaceViewer::Step()
         for (const InputEvent& e : akEvents)
             pkKart->OnInputEvent(&e);
     }
-    m_kPhysics.Update(FRAME_TIME);
+    m_pkPhysics->Update(FRAME_TIME);
+    if (m_pkRaceGame)
+        m_pkRaceGame->AdvanceClock(FRAME_TIME);
     const Clock::time_point t1 = Clock::now();
 
+    // The race's poses: the physics' frames, and hidden karts where their pilots moved them.
     for (int i = 0; i < KART_COUNT; ++i) {
         if (m_abHasFrame[static_cast<size_t>(i)])
-            m_kScene.ApplyKartFrame(i, m_akFrames[static_cast<size_t>(i)]);
+            m_kScene.ApplyKartFrame(i, GetKartFrame(i));
     }
     if (m_pkInput && m_pkInput->HasStarted())
         m_pkInput->Update(FRAME_TIME);
@@ -431,6 +610,7 @@ void CRaceViewer::Step()
     const Clock::time_point t3 = Clock::now();
 
     m_kTimes.m_dPhysics += Seconds(t0, t1);
+    m_kTimes.m_dAI += Seconds(t0, tAI);
     m_kTimes.m_dScene += Seconds(t1, t2);
     m_kTimes.m_dRender += Seconds(t2, t3);
     ++m_kTimes.m_iFrames;
@@ -485,8 +665,17 @@ bool CRaceViewer::RunFrameAndWriteShot(const std::string& kFile, std::string& kE
 
 void CRaceViewer::Close()
 {
+    // The pilots let go of the race before the physics and the race game go.
+    m_pkAI->Stop();
+    m_pkLinker.reset();
+    if (m_pkLinks->m_pkRoster) {
+        SetRaceRoster(nullptr);
+        m_pkLinks->m_pkRoster.reset();
+    }
+    SetRacingKartCount(0);
+    m_pkRaceGame.reset();
     // A scene whose load failed half-way is unloaded too.
-    m_kPhysics.Stop();
+    m_pkPhysics->Stop();
     if (m_bSceneLoading)
         m_kScene.Unload();
     m_bSceneLoading = false;
@@ -498,7 +687,7 @@ void CRaceViewer::Close()
     if (m_pkInput) {
         m_pkInput->RemoveListener(m_pkLinks.get());
         m_pkInput->Stop();
-        m_kPhysics.SetInput(static_cast<InputDriver*>(nullptr), nullptr);
+        m_pkPhysics->SetInput(static_cast<InputDriver*>(nullptr), nullptr);
         m_pkInput.reset();
     }
     m_kScene.GetRenderDevice()->ReleaseRenderer();

@@ -6,13 +6,17 @@
 
 const char* const RACEVIEW_USAGE =
     "usage: raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]\n"
-    "  Drives kart 0 along the racing line of the track \"data/circuits/STEM\" with seven karts\n"
-    "  standing on the grid, run from the build folder that holds data/.\n"
+    "                [--autopilot] [--no-ai-tables]\n"
+    "  A race on the track \"data/circuits/STEM\": karts 1-7 under the game's computer pilots,\n"
+    "  kart 0 along the racing line by a scripted input; run from the build folder that holds\n"
+    "  data/.\n"
     "  --track STEM    the layout's file stem (default typique-court)\n"
     "  --weather W     0 sunny, 1 moderate, 2 rain (default 0)\n"
     "  --frames N      frames to run (default 600)\n"
     "  --shot OUT.bmp  runs offscreen and writes the last frame as a BMP\n"
-    "  --bench         runs offscreen: 60 warm-up frames, then N frames timed\n";
+    "  --bench         runs offscreen: 60 warm-up frames, then N frames timed\n"
+    "  --autopilot     kart 0 is driven by a computer pilot too\n"
+    "  --no-ai-tables  the pilots drive by the defaults, not the track's AI tables\n";
 
 namespace {
 
@@ -39,6 +43,10 @@ bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kO
         const char* pcValue = bHasValue ? argv[i + 1] : nullptr;
         if (kArg == "--bench") {
             kOptions.m_bBench = true;
+        } else if (kArg == "--autopilot") {
+            kOptions.m_bAutopilot = true;
+        } else if (kArg == "--no-ai-tables") {
+            kOptions.m_bAITables = false;
         } else if (kArg == "--help" || kArg == "-h") {
             kOptions.m_bHelp = true;
         } else if (kArg == "--track" || kArg == "--weather" || kArg == "--frames" || kArg == "--shot") {

@@ -1,5 +1,6 @@
 // The race viewer's command line:
 //   raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]
+//            [--autopilot] [--no-ai-tables]
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@ struct RaceViewOptions {
     int m_iFrames = 600;
     std::string m_kShot;  // the BMP the last frame is written to (empty: none)
     bool m_bBench = false;
+    bool m_bAutopilot = false;  // kart 0 under a computer pilot too
+    bool m_bAITables = true;    // the pilots read the track's AI tables
     bool m_bHelp = false;
 
     // Whether the race is shown in a window (neither a picture nor figures are asked for).

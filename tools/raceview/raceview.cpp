@@ -15,6 +15,7 @@
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/win32/Win32Debug.h"
+#include "game/career/CGame.h"
 #include "tools/raceview/CRaceViewer.h"
 
 namespace {
@@ -26,10 +27,26 @@ void PrintBenchmark(const RaceViewOptions& kOptions, const RaceViewTimes& t)
     const double dTotal = t.m_dScene + t.m_dPhysics + t.m_dRender;
     const double n = t.m_iFrames > 0 ? t.m_iFrames : 1;
     std::printf("%s weather %d, %d frames at %dx%d, 8 karts: %.1f fps; per frame %.2f ms: "
-                "scene update %.2f ms, physics %.2f ms, rendering %.2f ms\n",
+                "scene update %.2f ms, computer pilots and physics %.2f ms (pilots %.3f ms), rendering %.2f ms\n",
                 kOptions.m_kTrack.c_str(), kOptions.m_iWeather, t.m_iFrames, CRaceViewer::WIDTH,
                 CRaceViewer::HEIGHT, dTotal > 0.0 ? t.m_iFrames / dTotal : 0.0, 1000.0 * dTotal / n,
-                1000.0 * t.m_dScene / n, 1000.0 * t.m_dPhysics / n, 1000.0 * t.m_dRender / n);
+                1000.0 * t.m_dScene / n, 1000.0 * t.m_dPhysics / n, 1000.0 * t.m_dAI / n, 1000.0 * t.m_dRender / n);
+}
+
+// Each kart's laps, best lap and wall hits so far.
+void PrintKarts(CRaceViewer& kViewer)
+{
+    CRaceGame* pkGame = kViewer.GetRaceGame();
+    if (!pkGame)
+        return;
+    const CRacingLine& kLine = CRacingLine::GetInstance();
+    for (int i = 0; i < pkGame->GetContestantCount(); ++i) {
+        const CRaceContestant* pk = pkGame->GetContestant(i);
+        const float fBest = kLine.GetBestLapTime(GetKartNumber(pk));
+        std::printf("kart %d: lap %d, best lap %s, %d wall hits\n", i, pk->m_iLapCount,
+                    fBest < CLapTimes::NO_LAP ? (std::to_string(fBest) + " s").c_str() : "none",
+                    kViewer.GetWallHits(i));
+    }
 }
 
 }  // namespace
@@ -79,6 +96,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < iLast; ++i) {
         if (!kViewer.RunFrame())
             break;
+        if (getenv("RV_DEBUG") && i % atoi(getenv("RV_DEBUG")) == 0 && kViewer.GetRaceGame()) {
+            std::printf("t=%.1f", i / 60.0);
+            for (int k = 0; k < 8; ++k) {
+                const CRaceContestant* c = kViewer.GetRaceGame()->GetContestant(k);
+                CAIKartController* pc = kViewer.GetAI().FindController(k);
+                std::printf(" |%d L%d v%.1f/%.1f n%d s%d b%d r%d", k, c->m_iLapCount, c->m_kFrame.m_fSpeed, c->m_kFrame.m_kVelocity.Length(),
+                    pc ? pc->GetPilot().GetFollower().GetCurrentNode() : -1, pc ? pc->GetState() : -1,
+                    pc ? pc->GetPilot().GetCurrentId() : -1, (int)CRacingLine::GetInstance().m_abRecovery[GetKartNumber(c)]);
+            }
+            const CKartPhysics* k0 = kViewer.GetPhysics().GetKart(0);
+            std::printf(" max %.1f k0 state %d ped %.2f st %.2f pos %.1f %.1f %.1f\n", kViewer.GetPhysics().GetKart(1)->GetMaxSpeed(), k0->GetState(), k0->GetFrame().m_fPedal, k0->GetFrame().m_fSteering, k0->GetFrame().m_kPosition.x, k0->GetFrame().m_kPosition.y, k0->GetFrame().m_kPosition.z);
+        }
         if (kOptions.m_bBench) {
             const NiVec3 kNow = kViewer.GetKartFrame(0).m_kPosition;
             fDriven += (kNow - kLast).Length();
@@ -104,6 +133,7 @@ int main(int argc, char** argv)
                         fDriven, kViewer.GetScript().GetNodesTravelled(), fFurthest, kViewer.GetReturnCount());
         else
             std::printf("kart 0: %.0f m driven; the track has no racing line\n", fDriven);
+        PrintKarts(kViewer);
     }
     kViewer.Close();
     return iExit;

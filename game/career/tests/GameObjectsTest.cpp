@@ -23,7 +23,7 @@ struct GameTypeLog {
 
 class TestGameType : public CGameType {
 public:
-    TestGameType(GameTypeLog& kLog, int iCode) : m_kLog(kLog), m_iCode(iCode)
+    TestGameType(GameTypeLog& kLog, int iCode) : CGameType(false), m_kLog(kLog), m_iCode(iCode)
     {
         kLog.kCreated.push_back(iCode);
         ++kLog.iAlive;

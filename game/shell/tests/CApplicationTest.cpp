@@ -244,6 +244,8 @@ public:
         messages.push_back(m);
         return m == WM_DEVICECHANGE;
     }
+    void SetTextSink(InputTextSink*) override {}
+    void ClearTextSink() override {}
     std::vector<std::pair<int, int>> mouse;
     std::vector<int> chars;
     std::vector<UINT> messages;

@@ -5,6 +5,7 @@
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IRaceEvents.h"
+#include "game/shell/tests/ReplayDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ public:
     IKartControl* GetKartControl(int slot) override { return slot < 8 ? &controls[size_t(slot)] : nullptr; }
     void ApplyAspiration(int k, float d, bool a) override { Log("physics.Aspiration " + S(k) + " " + S(int(d)) + " " + S(a)); }
     void EnableKarts(bool) override {}
+    void SetPaused(bool) override {}
     std::vector<RecordingControl> controls;
 };
 
@@ -79,6 +81,14 @@ public:
     void SetAspiration(int k, bool a) override { Log("pilot.SetAspiration " + S(k) + " " + S(a)); }
     void OnCarburettorBlock(int k, bool p) override { Log("pilot.Carburettor " + S(k) + " " + S(p)); }
     void OnPilotAction(int k) override { Log("pilot.Action " + S(k)); }
+    void SetPaused(bool) override {}
+    void SetGhostKart(CKartVisual*) override {}
+    int GetCurrentAnimation(int) const override { return -1; }
+    float GetAnimationTime(int) const override { return 0.0f; }
+    void PlayAnimation(int, int) override {}
+    void SetAnimationTime(int, float) override {}
+    void SetPedalAnimation(int, float) override {}
+    void LiftTimeLimit(int) override {}
 };
 
 class RecordingNetwork : public RecordingDriver, public INetworkLink {
@@ -123,8 +133,9 @@ public:
     int category = 0;
 };
 
-class FakeReplay : public IReplayLink {
+class FakeReplay : public RecordingReplay {
 public:
+    FakeReplay() : RecordingReplay(&g_log) {}
     void OnKartCollision(int k, const KartCollisionRecord&) override { Log("replay.Collision " + S(k)); }
     void OnKartSkid(int k, const KartWheelContactRecord&) override { Log("replay.Skid " + S(k)); }
     void OnKartBumper(int k, const KartWheelContactRecord&) override { Log("replay.Bumper " + S(k)); }

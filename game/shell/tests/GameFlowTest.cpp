@@ -71,6 +71,8 @@ public:
     void SetMousePosition(std::int32_t, std::int32_t) override {}
     void OnCharacter(std::uint8_t) override {}
     bool OnWindowMessage(unsigned int, std::uintptr_t, std::intptr_t) override { return false; }
+    void SetTextSink(InputTextSink*) override {}
+    void ClearTextSink() override {}
     bool started = true;
 };
 
@@ -79,6 +81,14 @@ public:
     FlowSound() : FlowDriver("sound") {}
     void StopRaceSounds() override { Log("sound.StopRaceSounds"); }
     void PlayMenuMusic() override { Log("sound.PlayMenuMusic"); }
+    void StopMusic() override {}
+    void LoadRaceSounds() override {}
+    void PlayRaceMusic() override {}
+    void StartAmbientSounds() override {}
+    void PauseAll() override {}
+    void ResumeAll() override {}
+    void StopKartSounds() override {}
+    void AttachKartSounds(int, NiNode*) override {}
 };
 
 class FlowHud : public RecordingHud {
@@ -109,6 +119,8 @@ public:
         return std::make_unique<Loading>();
     }
     void SwitchToMenuGame() override { Log("menu game"); }
+    void SwitchToRaceGame() override {}
+    bool GetGhostOption() override { return false; }
     void ProcessRaceResults() override { Log("results"); }
     void StoreRaceResults(const CNetRaceResults*) override {}
     int GetGameType() override { return gameType; }
@@ -119,6 +131,7 @@ public:
             Preview() { Log("preview.New"); }
             ~Preview() override { Log("preview.Delete"); }
             void AttachReflections() override { Log("preview.AttachReflections"); }
+            void DetachLights() override {}
         };
         return makePreview ? std::make_unique<Preview>() : nullptr;
     }

@@ -60,10 +60,12 @@ public:
     bool IsQuitting() override { return false; }
     std::unique_ptr<ILoadingScreen> CreateLoadingScreen() override { return nullptr; }
     void SwitchToMenuGame() override {}
+    void SwitchToRaceGame() override {}
     void ProcessRaceResults() override {}
     void StoreRaceResults(const CNetRaceResults*) override {}
     int GetGameType() override { return 0; }
     int GetSeriesKind() override { return 0; }
+    bool GetGhostOption() override { return false; }
     void FailInput() override {}
     std::unique_ptr<IKartPreview> CreateKartPreview() override { return nullptr; }
 

@@ -112,6 +112,13 @@ public:
         z = 4.0f;
         return ghost != nullptr;
     }
+    void SetGammaOffset(int o) override { Log("scene.Gamma " + Num(o)); }
+    void BlankScreen() override { Log("scene.Blank"); }
+    void SetLookBack(bool b) override { Log("scene.LookBack " + Num(b)); }
+    NiNode* GetKartNode(int) const override { return nullptr; }
+    void PoseGhostKart(const CReplayFrame&) override { ++ghostPoses; }
+    NiVec3* GetKartShadowPoints(int k) override { return k >= 0 && k < 8 ? shadows[k] : nullptr; }
+    void ReplayTick(float t) override { Log("scene.ReplayTick " + Num(t)); }
 
     bool loads = true;
     bool wet = false;
@@ -121,6 +128,8 @@ public:
     float progress = 0.0f;
     CCameraRig* current = nullptr;
     CKartVisual* ghost = nullptr;
+    int ghostPoses = 0;
+    NiVec3 shadows[8][4];
 };
 
 // The game flow's race events as the render driver raises them: the local side's

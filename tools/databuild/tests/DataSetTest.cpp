@@ -27,6 +27,7 @@
 #include "engine/core/NiStream.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "tools/databuild/tests/DataSetSupport.h"
+#include "tools/databuild/tests/GameTypeDataCheck.h"
 #include "game/career/CKartPart.h"
 #include "game/gui/BitmapFontCache.h"
 #include "game/sampledata/SampleGuiBuilder.h"
@@ -229,6 +230,10 @@ FileCheck CheckFile(const fs::path& kFile)
         KartPhysicsProperties kProperties;
         return kProperties.LoadOne(kPath, kError) ? Ok() : Fail(kError);
     }
+    bool bGameTypeFile = false;
+    const FileCheck kGameTypeCheck = CheckGameTypeFile(kPath, kName, bGameTypeFile);
+    if (bGameTypeFile)
+        return kGameTypeCheck;
     if (kName == "local.txt")
         return StringTable::GetInstance().Load(kPath.c_str()) && StringTable::GetInstance().GetCount() > 0
                    ? Ok()

@@ -28,15 +28,16 @@ TEST(RaceViewOptionsTest, ReadsEveryOptionAndRefusesBadValues) {
     }
     {
         const char* apc[] = {"--track", "desert-long", "--weather", "2", "--frames", "7",
-                             "--shot", "x.bmp", "--bench"};
+                             "--shot", "x.bmp", "--bench", "--autopilot"};
         RaceViewOptions k;
         std::string kError;
-        ASSERT_TRUE(ParseRaceViewOptions(9, apc, k, kError)) << kError;
+        ASSERT_TRUE(ParseRaceViewOptions(10, apc, k, kError)) << kError;
         EXPECT_EQ(k.m_kTrack, "desert-long");
         EXPECT_EQ(k.m_iWeather, 2);
         EXPECT_EQ(k.m_iFrames, 7);
         EXPECT_EQ(k.m_kShot, "x.bmp");
         EXPECT_TRUE(k.m_bBench);
+        EXPECT_TRUE(k.m_bAutopilot);
         EXPECT_FALSE(k.IsWindowed());
     }
     const struct {

@@ -1,0 +1,493 @@
+// The computer pilots on the synthetic oval: whole races, lap counting, the watch over the
+// player, penalties, hidden karts and the results.
+#include "game/race/tests/AIOvalRace.h"
+#include "game/race/tests/RaceTestSupport.h"
+
+#include "game/career/CTrackInfo.h"
+#include "platform/win32/Crt.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace ai_test;
+
+namespace {
+
+// Everything a finished race must show: each kart once in the order, finish times rising
+// along it, one results record.
+void ExpectCompleteResults(OvalRace& r)
+{
+    ASSERT_EQ(r.events->iResults, 1);
+    const CNetRaceResults& k = r.events->kResults;
+    std::set<int> kSeen;
+    float fPrevious = 0.0f;
+    for (int i = 0; i < r.game->GetContestantCount(); ++i) {
+        const int iKart = k.m_aucOrder[i];
+        EXPECT_TRUE(kSeen.insert(iKart).second) << "kart " << iKart << " twice";
+        EXPECT_GE(k.m_afRaceTime[iKart], fPrevious) << "place " << i;
+        EXPECT_GT(k.m_afRaceTime[iKart], 0.0f);
+        fPrevious = k.m_afRaceTime[iKart];
+    }
+}
+
+}  // namespace
+
+TEST(CAIDriver, ComputerKartsRaceTheOvalToTheEndOnTheirOwn)
+{
+    CrtSrand(7);
+    OvalRaceOptions o;
+    o.iKarts = 4;
+    o.iLaps = 2;
+    OvalRace r(o);
+    r.Load();
+    ASSERT_TRUE(r.ai->HasLine());
+    EXPECT_EQ(r.ai->GetPilotCount(), 3);
+    // The player's kart is driven for the player from the start.
+    r.ai->SetPlayerAutopilot(true);
+    r.Start();
+    ASSERT_TRUE(r.RunUntil([&] { return r.events->iResults > 0; }, 200.0f));
+    ExpectCompleteResults(r);
+    // Every computer kart crossed the line itself (no estimate): a lap event per lap, two
+    // laps each after the start.
+    for (int iSlot = 0; iSlot < 4; ++iSlot) {
+        int iLaps = 0;
+        for (const RaceEvents::Lap& l : r.events->kLaps)
+            if (l.iSlot == iSlot)
+                ++iLaps;
+        EXPECT_GE(iLaps, iSlot == 0 ? 2 : 1) << "slot " << iSlot;
+        EXPECT_LT(r.Line().GetBestLapTime(r.game->KartOfSlot(iSlot)), 60.0f) << "slot " << iSlot;
+    }
+    // A race of two laps is two whole laps after the start: at 20 m/s at most, a lap of
+    // the oval takes over 12 s.
+    const int iPlayer = r.game->KartOfSlot(0);
+    EXPECT_GT(r.events->kResults.m_afRaceTime[iPlayer], 2.0f * r.oval.Length() / FakePhysics::MAX_SPEED);
+}
+
+namespace {
+
+// Moves a kart the test drives itself along the line: from arc length s0 to s1 at a
+// speed, one race frame at a time, facing along the line (reversing when s1 < s0).
+void Drive(OvalRace& r, int iSlot, float s0, float s1, float fSpeed)
+{
+    const float fStep = fSpeed * OvalRace::DT * (s1 >= s0 ? 1.0f : -1.0f);
+    r.Kart(iSlot).fSpeed = fSpeed;
+    for (float s = s0; s1 >= s0 ? s < s1 : s > s1; s += fStep) {
+        r.Place(iSlot, s);
+        r.Frame();
+    }
+}
+
+}  // namespace
+
+TEST(CAIDriver, LapsCountForwardCrossingsOnlyWithInterpolatedTimes)
+{
+    OvalRaceOptions o;
+    o.iKarts = 1;
+    o.iLaps = 5;
+    OvalRace r(o);
+    r.Load();
+    const float L = r.oval.Length();
+    // The kart stands 10 m behind the line: its crossing at the start opens lap 0.
+    r.Place(0, -10.0f);
+    r.Start(0.0f);
+    EXPECT_EQ(r.Contestant(0)->m_iLapCount, -1);
+    // At 10 m/s: forward over the line twice, back over it, forward again, once more round.
+    const float ta = (L + 20.0f) / 10.0f, tb = ta + 1.8f;
+    auto Path = [&](float t) { return t < ta ? -10.0f + 10.0f * t : t < tb ? L + 10.0f - 10.0f * (t - ta) : L - 8.0f + 10.0f * (t - tb); };
+    r.Kart(0).fSpeed = 10.0f;
+    float t = 0.0f;
+    for (; t < tb; t += OvalRace::DT) {
+        r.Place(0, Path(t));
+        r.Frame();
+    }
+    // Back over the line and forward again gained no lap.
+    EXPECT_EQ(r.Contestant(0)->m_iLapCount, 1);
+    for (; t < tb + (L + 18.0f) / 10.0f; t += OvalRace::DT) {
+        r.Place(0, Path(t));
+        r.Frame();
+    }
+    EXPECT_EQ(r.Contestant(0)->m_iLapCount, 2);
+    ASSERT_EQ(r.events->kLaps.size(), 2u);
+    // The front point (0.8 m ahead) crosses where the kart stands at -0.8 m: the times are
+    // those of the crossings, not of the frames around them.
+    EXPECT_EQ(r.events->kLaps[0].iLap, 1);
+    EXPECT_NEAR(r.events->kLaps[0].fTime, (L - 0.8f + 10.0f) / 10.0f, 0.01f);
+    EXPECT_EQ(r.events->kLaps[1].iLap, 2);
+    EXPECT_NEAR(r.events->kLaps[1].fTime, (L + 36.0f) / 10.0f, 0.01f);
+    EXPECT_NEAR(r.Line().GetBestLapTime(r.game->KartOfSlot(0)), r.events->kLaps[0].fTime, 1e-4f);
+}
+
+TEST(CAIDriver, AHostSendsUntimedCrossingsToTheNetwork)
+{
+    OvalRaceOptions o;
+    o.iKarts = 1;
+    o.iRole = INetworkLink::ROLE_HOST;
+    OvalRace r(o);
+    r.Load();
+    r.Place(0, -10.0f);
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    Drive(r, 0, -10.0f, r.oval.Length() + 10.0f, 10.0f);
+    ASSERT_EQ(r.network->kLaps.size(), 2u);
+    EXPECT_FALSE(r.network->kLaps[0].bCounted);
+    EXPECT_TRUE(r.network->kLaps[1].bCounted);
+    // Networked laps go to the network driver, not through the linker.
+    EXPECT_TRUE(r.events->kLaps.empty());
+}
+
+TEST(CAIDriver, WrongWayNoticeAfterTwoSecondsAndPenaltiesInACareerCountdownSeries)
+{
+    struct Case {
+        int iGameType;
+        bool bPenalties;
+    } akCases[] = {{GAME_CAREER, true}, {GAME_ARCADE_SINGLE, false}};
+    for (const Case& c : akCases) {
+        OvalRaceOptions o;
+        o.iKarts = 2;
+        o.iGameType = c.iGameType;
+        OvalRace r(o);
+        r.ai->SetSeriesKindQuery([] { return 2; });
+        r.Load();
+        r.physics->scripted[1] = true;
+        r.Place(0, 30.0f, 0.0f, true);
+        r.Start(0.0f);
+        r.Kart(0).fSpeed = 10.0f;
+        float s = 30.0f;
+        auto Back = [&](float fSeconds) {
+            for (float t = 0; t < fSeconds; t += OvalRace::DT) {
+                s -= 10.0f * OvalRace::DT;
+                r.Place(0, s, 0.0f, true);
+                r.Frame();
+            }
+        };
+        Back(1.9f);
+        EXPECT_FALSE(r.ai->IsWrongWayShown());
+        Back(0.3f);
+        EXPECT_TRUE(r.ai->IsWrongWayShown());
+        Back(8.0f);  // 102 m the wrong way
+        EXPECT_EQ(r.Contestant(0)->m_ucPenaltyCount, c.bPenalties ? 1 : 0) << c.iGameType;
+        Back(10.5f);
+        EXPECT_EQ(r.pilots->Count(0, CAIDriver::STATUS_DISQUALIFIED), c.bPenalties ? 1 : 0) << c.iGameType;
+        EXPECT_EQ(GetRaceStatus(r.Contestant(0)), c.bPenalties ? RACE_STATUS_DISQUALIFIED : RACE_STATUS_RACING);
+    }
+}
+
+TEST(CAIDriver, StandingStillIsReportedAfterFiveSecondsAndAComputerKartTurnsBack)
+{
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.Start(0.0f);
+    // Both karts held where they stand.
+    r.physics->scripted[0] = r.physics->scripted[1] = true;
+    r.Kart(0).fSpeed = r.Kart(1).fSpeed = 0.0f;
+    r.physics->Report(*r.game);
+    r.RunUntil([] { return false; }, 4.9f);
+    EXPECT_EQ(r.pilots->Count(0, CAIDriver::STATUS_STANDING), 0);
+    EXPECT_EQ(r.pilots->Count(1, CAIDriver::STATUS_STANDING), 0);
+    r.RunUntil([] { return false; }, 0.5f);
+    // Every frame from then on.
+    EXPECT_GT(r.pilots->Count(0, CAIDriver::STATUS_STANDING), 20);
+    EXPECT_GT(r.pilots->Count(1, CAIDriver::STATUS_STANDING), 20);
+    // The computer kart turns with full lock at throttle 0.9.
+    const InputEvent& e = r.Kart(1).kEvents.back();
+    EXPECT_EQ(std::fabs(e.axisX), 1.0f);
+    EXPECT_FLOAT_EQ(e.axisY, 0.9f);
+    EXPECT_EQ(e.deviceKind, InputEvent::KIND_JOYSTICK);
+    // Moving again ends the reports.
+    r.physics->scripted.clear();
+    r.Kart(0).fSpeed = r.Kart(1).fSpeed = 5.0f;
+    r.Kart(0).fThrottle = 1.0f;
+    r.Frame();
+    const size_t iBefore = r.pilots->kStatus.size();
+    r.RunUntil([] { return false; }, 0.5f);
+    EXPECT_EQ(r.pilots->Count(0, CAIDriver::STATUS_STANDING),
+              static_cast<int>(std::count(r.pilots->kStatus.begin(), r.pilots->kStatus.begin() + long(iBefore),
+                                          std::make_pair(0, int(CAIDriver::STATUS_STANDING)))));
+}
+
+TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
+{
+    CrtSrand(3);
+    OvalRaceOptions o;
+    o.iKarts = 3;
+    o.kLevels = {1.0f, 1.0f, 0.5f};
+    OvalRace r(o);
+    r.Load();
+    r.ai->SetPlayerAutopilot(true);
+    bool bHidden = true;
+    r.sectors.hidden = [&](int) { return bHidden; };
+    r.Start();
+    r.RunUntil([] { return false; }, 2.0f);
+    for (int iSlot : {1, 2}) {
+        EXPECT_TRUE(r.Kart(iSlot).IsFrozen()) << iSlot;
+        EXPECT_TRUE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(iSlot))]);
+    }
+    // Half the ideal speed (the kart's top speed without tables), less the skill handicap
+    // of a weaker pilot; never below 1 m/s.
+    const float fSpeed1 = r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed();
+    const float fSpeed2 = r.ai->FindController(2)->GetPilot().GetFollower().GetHiddenSpeed();
+    r.RunUntil([] { return false; }, 30.0f);
+    EXPECT_NEAR(r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed(), 10.0f, 0.5f);
+    EXPECT_NEAR(r.ai->FindController(2)->GetPilot().GetFollower().GetHiddenSpeed(), 10.0f * 0.8f, 0.5f);
+    EXPECT_GE(std::min(fSpeed1, fSpeed2), 1.0f);
+    // Hidden karts still count their laps.
+    EXPECT_GE(r.Contestant(1)->m_iLapCount, 1);
+    const int iNotifies = r.Kart(1).iNotifies;
+    bHidden = false;
+    r.Frame();
+    r.Frame();
+    EXPECT_FALSE(r.Kart(1).IsFrozen());
+    EXPECT_EQ(r.Kart(1).iNotifies, iNotifies + 1);
+    EXPECT_FALSE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(1))]);
+}
+
+TEST(CAIDriver, ThePlayersFinishEstimatesTheRestOnceAndRanksByTime)
+{
+    CrtSrand(11);
+    OvalRaceOptions o;
+    o.iKarts = 3;
+    o.iLaps = 2;
+    OvalRace r(o);
+    CTrackInfo* pkTrack = GetTrackInfo(0);
+    float& fReference = pkTrack->AIRefTime[0][0][3];
+    const float fOld = fReference;
+    fReference = 30.0f;
+    // Kart 2 never leaves the grid (lap -1); kart 1 is 40 % into lap 0.
+    r.physics->scripted[2] = true;
+    r.Place(1, 0.4f * r.oval.Length());
+    r.Place(0, -10.0f);
+    r.Load();
+    r.Start(0.0f);
+    const float L = r.oval.Length();
+    Drive(r, 0, -10.0f, 2.0f * L + 5.0f, 20.0f);
+    ASSERT_EQ(r.events->iResults, 1);
+    const float fClock = r.game->m_fRaceClock;
+    const CNetRaceResults& k = r.events->kResults;
+    EXPECT_EQ(k.m_aucOrder[0], r.game->KartOfSlot(0));
+    for (int iSlot : {1, 2})
+        EXPECT_EQ(GetRaceStatus(r.Contestant(iSlot)), RACE_STATUS_FINISHED);
+    // A lap estimate lies within 30 × (1.047 .. 1.146) × (1.014 .. 1.122).
+    const float fLo = 30.0f * 1.046f * 1.013f, fHi = 30.0f * 1.146f * 1.123f;
+    const float t1 = k.m_afRaceTime[r.game->KartOfSlot(1)];
+    const float t2 = k.m_afRaceTime[r.game->KartOfSlot(2)];
+    // Kart 1: the rest of lap 0 and one more lap; kart 2: a whole lap 0 and one more.
+    EXPECT_GT(t1, fClock + 1.55f * fLo);
+    EXPECT_LT(t1, fClock + 1.65f * fHi);
+    EXPECT_GT(t2, fClock + 2.0f * fLo);
+    EXPECT_LT(t2, fClock + 2.0f * fHi);
+    // A kart still before the line records its lap as lap 0.
+    EXPECT_EQ(r.Line().m_kLapTimes.m_aucBestLapNumber[r.game->KartOfSlot(2)], 0);
+    // A second call reports nothing more.
+    r.ai->CompleteRaceResults();
+    EXPECT_EQ(r.events->iResults, 1);
+    fReference = fOld;
+}
+
+TEST(CAIDriver, CollisionsWithKartsArePenalisedByTheRules)
+{
+    OvalRaceOptions o;
+    o.iKarts = 3;
+    OvalRace r(o);
+    r.Load();
+    r.physics->scripted[0] = r.physics->scripted[1] = r.physics->scripted[2] = true;
+    r.Start(0.0f);
+    r.game->m_fRaceClock = 10.0f;
+    const float V = FakePhysics::MAX_SPEED;
+    struct Case {
+        const char* pcName;
+        int iDirection;
+        float fSpeed, fStrength;
+        int iOtherKind;
+        bool bOwnWrongWay, bOtherWrongWayFast;
+        int iExpected;  // penalties out of 200 draws: 0 none, 1 about a quarter, 2 all
+    } akCases[] = {
+        {"frontal, fast, hard", 0, 0.6f * V, 25.0f, 1, false, false, 1},
+        {"wrong way", 0, 0.6f * V, 25.0f, 1, true, false, 2},
+        {"other fast the wrong way", 0, 0.6f * V, 25.0f, 2, false, true, 0},
+        {"into a wall", 0, 0.6f * V, 25.0f, 0, false, false, 0},
+        {"too slow", 0, 0.4f * V, 25.0f, 1, false, false, 0},
+        {"too soft", 0, 0.6f * V, 15.0f, 1, false, false, 0},
+        {"from the side", 1, 0.6f * V, 25.0f, 1, false, false, 0},
+    };
+    for (const Case& c : akCases) {
+        CrtSrand(5);
+        r.Place(1, 40.0f, 0.0f, c.bOwnWrongWay);
+        r.Place(2, 60.0f, 0.0f, c.bOtherWrongWayFast);
+        r.Kart(1).fSpeed = c.fSpeed;
+        r.Kart(2).fSpeed = 0.6f * V;
+        r.physics->Report(*r.game);
+        r.ai->FindController(1)->GetPilot().GetFollower().CheckWrongWay();
+        r.ai->FindController(2)->GetPilot().GetFollower().CheckWrongWay();
+        int iPenalties = 0;
+        for (int i = 0; i < 200; ++i) {
+            r.Contestant(1)->m_ucPenaltyCount = 0;
+            r.game->m_fRaceClock += 5.0f;
+            KartCollisionRecord k;
+            k.iDirection = c.iDirection;
+            k.fStrength = c.fStrength;
+            k.iOtherKind = c.iOtherKind;
+            k.iOtherOwner = 2;
+            r.ai->OnKartCollision(1, k);
+            iPenalties += r.Contestant(1)->m_ucPenaltyCount;
+        }
+        if (c.iExpected == 0)
+            EXPECT_EQ(iPenalties, 0) << c.pcName;
+        else if (c.iExpected == 2)
+            EXPECT_EQ(iPenalties, 200) << c.pcName;
+        else
+            EXPECT_TRUE(iPenalties > 30 && iPenalties < 75) << c.pcName << ": " << iPenalties;
+    }
+    // Judged once in 5 s; the second penalty disqualifies.
+    r.Place(1, 40.0f, 0.0f, true);
+    r.physics->Report(*r.game);
+    r.ai->FindController(1)->GetPilot().GetFollower().CheckWrongWay();
+    r.Contestant(1)->m_ucPenaltyCount = 0;
+    KartCollisionRecord k;
+    k.fStrength = 25.0f;
+    k.iOtherKind = 1;
+    k.iOtherOwner = 2;
+    r.game->m_fRaceClock += 5.0f;
+    r.ai->OnKartCollision(1, k);
+    r.game->m_fRaceClock += 4.9f;
+    r.ai->OnKartCollision(1, k);
+    EXPECT_EQ(r.Contestant(1)->m_ucPenaltyCount, 1);
+    r.game->m_fRaceClock += 0.2f;
+    r.ai->OnKartCollision(1, k);
+    EXPECT_EQ(r.pilots->Count(1, CAIDriver::STATUS_DISQUALIFIED), 1);
+    EXPECT_EQ(GetRaceStatus(r.Contestant(1)), RACE_STATUS_DISQUALIFIED);
+    // A softer knock of a computer kart makes its pilot insult the other.
+    r.pilots->kActions.clear();
+    r.game->m_fRaceClock += 5.0f;
+    k.iDirection = 2;
+    k.fStrength = 12.0f;
+    r.ai->OnKartCollision(2, k);
+    EXPECT_EQ(r.pilots->kActions, std::vector<int>{2});
+}
+
+TEST(CAIDriver, UnattendedGameTypesGiveTheLocalKartAPilot)
+{
+    struct Case {
+        int iGameType;
+        int iKarts;
+        float afFactors[3][2];
+    } akCases[] = {
+        {GAME_MAIN_MENU, 4, {{1.0f, 1.0f}, {1.0f, 0.8f}, {0.5f, 0.6f}}},
+        {GAME_BATCH, 1, {{0.5f, 0.7f}, {}, {}}},
+    };
+    for (const Case& c : akCases) {
+        CrtSrand(1);
+        OvalRaceOptions o;
+        o.iGameType = c.iGameType;
+        o.iKarts = c.iKarts;
+        o.iLaps = 1;
+        o.kLevels = {0.7f, 0.7f, 0.7f, 0.7f};
+        OvalRace r(o);
+        r.Load();
+        EXPECT_EQ(r.ai->GetPilotCount(), c.iKarts) << c.iGameType;
+        EXPECT_EQ(r.ai->GetPlayerFollower(), nullptr);
+        for (int i = 0; i < std::min(c.iKarts, 3); ++i) {
+            EXPECT_FLOAT_EQ(r.Contestant(i)->GetKartFactor1(), c.afFactors[i][0]) << c.iGameType << " slot " << i;
+            EXPECT_FLOAT_EQ(r.Contestant(i)->GetKartFactor2(), c.afFactors[i][1]) << c.iGameType << " slot " << i;
+        }
+        r.Start();
+        // The race ends when the local kart finishes under its pilot.
+        EXPECT_TRUE(r.RunUntil([&] { return r.events->iResults > 0; }, 120.0f)) << c.iGameType;
+    }
+}
+
+TEST(CAIDriver, OnlyHundredCcComputerKartsUseTheCarburettorInsideItsWindows)
+{
+    for (int iCategory : {0, 1}) {
+        TempFolder kFolder;
+        const std::filesystem::path kOld = std::filesystem::current_path();
+        std::filesystem::current_path(kFolder.Path());
+        kFolder.Write("IACarburator.txt", "Carburator.Germany.Short.On.1 0\nCarburator.Germany.Short.Off.1 30\n");
+        std::filesystem::create_directories("Data/scripts");
+        std::filesystem::rename("IACarburator.txt", "Data/scripts/IACarburator.txt");
+        {
+            OvalRaceOptions o;
+            o.iKarts = 2;
+            o.iCategory = iCategory;
+            OvalRace r(o);
+            r.Load();
+            EXPECT_EQ(r.Line().m_aaiCarburettor[0][0], 0);
+            EXPECT_EQ(r.Line().m_aaiCarburettor[0][1], 30);
+            r.ai->SetPlayerAutopilot(true);
+            r.Start();
+            r.RunUntil([] { return false; }, 20.0f);
+            const auto& k = r.pilots->kCarburettor;
+            if (iCategory == 0) {
+                ASSERT_GE(k.size(), 2u);
+                EXPECT_EQ(k[0], std::make_pair(1, true));
+                EXPECT_EQ(k[1], std::make_pair(1, false));
+            } else {
+                EXPECT_TRUE(k.empty());
+            }
+        }
+        std::filesystem::current_path(kOld);
+    }
+}
+
+TEST(CAIDriver, WithoutARacingLineTheRaceRunsWithoutComputerPilots)
+{
+    DebugCapture kLog;
+    OvalRaceOptions o;
+    o.bLine = false;
+    OvalRace r(o);
+    r.Load();
+    EXPECT_FALSE(r.ai->HasLine());
+    EXPECT_EQ(r.ai->GetPilotCount(), 0);
+    EXPECT_NE(kLog.Text().find("LOAD ERROR"), std::string::npos);
+    r.Start();
+    r.RunUntil([] { return false; }, 1.0f);
+    EXPECT_EQ(r.ai->FindClosestNode(NiVec3(1.0f, 0.0f, 1.0f)), 0);
+    r.ai->CompleteRaceResults();
+    EXPECT_EQ(r.events->iResults, 1);
+}
+
+TEST(CAIDriver, ThePlayersKartIsPutBackOnTheLineBehindAKartStandingThere)
+{
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.physics->scripted[0] = r.physics->scripted[1] = true;
+    r.Place(0, 41.0f, 3.0f);
+    r.Place(1, 42.0f, 0.0f);
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    r.Frame();
+    const int iNode = r.ai->GetPlayerFollower()->GetCurrentNode();
+    InputEvent e;
+    e.action = CAIDriver::ACTION_BACK_ON_LINE;
+    e.state = InputEvent::PRESSED;
+    r.events->bDialog = true;
+    r.ai->OnInputEvent(&e);
+    EXPECT_EQ(r.Kart(0).iHeldNotifies, 0);
+    r.events->bDialog = false;
+    r.ai->OnInputEvent(&e);
+    EXPECT_EQ(r.Kart(0).iHeldNotifies, 1);
+    // The kart ahead stands within two kart lengths of the node: one node further back.
+    const int iAt = r.ai->GetPlayerFollower()->GetCurrentNode();
+    EXPECT_LT(iAt, iNode);
+    EXPECT_GT((r.Contestant(1)->m_kFrame.m_kPosition - r.Contestant(0)->m_kFrame.m_kPosition).Length(), 3.2f);
+    EXPECT_EQ(r.Contestant(0)->m_kFrame.m_fSpeed, 0.0f);
+}
+
+TEST(CAIDriver, RandomGridOrderPutsEveryKartOnePlace)
+{
+    OvalRaceOptions o;
+    o.iKarts = 6;
+    OvalRace r(o);
+    for (unsigned uSeed : {1u, 2u, 3u}) {
+        CrtSrand(uSeed);
+        r.ai->RandomizeGridOrder();
+        std::set<int> kKarts;
+        for (int i = 0; i < 6; ++i)
+            kKarts.insert(r.game->GetDescription()->Ranking[i]);
+        EXPECT_EQ(kKarts, (std::set<int>{2, 3, 4, 5, 6, 7}));
+    }
+}

@@ -1,0 +1,82 @@
+// CRaceRun: one single race of the game, played as the menus start one, without the
+// menus: the game's application with its drivers, game flow and race mode; a menu game
+// with the local player and computer pilots on one circuit; the race asked for; then fixed
+// frames until the race is over and the menus are back. Kart 0 is driven by its computer
+// pilot through its kart handle. Nothing is drawn unless asked: the race scene still
+// updates its karts, cameras and visible sectors each frame.
+#pragma once
+
+#include "tools/racerun/RaceRunOptions.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKartApplication;
+class CRaceRunProgram;
+
+// One line of the classification.
+struct RaceRunEntry {
+    int iPlace = 0;
+    int iKartNumber = -1;
+    std::string kPilot;
+    int iStatus = 0;  // 0 racing, 1 out, 2 disqualified, 3 finished
+    float fTime = 0.0f;
+    float fBestLap = 0.0f;
+    float fTopSpeed = 0.0f;  // m/s
+    bool bEstimated = false;
+};
+
+class CRaceRun {
+public:
+    static constexpr float FRAME_TIME = 1.0f / 60.0f;
+    static constexpr int WIDTH = 640;
+    static constexpr int HEIGHT = 480;
+    // Simulated seconds after which a race that did not end is given up.
+    static constexpr float START_SECONDS = 60.0f;
+    static constexpr float LAP_SECONDS = 420.0f;
+
+    explicit CRaceRun(const RaceRunOptions& kOptions);
+    ~CRaceRun();
+    CRaceRun(const CRaceRun&) = delete;
+    CRaceRun& operator=(const CRaceRun&) = delete;
+
+    // Brings the game up to its menus, sets the race up and asks for it; false with the
+    // reason.
+    bool Open(std::string& kError);
+    // Frames until the race is over and the menus are back; false with the reason when
+    // the race could not load, did not end in time, or the window was closed.
+    bool Run(std::string& kError);
+    void Close();
+
+    // The race's classification once the results came back (empty before).
+    const std::vector<RaceRunEntry>& GetClassification() const { return m_kClassification; }
+    // Every kart finished on its own (none estimated), each kart number is in the order
+    // once and the times rise with the places; false with the first reason.
+    bool CheckClassification(std::string& kWhy) const;
+    int GetFrames() const { return m_iFrames; }
+    int GetSite() const { return m_iSite; }
+    bool IsLongLayout() const { return m_bLong; }
+    int GetKartClass() const { return m_iClass; }
+
+private:
+    bool CreateWindowAndRenderer(std::string& kError);
+    bool SetUpGame(std::string& kError);
+    // The race's start as the menus make it (a single race: its race stage and run).
+    void StartSingleRace();
+    // One frame; false once the window was closed.
+    bool Frame(float fElapsed);
+    void TakeClassification();
+
+    RaceRunOptions m_kOptions;
+    int m_iSite = 0;
+    bool m_bLong = false;
+    int m_iClass = 0;
+    std::unique_ptr<CRaceRunProgram> m_pkProgram;
+    std::unique_ptr<CKartApplication> m_pkApplication;
+    void* m_hWnd = nullptr;
+    bool m_bStarted = false;
+    bool m_bRaceSeen = false;
+    int m_iFrames = 0;
+    std::vector<RaceRunEntry> m_kClassification;
+};

@@ -1,0 +1,72 @@
+// racerun: plays one single race of the game without its menus and prints the
+// classification.
+//
+//   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
+//
+// Run it from the build folder that holds data/. Exit code 0 only when every kart finished
+// the race on its own; 1 when the race did not run or ended otherwise; 2 for a bad command
+// line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/sound/NiSoundRegistration.h"
+#include "game/shell/StringTable.h"
+#include "platform/dinput/dinput.h"
+#include "platform/win32/Crt.h"
+#include "platform/win32/Win32Debug.h"
+#include "tools/racerun/CRaceRun.h"
+#include "tools/racerun/RaceRunReport.h"
+
+int main(int argc, char** argv)
+{
+    RaceRunOptions kOptions;
+    std::string kError;
+    if (!ParseRaceRunOptions(argc - 1, argv + 1, kOptions, kError)) {
+        std::fprintf(stderr, "racerun: %s\n%s", kError.c_str(), RACERUN_USAGE);
+        return 2;
+    }
+    if (kOptions.m_bHelp) {
+        std::fputs(RACERUN_USAGE, stdout);
+        return 0;
+    }
+    // Headless unless drawing: no window, no sound device needed.
+    if (!kOptions.m_bDraw) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+    }
+    // Only the debug lines that report a fault: load errors, renderer errors and warnings.
+    KartSetDebugOutputSink([](const char* pcText) {
+        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot") ||
+            (std::strstr(pcText, "WARNING") && !std::strstr(pcText, "benign")))
+            std::fputs(pcText, stderr);
+    });
+    NiRegisterAllEngineClasses();
+    NiRegisterSoundClasses();
+    RegisterDirectInputModule();
+    CrtSrand(kOptions.m_uSeed);
+    StringTable::GetInstance().Load("data/scripts/local.txt");
+
+    CRaceRun kRun(kOptions);
+    if (!kRun.Open(kError)) {
+        std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+        return 1;
+    }
+    const bool bRan = kRun.Run(kError);
+    PrintRaceRunHeader(stdout, kOptions, kRun);
+    PrintClassification(stdout, kRun.GetClassification());
+    kRun.Close();
+    if (!bRan) {
+        std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+        return 1;
+    }
+    std::string kWhy;
+    if (!kRun.CheckClassification(kWhy)) {
+        std::fprintf(stderr, "racerun: %s\n", kWhy.c_str());
+        return 1;
+    }
+    return 0;
+}
