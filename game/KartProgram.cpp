@@ -1,6 +1,9 @@
 // The game program's drivers, intro and start-up function.
 // Engine headers come before the window layer's (its GDI macros clash with their names).
 #include "game/CRaceSceneLink.h"
+#include "game/gui/CLoadingScreen.h"
+#include "game/gui/CLobbyListener.h"
+#include "game/gui/CMenuDriver.h"
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/GuiRegistration.h"
@@ -34,6 +37,7 @@
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/GlobalScriptManager.h"
+#include "game/shell/RendererLock.h"
 #include "game/shell/ScriptBinding.h"
 #include "game/shell/StartupChecks.h"
 #include "game/shell/StringTable.h"
@@ -72,18 +76,6 @@ CKartApplication* App() { return CKartApplication::GetCurrentKart(); }
 
 }  // namespace
 
-CIdleMenuDriver::CIdleMenuDriver() : CIdleDriver("CMenuDriver") { RegisterGuiScriptClasses(); }
-
-CIdleMenuDriver::~CIdleMenuDriver() { ReleaseGuiResources(); }
-
-void CIdleMenuDriver::SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer, NiNode* pkRoot) {
-    m_pkCamera = pkCamera;
-    m_pkRenderer = pkRenderer;
-    m_pkRoot = pkRoot;
-    GetScreenManager()->SetRenderTargets(pkRenderer, pkCamera, pkRoot);
-    CTextureCache::Get().SetRenderer(pkRenderer);
-}
-
 KartProgram::KartProgram()
     : m_pkPilotContext(std::make_unique<CPilotRaceContext>()), m_pkRace(std::make_unique<CProgramRace>()) {}
 KartProgram::~KartProgram() = default;
@@ -105,7 +97,7 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         m_pkPilotContext->SetPhysics(nullptr);
         return m_pkRender;
     }
-    case CDriverSet::MENU: return new CIdleMenuDriver;
+    case CDriverSet::MENU: return new CMenuDriver;
     case CDriverSet::INPUT:
         m_pkInput = new CGameInputDriver;
         return m_pkInput;
@@ -233,14 +225,21 @@ bool KartProgram::IsQuitting() {
 }
 
 std::unique_ptr<ILoadingScreen> KartProgram::CreateLoadingScreen() {
-    return std::make_unique<CIdleLoadingScreen>();
+    return std::make_unique<CLoadingScreen>();
 }
 
 std::unique_ptr<IKartPreview> KartProgram::CreateKartPreview() {
+    // The start-up's loading screen may be drawing meanwhile.
+    CRendererLock kLock;
     return std::make_unique<CKartPreview>();
 }
 
+void* KartProgram::GetLobbyListener() {
+    return static_cast<ILobbyListener*>(&::GetLobbyListener());
+}
+
 void KartProgram::LoadChampionshipData() {
+    ResetMultiChampionshipChoice();
     LoadAIQualifs();
     if (!ReadPilotTable())
         OutputDebugStringA("The pilot table \"data/championnat/pilots.txt\" is missing or holds too few pilots\n");

@@ -69,6 +69,7 @@ public:
     bool GetGhostOption() override { return false; }
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
+    void* GetLobbyListener() override;
 
     // ISoundGameContext.
     void* GetWindowHandle() override;

@@ -5,6 +5,7 @@
 // on SIGTERM having written its settings, and a second copy started meanwhile shows
 // string 901 and ends with 0, leaving the first running.
 #include "game/IdleSubsystems.h"
+#include "game/gui/CMenuDriver.h"
 #include "game/shell/CAppWindow.h"
 #include "game/KartProgram.h"
 #include "game/shell/CGameRoot.h"
@@ -143,9 +144,9 @@ TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
 
     int code = -1;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(app->PumpMessage(code));
-    auto* menu = static_cast<CIdleMenuDriver*>(kart->GetDriverSet()->Get(CDriverSet::MENU));
-    EXPECT_TRUE(menu->IsRunning());
-    EXPECT_GT(menu->GetUpdateCount(), 0);
+    auto* menu = static_cast<CMenuDriver*>(kart->GetDriverSet()->Get(CDriverSet::MENU));
+    EXPECT_NE(nullptr, menu->GetCursor());
+    EXPECT_GT(menu->GetMenuClock(), 0.0f);
 
     CGameRoot::GetCurrent()->RequestQuit();
     int passes = 0;
@@ -153,7 +154,7 @@ TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
     }
     EXPECT_EQ(0, code);
     app->Shutdown();
-    EXPECT_FALSE(menu->IsRunning());
+    EXPECT_EQ(nullptr, menu->GetCursor());
     delete app;
     UnregisterClassA(kApplicationClassName, nullptr);
     KartSetDebugOutputSink(nullptr);
