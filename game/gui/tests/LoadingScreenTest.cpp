@@ -62,9 +62,13 @@ TEST_F(LoadingScreenTest, DrawsOnItsThreadWhileTheMainThreadMakesTexturesAndStop
     const auto kEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     int iMade = 0;
     while (std::chrono::steady_clock::now() < kEnd) {
-        CRendererLock kLock;
-        CTextureCache::Get().GetTexture(("data/menus/made_" + std::to_string(iMade++ % 50) + ".nif").c_str());
-        kScreen.SetProgressTarget(0.5f + 0.001f * static_cast<float>(iMade % 100));
+        {
+            CRendererLock kLock;
+            CTextureCache::Get().GetTexture(("data/menus/made_" + std::to_string(iMade++ % 50) + ".nif").c_str());
+            kScreen.SetProgressTarget(0.5f + 0.001f * static_cast<float>(iMade % 100));
+        }
+        // Loading work that needs no renderer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GT(iMade, 0);
     EXPECT_GE(kScreen.GetTickCount(), 2);
