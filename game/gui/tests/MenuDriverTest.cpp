@@ -10,7 +10,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/career/CGame.h"
+#include "game/career/CGameDescription.h"
 #include "game/career/CPlayerProfile.h"
+#include "game/career/CurrentGame.h"
+#include "game/gui/BMPFont.h"
+#include "game/gui/OptionWidgets.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "game/shell/ScriptBinding.h"
 #include "game/gui/CLobbyListener.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/FastFont.h"
@@ -129,6 +136,136 @@ new Container
 }
 )";
 
+// Credits rows, the class, skin and track choices and the main menu's button groups.
+const char* const ACTIONS = R"(
+new Container
+{
+  name "credits"
+  x 0.0
+  y 0.2
+  size_x 1.0
+  size_y 0.6
+  on_idle ActionCredits
+  {
+    start_delay 1.0
+    exit_delay 0.5
+    scroll_speed 0.5
+    height_between_strings 0.05
+  }
+  new FastFont
+  {
+    name "row0"
+    text "First"
+  }
+  new FastFont
+  {
+    name "row1"
+    text "Second"
+  }
+  new FastFont
+  {
+    name "row2"
+    text "Third"
+  }
+}
+new Container
+{
+  name "choices"
+  new Button
+  {
+    name "100cc_button"
+    on_click ActionKartSelect
+    {
+      kart_type 0
+    }
+  }
+  new Button
+  {
+    name "125cc_button"
+  }
+  new Button
+  {
+    name "250cc_button"
+    on_click ActionKartSelect
+    {
+      kart_type 2
+    }
+  }
+  new Button
+  {
+    name "skin_preview"
+  }
+  new Button
+  {
+    name "skin_next"
+    on_click ActionSkinSelect
+    {
+      direction 0
+    }
+  }
+  new Button
+  {
+    name "skin_back"
+    on_click ActionSkinSelect
+    {
+      direction 1
+    }
+  }
+  new Button
+  {
+    name "map_preview_button"
+  }
+  new Button
+  {
+    name "track_back"
+    on_click ActionTrackSelect
+    {
+      track_change 1
+    }
+  }
+  new MenuButton
+  {
+    name "multi_creer"
+  }
+  new MenuButton
+  {
+    name "multi_joindre"
+  }
+  new MenuButton
+  {
+    name "arcade_single"
+  }
+  new MenuButton
+  {
+    name "arcade_champ"
+  }
+  new MenuButton
+  {
+    name "arcade_champ_new"
+  }
+  new MenuButton
+  {
+    name "arcade_champ_load"
+  }
+  new MenuButton
+  {
+    name "carriere_new"
+  }
+  new MenuButton
+  {
+    name "carriere_load"
+  }
+  new Button
+  {
+    name "group2"
+    on_click ActionUIManager
+    {
+      request_type 2
+    }
+  }
+}
+)";
+
 class MenuDriverTest : public GuiFixture {
 protected:
     MenuDriverTest() : m_kOldFolder(std::filesystem::current_path()) {}
@@ -139,6 +276,7 @@ protected:
         m_kFolder.Write("data/scripts/a.txt", SCREENS);
         m_kFolder.Write("data/scripts/b.txt", OTHER);
         m_kFolder.Write("data/scripts/menu_principal.txt", ALERT_SCREENS);
+        m_kFolder.Write("data/scripts/actions.txt", ACTIONS);
         m_kFolder.Write("data/scripts/broken.txt", "new Container\n{\n  name \"x\"\n  nonsense 1\n");
         std::filesystem::create_directories(m_kFolder.Path("Save"));
         std::filesystem::current_path(m_kFolder.Path(""));
@@ -588,6 +726,148 @@ TEST_F(MenuDriverTest, KeyCaptureAndBinding)
     EXPECT_FALSE(m_pkDriver->IsCapturing());
     kProfile.KeyBindings.clear();
     kProfile.JoyBindings.clear();
+}
+
+TEST_F(MenuDriverTest, CreditsScrollOneRowBehindTheOtherAfterTheStartDelayAndFinish)
+{
+    Show("actions.txt", "credits");
+    auto* pkCredits = dynamic_cast<ActionCredits*>(m_pkDriver->GetRoot()->GetEventAction(BaseGUI::ON_IDLE));
+    ASSERT_NE(pkCredits, nullptr);
+    ASSERT_EQ(pkCredits->GetRows().size(), 3u);
+    const float fTop = 0.8f;
+    std::vector<float> kStart;
+    for (Control* pkRow : pkCredits->GetRows())
+        kStart.push_back(pkRow->GetY());
+    float fClock = 0.0f;
+    bool bSeenTwoMoving = false;
+    for (int iFrame = 0; iFrame < 400 && !pkCredits->IsFinished(); ++iFrame) {
+        m_pkDriver->Update(0.05f);
+        fClock += 0.05f;
+        const std::vector<Control*>& kRows = pkCredits->GetRows();
+        int iMoving = 0;
+        for (size_t i = 0; i < kRows.size(); ++i) {
+            if (kRows[i]->GetY() == kStart[i])
+                continue;
+            EXPECT_GT(fClock, 0.95f) << "a row moves before the start delay";
+            ++iMoving;
+            if (kRows[i]->IsShown())
+                EXPECT_LT(kRows[i]->GetY(), fTop);
+            // A row follows the one ahead of it, while that one still moves, at the gap or more.
+            if (i > 0 && static_cast<int>(i) - 1 >= pkCredits->GetFirstMovingRow() && !pkCredits->AreAllRowsGone())
+                EXPECT_LE(kRows[i]->GetY() + kRows[i]->GetHeight() + 0.05f, kRows[i - 1]->GetY() + 1e-4f);
+        }
+        bSeenTwoMoving = bSeenTwoMoving || iMoving >= 2;
+    }
+    EXPECT_TRUE(bSeenTwoMoving);
+    EXPECT_TRUE(pkCredits->AreAllRowsGone());
+    EXPECT_TRUE(pkCredits->IsFinished());
+}
+
+TEST_F(MenuDriverTest, ClassSkinTrackChoicesAndButtonGroups)
+{
+    SwitchToMenuGame().NewGame(1);
+    ASSERT_NE(GetCurrentGame()->GetDescription(), nullptr);
+    CircuitInstance kCircuit;
+    GetCurrentGame()->GetDescription()->AddCircuit(kCircuit);
+    GetCurrentGame()->GetDescription()->CurrentCircuit = 0;
+    CircuitInstance* pkCircuit = GetCurrentGame() ? GetCurrentGame()->GetCurrentCircuit() : nullptr;
+    CPilotProfile* pkPlayer = GetCurrentGame() ? GetCurrentGame()->LocalPlayerEntry() : nullptr;
+    ASSERT_NE(pkCircuit, nullptr);
+    ASSERT_NE(pkPlayer, nullptr);
+    Show("actions.txt", "choices");
+    auto Click = [](const char* pcName) { FindMenuControl<Button>(pcName)->OnMouseDown(0.0f, 0.0f, 1); };
+
+    Click("250cc_button");
+    EXPECT_EQ(pkCircuit->KartCategory, 2);
+    EXPECT_EQ(FindMenuControl<Button>("250cc_button")->GetStateIndex(), 1);
+    EXPECT_EQ(FindMenuControl<Button>("100cc_button")->GetStateIndex(), 0);
+
+    // The preview shows the colour's skin of the chosen class (eight colours a class).
+    const int iSkin = pkPlayer->TypeSkin;
+    Click("skin_next");
+    EXPECT_NE(pkPlayer->TypeSkin, iSkin);
+    EXPECT_EQ(FindMenuControl<Button>("skin_preview")->GetStateIndex(), pkPlayer->TypeSkin + 8 * 2);
+    Click("skin_back");
+    EXPECT_EQ(pkPlayer->TypeSkin, iSkin);
+
+    // Back from the first site is the last; a site outside the ten counts from the first.
+    pkCircuit->TrackIndex = 0;
+    Click("track_back");
+    EXPECT_EQ(pkCircuit->TrackIndex, 9);
+    EXPECT_EQ(FindMenuControl<Button>("map_preview_button")->GetStateIndex(), 9);
+    pkCircuit->TrackIndex = 42;
+    Click("track_back");
+    EXPECT_EQ(pkCircuit->TrackIndex, 9);
+
+    // Group 2: the arcade buttons, loading greyed without an arcade saved game.
+    Click("group2");
+    for (int i = 0; i < ActionUIManager::BUTTON_COUNT; ++i) {
+        const std::string kName = ActionUIManager::BUTTON_NAMES[i];
+        auto* pkButton = FindMenuControl<MenuButton>(kName);
+        const bool bInGroup = kName.rfind("arcade", 0) == 0;
+        EXPECT_EQ(pkButton->IsVisible(), bInGroup) << kName;
+        EXPECT_EQ(pkButton->IsActivated(), bInGroup && kName != "arcade_champ_load") << kName;
+    }
+    DeleteCurrentGame();
+}
+
+TEST_F(MenuDriverTest, OptionSelectorsStepWithinTheirLabelsAndBounds)
+{
+    Show("menu_principal.txt", "container_option_controle");
+    COptionSelector kLabels;
+    kLabels.AddLabel("low");
+    kLabels.AddLabel("high");
+    std::vector<float> kChanges;
+    kLabels.SetChangeCallback([&](const std::string&, float f) { kChanges.push_back(f); });
+    // An index outside the labels is refused.
+    kLabels.Attach("option_control_0", 5, 0, true);
+    EXPECT_TRUE(kLabels.GetShownText().empty());
+    kLabels.Attach("option_control_0", 1, 0, true);
+    EXPECT_EQ(FindMenuControl<FastFont>("option_control_0")->GetText(), "high");
+    kLabels.Next();
+    EXPECT_EQ(kLabels.GetShownText(), "low");
+    kLabels.Previous();
+    EXPECT_EQ(kLabels.GetShownText(), "high");
+    EXPECT_EQ(kChanges, (std::vector<float>{1.0f, 0.0f, 1.0f}));
+
+    struct Case {
+        bool bClamp;
+        bool bForward;
+        float fValue;
+        float fExpected;
+    };
+    for (const Case& k : {Case{true, true, 10.0f, 10.0f}, Case{false, true, 10.0f, 0.0f},
+                          Case{true, false, 0.0f, 0.0f}, Case{false, false, 0.0f, 10.0f},
+                          Case{true, true, 9.5f, 10.0f}, Case{true, true, 2.0f, 4.0f}}) {
+        COptionSelector kNumber(k.bClamp);
+        kNumber.SetNumeric("", k.fValue, 0.0f, 2.0f, 0.0f, 10.0f, " km", true, false);
+        k.bForward ? kNumber.Next() : kNumber.Previous();
+        EXPECT_FLOAT_EQ(kNumber.GetValue(), k.fExpected) << k.bClamp << k.bForward << k.fValue;
+    }
+    COptionSelector kNumber;
+    kNumber.SetNumeric("", 3.0f, 0.0f, 1.0f, 0.0f, 10.0f, " laps", true, false);
+    EXPECT_EQ(kNumber.GetShownText(), "3 laps");
+    kNumber.SetNumeric("", std::nanf(""), 0.0f, 1.0f, 0.0f, 10.0f, std::string(300, 'u'), true, false);
+    EXPECT_EQ(kNumber.GetShownText(), "0" + std::string(OPTION_TEXT_LIMIT, 'u'));
+}
+
+TEST_F(MenuDriverTest, GraphicsPageSetsASettingOutsideItsLabelsBackToTheFirst)
+{
+    int iResolution = 7;  // three labels
+    bool bTrilerp = true;
+    GetGlobalScriptManager()->AddProperty("Render.KartResolution", ScriptBinding::BindInt(&iResolution));
+    GetGlobalScriptManager()->AddProperty("Render.Trilerp", ScriptBinding::BindBool(&bTrilerp));
+    CGraphicsOptionsPage& rkPage = GetGraphicsOptionsPage();
+    rkPage.Initialise();
+    EXPECT_EQ(iResolution, 0);
+    EXPECT_FLOAT_EQ(rkPage.GetSelector(CGraphicsOptionsPage::TRILERP).GetValue(), 1.0f);
+    rkPage.GetSelector(CGraphicsOptionsPage::KART_RESOLUTION).Next();
+    EXPECT_EQ(iResolution, 1);
+    rkPage.GetSelector(CGraphicsOptionsPage::TRILERP).Next();
+    EXPECT_FALSE(bTrilerp);
+    GetGlobalScriptManager()->RemoveProperty("Render.KartResolution");
+    GetGlobalScriptManager()->RemoveProperty("Render.Trilerp");
+    ReleaseGraphicsOptionsPage();
 }
 
 TEST(MenuRules, ModeFilterPortsServerRowsAndProfileNames)
