@@ -14,7 +14,9 @@
 #include "game/career/CGameDescription.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/CurrentGame.h"
+#include "engine/render/d3d/NiD3DFramebuffer.h"
 #include "game/gui/BMPFont.h"
+#include "game/gui/List.h"
 #include "game/gui/OptionWidgets.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/ScriptBinding.h"
@@ -124,6 +126,26 @@ new Container
 new Container
 {
   name "container_option_audio"
+}
+new Container
+{
+  name "container_option_video"
+  new List
+  {
+    name "device_list"
+    x 0.1
+    y 0.5
+    size_x 0.4
+    size_y 0.3
+  }
+  new List
+  {
+    name "video_mode_list"
+    x 0.5
+    y 0.1
+    size_x 0.4
+    size_y 0.3
+  }
 }
 new Container
 {
@@ -868,6 +890,69 @@ TEST_F(MenuDriverTest, GraphicsPageSetsASettingOutsideItsLabelsBackToTheFirst)
     GetGlobalScriptManager()->RemoveProperty("Render.KartResolution");
     GetGlobalScriptManager()->RemoveProperty("Render.Trilerp");
     ReleaseGraphicsOptionsPage();
+}
+
+// A renderer with 12 MB of texture memory.
+class MemoryRender : public NiRecordingRender {
+public:
+    bool QueryTextureMemory(uint32_t& uiTotal, uint32_t& uiFree) override
+    {
+        uiTotal = uiFree = 12u << 20;
+        return true;
+    }
+};
+
+TEST_F(MenuDriverTest, ApplyingAModeTakesTheSelectedRowsOfTheFilteredLists)
+{
+    NiRef<NiRecordingRender> spRender = new MemoryRender;
+    spRender->m_uiScreenWidth = 800;
+    spRender->m_uiScreenHeight = 600;
+    m_spCamera->SetRenderer(spRender);
+    GetScreenManager()->SetRenderTargets(spRender, m_spCamera, nullptr);
+    // Rows list the hardware devices only, and of the chosen one the modes the filter
+    // passes: 12 MB hold 1024 x 768 at 16 bits, not at 32, nor 1600 x 1200.
+    std::vector<NiD3DDeviceRecord> kDevices(3);
+    kDevices[0].m_bHardware = false;
+    kDevices[0].m_kModes = {{640, 480, 16}};
+    kDevices[1].m_bHardware = true;
+    kDevices[1].m_kModes = {{640, 480, 16}};
+    kDevices[2].m_bHardware = true;
+    kDevices[2].m_kModes = {{320, 240, 16}, {1600, 1200, 16}, {800, 600, 32}, {1024, 768, 32}, {1024, 768, 16}};
+    m_pkDriver->SetDeviceList(&kDevices);
+    int iApplied = 0;
+    m_pkDriver->SetApplyVideoMode([&] { ++iApplied; });
+    int iWidth = 0, iHeight = 0, iBits = 0, iDevice = -5;
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    pkScripts->AddProperty("Render.Width", ScriptBinding::BindInt(&iWidth));
+    pkScripts->AddProperty("Render.Height", ScriptBinding::BindInt(&iHeight));
+    pkScripts->AddProperty("Render.32Bits", ScriptBinding::BindInt(&iBits));
+    pkScripts->AddProperty("Render.Device", ScriptBinding::BindInt(&iDevice));
+
+    Show("menu_principal.txt", "container_option_video");
+    // Nothing to choose from: nothing applied.
+    m_pkDriver->ApplyVideoOptions();
+    EXPECT_EQ(iApplied, 0);
+    for (const char* pcRow : {"first", "second"})
+        AddListRow("device_list", pcRow, 0);
+    for (const char* pcRow : {"800 x 600 x 32", "1024 x 768 x 16"})
+        AddListRow("video_mode_list", pcRow, 0);
+    FindMenuControl<List>("device_list")->SelectRow(1);
+    FindMenuControl<List>("video_mode_list")->SelectRow(1);
+    m_pkDriver->ApplyVideoOptions();
+    EXPECT_EQ(iApplied, 1);
+    EXPECT_EQ(iWidth, 1024);
+    EXPECT_EQ(iHeight, 768);
+    EXPECT_EQ(iBits, 0);
+    EXPECT_EQ(iDevice, 1);
+    EXPECT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), "container_option_video");
+    // A row beyond the passing modes applies nothing.
+    AddListRow("video_mode_list", "more", 0);
+    FindMenuControl<List>("video_mode_list")->SelectRow(2);
+    m_pkDriver->ApplyVideoOptions();
+    EXPECT_EQ(iApplied, 1);
+    for (const char* pcName : {"Render.Width", "Render.Height", "Render.32Bits", "Render.Device"})
+        pkScripts->RemoveProperty(pcName);
+    m_pkDriver->SetDeviceList(nullptr);
 }
 
 TEST(MenuRules, ModeFilterPortsServerRowsAndProfileNames)
