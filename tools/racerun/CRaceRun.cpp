@@ -2,19 +2,23 @@
 #include "game/CRaceSceneLink.h"
 
 #include "tools/racerun/CRaceRun.h"
+#include "tools/racerun/RaceRunGames.h"
 #include "tools/racerun/RaceRunReport.h"
 
 #include "engine/render/d3d/NiD3DRender.h"
 #include "game/CGamePhysicsDriver.h"
 #include "game/KartProgram.h"
 #include "game/career/CGame.h"
+#include "game/career/CArcadeGameType.h"
 #include "game/career/CGameType.h"
+#include "game/career/CurrentGame.h"
 #include "game/career/CNetRaceResults.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
 #include "game/race/CAIDriver.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CGameFlow.h"
 #include "game/shell/CKartApplication.h"
 #include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
@@ -128,6 +132,7 @@ bool CRaceRun::Open(std::string& kError)
         return false;
     }
 
+    SetMenuServices(&m_kMenus);
     m_pkProgram = std::make_unique<CRaceRunProgram>();
     m_pkApplication = std::make_unique<CKartApplication>("racerun", m_pkProgram.get());
     if (m_pkApplication->HasFailed()) {
@@ -197,45 +202,47 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
 
 bool CRaceRun::SetUpGame(std::string& kError)
 {
-    CMenuGame* pkGame = m_pkProgram->GetMenuGame();
-    pkGame->NewGame(GAME_ARCADE_SINGLE);
-    CircuitInstance kCircuit;
-    kCircuit.TrackIndex = m_iSite;
-    kCircuit.LongTrack = m_bLong ? 1 : 0;
-    kCircuit.Laps = m_kOptions.m_iLaps;
-    kCircuit.Weather = WEATHER_SUNNY;
-    kCircuit.KartCategory = m_iClass;
-    kCircuit.Qualified = true;
-    pkGame->GetDescription()->AddCircuit(kCircuit);
-    if (pkGame->GetRosterSize() < 1) {
-        kError = "the game has no local player";
-        return false;
-    }
-    if (KartRecord* pkRecord = pkGame->GetEntry(0).m_pkKartRecord) {
-        pkRecord->FitParts(m_iClass, true);
-        pkRecord->IsPlayer = true;
-    }
-    // Computer pilots drawn from the pilot table by the seed.
-    const int iPilots = GetPilotCount();
-    if (iPilots < m_kOptions.m_iKarts - 1) {
-        kError = "the pilot table \"data/championnat/pilots.txt\" holds too few pilots";
-        return false;
-    }
-    std::vector<int> kIndices(static_cast<size_t>(iPilots));
-    std::iota(kIndices.begin(), kIndices.end(), 0);
-    std::mt19937 kDraw(m_kOptions.m_uSeed);
-    std::shuffle(kIndices.begin(), kIndices.end(), kDraw);
-    for (int i = 0; i + 1 < m_kOptions.m_iKarts; ++i) {
-        if (!pkGame->AddAIPilot(kIndices[static_cast<size_t>(i)])) {
-            kError = "a computer pilot could not join the race";
-            return false;
-        }
-    }
-    pkGame->MakeColoursUnique();
-    pkGame->MakeNumbersUnique();
     // The player's kart is driven by its computer pilot from the start.
     if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
     if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
+    if (IsGameRun())
+        return true;
+    // Computer pilots are drawn from the pilot table with the seed.
+    if (GetPilotCount() < m_kOptions.m_iKarts - 1) {
+        kError = "the pilot table \"data/championnat/pilots.txt\" holds too few pilots";
+        return false;
+    }
+    // The single race as the menus set it up: a new arcade single race (request 2008), its
+    // set-up screen, the class, the circuit's row, laps, karts and weather.
+    m_pkProgram->GetMenuGame()->NewGame(GAME_ARCADE_SINGLE);
+    auto* pkArcade = dynamic_cast<CArcadeGameType*>(GetCurrentGameType());
+    if (!pkArcade) {
+        kError = "the game made no single race";
+        return false;
+    }
+    pkArcade->InitScreen();
+    pkArcade->SetClass(m_iClass);
+    pkArcade->SetWeather(WEATHER_SUNNY);
+    // The row of the layout in the class's list; a site not raced in the class keeps its own.
+    pkArcade->SelRace = -1;
+    for (int iRow = 0; iRow < pkArcade->GetListRowCount(m_iClass); ++iRow)
+        if (pkArcade->GetListSite(m_iClass, iRow) == m_iSite && iRow % 2 == (m_bLong ? 1 : 0))
+            pkArcade->SelRace = iRow;
+    pkArcade->GetSettings().TrackIndex = m_iSite;
+    pkArcade->GetSettings().LongTrack = m_bLong ? 1 : 0;
+    // Up to 16 laps by the set-up buttons; racerun allows more.
+    pkArcade->AdjustLaps(m_kOptions.m_iLaps - pkArcade->GetSettings().Laps);
+    pkArcade->GetSettings().Laps = m_kOptions.m_iLaps;
+    pkArcade->AdjustKartCount(m_kOptions.m_iKarts - pkArcade->NbPlayer);
+    // Request 2018 (the settings confirmed), then 2012 (stage 1, a race).
+    pkArcade->ConfirmSettings();
+    m_kMenus.ClearCalls();
+    pkArcade->SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
+    pkArcade->StartRun(RUN_RACE, false);
+    if (m_kMenus.GetRequestedScript() != LOADING_SCRIPT) {
+        kError = "the single race did not start (the game type asked for no loading screen)";
+        return false;
+    }
     StartSingleRace();
     return true;
 }
@@ -247,8 +254,11 @@ const CAIDriver* CRaceRun::GetAIDriver() const
 
 void CRaceRun::StartSingleRace()
 {
-    // A random start order, as a race's run sets it.
-    if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->RandomizeGridOrder();
+    // Kart 0's pilot drives at the level asked for (the game types leave the player's at 0).
+    if (m_kOptions.m_fPlayerLevel >= 0.0f)
+        if (CGame* pkGame = GetCurrentGame())
+            if (!pkGame->KartRecordList().empty() && pkGame->KartRecordList()[0])
+                pkGame->KartRecordList()[0]->RaceLevel = m_kOptions.m_fPlayerLevel;
     // The menus' loading screen asks for the race mode.
     SetCurrentLoadingScreen(m_pkProgram->CreateLoadingScreen());
     if (CGameRoot* pkRoot = m_pkApplication->GetGameRoot()) pkRoot->RequestRace();
@@ -276,11 +286,27 @@ bool CRaceRun::Frame(float fElapsed)
 
 bool CRaceRun::Run(std::string& kError)
 {
+    if (!PlayUntilMenus(kError))
+        return false;
+    TakeClassification();
+    if (m_kClassification.empty()) {
+        kError = "the race ended without results (it could not load?)";
+        return false;
+    }
+    return true;
+}
+
+bool CRaceRun::PlayUntilMenus(std::string& kError)
+{
     using Clock = std::chrono::steady_clock;
-    const int iLimit = static_cast<int>((START_SECONDS + LAP_SECONDS * static_cast<float>(m_kOptions.m_iLaps)) / FRAME_TIME);
+    const CGame* pkGame = GetCurrentGame();
+    const CircuitInstance* pkCircuit = pkGame ? pkGame->GetCurrentCircuit() : nullptr;
+    const int iLaps = pkCircuit ? std::clamp(pkCircuit->Laps, 1, 99) : m_kOptions.m_iLaps;
+    const int iLimit = static_cast<int>((START_SECONDS + LAP_SECONDS * static_cast<float>(iLaps)) / FRAME_TIME);
     const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FRAME_TIME));
     Clock::time_point kLast = Clock::now();
     Clock::time_point kNext = kLast;
+    m_bRaceSeen = false;
     for (int i = 0; i < iLimit; ++i) {
         // A drawn race is shown in real time; its frames stay the same fixed steps.
         if (m_kOptions.m_bDraw) {
@@ -297,19 +323,49 @@ bool CRaceRun::Run(std::string& kError)
             kError = "the window was closed";
             return false;
         }
-        if (m_pkProgram->GetRaceGame()) {
+        if (m_pkProgram->GetRaceGame())
             m_bRaceSeen = true;
-        } else if (m_bRaceSeen && m_pkProgram->GetMenuGame()) {
-            TakeClassification();
-            if (m_kClassification.empty()) {
-                kError = "the race ended without results (it could not load?)";
-                return false;
-            }
+        else if (m_bRaceSeen && m_pkProgram->GetMenuGame())
             return true;
-        }
     }
     kError = "the race did not end within " + std::to_string(static_cast<int>(iLimit * FRAME_TIME)) + " s";
+    // The game types' runs go on: the player quits as from the pause dialog (out, the other
+    // karts' results estimated) and the race ends with the results it has.
+    if (!IsGameRun() || !m_pkProgram->GetRaceGame())
+        return false;
+    CGameFlow* pkFlow = dynamic_cast<CGameFlow*>(m_pkApplication->GetGameRoot()->GetGameFlow());
+    IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI();
+    if (!pkFlow || !pkAI)
+        return false;
+    pkFlow->OnKartRaceEnd(m_pkProgram->GetRaceGame()->KartOfSlot(0), 1);
+    pkAI->CompleteRaceResults();
+    ++m_iGivenUp;
+    for (int i = 0; i < static_cast<int>(START_SECONDS / FRAME_TIME); ++i) {
+        if (!Frame(FRAME_TIME))
+            return false;
+        if (!m_pkProgram->GetRaceGame() && m_pkProgram->GetMenuGame())
+            return true;
+    }
     return false;
+}
+
+bool CRaceRun::RunGame(std::FILE* pkOut, std::string& kError)
+{
+    GameRunOptions kGame;
+    kGame.kGame = m_kOptions.m_kGame;
+    kGame.iCircuits = m_kOptions.m_iCircuits;
+    kGame.iLaps = m_kOptions.m_bLapsGiven ? m_kOptions.m_iLaps : 0;
+    kGame.kGeneralSettings = m_kOptions.m_kGeneralSettings;
+    kGame.kReferenceTimes = m_kOptions.m_kReferenceTimes;
+    // A run the game type asked for is started as its loading screen starts it.
+    CRaceRunGames kRuns(kGame, m_kMenus, pkOut, [this](std::string& kRunError, bool& bQuit) {
+        StartSingleRace();
+        const int iGivenUp = m_iGivenUp;
+        const bool bPlayed = PlayUntilMenus(kRunError);
+        bQuit = m_iGivenUp != iGivenUp;
+        return bPlayed;
+    });
+    return kRuns.Run(kError);
 }
 
 void CRaceRun::TakeClassification()
@@ -350,6 +406,8 @@ void CRaceRun::Close()
     }
     m_bStarted = false;
     m_pkProgram.reset();
+    if (GetMenuServices() == &m_kMenus)
+        SetMenuServices(nullptr);
     if (m_hWnd && !g_bWindowClosed)
         DestroyWindow(static_cast<HWND>(m_hWnd));
     m_hWnd = nullptr;

@@ -6,8 +6,10 @@
 // updates its karts, cameras and visible sectors each frame.
 #pragma once
 
+#include "game/shell/CRecordingMenuServices.h"
 #include "tools/racerun/RaceRunOptions.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,12 @@ public:
     // Frames until the race is over and the menus are back; false with the reason when
     // the race could not load, did not end in time, or the window was closed.
     bool Run(std::string& kError);
+    // The game types' runs of --game (championship, batch, calibrate), reported on the
+    // output; false with the reason.
+    bool RunGame(std::FILE* pkOut, std::string& kError);
+    bool IsGameRun() const { return m_kOptions.m_kGame != "single"; }
+    // Runs of the game types whose race did not end in time and which the player quit.
+    int GetRunsGivenUp() const { return m_iGivenUp; }
     void Close();
 
     // The race's classification once the results came back (empty before).
@@ -69,6 +77,8 @@ private:
     void StartSingleRace();
     // One frame; false once the window was closed.
     bool Frame(float fElapsed);
+    // Frames of the race asked for, until the menus are back after it.
+    bool PlayUntilMenus(std::string& kError);
     void TakeClassification();
 
     RaceRunOptions m_kOptions;
@@ -76,10 +86,13 @@ private:
     bool m_bLong = false;
     int m_iClass = 0;
     std::unique_ptr<CRaceRunProgram> m_pkProgram;
+    // The menus the game types talk to: recorded, the screens they ask for reported.
+    CRecordingMenuServices m_kMenus;
     std::unique_ptr<CKartApplication> m_pkApplication;
     void* m_hWnd = nullptr;
     bool m_bStarted = false;
     bool m_bRaceSeen = false;
     int m_iFrames = 0;
+    int m_iGivenUp = 0;
     std::vector<RaceRunEntry> m_kClassification;
 };

@@ -6,6 +6,7 @@
 
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
+    "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
     "               [--no-ai-tables]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
@@ -17,6 +18,17 @@ const char* const RACERUN_USAGE =
     "  --karts N     karts in the race, 1-8 (default 8)\n"
     "  --seed S      seed of the computer pilots' draw and of the race (default 1)\n"
     "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
+    "  --game G      single (default): the race above, set up and started through the arcade\n"
+    "                single race; championship: an arcade championship through qualifying and\n"
+    "                races, the standings after each race and the season-end screen; batch: the\n"
+    "                batch run's list, faster laps kept as reference times; calibrate: the\n"
+    "                reference times measured for every class, site, layout and level band\n"
+    "  --circuits N  circuits of a championship, 1-20, lower class first (default 3)\n"
+    "  --gen FILE    another general-settings file (qualifying laps, experience gain)\n"
+    "  --aiqualifs FILE  the file reference times are written to (default\n"
+    "                data/scripts/AIqualifs.txt)\n"
+    "  --player-level X  the level of kart 0's computer pilot in races, 0 to 1 (default: the\n"
+    "                player's own, 0)\n"
     "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
     "                (to compare the two)\n";
 
@@ -64,12 +76,15 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             {"--laps", 1, 99, "a count from 1 to 99"},
             {"--karts", 1, 8, "a count from 1 to 8"},
             {"--seed", 0, 4294967295UL, "a number from 0 to 4294967295"},
+            {"--circuits", 1, 20, "a count from 1 to 20"},
         };
         const Range* pkRange = nullptr;
         for (const Range& kRange : RANGES)
             if (kArg == kRange.pcName)
                 pkRange = &kRange;
-        if (!pkRange && kArg != "--track") {
+        const bool bText = kArg == "--track" || kArg == "--game" || kArg == "--gen" || kArg == "--aiqualifs" ||
+                           kArg == "--player-level";
+        if (!pkRange && !bText) {
             kError = "unknown argument \"" + kArg + "\"";
             return false;
         }
@@ -78,6 +93,33 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             return false;
         }
         const char* pcValue = argv[++i];
+        if (kArg == "--game") {
+            const std::string kGame = pcValue;
+            if (kGame != "single" && kGame != "championship" && kGame != "batch" && kGame != "calibrate") {
+                kError = "--game takes single, championship, batch or calibrate, not \"" + kGame + "\"";
+                return false;
+            }
+            kOptions.m_kGame = kGame;
+            continue;
+        }
+        if (kArg == "--player-level") {
+            char* pcEnd = nullptr;
+            const double dLevel = std::strtod(pcValue, &pcEnd);
+            if (pcEnd == pcValue || *pcEnd != '\0' || !(dLevel >= 0.0 && dLevel <= 1.0)) {
+                kError = std::string("--player-level takes a level from 0 to 1, not \"") + pcValue + "\"";
+                return false;
+            }
+            kOptions.m_fPlayerLevel = static_cast<float>(dLevel);
+            continue;
+        }
+        if (kArg == "--gen" || kArg == "--aiqualifs") {
+            if (!*pcValue) {
+                kError = kArg + " needs a file";
+                return false;
+            }
+            (kArg == "--gen" ? kOptions.m_kGeneralSettings : kOptions.m_kReferenceTimes) = pcValue;
+            continue;
+        }
         if (!pkRange) {
             // A stem names a file of the tracks folder, never a path elsewhere.
             if (!*pcValue || std::strpbrk(pcValue, "/\\") || std::strcmp(pcValue, "..") == 0 ||
@@ -93,14 +135,18 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kError = kArg + " takes " + pkRange->pcWhat + ", not \"" + pcValue + "\"";
             return false;
         }
-        if (kArg == "--class")
+        if (kArg == "--class") {
             kOptions.m_iClass = static_cast<int>(ulValue);
-        else if (kArg == "--laps")
+        } else if (kArg == "--laps") {
             kOptions.m_iLaps = static_cast<int>(ulValue);
-        else if (kArg == "--karts")
+            kOptions.m_bLapsGiven = true;
+        } else if (kArg == "--circuits") {
+            kOptions.m_iCircuits = static_cast<int>(ulValue);
+        } else if (kArg == "--karts") {
             kOptions.m_iKarts = static_cast<int>(ulValue);
-        else
+        } else {
             kOptions.m_uSeed = static_cast<unsigned>(ulValue);
+        }
     }
     return true;
 }

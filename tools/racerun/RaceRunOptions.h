@@ -14,11 +14,22 @@ struct RaceRunOptions {
     bool m_bDraw = false;
     bool m_bAITables = true;  // false: the pilots drive by the defaults, not the AI tables
     bool m_bHelp = false;
+    // The game played: "single" (one single race), or the game types' runs of
+    // RaceRunGames.h: "championship", "batch", "calibrate".
+    std::string m_kGame = "single";
+    int m_iCircuits = 3;
+    bool m_bLapsGiven = false;
+    // The level of kart 0's computer pilot, 0-1 (below 0: the player's own, 0).
+    float m_fPlayerLevel = -1.0f;
+    // Another general-settings file, and the file reference times are written to.
+    std::string m_kGeneralSettings;
+    std::string m_kReferenceTimes;
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown
 // argument, a missing value, or a value out of range (class 0-2, laps 1-99, karts 1-8,
-// seed 0-4294967295, a stem that is not a plain file name).
+// seed 0-4294967295, circuits 1-20, a stem that is not a plain file name, a game of none of
+// the four names).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 
 extern const char* const RACERUN_USAGE;

@@ -1,7 +1,9 @@
 // racerun: plays one single race of the game without its menus and prints the
-// classification.
+// classification; or, with --game, the game types' runs (an arcade championship, the batch
+// run, the measurement of the reference times) with the screens they fill.
 //
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
+//           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE]
 //
 // Run it from the build folder that holds data/. Exit code 0 only when every kart finished
 // the race on its own; 1 when the race did not run or ended otherwise; 2 for a bad command
@@ -55,6 +57,15 @@ int main(int argc, char** argv)
     if (!kRun.Open(kError)) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
         return 1;
+    }
+    if (kRun.IsGameRun()) {
+        const bool bPlayed = kRun.RunGame(stdout, kError);
+        kRun.Close();
+        if (!bPlayed) {
+            std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+            return 1;
+        }
+        return 0;
     }
     const bool bRan = kRun.Run(kError);
     PrintRaceRunHeader(stdout, kOptions, kRun);

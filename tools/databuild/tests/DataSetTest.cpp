@@ -135,6 +135,9 @@ FileCheck CheckFile(const fs::path& kFile)
                               SAMPLE_DIGIT_CHARACTERS);
     if (kExtension == ".act")
         return Ok();  // read with its glyph font
+    // The trophies of the season-end screens are models among the menu images.
+    if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
+        return CheckScene(kPath);
     if (kExtension == ".nif") {
         // Images stored as scene files: light maps, mini-maps, the fog sky, the waterfall,
         // menu backgrounds.
