@@ -132,9 +132,10 @@ bool CRaceRun::Open(std::string& kError)
         return false;
     }
 
-    SetMenuServices(&m_kMenus);
     m_pkProgram = std::make_unique<CRaceRunProgram>();
     m_pkApplication = std::make_unique<CKartApplication>("racerun", m_pkProgram.get());
+    // After the drivers: the menu driver installs the program's own menu services.
+    SetMenuServices(&m_kMenus);
     if (m_pkApplication->HasFailed()) {
         kError = "the game could not start (its save folder cannot be written here?)";
         return false;
