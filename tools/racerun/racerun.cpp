@@ -18,7 +18,6 @@
 #include "game/race/CAIDriver.h"
 #include "game/shell/StringTable.h"
 #include "platform/dinput/dinput.h"
-#include "platform/win32/Crt.h"
 #include "platform/win32/Win32Debug.h"
 #include "tools/racerun/CRaceRun.h"
 #include "tools/racerun/RaceRunReport.h"
@@ -50,7 +49,6 @@ int main(int argc, char** argv)
     NiRegisterAllEngineClasses();
     NiRegisterSoundClasses();
     RegisterDirectInputModule();
-    CrtSrand(kOptions.m_uSeed);
     StringTable::GetInstance().Load("data/scripts/local.txt");
 
     CRaceRun kRun(kOptions);
