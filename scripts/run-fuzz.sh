@@ -36,8 +36,11 @@ for target in "${targets[@]}"; do
   # A seed writer may leave a dictionary of the target's keywords beside the corpus.
   dict=()
   if [ -f "$corpus.dict" ]; then dict=(-dict="$corpus.dict"); fi
+  # ... and <corpus>.max_len, the input limit of a target whose seeds are larger.
+  max_len=65536
+  if [ -f "$corpus.max_len" ]; then max_len=$(cat "$corpus.max_len"); fi
   echo "run-fuzz: $target for ${seconds}s"
-  "$exe" "${dict[@]}" -max_len=65536 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
+  "$exe" "${dict[@]}" -max_len="$max_len" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
   test "${PIPESTATUS[0]}" -eq 0
 done
 echo "run-fuzz: all targets clean"
