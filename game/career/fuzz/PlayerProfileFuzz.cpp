@@ -3,7 +3,8 @@
 // spends its time in the profile's sections and columns). The first byte tells how many
 // joysticks are present. The profile is loaded as the game loads it, every value is
 // checked against the range the rest of the game indexes with, a new game takes the
-// player from it, and the profile is saved at exit and loaded back field for field.
+// player from it, and the profile is saved (at exit, or by name) and loaded back field
+// for field.
 #include "game/career/CGame.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CPlayerProfile.h"
@@ -122,12 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pucData, std::size_t u
         kProfile.TakeFromLocalPlayer();
     }
 
-    // Saved at exit under the profile's own name (when it can name a file), then loaded
-    // back: every value comes back as it was.
+    // Saved at exit over its file (only when the name it holds now names an existing one),
+    // else under its name as the profile screen saves it; then loaded back: every value
+    // comes back as it was.
     const std::string kName = kProfile.UserName;
     if (!IsValidProfileName(kName))
         return 0;
-    Check(SaveProfile(kName));
+    const bool bHasFile = std::filesystem::exists(GetProfilePath(kName));
+    Check(SaveCurrentProfile() == bHasFile);
+    if (!bHasFile)
+        Check(SaveProfile(kName));
     const CPlayerProfile kSaved = kProfile;
     kProfile.SetDefaults();
     kProfile.UserName.clear();
