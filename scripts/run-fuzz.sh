@@ -38,7 +38,10 @@ run_one() {
   # A seed writer may leave a dictionary of the target's keywords beside the corpus.
   local dict=()
   if [ -f "$corpus.dict" ]; then dict=(-dict="$corpus.dict"); fi
-  "$exe" "${dict[@]}" -max_len=65536 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # ... and <corpus>.max_len, the input limit of a target whose seeds are larger.
+  local max_len=65536
+  if [ -f "$corpus.max_len" ]; then max_len=$(cat "$corpus.max_len"); fi
+  "$exe" "${dict[@]}" -max_len="$max_len" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"
 }
 
