@@ -48,19 +48,17 @@ public:
     void AddMessage(const std::string&, int, int) override {}
     void RemoveMessage(const std::string&) override {}
     void ClearMessages() override {}
-    void DropFirstMessage() override {}
-    void ClearMessageControls() override {}
+    void RemoveFirstMessage() override {}
     void ClosePopup() override {}
-    void SetCountDown(int) override {}
+    void StartCountDown(bool) override {}
     void ResetLapTime() override {}
     void RefreshLapTime() override {}
     void OnWatchedKartChanged(int) override {}
     bool IsMapMarkerVisible(int) const override { return true; }
     void SetMapMarkerVisible(int, bool) override {}
     void EnterReplayView() override {}
-    void ShowDialog(const std::string&, const std::string&, const std::string&, const std::string&, int,
-                    int) override {}
-    void CloseDialog() override {}
+    void OpenPopup(const std::string&, const std::string&, const std::string&, const std::string&, int) override {}
+    void StopBestTimeFlash() override {}
 };
 
 // Records nothing: a race has no replay, and its end goes back to the menus.

@@ -97,7 +97,7 @@ public:
     void AddMessage(const std::string& t, int, int) override { ::Log("hud.Add " + t); }
     void RemoveMessage(const std::string& t) override { ::Log("hud.Remove " + t); }
     void ClearMessages() override { ::Log("hud.Clear"); }
-    void SetCountDown(int v) override { ::Log("hud.CountDown " + std::to_string(v)); }
+    void StartCountDown(bool v) override { ::Log("hud.CountDown " + std::to_string(v ? 1 : 0)); }
 };
 
 class FlowRender : public CRenderDriver {
