@@ -34,33 +34,6 @@ public:
     void Send(float) override {}
 };
 
-// The HUD shows nothing: every mini-map marker counts as visible and no Flag control
-// exists.
-class CIdleInGameInterface : public IInGameInterface {
-public:
-    void Load() override {}
-    void Update(float) override {}
-    void Hide() override {}
-    void SetVisible(bool) override {}
-    void ShowFlag(int) override {}
-    int GetFlagState() const override { return 0; }
-    void OnLapCompleted(int, int, float) override {}
-    void AddMessage(const std::string&, int, int) override {}
-    void RemoveMessage(const std::string&) override {}
-    void ClearMessages() override {}
-    void RemoveFirstMessage() override {}
-    void ClosePopup() override {}
-    void StartCountDown(bool) override {}
-    void ResetLapTime() override {}
-    void RefreshLapTime() override {}
-    void OnWatchedKartChanged(int) override {}
-    bool IsMapMarkerVisible(int) const override { return true; }
-    void SetMapMarkerVisible(int, bool) override {}
-    void EnterReplayView() override {}
-    void OpenPopup(const std::string&, const std::string&, const std::string&, const std::string&, int) override {}
-    void StopBestTimeFlash() override {}
-};
-
 // Records nothing: a race has no replay, and its end goes back to the menus.
 class CIdleReplayRecorder : public IReplayLink {
 public:
@@ -101,12 +74,3 @@ private:
     int m_iState = STATE_IDLE;
 };
 
-// No in-game dialog is ever open.
-class CIdleInGameDialogs : public IInGameDialogs {
-public:
-    bool Tick(float) override { return false; }
-    void DeleteCurrent() override {}
-    void OpenReplayBar(IReplayCommands*) override {}
-    void SetReplayBarEnabled(bool) override {}
-    void OpenCredits() override {}
-};

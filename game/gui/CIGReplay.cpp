@@ -171,7 +171,7 @@ bool CIGReplay::Update(float fElapsed)
 
 bool CIGReplay::OnAnswer(int iAnswer)
 {
-    if (m_pkCommands)
+    if (m_pkCommands && m_bEnabled)
         m_pkCommands->OnReplayCommand(iAnswer);
     return true;
 }
@@ -217,6 +217,5 @@ void CIGReplay::SetPlaying(bool bPlaying)
 
 void CIGReplay::SetEnabled(bool bEnabled)
 {
-    if (m_pkRoot)
-        m_pkRoot->SetActivated(bEnabled);
+    m_bEnabled = bEnabled;
 }

@@ -35,7 +35,7 @@ public:
     bool OnAnswer(int iAnswer) override;
     void UpdateButtons(int iState);
     void SetPlaying(bool bPlaying);
-    // Clicks reach the buttons only while the bar is enabled.
+    // Clicks become commands only while the bar is enabled (not during the race's fades).
     void SetEnabled(bool bEnabled);
 
     MenuButton* GetButton(const char* pcName) const;
@@ -65,4 +65,5 @@ private:
     MenuButton* m_pkFastForward = nullptr;
     MenuButton* m_pkStop = nullptr;
     int m_iLastState = STATE_IDLE;
+    bool m_bEnabled = true;
 };
