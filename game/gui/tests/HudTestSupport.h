@@ -36,7 +36,8 @@ public:
     int series = 2;
     bool replayAllowed = false;
     float clock = 0.0f;
-    float best[8] = {3.4e38f, 3.4e38f, 3.4e38f, 3.4e38f, 3.4e38f, 3.4e38f, 3.4e38f, 3.4e38f};
+    static constexpr float NONE = 3.4028235e38f;  // the lap table's "no lap"
+    float best[8] = {NONE, NONE, NONE, NONE, NONE, NONE, NONE, NONE};
     float last[8] = {};
     float finish[8] = {};
     int watched = 0;
@@ -61,7 +62,7 @@ public:
     int GetSeriesKind() const override { return series; }
     bool IsReplayAllowed() const override { return replayAllowed; }
     float GetRaceClock() const override { return clock; }
-    float GetBestLapTime(int k) const override { return k >= 0 && k < 8 ? best[k] : 3.4e38f; }
+    float GetBestLapTime(int k) const override { return k >= 0 && k < 8 ? best[k] : NONE; }
     float GetLastLapTime(int k) const override { return k >= 0 && k < 8 ? last[k] : 0.0f; }
     float GetFinishTime(int k) const override { return k >= 0 && k < 8 ? finish[k] : 0.0f; }
     int GetWatchedKart() const override { return watched; }
