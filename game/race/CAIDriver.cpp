@@ -162,6 +162,8 @@ bool CAIDriver::Load()
         m_pkLine->m_pkLocalPlayer = m_pkPlayer;
         // 6.
         m_bPlayerPassed = m_bPassedBy = false;
+        m_aiWallHits.fill(0);
+        m_afLastWallContact.fill(-1e9f);
         for (int i = 0; i < static_cast<int>(m_kRaceKarts.size()); ++i) {
             m_afLastJudgement[size_t(i)] = 0.0f;
             const size_t k = size_t(GetKartNumber(m_kRaceKarts[size_t(i)]));
@@ -310,7 +312,11 @@ void CAIDriver::UpdateRace(float fElapsed)
         return;
     CRacingLine& r = *m_pkLine;
     const bool bClient = r.m_iNetworkRole == INetworkLink::ROLE_CLIENT;
-    // 1. The local player.
+    // 1. The local player. A pilot driving for the player is the player's activity, also
+    // once the kart has finished and left the track.
+    if (m_bPlayerAutopilot)
+        if (IRaceEvents* pkEvents = GetRaceEvents())
+            pkEvents->ClearFlags();
     if (m_pkPlayer && m_pkPlayerFollower) {
         const size_t k = size_t(GetKartNumber(m_pkPlayer));
         CAIKartController& kSpare = m_akSpare[k];

@@ -129,6 +129,15 @@ public:
     float GetStuckTime() const { return m_fPlayerStuck; }
     bool IsPlayerAutopilot() const { return m_bPlayerAutopilot; }
 
+    // How often that kart hit the track's walls and objects in the last race (a contact after
+    // half a second without one counts as a new hit); by kart number.
+    int GetWallHits(int iKartNumber) const
+    {
+        return CRacingLine::IsKart(iKartNumber) ? m_aiWallHits[size_t(iKartNumber)] : 0;
+    }
+    static constexpr int TRACK_OWNER = 8;
+    static constexpr float WALL_HIT_GAP_SECONDS = 0.5f;
+
     // Race order and results (also called once a frame by UpdateRace).
     void SortByBestProgress();
     void UpdateRaceOrder();
@@ -176,6 +185,8 @@ private:
     bool m_bPlayerPassed = false;
     bool m_bPassedBy = false;
     std::array<float, MAX_KARTS> m_afLastJudgement{};
+    std::array<int, MAX_KARTS> m_aiWallHits{};
+    std::array<float, MAX_KARTS> m_afLastWallContact{};
     CDriverLinker* m_pkLinker = nullptr;
     std::vector<NiVec3> m_akBorders[2];
 

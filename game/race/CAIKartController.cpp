@@ -76,7 +76,7 @@ void CAIPilot::Init(CRaceContestant* pkContestant, const std::vector<CRaceContes
     m_pkController = pkController;
     m_pkLinker = pkLinker;
     m_iRecoveryDirection = 2;
-    m_fBehaviourClock = m_fStuckTimer = 0.0f;
+    m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = 0.0f;
     m_kRecords.clear();
     m_kRecords.reserve(7);
     for (CRaceContestant* pk : kOthers) {
@@ -243,7 +243,7 @@ bool CAIPilot::SelectBehaviour()
         if ((pk->m_iMoodClass == iMood || pk->m_iMoodClass == CAIBehaviour::MOOD_ANY) && pk->m_iPriority == iBest &&
             iTied < 8)
             apkTied[iTied++] = pk;
-    MakeCurrent(iTied == 1 ? apkTied[0] : apkTied[CrtRand() % iTied]);
+    MakeCurrent(iTied == 1 ? apkTied[0] : apkTied[CRacingLine::GetInstance().Rand() % iTied]);
     return true;
 }
 
@@ -270,6 +270,12 @@ bool CAIPilot::Drive(float e)
     const int iSlot = m_kFollower.GetSlot();
     const float fSpeed = KartSpeed(m_pkContestant->m_kFrame);
     const bool bRacing = GetRaceStatus(m_pkContestant) == RACE_STATUS_RACING;
+    // A kart just put back onto the line is held there for a moment, facing the line's way:
+    // standing still then is not being stuck.
+    if (GetRaceClock() - m_kFollower.GetLastReturn() < RETURN_GRACE_SECONDS) {
+        m_fStuckTimer = m_fStandingTimer = 0.0f;
+        r.m_abRecovery[iKart] = false;
+    }
     if (GetRacingKartCount() >= 2 && RaceRunning()) {
         m_fBehaviourClock += e;
         m_fStuckTimer += e;
@@ -290,19 +296,23 @@ bool CAIPilot::Drive(float e)
             }
         }
     }
-    // Unattended races (the main menu's, the batch run, a kart driven for the player) put
-    // a kart that stands still for 5 s back onto the line: nobody else would.
-    const int iType = r.m_iGameType;
-    CAIDriver* pkAI = CAIDriver::GetCurrent();
-    const bool bUnattended = iType == GAME_MAIN_MENU || iType == GAME_BATCH ||
-                             (iSlot == 0 && pkAI && pkAI->IsPlayerAutopilot());
-    if (bUnattended && RaceRunning()) {
+    // The main menu's race puts a kart that has not moved for 5 s back onto the line.
+    if (r.m_iGameType == GAME_MAIN_MENU && RaceRunning()) {
         m_fStuckTimer += e;
         if (fSpeed >= MENU_RESET_SPEED)
             m_fStuckTimer = 0.0f;
         if (m_fStuckTimer > STUCK_REPORT_SECONDS) {
             m_kFollower.ResetOntoLine();
             m_fStuckTimer = 0.0f;
+        }
+    }
+    // In any other race a kart that turning back has not freed for 10 s (nose in a wall, on
+    // its side) is put back onto the line too: otherwise it would stand there to the end.
+    if (r.m_iGameType != GAME_MAIN_MENU && RaceRunning() && bRacing && !IsHidden()) {
+        m_fStandingTimer = fSpeed < MENU_RESET_SPEED ? m_fStandingTimer + e : 0.0f;
+        if (m_fStandingTimer > STANDING_RESET_SECONDS) {
+            m_kFollower.ResetOntoLine();
+            m_fStandingTimer = 0.0f;
         }
     }
     if (bRacing && fSpeed <= STUCK_SPEED && r.m_abRecovery[iKart] && !IsHidden()) {
@@ -414,7 +424,7 @@ void CAIKartController::Step(float e)
                 m_bRevving = true;
                 m_fRevTimer = 0.0f;
             } else if (m_fRevTimer > REV_PAUSE_SECONDS) {
-                if (CrtRand() % 3 == 0)
+                if (r.Rand() % 3 == 0)
                     m_bRevving = true;
                 m_fRevTimer = 0.0f;
             }

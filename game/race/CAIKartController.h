@@ -22,6 +22,9 @@ public:
     static constexpr float RECOVERY_SECONDS = 1.0f;
     static constexpr float STUCK_REPORT_SECONDS = 5.0f;
     static constexpr float MENU_RESET_SPEED = 2.0f;
+    static constexpr float STANDING_RESET_SECONDS = 10.0f;
+    // After a return onto the line: the physics' hold (1.5 s) and a moment to move off.
+    static constexpr float RETURN_GRACE_SECONDS = 2.5f;
     static constexpr float RECOVERY_THROTTLE = 0.9f;
     static constexpr float MOOD_LOW = 0.33333f;
     static constexpr float MOOD_HIGH = 0.66666f;
@@ -63,6 +66,7 @@ private:
 
     float m_fBehaviourClock = 0.0f;
     float m_fStuckTimer = 0.0f;
+    float m_fStandingTimer = 0.0f;  // below 2 m/s, for the return onto the line
     CTrackFollower m_kFollower;
     CAIKartController* m_pkController = nullptr;
     CDriverLinker* m_pkLinker = nullptr;

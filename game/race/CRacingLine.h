@@ -144,6 +144,11 @@ public:
     // local kart.
     static void StartRace();
 
+    // The pilots' random draws, 0 to 32767 as the game's generator gives them, from a series
+    // of their own seeded by the game's at Load: what other parts of the game draw meanwhile
+    // (effects, sounds) leaves the race as it is for one seed.
+    int Rand();
+
     // ILapTable.
     int GetRaceState() const override { return m_iRaceState; }
     void SetRaceState(int iState) override { m_iRaceState = iState; }
@@ -208,6 +213,7 @@ public:
     CDriverLinker* m_pkLinker = nullptr;
     std::string m_kTableStem;
     bool m_bReadTables = true;
+    std::uint32_t m_uRandom = 1;
 
     bool IsNetworked() const { return m_iNetworkRole != 0; }
 

@@ -100,6 +100,7 @@ void CTrackFollower::Init(CRaceContestant* pkContestant, CDriverLinker* pkLinker
         b = false;
     m_bStartZone = m_bWrongWay = false;
     m_iFirstHint = m_iSecondHint = -1;
+    m_fLastReturn = -CRacingLine::FAR;
 
     m_iNodeCount = static_cast<int>(m_pkLine->m_kNodes.size());
     m_kBox = m_pkLine->m_kKartBox;
@@ -398,6 +399,9 @@ bool CTrackFollower::ResetOntoLine()
     }
     ResetHints();
     m_iCurrentNode = m_iPreviousNode = a;
+    // The kart now faces the line's way: it has nothing to turn back from.
+    m_pkLine->m_abRecovery[size_t(m_iKartNumber)] = false;
+    m_fLastReturn = GetRaceClock();
     if (m_pkLinker)
         if (auto* pkHandle = m_pkLinker->GetKartHandle(m_iSlot))
             pkHandle->Notify(f, true);
@@ -439,7 +443,11 @@ void CTrackFollower::AdvanceHidden(float e)
     r.m_afHiddenTime[iKart] += e;
     m_fHiddenPenaltyTimer += e;
     if (m_fHiddenPenaltyTimer > HIDDEN_PENALTY_SECONDS && !r.m_abRecovery[iKart]) {
-        if (r.m_iGameType != GAME_MAIN_MENU && CrtRand() % 100 < 1) {
+        // The draw stands for incidents out of the player's sight; a race the pilots drive
+        // for the player (the tools' unattended races) has none.
+        CAIDriver* pkAI = CAIDriver::GetCurrent();
+        const bool bDraws = r.m_iGameType != GAME_MAIN_MENU && !(pkAI && pkAI->IsPlayerAutopilot());
+        if (bDraws && r.Rand() % 100 < 1) {
             std::uint8_t& ucPenalties = m_pkContestant->m_ucPenaltyCount;
             ucPenalties = static_cast<std::uint8_t>(std::min(ucPenalties + 1, 255));
             if (m_pkLinker) {
@@ -480,7 +488,7 @@ void CTrackFollower::AdvanceHidden(float e)
             // The chance to pass grows with the level gap; the draw's divisor is kept at
             // least 1 whatever the two levels are.
             const float fDivisor = std::isfinite(a - b) ? std::clamp(10.0f - (a - b) * 5.0f, 1.0f, 1000.0f) : 10.0f;
-            if (!bLocal && CrtRand() % static_cast<int>(fDivisor) == 0) {
+            if (!bLocal && r.Rand() % static_cast<int>(fDivisor) == 0) {
                 std::swap(f.m_kPosition, pkAhead->m_kFrame.m_kPosition);
                 const int p = r.GetOrderPosition(m_iKartNumber);
                 const int q = r.GetOrderPosition(iAhead);

@@ -38,6 +38,8 @@ public:
     // Puts the kart back on the line at its node, stepping back while the kart ahead stands
     // too close; only while the race runs (false otherwise).
     bool ResetOntoLine();
+    // The race clock of the last return onto the line.
+    float GetLastReturn() const { return m_fLastReturn; }
     bool IsSpotOccupied();
     void AdvanceHidden(float fElapsed);
 
@@ -96,4 +98,5 @@ private:
     int m_iCrossingDebt = 0;
     int m_aiQuarterNodes[3] = {};  // n/4, 3n/4, n/2
     bool m_abQuarter[3] = {};      // passed near n/4, n/2, 3n/4
+    float m_fLastReturn = 0.0f;
 };

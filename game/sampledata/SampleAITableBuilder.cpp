@@ -16,33 +16,28 @@ namespace {
 
 // Shares of the kart's grip and brakes the tables count on: the physics' karts slide and lock
 // their wheels before the friction's figure, and a pilot is never exactly on the line.
-constexpr float CORNER_GRIP_SHARE = 0.6f;
+constexpr float CORNER_GRIP_SHARE = 0.9f;
 constexpr float BRAKING_SHARE = 1.0f;
 // The share of the class's top speed its karts reach on the physics' track (drag and the
 // engine's curve hold them below the figure).
-constexpr float TOP_SPEED_SHARE = 1.0f;
-// The engine's pull the tables count on (m/s²): the speed a kart reaches out of a bend.
-constexpr float ACCELERATION = 3.0f;
+constexpr float TOP_SPEED_SHARE = 0.75f;
 // Throttle holding a bend's speed; braking harder than this share of the brakes' figure
 // puts the pedal below zero in proportion, a little less is a lift off the throttle.
 constexpr float BEND_THROTTLE = 0.7f;
 constexpr float LIFT_THROTTLE = 0.5f;
 constexpr float BRAKE_THROTTLE = -0.2f;
 constexpr float BRAKE_SHARE_ON = 0.3f;
-// Below the straight's speed by more than this (m/s): the kart is in a bend.
-constexpr float SPEED_MARGIN = 0.5f;
 // Nodes on either side of a node whose three-point bend counts (the line's node spacing is
 // a few metres: the bend is measured over about eight).
 constexpr int BEND_REACH = 2;
 // A straight: curvature below this (1/m) over at least this many nodes.
-constexpr float STRAIGHT_CURVATURE = 0.01f;
-constexpr int STRAIGHT_NODES = 15;
+constexpr float STRAIGHT_CURVATURE = 0.02f;
+constexpr int STRAIGHT_NODES = 12;
 // Nodes a window keeps from the straight's ends: the kart is up to speed after the first,
 // and lets go before braking at the last.
 constexpr int WINDOW_START_MARGIN = 3;
 constexpr int WINDOW_END_MARGIN = 6;
 constexpr int MAX_WINDOWS = 3;
-constexpr const char* CLASS_FILES[KART_CATEGORY_COUNT] = {"100", "125", "250"};
 
 int Wrap(int i, int n)
 {
@@ -101,7 +96,7 @@ bool WriteText(const std::string& kPath, const std::string& kText, std::string& 
 AIKartLimits MakeAIKartLimits(const KartPhysicsProperties& kKart, float fGravity, float fGroundFriction)
 {
     AIKartLimits k;
-    k.m_fMaxSpeed = TOP_SPEED_SHARE * kKart.GetMaxSpeed();
+    k.m_fMaxSpeed = kKart.GetMaxSpeed();
     // Sideways grip of the rear wheels, which let go first.
     const float fSideways = std::min(kKart.wheel_friction_factor_rear_x, kKart.wheel_friction_factor_front_x);
     k.m_fCornerGrip = std::max(1.0f, CORNER_GRIP_SHARE * fSideways * fGroundFriction * std::fabs(fGravity));
@@ -116,11 +111,13 @@ AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& k
     if (n < 3)
         return t;
     const std::vector<float> kBend = Bends(kLine);
+    // The speed a kart really reaches, and each node's: what its bend allows, never more.
+    const float fReach = TOP_SPEED_SHARE * k.m_fMaxSpeed;
     std::vector<float> kCap(static_cast<size_t>(n)), v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const float fBend = kBend[size_t(i)];
-        kCap[size_t(i)] = fBend > 0.0f ? std::min(k.m_fMaxSpeed, std::sqrt(k.m_fCornerGrip / fBend)) : k.m_fMaxSpeed;
-        v[size_t(i)] = kCap[size_t(i)];
+        kCap[size_t(i)] = fBend > 0.0f ? std::sqrt(k.m_fCornerGrip / fBend) : k.m_fMaxSpeed;
+        v[size_t(i)] = std::min(fReach, kCap[size_t(i)]);
     }
     // Backwards round the line (twice, so the braking before node 0 reaches round): no node
     // faster than the brakes can take down to the next one.
@@ -131,29 +128,24 @@ AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& k
             v[size_t(i)] = std::min(v[size_t(i)], std::sqrt(v[size_t(j)] * v[size_t(j)] + 2.0f * k.m_fBraking * Step(i)));
         }
     }
-    // Forwards: no node faster than the engine can bring the kart up from the one before.
-    for (int iPass = 0; iPass < 2; ++iPass) {
-        for (int i = 0; i < n; ++i) {
-            const int h = Wrap(i - 1, n);
-            v[size_t(i)] = std::min(v[size_t(i)], std::sqrt(v[size_t(h)] * v[size_t(h)] + 2.0f * ACCELERATION * Step(h)));
-        }
-    }
-    t.m_kIdealSpeed = v;
+    // Where no bend holds the kart below the speed it reaches, the tables leave it at full
+    // pace (ideal speed the class's top, full throttle); the tight bends get their speed, the
+    // brakes before them and part throttle through them.
+    t.m_kIdealSpeed.resize(size_t(n));
     t.m_kThrottle.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         const int j = Wrap(i + 1, n);
+        const bool bTight = kCap[size_t(i)] < fReach;
+        t.m_kIdealSpeed[size_t(i)] = bTight ? kCap[size_t(i)] : k.m_fMaxSpeed;
         const float d = Step(i);
-        // The deceleration the speeds ask for between this node and the next.
         const float fSlowing = d > 0.0f ? (v[size_t(i)] * v[size_t(i)] - v[size_t(j)] * v[size_t(j)]) / (2.0f * d) : 0.0f;
         float& fThrottle = t.m_kThrottle[size_t(i)];
         if (fSlowing > BRAKE_SHARE_ON * k.m_fBraking)
             fThrottle = BRAKE_THROTTLE;
         else if (fSlowing > 0.0f)
             fThrottle = LIFT_THROTTLE;
-        else if (v[size_t(j)] > v[size_t(i)] || v[size_t(i)] >= k.m_fMaxSpeed - SPEED_MARGIN)
-            fThrottle = 1.0f;
         else
-            fThrottle = BEND_THROTTLE;
+            fThrottle = bTight ? BEND_THROTTLE : 1.0f;
     }
     return t;
 }

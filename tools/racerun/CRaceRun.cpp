@@ -12,6 +12,7 @@
 #include "game/career/CNetRaceResults.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
+#include "game/race/CAIDriver.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CKartApplication.h"
@@ -234,8 +235,14 @@ bool CRaceRun::SetUpGame(std::string& kError)
     pkGame->MakeNumbersUnique();
     // The player's kart is driven by its computer pilot from the start.
     if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
+    if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
     StartSingleRace();
     return true;
+}
+
+const CAIDriver* CRaceRun::GetAIDriver() const
+{
+    return m_pkProgram ? m_pkProgram->GetAIDriver() : nullptr;
 }
 
 void CRaceRun::StartSingleRace()

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CKartApplication;
+class CAIDriver;
 class CRaceRunProgram;
 
 // One line of the classification.
@@ -51,6 +52,8 @@ public:
 
     // The race's classification once the results came back (empty before).
     const std::vector<RaceRunEntry>& GetClassification() const { return m_kClassification; }
+    // The game's computer pilots (null before Open).
+    const CAIDriver* GetAIDriver() const;
     // Every kart finished on its own (none estimated), each kart number is in the order
     // once and the times rise with the places; false with the first reason.
     bool CheckClassification(std::string& kWhy) const;

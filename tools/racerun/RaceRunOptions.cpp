@@ -6,6 +6,7 @@
 
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
+    "               [--no-ai-tables]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -15,7 +16,9 @@ const char* const RACERUN_USAGE =
     "  --laps N      laps of the race, 1-99 (default 3)\n"
     "  --karts N     karts in the race, 1-8 (default 8)\n"
     "  --seed S      seed of the computer pilots' draw and of the race (default 1)\n"
-    "  --draw        draws each frame in a window (otherwise nothing is drawn)\n";
+    "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
+    "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
+    "                (to compare the two)\n";
 
 namespace {
 
@@ -40,6 +43,10 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         const std::string kArg = argv[i];
         if (kArg == "--draw") {
             kOptions.m_bDraw = true;
+            continue;
+        }
+        if (kArg == "--no-ai-tables") {
+            kOptions.m_bAITables = false;
             continue;
         }
         if (kArg == "--help" || kArg == "-h") {

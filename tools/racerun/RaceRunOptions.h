@@ -1,5 +1,6 @@
 // The race runner's command line:
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
+//           [--no-ai-tables]
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@ struct RaceRunOptions {
     int m_iKarts = 8;
     unsigned m_uSeed = 1;
     bool m_bDraw = false;
+    bool m_bAITables = true;  // false: the pilots drive by the defaults, not the AI tables
     bool m_bHelp = false;
 };
 

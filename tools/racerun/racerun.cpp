@@ -13,6 +13,7 @@
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/sound/NiSoundRegistration.h"
+#include "game/race/CAIDriver.h"
 #include "game/shell/StringTable.h"
 #include "platform/dinput/dinput.h"
 #include "platform/win32/Crt.h"
@@ -58,6 +59,14 @@ int main(int argc, char** argv)
     const bool bRan = kRun.Run(kError);
     PrintRaceRunHeader(stdout, kOptions, kRun);
     PrintClassification(stdout, kRun.GetClassification());
+    // How often each kart met the walls, in the order of the classification (to compare the
+    // pilots' tables with their defaults).
+    if (const CAIDriver* pkAI = kRun.GetAIDriver()) {
+        std::printf("wall hits:");
+        for (const RaceRunEntry& k : kRun.GetClassification())
+            std::printf(" %d", pkAI->GetWallHits(k.iKartNumber));
+        std::printf("\n");
+    }
     kRun.Close();
     if (!bRan) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());

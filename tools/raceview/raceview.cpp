@@ -96,18 +96,6 @@ int main(int argc, char** argv)
     for (int i = 0; i < iLast; ++i) {
         if (!kViewer.RunFrame())
             break;
-        if (getenv("RV_DEBUG") && i % atoi(getenv("RV_DEBUG")) == 0 && kViewer.GetRaceGame()) {
-            std::printf("t=%.1f", i / 60.0);
-            for (int k = 0; k < 8; ++k) {
-                const CRaceContestant* c = kViewer.GetRaceGame()->GetContestant(k);
-                CAIKartController* pc = kViewer.GetAI().FindController(k);
-                std::printf(" |%d L%d v%.1f/%.1f n%d s%d b%d r%d", k, c->m_iLapCount, c->m_kFrame.m_fSpeed, c->m_kFrame.m_kVelocity.Length(),
-                    pc ? pc->GetPilot().GetFollower().GetCurrentNode() : -1, pc ? pc->GetState() : -1,
-                    pc ? pc->GetPilot().GetCurrentId() : -1, (int)CRacingLine::GetInstance().m_abRecovery[GetKartNumber(c)]);
-            }
-            const CKartPhysics* k0 = kViewer.GetPhysics().GetKart(0);
-            std::printf(" max %.1f k0 state %d ped %.2f st %.2f pos %.1f %.1f %.1f\n", kViewer.GetPhysics().GetKart(1)->GetMaxSpeed(), k0->GetState(), k0->GetFrame().m_fPedal, k0->GetFrame().m_fSteering, k0->GetFrame().m_kPosition.x, k0->GetFrame().m_kPosition.y, k0->GetFrame().m_kPosition.z);
-        }
         if (kOptions.m_bBench) {
             const NiVec3 kNow = kViewer.GetKartFrame(0).m_kPosition;
             fDriven += (kNow - kLast).Length();

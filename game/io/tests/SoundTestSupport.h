@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ protected:
         std::string kTemplate = ::testing::TempDir() + "sound_io_XXXXXX";
         ASSERT_NE(mkdtemp(kTemplate.data()), nullptr);
         ASSERT_EQ(chdir(kTemplate.c_str()), 0);
+        m_kFolder = kTemplate;
         mkdir("data", 0755);
         mkdir("data/sfx", 0755);
         mkdir("data/music", 0755);
@@ -84,9 +86,13 @@ protected:
         NiSoundSystem::DestroySoundSystem();
         miles::SetVoiceLimit(64);
         ASSERT_EQ(chdir(m_kOldFolder.c_str()), 0);
+        // Every test makes its own folder: leaving them would fill the temporary folder.
+        std::error_code kCode;
+        std::filesystem::remove_all(m_kFolder, kCode);
     }
 
     std::string m_kOldFolder;
+    std::string m_kFolder;
 };
 
 }  // namespace sound_test

@@ -491,3 +491,28 @@ TEST(CAIDriver, RandomGridOrderPutsEveryKartOnePlace)
         EXPECT_EQ(kKarts, (std::set<int>{2, 3, 4, 5, 6, 7}));
     }
 }
+
+TEST(CAIDriver, AHiddenKartPassesAHiddenKartAheadWhateverTheirLevels)
+{
+    // Levels two apart would make the passing draw divide by zero; far apart, by a negative.
+    for (float fLevel : {2.0f, 7.0f}) {
+        CrtSrand(9);
+        OvalRaceOptions o;
+        o.iKarts = 3;
+        o.iLaps = 20;
+        o.kLevels = {1.0f, 0.0f, fLevel};
+        OvalRace r(o);
+        r.Load();
+        r.ai->SetPlayerAutopilot(true);
+        r.sectors.hidden = [](int) { return true; };
+        r.Start();
+        // The faster kart (slot 2, behind) catches the slower one nose to tail and, after
+        // 10 s hidden, passes it.
+        auto Gap = [&] {
+            return r.ai->GetRaceProgress(r.game->KartOfSlot(2)) - r.ai->GetRaceProgress(r.game->KartOfSlot(1));
+        };
+        r.RunUntil([] { return false; }, 1.0f);
+        EXPECT_LT(Gap(), 0.0f) << fLevel;
+        EXPECT_TRUE(r.RunUntil([&] { return Gap() > 0.0f; }, 90.0f)) << fLevel;
+    }
+}

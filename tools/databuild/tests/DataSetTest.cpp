@@ -36,6 +36,7 @@
 #include "game/career/CTrackInfo.h"
 #include "game/io/SampleData.h"
 #include "game/race/CPhysicsDriver.h"
+#include "game/race/CRacingLine.h"
 #include "game/race/CTrackBorderData.h"
 #include "game/race/KartPhysicsProperties.h"
 #include "game/scene/CCameraManager.h"
@@ -216,6 +217,27 @@ FileCheck CheckFile(const fs::path& kFile)
                                    "current_kart_Y_ajust", "current_kart_Z_ajust", "current_wheel_width"})
             pkScripts->RemoveProperty(pcName);
         return bLoaded ? Ok() : Fail("no particle system");
+    }
+    if (kName.find("_aithrottle.dat") != std::string::npos || kName.find("_idealspeeds.dat") != std::string::npos) {
+        // A computer pilots' table: a number for each node of its layout's racing line.
+        const std::string kLayout = kPath.substr(0, kPath.rfind("_e"));
+        NiStream kStream;
+        if (!kStream.LoadFile((kLayout + "_S.NIF").c_str()) || kStream.GetTopLevelCount() == 0)
+            return Fail("the layout's model does not load");
+        auto* pkRoot = NiCastTo<NiAVObject>(kStream.TopLevelObject(0));
+        if (pkRoot)
+            pkRoot->UpdateSubtree(0.0f);
+        std::vector<NiVec3> kLine;
+        if (!CRacingLine::SampleRacingLine(pkRoot, kLine, kError))
+            return Fail(kError);
+        std::vector<float> kValues(kLine.size() + 1);
+        const int iRead = CRacingLine::ReadTable(kPath, static_cast<int>(kValues.size()), kValues.data());
+        return iRead == static_cast<int>(kLine.size()) ? Ok() : Fail("not one number for each racing-line node");
+    }
+    if (kName == "iacarburator.txt") {
+        CRacingLine kLine;
+        CCarburettorScript kScript(kLine.m_aaiCarburettor);
+        return kScript.LoadFile(kPath.c_str(), false) == SCRIPT_FILE_OK ? Ok() : Fail("the carburettor windows do not load");
     }
     if (kExtension == ".dat" || (kExtension == ".wav" && kFolder.find("music") != std::string::npos)) {
         SampleData kSample(kPath.c_str(), true);

@@ -22,7 +22,7 @@ TEST(RaceRunOptions, ReadsEveryOptionAndKeepsTheDefaultsOtherwise)
     EXPECT_EQ(-1, options.m_iClass);
     EXPECT_EQ(8, options.m_iKarts);
     ASSERT_TRUE(Parse({"--track", "stade-long", "--class", "2", "--laps", "1", "--karts", "3", "--seed",
-                       "4294967295", "--draw"},
+                       "4294967295", "--draw", "--no-ai-tables"},
                       options, error))
         << error;
     EXPECT_EQ("stade-long", options.m_kTrack);
@@ -31,6 +31,7 @@ TEST(RaceRunOptions, ReadsEveryOptionAndKeepsTheDefaultsOtherwise)
     EXPECT_EQ(3, options.m_iKarts);
     EXPECT_EQ(4294967295u, options.m_uSeed);
     EXPECT_TRUE(options.m_bDraw);
+    EXPECT_FALSE(options.m_bAITables);
 }
 
 TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)

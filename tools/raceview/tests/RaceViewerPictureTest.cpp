@@ -118,7 +118,7 @@ std::vector<std::string> Layouts() {
     return k;
 }
 
-TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndKartZeroDrivesOff) {
+TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndTheKartsDriveOff) {
     const std::vector<std::string> kLayouts = Layouts();
     ASSERT_FALSE(kLayouts.empty()) << "no layouts in " << fs::current_path() / "data/circuits";
     const std::string kTrack = "typique-court";
@@ -199,8 +199,11 @@ TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndKartZeroDrivesOff) 
     EXPECT_GT((kNow - kStart).Length(), 15.0f);
     EXPECT_GT(kViewer.GetScript().GetNodesTravelled(), 0);
     EXPECT_LT(kViewer.GetScript().DistanceToLine(kNow), 4.0f);
-    for (int i = 1; i < CRaceViewer::KART_COUNT; ++i)  // the others stand on the grid
-        EXPECT_LT((kViewer.GetKartFrame(i).m_kPosition - kViewer.GetScene().GetGridPosition(i)).Length(), 1.0f) << i;
+    // The others race under the game's computer pilots.
+    ASSERT_TRUE(kViewer.GetAI().HasLine());
+    EXPECT_EQ(kViewer.GetAI().GetPilotCount(), CRaceViewer::KART_COUNT - 1);
+    for (int i = 1; i < CRaceViewer::KART_COUNT; ++i)
+        EXPECT_GT((kViewer.GetKartFrame(i).m_kPosition - kViewer.GetScene().GetGridPosition(i)).Length(), 5.0f) << i;
     kViewer.Close();
     EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
 }

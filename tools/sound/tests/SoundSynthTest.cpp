@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -124,6 +125,8 @@ TEST(SoundSynth, TheSoundDriverPlaysTheSet) {
     KartSetDebugOutputSink(kOld);
     for (const std::string& k : kLines) EXPECT_EQ(k.find("not a PCM WAV"), std::string::npos) << k;
     ASSERT_EQ(chdir(acOld), 0);
+    std::error_code kCode;
+    std::filesystem::remove_all(kFolder, kCode);
 }
 
 }  // namespace

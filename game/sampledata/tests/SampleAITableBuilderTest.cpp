@@ -1,0 +1,147 @@
+// The computer pilots' tables of the generated tracks: one number per node of the racing line
+// the game samples, slower and braked bends, full pace elsewhere, and the carburettor windows
+// on straights.
+#include "game/sampledata/SampleAITableBuilder.h"
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "game/career/CTrackInfo.h"
+#include "game/race/CRacingLine.h"
+#include "game/sampledata/SampleCircuitBuilder.h"
+#include "game/sampledata/SampleCircuitLayout.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stadium of two 120 m straights and half circles of 12 m, a node every 4 m.
+std::vector<NiVec3> Stadium(std::vector<bool>* pkOnStraight = nullptr)
+{
+    const float S = 120.0f, R = 12.0f, PI = 3.14159265f;
+    const float L = 2.0f * S + 2.0f * PI * R;
+    const int n = static_cast<int>(L / 4.0f);
+    std::vector<NiVec3> k;
+    for (int i = 0; i < n; ++i) {
+        const float s = L * static_cast<float>(i) / static_cast<float>(n);
+        bool bStraight = true;
+        NiVec3 p;
+        if (s < S) {
+            p = NiVec3(R, 0, s);
+        } else if (s < S + PI * R) {
+            const float a = (s - S) / R;
+            p = NiVec3(R * std::cos(a), 0, S + R * std::sin(a));
+            bStraight = false;
+        } else if (s < 2 * S + PI * R) {
+            p = NiVec3(-R, 0, S - (s - S - PI * R));
+        } else {
+            const float a = PI + (s - 2 * S - PI * R) / R;
+            p = NiVec3(R * std::cos(a), 0, R * std::sin(a));
+            bStraight = false;
+        }
+        k.push_back(p);
+        if (pkOnStraight)
+            pkOnStraight->push_back(bStraight);
+    }
+    return k;
+}
+
+}  // namespace
+
+TEST(SampleAITables, BendsAreSlowerAndBrakedForAndTheStraightsFlatOut)
+{
+    std::vector<bool> kStraight;
+    const std::vector<NiVec3> kLine = Stadium(&kStraight);
+    AIKartLimits kLimits;
+    kLimits.m_fMaxSpeed = 26.0f;
+    kLimits.m_fCornerGrip = 8.0f;
+    kLimits.m_fBraking = 6.0f;
+    const AITables t = ComputeAITables(kLine, kLimits);
+    ASSERT_EQ(t.m_kIdealSpeed.size(), kLine.size());
+    ASSERT_EQ(t.m_kThrottle.size(), kLine.size());
+    const float fBend = std::sqrt(8.0f * 12.0f);
+    bool bBraked = false;
+    for (size_t i = 0; i < kLine.size(); ++i) {
+        // Mid-bend: the bend's speed and part throttle; mid-straight: full pace.
+        const bool bMidBend = !kStraight[i] && !kStraight[(i + 4) % kLine.size()] &&
+                              !kStraight[(i + kLine.size() - 4) % kLine.size()];
+        if (bMidBend) {
+            EXPECT_NEAR(t.m_kIdealSpeed[i], fBend, 0.5f) << i;
+            EXPECT_GT(t.m_kThrottle[i], 0.0f) << i;
+            EXPECT_LT(t.m_kThrottle[i], 1.0f) << i;
+        }
+        if (i >= 5 && i <= 12) {
+            EXPECT_FLOAT_EQ(t.m_kIdealSpeed[i], 26.0f) << i;
+            EXPECT_FLOAT_EQ(t.m_kThrottle[i], 1.0f) << i;
+        }
+        // The brakes come on at the end of a straight, before the bend.
+        if (kStraight[i] && !kStraight[(i + 2) % kLine.size()] && t.m_kThrottle[i] < 0.0f)
+            bBraked = true;
+    }
+    EXPECT_TRUE(bBraked);
+    // The straights get carburettor windows that keep off their ends.
+    const auto kWindows = FindStraightWindows(kLine);
+    ASSERT_EQ(kWindows.size(), 2u);
+    for (const auto& w : kWindows) {
+        EXPECT_LT(w.first, w.second);
+        for (int i = w.first; i <= w.second; ++i)
+            EXPECT_TRUE(kStraight[size_t(i)]) << i;
+    }
+}
+
+TEST(SampleAITables, EveryRacedClassOfEveryLayoutGetsATableOfItsRacingLine)
+{
+    NiRegisterAllEngineClasses();
+    const fs::path kTop = fs::temp_directory_path() / ("ai-tables-" + std::to_string(::getpid()));
+    fs::create_directories(kTop / "circuits");
+    fs::create_directories(kTop / "scripts");
+    std::string kError;
+    const std::string kText = std::string(KART_SOURCE_DIR) + "/data/scripts/";
+    ASSERT_TRUE(WriteAITables((kTop / "circuits").string(), (kTop / "scripts").string(), kText + "kartphysics/",
+                              kText + "physettings.cfg", kError))
+        << kError;
+    // The builder's line is the line a race samples from the layout's model.
+    const CircuitParams kParams = MakeSiteCircuit(1, true);
+    std::vector<NiVec3> kSampled;
+    NiRef<NiNode> spModel = BuildCircuitModel(kParams);
+    spModel->UpdateSubtree(0.0f);
+    ASSERT_TRUE(CRacingLine::SampleRacingLine(spModel, kSampled, kError)) << kError;
+    const std::vector<NiVec3> kNodes = CircuitRacingNodes(kParams);
+    ASSERT_EQ(kSampled.size(), kNodes.size());
+    for (size_t i = 0; i < kNodes.size(); i += 17)
+        EXPECT_LT((kSampled[i] - kNodes[i]).Length(), 1e-3f) << i;
+    for (int iSite = 0; iSite < TRACK_COUNT; ++iSite) {
+        for (bool bLong : {false, true}) {
+            const std::string kStem = (kTop / "circuits" / MakeSiteCircuit(iSite, bLong).m_kStem).string();
+            const int n = static_cast<int>(CircuitRacingNodes(MakeSiteCircuit(iSite, bLong)).size());
+            for (int c = 0; c < KART_CATEGORY_COUNT; ++c) {
+                std::vector<float> kValues(size_t(n) + 1);
+                const int iThrottles = CRacingLine::ReadTable(CRacingLine::ThrottleFile(kStem, c), n + 1, kValues.data());
+                const int iSpeeds = CRacingLine::ReadTable(CRacingLine::IdealSpeedFile(kStem, c), n + 1, kValues.data());
+                const int iExpected = GetTrackInfo(iSite)->InCategory[c] ? n : -1;
+                EXPECT_EQ(iThrottles, iExpected) << kStem << " class " << c;
+                EXPECT_EQ(iSpeeds, iExpected) << kStem << " class " << c;
+            }
+        }
+    }
+    // The carburettor windows load into the racing line's table.
+    CRacingLine kLine;
+    CCarburettorScript kScript(kLine.m_aaiCarburettor);
+    for (auto& ai : kLine.m_aaiCarburettor)
+        for (int& i : ai)
+            i = -1;
+    EXPECT_EQ(kScript.LoadFile((kTop / "scripts" / "IACarburator.txt").string().c_str(), false), SCRIPT_FILE_OK);
+    int iWindows = 0;
+    for (auto& ai : kLine.m_aaiCarburettor)
+        for (int k = 0; k < 3; ++k)
+            if (ai[2 * k] >= 0) {
+                EXPECT_LE(ai[2 * k], ai[2 * k + 1]);
+                ++iWindows;
+            }
+    EXPECT_GT(iWindows, 0);
+    fs::remove_all(kTop);
+}
