@@ -49,8 +49,16 @@ TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
     CMenuDriver kMenus;  // the menu font
     GetScreenManager()->SetRenderTargets(kFix.m_spRender, spCamera, spRoot);
     CTextureCache::Get().SetRenderer(kFix.m_spRender);
+    // The width setting at 640 (registered by an earlier test of this program, or here).
     int iWidth = 640;
-    GetGlobalScriptManager()->AddProperty("Render.Width", ScriptBinding::BindInt(&iWidth));
+    int* piWidth = &iWidth;
+    const bool bRegistered = GetGlobalScriptManager()->FindProperty("Render.Width") != nullptr;
+    if (bRegistered)
+        piWidth = static_cast<int*>(GetGlobalScriptManager()->FindProperty("Render.Width")->GetTarget());
+    else
+        GetGlobalScriptManager()->AddProperty("Render.Width", ScriptBinding::BindInt(&iWidth));
+    const int iOldWidth = *piWidth;
+    *piWidth = 640;
 
     StringTable::GetInstance().Load("data/scripts/local.txt");
     hudtest::TestSource kRace;
@@ -158,7 +166,9 @@ TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
 
     pkHud.reset();
     SetHudRaceSource(nullptr);
-    GetGlobalScriptManager()->RemoveProperty("Render.Width");
+    *piWidth = iOldWidth;
+    if (!bRegistered)
+        GetGlobalScriptManager()->RemoveProperty("Render.Width");
     StringTable::GetInstance().Clear();
     GetGlobalScriptManager()->Clear();
     GetScreenManager()->SetRoot(nullptr);
