@@ -9,6 +9,11 @@
 #   One GoogleTest program from <folder>/tests/*.cpp, registered with CTest under the
 #   library's name. The test environment is headless. GL marks programs that create an
 #   OpenGL context: Mesa's driver modules leak at unload, so leak detection is off there.
+#   A test program that links game_net searches for servers on loopback only.
+#
+# kart_test_program(<executable>)
+#   What kart_tests gives its programs, for test executables made otherwise: the loopback
+#   server search when the executable links game_net.
 
 function(kart_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
@@ -31,6 +36,43 @@ set(KART_TEST_ENV
   ALSOFT_DRIVERS=null
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
+# Sets <result> to TRUE when <target> links <wanted>, directly or through its libraries.
+function(kart_target_links result target wanted)
+  set(seen "")
+  set(queue ${target})
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current STREQUAL wanted)
+      set(found TRUE)
+      break()
+    endif()
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND queue ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND queue ${interface})
+    endif()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+function(kart_test_program exe)
+  kart_target_links(uses_net ${exe} game_net)
+  if(uses_net AND TARGET game_net_test_loopback)
+    target_link_libraries(${exe} PRIVATE game_net_test_loopback)
+  endif()
+endfunction()
+
 function(kart_tests library)
   if(NOT KART_TESTS)
     return()
@@ -45,8 +87,10 @@ function(kart_tests library)
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_LIBS} GTest::gtest GTest::gtest_main
                         GTest::gmock)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
+  kart_test_program(${exe})
   add_test(NAME ${library} COMMAND ${exe})
-  set(env ${KART_TEST_ENV})
+  # Its own single-instance locks: a test never meets a running game or another test.
+  set(env ${KART_TEST_ENV} KART_INSTANCE_TAG=${library})
   if(ARG_GL)
     list(APPEND env ASAN_OPTIONS=detect_leaks=0)
   endif()

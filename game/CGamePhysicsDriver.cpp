@@ -11,8 +11,8 @@ CGamePhysicsDriver::CGamePhysicsDriver() : m_kCameraQuery(*this) {
 CGamePhysicsDriver::~CGamePhysicsDriver() = default;
 
 void CGamePhysicsDriver::SetLinker(CDriverLinker* pkLinker) {
-    m_kSink.m_pkLinker = pkLinker;
-    CPhysicsDriver::SetLinker(pkLinker ? static_cast<IPhysicsEventSink*>(&m_kSink) : nullptr);
+    // The linker takes the physics' contacts and wheel-effect levels itself.
+    CPhysicsDriver::SetLinker(static_cast<IPhysicsEventSink*>(pkLinker));
 }
 
 bool CGamePhysicsDriver::Start() {
@@ -52,24 +52,6 @@ void CGamePhysicsDriver::CKartControl::SetState(int iState) {
 
 void CGamePhysicsDriver::CKartControl::OnInputEvent(const InputEvent* pkEvent) {
     if (CKartPhysics* pkKart = m_kOwner.GetKart(m_iSlot)) pkKart->OnInputEvent(pkEvent);
-}
-
-// --- Routes to the linker.
-
-void CGamePhysicsDriver::CLinkerSink::OnKartCollision(int iSlot, const KartCollisionRecord& kRecord) {
-    if (m_pkLinker) m_pkLinker->OnKartCollision(iSlot, kRecord);
-}
-
-void CGamePhysicsDriver::CLinkerSink::OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) {
-    if (m_pkLinker) m_pkLinker->OnKartSkid(iSlot, kRecord);
-}
-
-void CGamePhysicsDriver::CLinkerSink::OnKartBumper(int iSlot, const KartWheelContactRecord& kRecord) {
-    if (m_pkLinker) m_pkLinker->OnKartBumper(iSlot, kRecord);
-}
-
-void CGamePhysicsDriver::CLinkerSink::OnKartWheelEffect(int iSlot, float fLevel) {
-    if (m_pkLinker) m_pkLinker->OnKartWheelEffect(iSlot, fLevel);
 }
 
 // --- Camera probe.

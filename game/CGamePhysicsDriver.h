@@ -57,16 +57,6 @@ private:
         int m_iSlot;
     };
 
-    // Contacts and wheel effects to the linker's routes.
-    class CLinkerSink : public IPhysicsEventSink {
-    public:
-        void OnKartCollision(int iSlot, const KartCollisionRecord& kRecord) override;
-        void OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) override;
-        void OnKartBumper(int iSlot, const KartWheelContactRecord& kRecord) override;
-        void OnKartWheelEffect(int iSlot, float fLevel) override;
-        CDriverLinker* m_pkLinker = nullptr;
-    };
-
     class CCameraQuery : public ICameraQuery {
     public:
         explicit CCameraQuery(CPhysicsDriver& kPhysics) : m_kPhysics(kPhysics) {}
@@ -80,6 +70,5 @@ private:
     SetupSource m_kSetupSource;
     std::function<void(CGamePhysicsDriver&)> m_kLoadedHook;
     std::array<std::unique_ptr<CKartControl>, MAX_KARTS> m_apControls;
-    CLinkerSink m_kSink;
     CCameraQuery m_kCameraQuery;
 };

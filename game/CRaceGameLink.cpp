@@ -93,3 +93,7 @@ const CReplayFrame* CRaceGameLink::PlaceOnGrid(int iSlot, int iGridPosition) {
     m_pkRaceGame->SetKartFrame(iSlot, kFrame);
     return &pkContestant->m_kFrame;
 }
+
+void CRaceGameLink::SetKartFrame(int iSlot, const CReplayFrame& kFrame) {
+    if (m_pkRaceGame) m_pkRaceGame->SetKartFrame(iSlot, kFrame);
+}

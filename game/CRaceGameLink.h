@@ -37,6 +37,7 @@ public:
     int GetContestantLapCount(int iSlot) const override;
     int GetStartOrderEntry(int iGridPosition) const override;
     const CReplayFrame* PlaceOnGrid(int iSlot, int iGridPosition) override;
+    void SetKartFrame(int iSlot, const CReplayFrame& kFrame) override;
 
 private:
     CRaceGame* m_pkRaceGame = nullptr;

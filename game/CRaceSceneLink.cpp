@@ -87,10 +87,15 @@ bool CRaceSceneLink::LoadRace(int) {
     m_pkScene->SetRaceCategory(m_kSetup.iKartClass, m_kSetup.iRaceVariant);
     if (CCameraManager* pkCameras = m_pkScene->GetCameraManager())
         pkCameras->SetCameraQuery(m_pkPhysics ? m_pkPhysics->GetCameraQuery() : nullptr);
-    m_pkGhost = nullptr;
     m_bRaceLoaded = m_pkScene->Load();
+    // A load that fails part-way (a kart that cannot be built) leaves the track, sky and
+    // effects built: take them down, so the next load does not run on top of them.
+    if (!m_bRaceLoaded) {
+        m_pkScene->Unload();
+        return false;
+    }
     m_pkScene->SetAutomaticCameras(m_kSetup.iGameType == GAME_TYPE_MAIN_MENU);
-    return m_bRaceLoaded;
+    return true;
 }
 
 bool CRaceSceneLink::IsTrackWet() const {
@@ -140,13 +145,16 @@ void CRaceSceneLink::Frame(float fElapsed) {
 void CRaceSceneLink::Unload() {
     if (m_bRaceLoaded) m_pkScene->Unload();
     m_bRaceLoaded = false;
-    m_pkGhost = nullptr;
 }
 
 void CRaceSceneLink::OnInputEvent(const InputEvent* pkEvent) {
     if (m_bRaceLoaded && pkEvent && pkEvent->deviceKind == InputEvent::KIND_MOUSE &&
         pkEvent->state == InputEvent::MOVED)
         m_pkScene->OnMouseMove(pkEvent->x, pkEvent->y);
+}
+
+bool CRaceSceneLink::OnDebugKey(std::uint8_t ucVirtualKey) {
+    return m_bRaceLoaded && m_pkScene->OnDebugKey(ucVirtualKey);
 }
 
 // --- Kart visuals.
@@ -216,17 +224,20 @@ float CRaceSceneLink::GetFlightProgress(CCameraRig* pkCamera) {
 // --- Ghost kart.
 
 CKartVisual* CRaceSceneLink::CreateGhostKart() {
-    if (!m_bRaceLoaded) return nullptr;
-    if (!m_pkGhost) m_pkGhost = m_pkScene->GetKartSet()->CreateGhostKart();
-    return m_pkGhost;
+    return m_bRaceLoaded ? m_pkScene->GetKartSet()->CreateGhostKart() : nullptr;
+}
+
+CKartVisual* CRaceSceneLink::GetGhostKart() const {
+    return m_bRaceLoaded ? m_pkScene->GetKartSet()->GetGhostKart() : nullptr;
 }
 
 void CRaceSceneLink::SetGhostKartVisible(bool bOn) {
-    if (m_pkGhost) m_pkGhost->SetVisible(bOn);
+    if (CKartVisual* pkGhost = GetGhostKart()) pkGhost->SetVisible(bOn);
 }
 
 bool CRaceSceneLink::GetGhostKartPosition(float& fX, float& fZ) const {
-    NiNode* pkRoot = m_pkGhost ? m_pkGhost->GetKartRoot() : nullptr;
+    CKartVisual* pkGhost = GetGhostKart();
+    NiNode* pkRoot = pkGhost ? pkGhost->GetKartRoot() : nullptr;
     if (!pkRoot) return false;
     fX = pkRoot->m_worldTranslate.x;
     fZ = pkRoot->m_worldTranslate.z;
@@ -260,7 +271,7 @@ NiNode* CRaceSceneLink::GetKartNode(int iSlot) const {
 }
 
 void CRaceSceneLink::PoseGhostKart(const CReplayFrame& kFrame) {
-    if (m_pkGhost) m_pkGhost->ApplyFrame(kFrame);
+    if (CKartVisual* pkGhost = GetGhostKart()) pkGhost->ApplyFrame(kFrame);
 }
 
 NiVec3* CRaceSceneLink::GetKartShadowPoints(int iSlot) {

@@ -80,6 +80,7 @@ public:
     void SetAutomaticCameras(bool bOn) override { m_pkScene->SetAutomaticCameras(bOn); }
     // Pointer moves turn the free-look camera.
     void OnInputEvent(const InputEvent* pkEvent) override;
+    bool OnDebugKey(std::uint8_t ucVirtualKey) override;
     void SetKartWheelEffect(int iSlot, int iKind, bool bOn, int iWheel, float fValue) override;
     void SetKartFlag(int iSlot, bool bOn) override { m_pkScene->SetKartFlag(iSlot, bOn ? 1 : 0); }
     void SetAllKartFlags(bool bOn) override { m_pkScene->SetKartFlags(bOn ? 1 : 0); }
@@ -96,6 +97,7 @@ public:
     CCameraRig* GetCurrentCamera() override;
     float GetFlightProgress(CCameraRig* pkCamera) override;
     CKartVisual* CreateGhostKart() override;
+    CKartVisual* GetGhostKart() const override;
     void SetGhostKartVisible(bool bOn) override;
     bool GetGhostKartPosition(float& fX, float& fZ) const override;
     void SetGammaOffset(int iOffset) override;
@@ -135,5 +137,4 @@ private:
     bool m_bRaceLoaded = false;
     CFlowKartEvents m_kEvents;
     KartSceneLinks m_kKartLinks;
-    CKartVisual* m_pkGhost = nullptr;
 };

@@ -2,6 +2,7 @@
 // Engine headers come before the window layer's (its GDI macros clash with their names).
 #include "game/CRaceSceneLink.h"
 #include "game/gui/CLoadingScreen.h"
+#include "game/CMenuLobbyView.h"
 #include "game/gui/CLobbyListener.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/CScreenManager.h"
@@ -23,6 +24,7 @@
 
 #include "game/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
+#include "game/career/CPlayerProfile.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/dinput/dinput.h"
 #include "game/IdleSubsystems.h"
@@ -32,9 +34,11 @@
 #include "game/career/CPilotTable.h"
 #include "game/career/CSoloGameType.h"
 #include "game/career/CTrackInfo.h"
+#include "game/career/CTimeTrialGameType.h"
 #include "game/career/CurrentGame.h"
 #include "game/io/CKartInputDriver.h"
 #include "game/io/CSoundDriver.h"
+#include "game/net/CNetworkDriver.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
@@ -54,23 +58,11 @@
 // The kart input driver, opened on the game window when the game flow starts it.
 class CGameInputDriver : public CKartInputDriver {
 public:
-    ~CGameInputDriver() override {
-        // The driver set deletes the input before the physics, which still holds it for
-        // its race and its force feedback: the physics lets go of both first.
-        if (m_pkPhysics) {
-            m_pkPhysics->Stop();
-            m_pkPhysics->SetInput(nullptr, nullptr);
-        }
-    }
     bool Start() override {
         if (IGameContext* pkContext = GetGameContext())
             SetGameWindow(pkContext->GetInstance(), pkContext->GetWindowHandle());
         return CKartInputDriver::Start();
     }
-    void SetPhysics(CPhysicsDriver* pkPhysics) { m_pkPhysics = pkPhysics; }
-
-private:
-    CPhysicsDriver* m_pkPhysics = nullptr;
 };
 
 namespace {
@@ -127,20 +119,24 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         if (!m_pkRender) return nullptr;
         auto* pkPilots = new CGamePilotAnimator(*m_pkPilotContext, m_pkRender->GetSettings());
         if (m_pkScene) m_pkScene->SetPilotAnimator(pkPilots);
+        m_pkPilots = pkPilots;
         return pkPilots;
     }
     case CDriverSet::PHYSICS:
         m_pkPhysics = new CGamePhysicsDriver;
         // The physics listens to the race keys of the input driver and drives its force
-        // feedback; both live until the set is destroyed, physics first.
-        if (m_pkInput) {
-            m_pkPhysics->SetInput(m_pkInput);
-            m_pkInput->SetPhysics(m_pkPhysics);
-        }
+        // feedback; the set destroys the physics, made later, before the input.
+        if (m_pkInput) m_pkPhysics->SetInput(m_pkInput);
         m_pkPilotContext->SetPhysics(m_pkPhysics);
         if (m_pkScene) m_pkScene->SetPhysicsDriver(m_pkPhysics);
         return m_pkPhysics;
-    case CDriverSet::NETWORK: return new CIdleNetworkDriver;
+    case CDriverSet::NETWORK: {
+        // The session fills the lobby's screens of the menus (stateless, one per program).
+        static CMenuLobbyView s_kLobbyView;
+        auto* pkNetwork = new CNetworkDriver;
+        pkNetwork->SetLobbyView(&s_kLobbyView);
+        return pkNetwork;
+    }
     default: return nullptr;
     }
 }
@@ -153,14 +149,12 @@ std::unique_ptr<CGameMode> KartProgram::CreateRaceMode(CGameFlow* pkFlow) {
     kParts.pkPhysics = m_pkPhysics;
     kParts.pkInput = m_pkInput;
     kParts.pkPilots = m_pkPilotContext.get();
+    kParts.pkPilotLink = m_pkPilots;
     kParts.pkAI = m_pkAI;
     m_pkRace->SetParts(kParts);
     return std::make_unique<CRaceMode>(pkFlow, m_pkRace.get());
 }
 
-void KartProgram::SwitchToRaceGame() {
-    ::SwitchToRaceGame();
-}
 
 void KartProgram::RegisterDriverSettings() {
     CSoundDriver* pkSound = CSoundDriver::GetInstance();
@@ -169,6 +163,12 @@ void KartProgram::RegisterDriverSettings() {
     pkScripts->AddProperty("Sound.MusicVolume", ScriptBinding::BindInt(&pkSound->m_iMusicVolume));
     pkScripts->AddProperty("Sound.EffectVolume", ScriptBinding::BindInt(&pkSound->m_iEffectVolume));
     pkScripts->AddProperty("Sound.Provider", ScriptBinding::BindInt(&pkSound->m_iProviderIndex));
+}
+
+void KartProgram::SaveProfile() {
+    // Only a profile the player made or chose is written: the defaults a first start runs
+    // on would otherwise become a profile nobody created.
+    SaveCurrentProfile();
 }
 
 void KartProgram::PlayIntro() {
@@ -275,6 +275,15 @@ void KartProgram::SwitchToMenuGame() {
     ::SwitchToMenuGame();
 }
 
+void KartProgram::SwitchToRaceGame() {
+    ::SwitchToRaceGame();
+}
+
+bool KartProgram::GetGhostOption() {
+    auto* pkTrial = dynamic_cast<CTimeTrialGameType*>(GetCurrentGameType());
+    return pkTrial && pkTrial->GhostKart;
+}
+
 void KartProgram::ProcessRaceResults() {
     if (CGameType* pkType = GetCurrentGameType()) pkType->ProcessRaceResults();
 }
@@ -287,6 +296,11 @@ void KartProgram::StoreRaceResults(const CNetRaceResults* pkResults) {
 int KartProgram::GetGameType() {
     CGame* pkGame = GetCurrentGame();
     return pkGame && pkGame->GetDescription() ? pkGame->GetDescription()->GameType : GAME_NONE;
+}
+
+void KartProgram::RaiseCircuitFactor() {
+    CGame* pkGame = GetCurrentGame();
+    if (CircuitInstance* pkCircuit = pkGame ? pkGame->GetCurrentCircuit() : nullptr) pkCircuit->RaiseFactor();
 }
 
 int KartProgram::GetSeriesKind() {
@@ -324,36 +338,30 @@ int KartProgram::GetKartCount() {
 }
 
 bool KartProgram::GetKartFrame(int iSlot, SoundKartFrame& rFrame) {
-    CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr;
-    if (!pkKart) return false;
-    rFrame.fRpm = pkKart->GetFrame().m_fRpm;
-    rFrame.fSpeed = pkKart->GetFrame().m_fSpeed;
+    // The kart's state record: the engines sound from the replayed karts as well.
+    const CReplayFrame* pkFrame = nullptr;
+    if (const CRaceContestant* pkContestant = GetCurrentRaceGame() ? GetCurrentRaceGame()->GetContestant(iSlot) : nullptr)
+        pkFrame = &pkContestant->m_kFrame;
+    else if (CKartPhysics* pkKart = m_pkPhysics ? m_pkPhysics->GetKart(iSlot) : nullptr)
+        pkFrame = &pkKart->GetFrame();
+    if (!pkFrame) return false;
+    rFrame.fRpm = pkFrame->m_fRpm;
+    rFrame.fSpeed = pkFrame->m_fSpeed;
     return true;
 }
 
 int KartProgram::GetSoundPointCount() {
-    if (!m_pkScene) return 0;
-    // The settings file gives four lists; a point needs an entry in each.
-    const CTrackEnvironment& kEnvironment = m_pkScene->GetScene().GetEnvironment();
-    int iCount = kEnvironment.m_kSoundPositions.GetCount();
-    for (int iOther : {kEnvironment.m_kSoundScales.GetCount(), kEnvironment.m_kSoundIndices.GetCount(),
-                       kEnvironment.m_kSoundStyles.GetCount()})
-        if (iOther < iCount) iCount = iOther;
-    return iCount;
+    return m_pkScene ? m_pkScene->GetScene().GetEnvironment().GetSoundPointCount() : 0;
 }
 
 bool KartProgram::GetSoundPoint(int iIndex, SoundPoint& rPoint) {
-    if (iIndex < 0 || iIndex >= GetSoundPointCount()) return false;
-    const CTrackEnvironment& kEnvironment = m_pkScene->GetScene().GetEnvironment();
-    const ScriptVec3& kAt = kEnvironment.m_kSoundPositions[iIndex];
-    rPoint.kPosition = NiVec3(kAt[0], kAt[1], kAt[2]);
-    rPoint.fScale = kEnvironment.m_kSoundScales[iIndex];
-    rPoint.iSampleId = kEnvironment.m_kSoundIndices[iIndex];
-    rPoint.iStyle = kEnvironment.m_kSoundStyles[iIndex];
-    return true;
+    return m_pkScene && m_pkScene->GetScene().GetEnvironment().GetSoundPoint(iIndex, rPoint.kPosition, rPoint.fScale,
+                                                                            rPoint.iSampleId, rPoint.iStyle);
 }
 
 CApplication* CreateApplication() {
+    // Start-up failures (already running, save folder) come before the first window.
+    KartInstallSdlMessageBoxPresenter();
     NiRegisterAllEngineClasses();
     NiRegisterSoundClasses();
     RegisterDirectInputModule();

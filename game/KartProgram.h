@@ -16,6 +16,7 @@ class CGameInputDriver;
 class CGamePhysicsDriver;
 class CHudGameSource;
 class CInGameDialogCursor;
+class CGamePilotAnimator;
 class CMenuGame;
 class CPilotRaceContext;
 class CProgramRace;
@@ -48,7 +49,7 @@ public:
     // pilots, prebuilt karts, class thresholds, part costs.
     void LoadChampionshipData() override;
     void DeleteGameType() override;
-    void SaveProfile(const std::string&) override {}
+    void SaveProfile() override;
     // The pilot table and the game object.
     void FreeChampionshipData() override;
     // The current game object (a CGame: the menu game between races, the race game during
@@ -67,8 +68,10 @@ public:
     void ProcessRaceResults() override;
     void StoreRaceResults(const CNetRaceResults* pkResults) override;
     int GetGameType() override;
+    void RaiseCircuitFactor() override;
     int GetSeriesKind() override;
-    bool GetGhostOption() override { return false; }
+    // The time trial's ghost option (false in other game types).
+    bool GetGhostOption() override;
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
     void* GetLobbyListener() override;
@@ -110,6 +113,7 @@ private:
     CRenderDriver* m_pkRender = nullptr;
     CGameInputDriver* m_pkInput = nullptr;
     CGamePhysicsDriver* m_pkPhysics = nullptr;
+    CGamePilotAnimator* m_pkPilots = nullptr;
     CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
     std::unique_ptr<CProgramRace> m_pkRace;

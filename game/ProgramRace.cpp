@@ -10,6 +10,7 @@
 #include "game/race/CAIDriver.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/CTrackInfo.h"
+#include "game/race/ReplayRecorder.h"
 #include "game/scene/RaceKartSet.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
@@ -157,5 +158,7 @@ void CProgramRace::CKartStates::OnKartState(int iSlot, const CReplayFrame& kFram
 }
 
 std::unique_ptr<IReplayLink> CProgramRace::CreateReplayRecorder() {
-    return std::make_unique<CIdleReplayRecorder>();
+    auto pkRecorder = std::make_unique<ReplayRecorder>();
+    pkRecorder->SetServices(m_kParts.pkRender, m_kParts.pkPilotLink);
+    return pkRecorder;
 }

@@ -28,6 +28,8 @@ struct ProgramRaceParts {
     CGamePhysicsDriver* pkPhysics = nullptr;
     CKartInputDriver* pkInput = nullptr;
     CPilotRaceContext* pkPilots = nullptr;
+    // The pilot animator (the replay plays the pilots' animations back).
+    IPilotLink* pkPilotLink = nullptr;
     CAIDriver* pkAI = nullptr;
 };
 

@@ -1,6 +1,8 @@
 // nifbench: builds scenes of growing size with the engine's classes, writes them and loads
-// them back, and prints per size the write and load speed (MB/s), objects per second and
-// the peak memory of the load.
+// them back, and prints per size the write and load speed (MB/s), objects per second, the
+// peak memory of the load, the memory the loaded scene keeps, and the load's time over
+// the time of reading the file's bytes into new memory (load/read); then per kind how
+// the load time grows with the object count.
 //   nifbench [--quick] [--folder <dir>]
 //   nifbench --write <file> <count> [nodes]   writes one scene of shapes (or of empty
 //                                             nodes), for profiling a load
@@ -8,6 +10,7 @@
 // Each load runs in a child process of its own (this program again, with --load), so its
 // peak resident memory is the load's alone. Pin it to one core with taskset for figures
 // that can be compared.
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,7 +99,8 @@ NiNode* MakeScene(uint32_t uiChildren, bool bShapes, uint64_t& ruiObjects) {
     return pkRoot;
 }
 
-// The child side: loads the file and prints "<seconds> <peak KiB above the start>".
+// The child side: loads the file and prints "<seconds> <peak KiB above the start> <read
+// seconds> <bytes read> <KiB the loaded objects keep>".
 int LoadOnly(const char* pcPath) {
     NiRegisterAllEngineClasses();
     long lStartKb = 0, lPeakKb = 0;
@@ -107,6 +111,10 @@ int LoadOnly(const char* pcPath) {
     double dSeconds = Now() - dStart;
     long lNowKb = 0;
     ReadMemory(lNowKb, lPeakKb);
+    // What stays once the load's own memory is given back: the scene.
+    malloc_trim(0);
+    long lKeptKb = 0, lUnused = 0;
+    ReadMemory(lKeptKb, lUnused);
     if (!bOk) {
         std::fprintf(stderr, "load failed: %s\n", NiStreamErrorText);
         return 1;
@@ -125,13 +133,13 @@ int LoadOnly(const char* pcPath) {
         std::fclose(pkFile);
     }
     double dRead = Now() - dReadStart;
-    std::printf("%.6f %ld %.6f %zu\n", dSeconds, lPeakKb - lStartKb, dRead, uiRead);
+    std::printf("%.6f %ld %.6f %zu %ld\n", dSeconds, lPeakKb - lStartKb, dRead, uiRead, lKeptKb - lStartKb);
     return 0;
 }
 
 // Runs this program with --load on the file; false when the child failed.
 bool LoadInChild(const char* pcSelf, const std::string& kPath, double& rdSeconds, long& rlPeakKb,
-                 double& rdRead) {
+                 double& rdRead, long& rlKeptKb) {
     int aiPipe[2];
     if (pipe(aiPipe) != 0) return false;
     pid_t iChild = fork();
@@ -155,11 +163,19 @@ bool LoadInChild(const char* pcSelf, const std::string& kPath, double& rdSeconds
     int iStatus = 0;
     waitpid(iChild, &iStatus, 0);
     if (!WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0) return false;
-    return std::sscanf(acText, "%lf %ld %lf", &rdSeconds, &rlPeakKb, &rdRead) == 3;
+    std::size_t uiBytes = 0;
+    return std::sscanf(acText, "%lf %ld %lf %zu %ld", &rdSeconds, &rlPeakKb, &rdRead, &uiBytes,
+                       &rlKeptKb) == 5;
 }
 
+// The load time of one size, for the growth figure.
+struct SizeResult {
+    uint64_t m_uiObjects = 0;
+    double m_dLoadSeconds = 0.0;
+};
+
 bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
-             uint32_t uiChildren, bool bShapes) {
+             uint32_t uiChildren, bool bShapes, SizeResult& rkResult) {
     uint64_t uiObjects = 0;
     NiStream kWriter;
     kWriter.AddTopLevelObject(MakeScene(uiChildren, bShapes, uiObjects));
@@ -188,11 +204,11 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
 
     // The best of three loads, each in a fresh process; the peak of the fastest is shown.
     double dLoad = 1e30, dRead = 1e30;
-    long lPeakKb = 0;
+    long lPeakKb = 0, lKeptKb = 0;
     for (int i = 0; i < 3; ++i) {
         double dSeconds = 0, dReadSeconds = 0;
-        long lKb = 0;
-        if (!LoadInChild(pcSelf, kPath, dSeconds, lKb, dReadSeconds)) {
+        long lKb = 0, lKept = 0;
+        if (!LoadInChild(pcSelf, kPath, dSeconds, lKb, dReadSeconds, lKept)) {
             std::remove(kPath.c_str());
             std::fprintf(stderr, "the load of %s failed\n", kPath.c_str());
             return false;
@@ -200,16 +216,20 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
         if (dSeconds < dLoad) {
             dLoad = dSeconds;
             lPeakKb = lKb;
+            lKeptKb = lKept;
         }
         if (dReadSeconds < dRead) dRead = dReadSeconds;
     }
     std::remove(kPath.c_str());
     const double dPeakMb = static_cast<double>(lPeakKb) * 1024.0 / 1e6;
-    std::printf("%-7s %9llu %9.1f %10.1f %10.1f %12.0f %10.1f %6.2f %10.1f\n", pcKind,
+    const double dKeptMb = static_cast<double>(lKeptKb) * 1024.0 / 1e6;
+    std::printf("%-7s %9llu %9.1f %10.1f %10.1f %12.0f %10.1f %6.2f %6.2f %10.1f %9.2f\n", pcKind,
                 static_cast<unsigned long long>(uiObjects), dMegabytes, dMegabytes / dWrite,
                 dMegabytes / dLoad, static_cast<double>(uiObjects) / dLoad, dPeakMb,
-                dPeakMb / dMegabytes, dMegabytes / dRead);
+                dPeakMb / dMegabytes, dKeptMb / dMegabytes, dMegabytes / dRead, dLoad / dRead);
     std::fflush(stdout);
+    rkResult.m_uiObjects = uiObjects;
+    rkResult.m_dLoadSeconds = dLoad;
     return true;
 }
 
@@ -241,15 +261,32 @@ int main(int argc, char** argv) {
     KartSetDebugOutputSink([](const char*) {});
     NiRegisterAllEngineClasses();
 
-    // "read MB/s": the file read into new memory, the floor of a load.
-    std::printf("%-7s %9s %9s %10s %10s %12s %10s %6s %10s\n", "scene", "objects", "MB",
-                "write MB/s", "load MB/s", "objects/s", "peak MB", "peak/MB", "read MB/s");
+    // "read MB/s": the file read into new memory, the floor of a load; "load/read": the
+    // load's time over that read's. "kept/MB": what the loaded scene keeps, per file MB.
+    std::printf("%-7s %9s %9s %10s %10s %12s %10s %6s %6s %10s %9s\n", "scene", "objects", "MB",
+                "write MB/s", "load MB/s", "objects/s", "peak MB", "peak/MB", "kept/MB", "read MB/s",
+                "load/read");
     const std::vector<uint32_t> kShapes = bQuick ? std::vector<uint32_t>{100, 1000}
                                                  : std::vector<uint32_t>{1000, 3000, 10000};
     const std::vector<uint32_t> kNodes = bQuick ? std::vector<uint32_t>{10000, 50000}
                                                 : std::vector<uint32_t>{50000, 200000, 500000};
     bool bOk = true;
-    for (uint32_t n : kShapes) bOk = RunSize(argv[0], kFolder, "shapes", n, true) && bOk;
-    for (uint32_t n : kNodes) bOk = RunSize(argv[0], kFolder, "nodes", n, false) && bOk;
+    // How the load time grows from the smallest size of a kind to the largest.
+    auto kRunKind = [&](const char* pcKind, const std::vector<uint32_t>& kSizes, bool bShapes) {
+        std::vector<SizeResult> kResults;
+        for (uint32_t n : kSizes) {
+            SizeResult kResult;
+            if (RunSize(argv[0], kFolder, pcKind, n, bShapes, kResult)) kResults.push_back(kResult);
+            else bOk = false;
+        }
+        if (kResults.size() < 2 || kResults.front().m_dLoadSeconds <= 0.0) return;
+        const SizeResult& kFirst = kResults.front();
+        const SizeResult& kLast = kResults.back();
+        std::printf("%s: %.1f times the objects load in %.2f times the time\n", pcKind,
+                    static_cast<double>(kLast.m_uiObjects) / static_cast<double>(kFirst.m_uiObjects),
+                    kLast.m_dLoadSeconds / kFirst.m_dLoadSeconds);
+    };
+    kRunKind("shapes", kShapes, true);
+    kRunKind("nodes", kNodes, false);
     return bOk ? 0 : 1;
 }

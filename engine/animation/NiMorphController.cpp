@@ -59,8 +59,10 @@ void NiMorphController::ReadFromStream(NiStream& kStream) {
         kStream.Fail(NI_STREAM_BAD_VALUE, "NiMorphController targets times keys too large");
         return;
     }
-    m_kTargets.assign(m_uiNumTargets, std::vector<NiVec3>(m_uiNumVerts));
+    // The vertices are made per target: a vertex count without targets asks for nothing.
+    m_kTargets.assign(m_uiNumTargets, std::vector<NiVec3>());
     for (std::vector<NiVec3>& rkTarget : m_kTargets) {
+        rkTarget.resize(m_uiNumVerts);
         if (!kStream.ReadFloatArray(reinterpret_cast<float*>(rkTarget.data()), m_uiNumVerts * 3)) return;
     }
     if (m_kKeys.GetNumKeys() > 0) {

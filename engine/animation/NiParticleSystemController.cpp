@@ -26,6 +26,12 @@ constexpr float MIN_SCALE = 0.0001f;
 constexpr float MIN_PERIOD = 0.0001f;
 // Pre-run steps per second of pre-run time.
 constexpr float PRE_RUN_STEPS_PER_SECOND = 5.0f;
+// The work a pre-run may take: at most this many steps, and this many particle steps
+// (steps times capacity times the forces and colliders each particle meets). A file's
+// pre-run time and capacity cost nothing to write, so a few bytes could otherwise ask for
+// hours of work; a longer pre-run takes fewer, longer steps over the same time.
+constexpr uint64_t PRE_RUN_MAX_STEPS = 1024;
+constexpr uint64_t PRE_RUN_PARTICLE_STEPS = 1u << 20;
 // Largest tilt of axis emission along each side axis.
 constexpr float JITTER = 0.05f;
 
@@ -143,6 +149,25 @@ void NiParticleSystemController::BindTarget() {
     } else if (auto* pkNode = NiCastTo<NiNode>(pkTarget)) {
         m_pkMeshParent = pkNode;
     }
+    DropMeshesHoldingTarget();
+}
+
+bool NiParticleSystemController::HoldsTarget(const NiAVObject* pkMesh) const {
+    const NiAVObject* pkTarget = NiCastTo<NiAVObject>(GetTarget());
+    for (const NiAVObject* pkAbove = pkTarget; pkMesh && pkAbove; pkAbove = pkAbove->GetParent()) {
+        if (pkAbove == pkMesh) return true;
+    }
+    return false;
+}
+
+void NiParticleSystemController::DropMeshesHoldingTarget() {
+    if (HoldsTarget(m_spTemplateMesh)) m_spTemplateMesh = nullptr;
+    for (NiRef<NiAVObject>& rspMesh : m_kGenerationMeshes) {
+        if (HoldsTarget(rspMesh)) rspMesh = nullptr;
+    }
+    for (NiParticleRecord& rkRecord : m_kStoredRecords) {
+        if (HoldsTarget(rkRecord.m_spMesh)) rkRecord.m_spMesh = nullptr;
+    }
 }
 
 void NiParticleSystemController::AddForce(NiForce* pkForce) {
@@ -240,12 +265,18 @@ void NiParticleSystemController::AdvanceTo(float fTime) {
 // ------------------------------------------------------------------------ simulation
 
 void NiParticleSystemController::Reset() {
+    DropMeshesHoldingTarget();
     for (const NiParticleRecord& kRecord : m_kStoredRecords) AddFromRecord(kRecord);
     for (NiForce* p = m_spColliders; p; p = p->GetNext()) p->ResetWorld();
     for (NiForce* p = m_spForces; p; p = p->GetNext()) p->ResetWorld();
     if (m_fPreRunTime > 0.0f) {
-        const uint32_t uiSteps = std::max<uint32_t>(
-            1, static_cast<uint32_t>(std::min(m_fPreRunTime * PRE_RUN_STEPS_PER_SECOND, 1.0e6f)));
+        uint64_t uiPerStep = std::max<uint32_t>(1, m_uiMaxParticles);
+        for (NiForce* p = m_spForces; p; p = p->GetNext()) uiPerStep += m_uiMaxParticles;
+        for (NiForce* p = m_spColliders; p; p = p->GetNext()) uiPerStep += m_uiMaxParticles;
+        const uint64_t uiAffordable =
+            std::clamp<uint64_t>(PRE_RUN_PARTICLE_STEPS / uiPerStep, 1, PRE_RUN_MAX_STEPS);
+        const uint32_t uiSteps = static_cast<uint32_t>(std::clamp<uint64_t>(
+            static_cast<uint64_t>(std::min(m_fPreRunTime * PRE_RUN_STEPS_PER_SECOND, 1.0e6f)), 1, uiAffordable));
         const float fStep = m_fPreRunTime / static_cast<float>(uiSteps);
         const float fSaved = m_fLastUpdateTime;
         m_fLastUpdateTime = GetLoKeyTime() - m_fPreRunTime;
@@ -306,6 +337,7 @@ NiNode* NiParticleSystemController::MakeHolder(NiAVObject* pkMesh, bool bCopy,
                                                const NiVec3& kPosition) {
     // Holders hang under the target node; a particles target has none to hang them on.
     if (!pkMesh || !m_pkMeshParent || GetTarget() != m_pkMeshParent) return nullptr;
+    if (HoldsTarget(pkMesh)) return nullptr;
     NiRef<NiAVObject> spMesh = bCopy ? NiCastTo<NiAVObject>(pkMesh->MakeCopy()) : pkMesh;
     if (!spMesh) return nullptr;
     auto* pkHolder = new NiNode;

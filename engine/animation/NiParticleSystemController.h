@@ -75,6 +75,12 @@ public:
     // Looks at the target: particles data sizes the arrays to its vertex count (stored
     // records dropped); a node becomes the parent of the particle holders.
     void BindTarget();
+    // A mesh that is the target or a node above it: as a particle's mesh it would hang
+    // inside itself, and the controller (held by the target) would hold what holds it, a
+    // loop never freed. Such meshes (a file may link any node) are dropped at binding and
+    // at every reset, and get no holder.
+    bool HoldsTarget(const NiAVObject* pkMesh) const;
+    void DropMeshesHoldingTarget();
     void AddForce(NiForce* pkForce);     // at the head of the chain
     void AddCollider(NiForce* pkForce);  // at the head of the chain
     // Stored records, placed at every reset (taken over).

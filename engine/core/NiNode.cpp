@@ -433,13 +433,15 @@ void NiNode::ResolveLinks(NiStream& kStream) {
     if (uiChildCount > m_kChildren.GetCapacity() && m_kChildren.GetGrowBy() > 0) {
         m_kChildren.Resize(uiChildCount);
     }
-    // This node and its ancestors as linked so far, sorted for the look-ups below; the
-    // walk stops once the tree is too deep anyway.
+    // This node and its ancestors as linked so far, sorted for the look-ups below (made
+    // only for a node with children); the walk stops once the tree is too deep anyway.
     std::vector<const NiAVObject*> kLine;
-    for (const NiAVObject* p = this; p && kLine.size() < MAX_LOADED_DEPTH; p = p->GetParent()) {
-        kLine.push_back(p);
+    if (uiChildCount > 0) {
+        for (const NiAVObject* p = this; p && kLine.size() < MAX_LOADED_DEPTH; p = p->GetParent()) {
+            kLine.push_back(p);
+        }
+        std::sort(kLine.begin(), kLine.end());
     }
-    std::sort(kLine.begin(), kLine.end());
     for (uint32_t i = 0; i < uiChildCount; ++i) {
         NiAVObject* pkChild = kStream.LookupLinkAs<NiAVObject>(pkRecord->GetLinkId(uiChildField + 1 + i));
         if (!pkChild) {

@@ -349,3 +349,13 @@ void NiRawImageData::AppendDebugStrings(NiDebugLines& kLines) const {
     NiAppendDebugLine(kLines, NiDebugLinePointer("m_pPal", m_pPal));
     NiAppendDebugLine(kLines, NiDebugLinePointer("m_pData", m_pData));
 }
+
+uint32_t NiRawImageData::GetRgb(uint32_t x, uint32_t y) const {
+    if (!m_pData || x >= m_uiWidth || y >= m_uiHeight) return 0;
+    const uint8_t* p = m_pData + uint64_t(y) * m_uiRowStride + uint64_t(x) * m_uiPixelStride;
+    if (m_eFormat == FORMAT_PALETTIZED) {
+        if (!m_pPal) return 0;
+        p = m_pPal + uint32_t(*p) * 4;
+    }
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}

@@ -71,6 +71,9 @@ public:
     uint8_t* GetPixels() const { return m_pData; }
     // height × row stride, in 64 bits.
     uint64_t GetPixelBytes() const { return uint64_t(m_uiHeight) * m_uiRowStride; }
+    // The colour of the pixel at column x of row y (from the top) as 0xRRGGBB, through the
+    // palette for a palettized image; 0 outside the image or without pixels.
+    uint32_t GetRgb(uint32_t x, uint32_t y) const;
 
     // Copies share the one pixel buffer: the copy is the object itself.
     NiObject* CreateCopy() override;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -254,6 +255,13 @@ bool NiStream::LoadObjects() {
     m_bFailed = false;
     m_uiWindowPos = 0;
     m_kCurrentClass.clear();
+    // Ids up to the most objects the input can hold are indexed by an array (an id
+    // entered before the load keeps the map, for all).
+    m_uiDenseLimit = 0;
+    if (m_uiEntryCount == 0 && m_kSparseIndex.empty()) {
+        const uint64_t uiMost = m_uiInputSize / MIN_RECORD_BYTES + 1;
+        m_uiDenseLimit = static_cast<uint32_t>(uiMost < UINT32_MAX ? uiMost : UINT32_MAX);
+    }
     if (!ReadHeader()) {
         ReleaseLoadState();
         return false;
@@ -264,26 +272,29 @@ bool NiStream::LoadObjects() {
     std::unordered_set<const NiObject*> kTopLevelSet;
 
     std::string kName;
+    // Records of one class mostly follow each other: the last class found is tried first.
+    std::string kLastName;
+    NiCreateFunction pfnLastCreate = nullptr;
     for (;;) {
-        char* pcName = nullptr;
-        if (!ReadString(pcName)) break;
-        kName.assign(pcName ? pcName : "");
-        delete[] pcName;
+        if (!ReadStringInto(kName)) break;
         if (kName == END_MARKER) break;
 
         bool bTopLevel = false;
         if (kName == TOP_LEVEL_MARKER) {
             bTopLevel = true;
-            if (!ReadString(pcName)) break;
-            kName.assign(pcName ? pcName : "");
-            delete[] pcName;
+            if (!ReadStringInto(kName)) break;
         }
         if (kName.empty()) {
             Fail(NI_STREAM_BAD_VALUE, "missing class name");
             break;
         }
 
-        NiCreateFunction pfnCreate = NiClassLoaderMap::Find(kName.c_str());
+        NiCreateFunction pfnCreate =
+            pfnLastCreate && kName == kLastName ? pfnLastCreate : NiClassLoaderMap::Find(kName.c_str());
+        if (pfnCreate && pfnCreate != pfnLastCreate) {
+            kLastName = kName;
+            pfnLastCreate = pfnCreate;
+        }
         if (!pfnCreate) {
             NiOutputDebugString(
                 Format("\nNiStream: Unable to find loader for class %s.\n", kName.c_str()).c_str());
@@ -310,27 +321,26 @@ bool NiStream::LoadObjects() {
         }
         if (bTopLevel && kTopLevelSet.insert(pkObject).second) m_kTopLevel.emplace_back(pkObject);
         m_pkCurrentRecord = nullptr;
-        m_spPendingRecord.reset();
+        m_pkPendingRecord = nullptr;
     }
     m_kCurrentClass.clear();
     // Every record is read: the input bytes are not needed any more.
     ReleaseInput();
 
-    // Entries added while linking (none today) would move the vector: index, not pointer.
     if (!m_bFailed) {
-        for (std::size_t i = 0; i < m_kLinkEntries.size(); ++i) {
-            LinkEntry& rkEntry = m_kLinkEntries[i];
+        for (uint32_t i = 0; i < m_uiEntryCount; ++i) {
+            LinkEntry& rkEntry = Entry(i);
             if (!rkEntry.m_pkObject) continue;
-            m_pkCurrentRecord = rkEntry.m_spRecord.get();
+            m_pkCurrentRecord = rkEntry.m_pkRecord;
             rkEntry.m_pkObject->ResolveLinks(*this);
             if (m_bFailed) break;
         }
     }
     if (!m_bFailed) {
-        for (std::size_t i = 0; i < m_kLinkEntries.size(); ++i) {
-            LinkEntry& rkEntry = m_kLinkEntries[i];
+        for (uint32_t i = 0; i < m_uiEntryCount; ++i) {
+            LinkEntry& rkEntry = Entry(i);
             if (!rkEntry.m_pkObject) continue;
-            m_pkCurrentRecord = rkEntry.m_spRecord.get();
+            m_pkCurrentRecord = rkEntry.m_pkRecord;
             rkEntry.m_pkObject->AfterLinks(*this);
             if (m_bFailed) break;
         }
@@ -354,8 +364,6 @@ void NiStream::ReleaseInput() {
 void NiStream::ReleaseLoadState() {
     ReleaseInput();
     ClearLinkMap();
-    m_pkCurrentRecord = nullptr;
-    m_spPendingRecord.reset();
     for (auto& rkMarks : m_akLoadMarks) std::unordered_set<const void*>().swap(rkMarks);
     // Objects that nothing else took a reference to are deleted here.
     std::vector<NiRef<NiObject>> kRead;
@@ -531,6 +539,26 @@ bool NiStream::ReadString(char*& rpcText) {
     return true;
 }
 
+bool NiStream::ReadStringInto(std::string& rkText) {
+    rkText.clear();
+    int32_t iLength = 0;
+    if (!ReadInt32(iLength)) return false;
+    if (iLength < 1) return true;
+    std::size_t uiLength = static_cast<std::size_t>(iLength);
+    if (uiLength > GetRemainingBytes()) {
+        // Refused before allocating: a length the data cannot hold.
+        std::string kText = Format("string length %d beyond the end of file", iLength);
+        if (!m_kCurrentClass.empty()) kText += " in " + m_kCurrentClass;
+        Fail(NI_STREAM_TRUNCATED, kText.c_str());
+        return false;
+    }
+    rkText.resize(uiLength);
+    Take(rkText.data(), uiLength);
+    // As ReadString's text reads: up to its first zero byte.
+    rkText.resize(std::strlen(rkText.c_str()));
+    return true;
+}
+
 bool NiStream::ReadLinkId(uint32_t& ruiLinkId) { return ReadUInt32(ruiLinkId); }
 
 bool NiStream::ReadLinkIdToRecord() {
@@ -658,35 +686,135 @@ void NiStream::WriteString(const char* pcText) {
 
 void NiStream::WriteLinkId(const NiObject* pkObject) { WriteUInt32(GetLinkIdFor(pkObject)); }
 
+// ------------------------------------------------------------------------------ link records
+
+uint32_t* NiLinkIdArena::Allocate(uint32_t uiCount) {
+    if (uiCount > BLOCK_IDS / 4) {
+        // A long list gets a block of its own; the current block stays in use.
+        m_kBlocks.emplace_back(new uint32_t[uiCount]);
+        return m_kBlocks.back().get();
+    }
+    if (uiCount > m_uiLeft) {
+        m_kBlocks.emplace_back(new uint32_t[BLOCK_IDS]);
+        m_puiNext = m_kBlocks.back().get();
+        m_uiLeft = BLOCK_IDS;
+    }
+    uint32_t* puiIds = m_puiNext;
+    m_puiNext += uiCount;
+    m_uiLeft -= uiCount;
+    return puiIds;
+}
+
+void NiLinkIdArena::Release() {
+    std::vector<std::unique_ptr<uint32_t[]>>().swap(m_kBlocks);
+    m_puiNext = nullptr;
+    m_uiLeft = 0;
+}
+
+NiLinkRecord::~NiLinkRecord() {
+    if (OnHeap()) delete[] m_puiIds;
+}
+
+void NiLinkRecord::UseArena(NiLinkIdArena* pkArena) {
+    if (OnHeap()) {
+        uint32_t* puiIds = pkArena->Allocate(m_uiCapacity);
+        std::memcpy(puiIds, m_puiIds, static_cast<std::size_t>(m_uiCount) * sizeof(uint32_t));
+        delete[] m_puiIds;
+        m_puiIds = puiIds;
+    }
+    m_pkArena = pkArena;
+}
+
+void NiLinkRecord::Grow(uint32_t uiCount) {
+    if (uiCount > m_uiCapacity) {
+        uint64_t uiWanted = static_cast<uint64_t>(m_uiCapacity) * 2;
+        if (uiWanted < uiCount) uiWanted = uiCount;
+        if (uiWanted > UINT32_MAX) uiWanted = UINT32_MAX;
+        const uint32_t uiCapacity = static_cast<uint32_t>(uiWanted);
+        uint32_t* puiIds = m_pkArena ? m_pkArena->Allocate(uiCapacity) : new uint32_t[uiCapacity];
+        std::memcpy(puiIds, m_puiIds, static_cast<std::size_t>(m_uiCount) * sizeof(uint32_t));
+        if (OnHeap()) delete[] m_puiIds;
+        m_puiIds = puiIds;
+        m_uiCapacity = uiCapacity;
+    }
+    std::fill(m_puiIds + m_uiCount, m_puiIds + uiCount, 0u);
+    m_uiCount = uiCount;
+}
+
+// Plain link records, made in place a block at a time.
+struct NiStream::RecordBlock {
+    static constexpr uint32_t SIZE = 1024;
+    alignas(NiLinkRecord) unsigned char m_aucStorage[SIZE * sizeof(NiLinkRecord)];
+    NiLinkRecord* At(uint32_t uiIndex) {
+        return reinterpret_cast<NiLinkRecord*>(m_aucStorage + uiIndex * sizeof(NiLinkRecord));
+    }
+};
+
+NiLinkRecord* NiStream::NewPooledRecord() {
+    if (m_kRecordBlocks.empty() || m_uiPooledInLastBlock == RecordBlock::SIZE) {
+        m_kRecordBlocks.emplace_back(new RecordBlock);
+        m_uiPooledInLastBlock = 0;
+    }
+    NiLinkRecord* pkRecord = new (m_kRecordBlocks.back()->At(m_uiPooledInLastBlock)) NiLinkRecord;
+    ++m_uiPooledInLastBlock;
+    pkRecord->UseArena(&m_kLinkIdArena);
+    return pkRecord;
+}
+
 // ------------------------------------------------------------------------------ links
 
 void NiStream::StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord) {
     if (pkObject) m_kReadObjects.emplace_back(pkObject);
-    m_spPendingRecord.reset(pkLinkRecord ? pkLinkRecord : new NiLinkRecord);
-    m_pkCurrentRecord = m_spPendingRecord.get();
+    if (pkLinkRecord) {
+        m_kOwnedRecords.emplace_back(pkLinkRecord);
+        pkLinkRecord->UseArena(&m_kLinkIdArena);
+    } else {
+        pkLinkRecord = NewPooledRecord();
+    }
+    m_pkPendingRecord = pkLinkRecord;
+    m_pkCurrentRecord = pkLinkRecord;
 }
 
 NiStream::LinkEntry* NiStream::FindLinkEntry(uint32_t uiLinkId) const {
-    auto kIter = m_kLinkIndex.find(uiLinkId);
-    if (kIter == m_kLinkIndex.end()) return nullptr;
-    return const_cast<LinkEntry*>(&m_kLinkEntries[kIter->second]);
+    uint32_t uiSlot = 0;
+    if (uiLinkId < m_kDenseIndex.size()) {
+        uiSlot = m_kDenseIndex[uiLinkId];
+    } else if (!m_kSparseIndex.empty()) {
+        auto kIter = m_kSparseIndex.find(uiLinkId);
+        if (kIter != m_kSparseIndex.end()) uiSlot = kIter->second;
+    }
+    return uiSlot ? &Entry(uiSlot - 1) : nullptr;
 }
 
 bool NiStream::InsertLink(uint32_t uiLinkId, NiObject* pkObject) {
-    auto kResult = m_kLinkIndex.emplace(uiLinkId, static_cast<uint32_t>(m_kLinkEntries.size()));
-    if (!kResult.second) {
+    uint32_t* puiSlot;
+    if (uiLinkId < m_uiDenseLimit) {
+        if (uiLinkId >= m_kDenseIndex.size()) {
+            // Doubling, up to the most objects the input can hold.
+            std::size_t uiSize = m_kDenseIndex.size() * 2;
+            if (uiSize < static_cast<std::size_t>(uiLinkId) + 1) uiSize = static_cast<std::size_t>(uiLinkId) + 1;
+            if (uiSize > m_uiDenseLimit) uiSize = m_uiDenseLimit;
+            m_kDenseIndex.resize(uiSize, 0);
+        }
+        puiSlot = &m_kDenseIndex[uiLinkId];
+    } else {
+        puiSlot = &m_kSparseIndex[uiLinkId];
+    }
+    if (*puiSlot != 0) {
         std::string kText = Format("duplicate link id %u", uiLinkId);
         if (!m_kCurrentClass.empty()) kText += " in " + m_kCurrentClass;
         Fail(NI_STREAM_DUPLICATE_LINK, kText.c_str());
         return false;
     }
-    std::unique_ptr<NiLinkRecord> spRecord;
-    if (m_spPendingRecord && m_spPendingRecord.get() == m_pkCurrentRecord) {
-        spRecord = std::move(m_spPendingRecord);
+    NiLinkRecord* pkRecord = m_pkPendingRecord;
+    if (pkRecord && pkRecord == m_pkCurrentRecord) {
+        m_pkPendingRecord = nullptr;
     } else {
-        spRecord = std::make_unique<NiLinkRecord>();
+        pkRecord = NewPooledRecord();
     }
-    m_kLinkEntries.push_back(LinkEntry{uiLinkId, pkObject, std::move(spRecord)});
+    if ((m_uiEntryCount & (LINK_BLOCK_SIZE - 1)) == 0) m_kEntryBlocks.emplace_back(new LinkEntry[LINK_BLOCK_SIZE]);
+    Entry(m_uiEntryCount) = LinkEntry{uiLinkId, pkObject, pkRecord};
+    *puiSlot = ++m_uiEntryCount;
     return true;
 }
 
@@ -713,8 +841,21 @@ uint32_t NiStream::HashLinkId(uint32_t uiLinkId) {
 }
 
 void NiStream::ClearLinkMap() {
-    std::vector<LinkEntry>().swap(m_kLinkEntries);
-    std::unordered_map<uint32_t, uint32_t>().swap(m_kLinkIndex);
+    std::vector<std::unique_ptr<LinkEntry[]>>().swap(m_kEntryBlocks);
+    m_uiEntryCount = 0;
+    std::vector<uint32_t>().swap(m_kDenseIndex);
+    std::unordered_map<uint32_t, uint32_t>().swap(m_kSparseIndex);
+    // The records go with the map: the pooled ones block by block.
+    m_pkCurrentRecord = nullptr;
+    m_pkPendingRecord = nullptr;
+    for (std::size_t i = 0; i < m_kRecordBlocks.size(); ++i) {
+        const uint32_t uiMade = i + 1 == m_kRecordBlocks.size() ? m_uiPooledInLastBlock : RecordBlock::SIZE;
+        for (uint32_t j = 0; j < uiMade; ++j) m_kRecordBlocks[i]->At(j)->NiLinkRecord::~NiLinkRecord();
+    }
+    std::vector<std::unique_ptr<RecordBlock>>().swap(m_kRecordBlocks);
+    m_uiPooledInLastBlock = 0;
+    std::vector<std::unique_ptr<NiLinkRecord>>().swap(m_kOwnedRecords);
+    m_kLinkIdArena.Release();
 }
 
 bool NiStream::MarkObject(const void* pvObject, LoadMark eMark) {

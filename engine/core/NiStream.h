@@ -40,29 +40,67 @@ enum NiStreamError : int32_t {
 extern int32_t NiStreamErrorCode;
 extern char NiStreamErrorText[256];
 
+// Blocks of link ids for the link records of one load, let go together when it ends.
+class NiLinkIdArena {
+public:
+    NiLinkIdArena() = default;
+    NiLinkIdArena(const NiLinkIdArena&) = delete;
+    NiLinkIdArena& operator=(const NiLinkIdArena&) = delete;
+    // Room for uiCount ids (not cleared).
+    uint32_t* Allocate(uint32_t uiCount);
+    void Release();
+
+private:
+    static constexpr uint32_t BLOCK_IDS = 16384;
+    std::vector<std::unique_ptr<uint32_t[]>> m_kBlocks;
+    uint32_t* m_puiNext = nullptr;
+    uint32_t m_uiLeft = 0;
+};
+
 // Per-object scratch of a load: the link ids an object's records read, by field. Field 0
 // receives the object's own id from NiObject's part; a class whose first link shares that
 // field overwrites it (SetLinkId(0, ...)). Classes append their further link ids in the
 // order they read them. A class may derive its own record to keep more scratch.
 class NiLinkRecord {
 public:
-    // Room for the ids of most records at once: records are made by the hundred thousand,
-    // and growing each one step by step leaves the heap full of small free blocks.
-    NiLinkRecord() { m_kLinkIds.reserve(8); }
-    virtual ~NiLinkRecord() = default;
+    NiLinkRecord() = default;
+    virtual ~NiLinkRecord();
+    NiLinkRecord(const NiLinkRecord&) = delete;
+    NiLinkRecord& operator=(const NiLinkRecord&) = delete;
     // 0 for a field that was never set.
-    uint32_t GetLinkId(uint32_t uiField) const {
-        return uiField < m_kLinkIds.size() ? m_kLinkIds[uiField] : 0;
-    }
+    uint32_t GetLinkId(uint32_t uiField) const { return uiField < m_uiCount ? m_puiIds[uiField] : 0; }
     void SetLinkId(uint32_t uiField, uint32_t uiLinkId) {
-        if (uiField >= m_kLinkIds.size()) m_kLinkIds.resize(uiField + 1, 0);
-        m_kLinkIds[uiField] = uiLinkId;
+        if (uiField >= m_uiCount) {
+            // The next field, with room for it: the way records are mostly filled.
+            if (uiField == m_uiCount && uiField < m_uiCapacity) {
+                m_puiIds[m_uiCount++] = uiLinkId;
+                return;
+            }
+            Grow(uiField + 1);
+        }
+        m_puiIds[uiField] = uiLinkId;
     }
-    void AppendLinkId(uint32_t uiLinkId) { m_kLinkIds.push_back(uiLinkId); }
-    uint32_t GetLinkCount() const { return static_cast<uint32_t>(m_kLinkIds.size()); }
+    void AppendLinkId(uint32_t uiLinkId) { SetLinkId(m_uiCount, uiLinkId); }
+    uint32_t GetLinkCount() const { return m_uiCount; }
 
 private:
-    std::vector<uint32_t> m_kLinkIds;
+    friend class NiStream;
+    // Most records hold a few ids (an empty node six): those stay in the record. Longer
+    // lists move to the arena of the load (the stream gives each record it takes its
+    // arena) or, for a record outside a load, to the heap.
+    static constexpr uint32_t INLINE_IDS = 6;
+    // Makes uiCount fields, the new ones 0.
+    void Grow(uint32_t uiCount);
+    // Longer lists go to the arena from now on (those on the heap move there).
+    void UseArena(NiLinkIdArena* pkArena);
+    // The ids are a new[] block of this record's own.
+    bool OnHeap() const { return m_puiIds != m_auiInline && !m_pkArena; }
+
+    uint32_t* m_puiIds = m_auiInline;
+    uint32_t m_uiCount = 0;
+    uint32_t m_uiCapacity = INLINE_IDS;
+    NiLinkIdArena* m_pkArena = nullptr;
+    uint32_t m_auiInline[INLINE_IDS] = {};
 };
 
 class NiStream {
@@ -222,7 +260,7 @@ public:
     // stream still holds (and finally releases) the object it replaced.
     void ReplaceLinkedObject(uint32_t uiLinkId, NiObject* pkObject);
     // floor(frac(id * 0.6180339887498949) * 32768): the bucket of the fixed-size map that
-    // files were first read with. The map a load uses grows with the object count.
+    // files were first read with. A load indexes ids by an array instead (see m_kDenseIndex).
     static uint32_t HashLinkId(uint32_t uiLinkId);
     void ClearLinkMap();
 
@@ -273,13 +311,24 @@ private:
     struct LinkEntry {
         uint32_t m_uiLinkId;
         NiObject* m_pkObject;
-        std::unique_ptr<NiLinkRecord> m_spRecord;
+        NiLinkRecord* m_pkRecord;
     };
+    // Entries and plain link records come in blocks of this many.
+    static constexpr uint32_t LINK_BLOCK_SHIFT = 12;
+    static constexpr uint32_t LINK_BLOCK_SIZE = 1u << LINK_BLOCK_SHIFT;
+    // The fewest bytes a record takes in a file: a class name of one character (with its
+    // length) and a link id. Ids below the input's size over this (the most objects it can
+    // hold) are indexed by an array.
+    static constexpr uint64_t MIN_RECORD_BYTES = 9;
+    struct RecordBlock;
     class InputLines;
     void ReleaseLoadState();
     void ReleaseInput();
     bool ReadHeader();
     bool LoadObjects();
+    // ReadString into a text the load reuses (an empty text for no text), up to its first
+    // zero byte as ReadString's text would be read.
+    bool ReadStringInto(std::string& rkText);
     bool LoadFileUnguarded();
     // The input's next bytes: the fast path copies from the window, TakeSlow refills it.
     bool Take(void* pvDest, std::size_t uiBytes) {
@@ -304,6 +353,11 @@ private:
     bool WriteAll();
     void FailWrongLinkClass(const NiObject* pkObject, const char* pcExpected);
     LinkEntry* FindLinkEntry(uint32_t uiLinkId) const;
+    LinkEntry& Entry(uint32_t uiIndex) const {
+        return m_kEntryBlocks[uiIndex >> LINK_BLOCK_SHIFT][uiIndex & (LINK_BLOCK_SIZE - 1)];
+    }
+    // A plain link record from the load's pool.
+    NiLinkRecord* NewPooledRecord();
 
     std::string m_kVersion;
     std::string m_kFileName;
@@ -324,10 +378,22 @@ private:
     // Every object read by the current load, held until linking ends.
     std::vector<NiRef<NiObject>> m_kReadObjects;
     NiLinkRecord* m_pkCurrentRecord = nullptr;
-    std::unique_ptr<NiLinkRecord> m_spPendingRecord;  // current record not yet in the map
-    // Link map: the entries in read order and an index by id that grows with them.
-    std::vector<LinkEntry> m_kLinkEntries;
-    std::unordered_map<uint32_t, uint32_t> m_kLinkIndex;
+    NiLinkRecord* m_pkPendingRecord = nullptr;  // current record not yet in the map
+    // Link map: the entries in read order (in blocks), and the index of each id's entry
+    // (plus one; 0 for none): an array for the ids up to the most objects the input can
+    // hold (m_uiDenseLimit; files written here number their objects 1, 2, 3...), grown as
+    // ids arrive, and a map for any other id.
+    std::vector<std::unique_ptr<LinkEntry[]>> m_kEntryBlocks;
+    uint32_t m_uiEntryCount = 0;
+    std::vector<uint32_t> m_kDenseIndex;
+    uint32_t m_uiDenseLimit = 0;
+    std::unordered_map<uint32_t, uint32_t> m_kSparseIndex;
+    // The link records of the load: plain ones in pooled blocks, those of classes with
+    // records of their own owned one by one, and the ids of long records in the arena.
+    std::vector<std::unique_ptr<RecordBlock>> m_kRecordBlocks;
+    uint32_t m_uiPooledInLastBlock = 0;
+    std::vector<std::unique_ptr<NiLinkRecord>> m_kOwnedRecords;
+    NiLinkIdArena m_kLinkIdArena;
     std::unordered_set<const void*> m_akLoadMarks[2];
 
     std::vector<NiRef<NiObject>> m_kTopLevel;

@@ -265,7 +265,12 @@ void CMenuGame::KeepRoster(bool bKeep)
 {
     std::vector<CPilotProfile>& kKept = KeptRoster();
     if (bKeep) {
-        kKept = m_kRoster;
+        // A second keep before the restore keeps the first store: it holds the field the
+        // player left. Entries added meanwhile join it rather than vanish with their records.
+        if (kKept.empty())
+            kKept = m_kRoster;
+        else
+            kKept.insert(kKept.end(), m_kRoster.begin() + std::min<std::size_t>(1, m_kRoster.size()), m_kRoster.end());
         if (m_kRoster.size() > 1)
             m_kRoster.resize(1);
     } else if (!kKept.empty()) {

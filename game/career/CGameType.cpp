@@ -4,9 +4,12 @@
 
 #include "game/career/CAIContestantPool.h"
 #include "game/career/CArcadeGameType.h"
+#include "game/career/CCareerGameType.h"
 #include "game/career/CBatchGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CMainMenuGameType.h"
+#include "game/career/CMultiplayerGameType.h"
+#include "game/career/CTimeTrialGameType.h"
 #include "game/career/CTrackInfo.h"
 #include "game/career/CurrentGame.h"
 #include "game/career/DataTokenReader.h"
@@ -389,10 +392,13 @@ void SetGameTypeFactory(GameTypeFactory kFactory)
 std::unique_ptr<CGameType> CreateGameType(int iGameTypeCode)
 {
     switch (iGameTypeCode) {
+    case GAME_TIME_TRIAL: return std::make_unique<CTimeTrialGameType>();
     case GAME_ARCADE_SINGLE: return std::make_unique<CArcadeGameType>(true);
+    case GAME_CAREER: return std::make_unique<CCareerGameType>(true);
     case GAME_ARCADE_CHAMPIONSHIP: return std::make_unique<CArcadeGameType>(false);
     case GAME_BATCH: return std::make_unique<CBatchGameType>();
     case GAME_MAIN_MENU: return std::make_unique<CMainMenuGameType>();
+    case GAME_MULTIPLAYER: return std::make_unique<CMultiplayerGameType>();
     default: return nullptr;
     }
 }

@@ -145,3 +145,76 @@ void SortSpareParts(KartRecord& kRecord)
     SortList(kRecord.SpareFrames);
     SortList(kRecord.SpareCrowns);
 }
+
+// ---- earnings statement ------------------------------------------------------------------
+
+namespace {
+
+bool IsSubLine(const std::string& kLine)
+{
+    return !kLine.empty() && kLine[0] == ' ';
+}
+
+std::string CutEarningText(std::string kText)
+{
+    if (kText.size() > static_cast<std::size_t>(EARNING_TEXT_MAX))
+        kText.resize(static_cast<std::size_t>(EARNING_TEXT_MAX));
+    return kText;
+}
+
+} // namespace
+
+void KartRecord::AddEarning(int iAmount, const std::string& kLabel, const char* pcDetail1, const char* pcDetail2,
+                            int iPosition)
+{
+    const std::string kHeader = CutEarningText(kLabel + ":");
+    std::size_t uiInsert = EarningTexts.size();
+    std::size_t uiAmount = EarningAmounts.size();
+    bool bFound = false;
+    if (iPosition < 0) {
+        std::size_t uiCounted = 0;
+        for (std::size_t i = 0; i < EarningTexts.size(); ++i) {
+            const std::string& kLine = EarningTexts[i];
+            if (!bFound && kLine == kHeader) {
+                bFound = true;
+                std::size_t j = i + 1;
+                while (j < EarningTexts.size() && IsSubLine(EarningTexts[j])) {
+                    ++uiCounted;
+                    ++j;
+                }
+                uiInsert = j;
+                uiAmount = uiCounted;
+                break;
+            }
+            // One amount per sub-line and per single entry; a group header has none.
+            bool bHeader = !IsSubLine(kLine) && i + 1 < EarningTexts.size() && IsSubLine(EarningTexts[i + 1]);
+            if (!bHeader)
+                ++uiCounted;
+        }
+    } else {
+        uiInsert = 0;
+        uiAmount = 0;
+    }
+    Cash += iAmount;
+    const std::string kSubLine =
+        CutEarningText(std::string("     - ") + (pcDetail1 ? pcDetail1 : "") + (pcDetail2 ? pcDetail2 : ""));
+    auto kAt = EarningTexts.begin() + static_cast<std::ptrdiff_t>(uiInsert);
+    if (bFound) {
+        EarningTexts.insert(kAt, kSubLine);
+    } else if (pcDetail1) {
+        kAt = EarningTexts.insert(kAt, kHeader);
+        EarningTexts.insert(kAt + 1, kSubLine);
+    } else {
+        EarningTexts.insert(kAt, CutEarningText(kLabel));
+    }
+    // The amount list may be shorter than the lines say (a damaged saved game): the
+    // amount then goes to its end.
+    uiAmount = std::min(uiAmount, EarningAmounts.size());
+    EarningAmounts.insert(EarningAmounts.begin() + static_cast<std::ptrdiff_t>(uiAmount), iAmount);
+}
+
+void KartRecord::ClearEarnings()
+{
+    EarningTexts.clear();
+    EarningAmounts.clear();
+}

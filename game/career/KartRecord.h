@@ -40,6 +40,15 @@ public:
     void InstallBrakes(const CBrakePart& kBrake, bool bFront, bool bRear);
     void InstallFrame(const CFramePart& kFrame);
 
+    // Records a money change in the earnings statement and in Cash. With a first detail
+    // the line is a sub-line ("     - <detail1><detail2>") of the group headed "<label>:",
+    // made at the end when there is none yet; without one (and no group) the label is a
+    // line of its own. Texts are cut to EARNING_TEXT_MAX characters. With a position of 0
+    // or more a new line goes to the top instead (the career always passes -1).
+    void AddEarning(int iAmount, const std::string& kLabel, const char* pcDetail1 = nullptr,
+                    const char* pcDetail2 = nullptr, int iPosition = -1);
+    void ClearEarnings();
+
     int Points = 0;
     int QualifPos = 0;
     float MarketValue = 0.0f;

@@ -238,9 +238,9 @@ bool ReadWholeFile(const char* pcPath, std::vector<std::uint8_t>& kBytes)
 void (*g_pfnBeforeRename)() = nullptr;
 bool g_bDiskSync = true;
 
-// Writes the bytes to a new file beside the path, pushes them to the disk and renames the
-// file over the path. The old file stays whole until the rename.
-bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kBytes)
+} // namespace
+
+bool ReplaceFileWhole(const std::string& kPath, const std::vector<std::uint8_t>& kBytes)
 {
     std::string kTarget = KartResolvePathForCreate(kPath.c_str());
     std::size_t uiSlash = kTarget.find_last_of('/');
@@ -274,8 +274,6 @@ bool ReplaceFile(const std::string& kPath, const std::vector<std::uint8_t>& kByt
     }
     return true;
 }
-
-} // namespace
 
 void SetArchiveBeforeRenameHook(void (*pfnHook)())
 {
@@ -331,6 +329,11 @@ bool ParseSectionBlob(const std::uint8_t* pucBytes, std::size_t uiSize, ArchiveS
     if (!kCursor.Int(iHeaderLength) || static_cast<std::size_t>(iHeaderLength) != kCursor.Position())
         return false;
     if (uiMinRowSize > 0 && static_cast<std::size_t>(iRows) > kCursor.Remaining() / uiMinRowSize)
+        return false;
+    // Columns of an unknown type take no bytes but still get a cell in every row: the cells
+    // may not outnumber the blob's bytes (true of every section the writer makes, where each
+    // cell takes a byte at least), so memory stays a small multiple of the file's size.
+    if (static_cast<std::uint64_t>(iRows) * static_cast<std::uint64_t>(iColumns) > uiSize)
         return false;
     kData.kRows.assign(static_cast<std::size_t>(iRows), std::vector<ArchiveCell>());
     for (std::vector<ArchiveCell>& kRow : kData.kRows) {
@@ -580,7 +583,7 @@ bool SaveArchive::Close()
             kWriter.m_kBytes.insert(kWriter.m_kBytes.end(), kBlob.begin(), kBlob.end());
         }
         kWriter.PatchInt(8, ArchiveChecksum(kWriter.m_kBytes.data(), kWriter.m_kBytes.size(), m_iCapacity));
-        bWritten = bWritten && ReplaceFile(m_kName, kWriter.m_kBytes);
+        bWritten = bWritten && ReplaceFileWhole(m_kName, kWriter.m_kBytes);
     }
     Reset();
     m_bChanged = true;
@@ -642,7 +645,8 @@ const char* SaveArchive::GetSectionName(int i) const
 void SaveArchive::AddColumn(int iType, const char* pcName)
 {
     ArchiveSection* pkSection = Current();
-    if (!pkSection || !pcName)
+    // Only the known cell types: a section of other columns could outgrow what the reader takes.
+    if (!pkSection || !pcName || iType < CELL_STRING || iType > CELL_RAW)
         return;
     ArchiveSectionData& kData = pkSection->m_kData;
     auto kAppend = [&](int iColumnType, const std::string& kName) {

@@ -48,12 +48,17 @@ struct ArchiveSectionData {
 };
 
 // Parses a blob; false when it does not hold what its counts say (nothing is allocated
-// for counts the blob cannot hold).
+// for counts the blob cannot hold) or when its rows × columns exceed its size in bytes.
 bool ParseSectionBlob(const std::uint8_t* pucBytes, std::size_t uiSize, ArchiveSectionData& kData);
 // The blob of a section (header with row ids and header length, then the cells).
 std::vector<std::uint8_t> BuildSectionBlob(const ArchiveSectionData& kData);
 // Signed byte sum from offset 12 up to min(capacity, size).
 std::int32_t ArchiveChecksum(const std::uint8_t* pucBytes, std::size_t uiSize, int iCapacity);
+
+// Writes the bytes to a new file beside the path, pushes them to the disk and renames the
+// file over the path, so the old file stays whole until the rename; false (the old file
+// untouched) when the new file cannot be written.
+bool ReplaceFileWhole(const std::string& kPath, const std::vector<std::uint8_t>& kBytes);
 
 // Called after an archive's new file is on the disk and before it is renamed over the old
 // one; tests install it to stop a process at that point.
@@ -119,6 +124,7 @@ public:
     const char* GetSectionName(int i) const;
     bool SelectSectionAt(int i);
 
+    // Ignored for a type outside CELL_STRING..CELL_RAW.
     void AddColumn(int iType, const char* pcName);
     int ColumnCount() const;
     // Name and type of column i of the current section; null / -1 outside.

@@ -54,18 +54,18 @@ void List::OnLoaded()
     m_fSubZ = m_fZ - 0.03f;
     if (!m_akImageFile[ARROW_UP].empty()) {
         const float fLeft = m_fX + m_fWidth - SCROLL_WIDTH;
-        struct Spec {
+        struct ScrollPlacement {
             float y, z, h;
             int iImage, iOver;
         };
-        const Spec akSpecs[SCROLL_CONTROLS] = {
+        const ScrollPlacement akPlacements[SCROLL_CONTROLS] = {
             {m_fY + m_fHeight - SCROLL_WIDTH, m_fZ - 0.06f, SCROLL_WIDTH, ARROW_UP, ARROW_UP_OVER},
             {m_fY, m_fZ - 0.06f, SCROLL_WIDTH, ARROW_DOWN, ARROW_DOWN_OVER},
             {m_fY + m_fHeight * 0.5f - 0.06f, m_fZ - 0.06f, SCROLL_WIDTH, SLIDER_IMAGE, SLIDER_OVER},
             {m_fY + SCROLL_WIDTH, m_fZ - 0.03f, m_fHeight - 0.06f, TRACK_IMAGE, -1},
         };
         for (int i = 0; i < SCROLL_CONTROLS; ++i) {
-            const Spec& k = akSpecs[i];
+            const ScrollPlacement& k = akPlacements[i];
             m_apkScroll[i] = std::make_unique<Button>(fLeft, k.y, k.z, SCROLL_WIDTH, k.h, true);
             m_apkScroll[i]->SetImages(m_akImageFile[k.iImage].c_str(), true,
                                       k.iOver >= 0 ? NameOrNone(m_akImageFile[k.iOver]) : nullptr, true, nullptr,

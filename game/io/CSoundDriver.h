@@ -56,7 +56,7 @@ public:
     void PlayClickSound() override;
     void PlayBuzzer();
     void PlayStartSound();
-    void PlayCashRegister();
+    void PlayCashRegister() override;
     // The volume scales, then the music started, stopped or given the music scale.
     void UpdateVolumeScales() override { ApplyVolumes(); }
     void ApplyVolumes();

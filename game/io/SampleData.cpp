@@ -3,6 +3,7 @@
 
 #include "engine/core/NiSystem.h"
 #include "game/io/SampleScramble.h"
+#include "game/shell/LoadFailures.h"
 #include "platform/miles/mss.h"
 
 SampleData::SampleData(const char* pcFileName, bool bReadNow)
@@ -27,14 +28,15 @@ bool SampleData::PrepareImage(const char* pcFileName, uint8_t* pImage, uint32_t 
 
 void SampleData::Read() {
     m_bRead = true;
+    // A sample that is missing or damaged stays silent, and is reported; the game goes on.
     const S32 iSize = AIL_file_size(m_kFileName.c_str());
-    if (iSize <= 0) return;
-    void* pvImage = AIL_file_read(m_kFileName.c_str(), nullptr);
-    if (!pvImage) return;
+    void* pvImage = iSize > 0 ? AIL_file_read(m_kFileName.c_str(), nullptr) : nullptr;
+    if (!pvImage) {
+        ReportLoadFailure(m_kFileName, "the sound sample cannot be read");
+        return;
+    }
     if (!PrepareImage(m_kFileName.c_str(), static_cast<uint8_t*>(pvImage), uint32_t(iSize))) {
-        // One damaged sample leaves that sample silent; the game goes on.
-        const std::string kLine = "Sample " + m_kFileName + " is not a PCM WAV image\n";
-        NiOutputDebugString(kLine.c_str());
+        ReportLoadFailure(m_kFileName, "the sound sample is not a PCM WAV image");
         AIL_mem_free_lock(pvImage);
         return;
     }

@@ -3,6 +3,21 @@
 
 #include <cstdio>
 
+namespace {
+// Constant-initialised, so a test program's setting made before main holds.
+std::uint32_t g_uiSearchBroadcast = kNetLanBroadcast;
+} // namespace
+
+void SetNetSearchBroadcast(std::uint32_t uiAddress)
+{
+    g_uiSearchBroadcast = uiAddress;
+}
+
+std::uint32_t GetNetSearchBroadcast()
+{
+    return g_uiSearchBroadcast;
+}
+
 std::string FormatNetAddress(std::uint32_t uiAddress, std::uint16_t usPort)
 {
     char acText[32];

@@ -7,6 +7,16 @@
 // Port used when an address text names none.
 constexpr std::uint16_t kDefaultNetPort = 33300;
 
+// Where a server search sends its discovery requests (IPv4, host byte order). The default is
+// the limited broadcast, for players on a LAN: the search then also sends to each network
+// interface's directed broadcast, for networks that drop the limited one. Any other address
+// is used alone; test programs set kNetLoopbackBroadcast, which reaches every socket bound
+// to the discovery port on this machine and nothing beyond it.
+constexpr std::uint32_t kNetLanBroadcast = 0xFFFFFFFFu;      // 255.255.255.255
+constexpr std::uint32_t kNetLoopbackBroadcast = 0x7FFFFFFFu; // 127.255.255.255
+void SetNetSearchBroadcast(std::uint32_t uiAddress);
+std::uint32_t GetNetSearchBroadcast();
+
 // "a.b.c.d:port" of an IPv4 address held in host byte order (most significant byte first).
 std::string FormatNetAddress(std::uint32_t uiAddress, std::uint16_t usPort);
 

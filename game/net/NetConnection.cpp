@@ -206,6 +206,9 @@ bool NetTcpConnection::Transmit(NetMessage* pMessage)
     aucFrame[0] = static_cast<std::uint8_t>(usCount >> 8);
     aucFrame[1] = static_cast<std::uint8_t>(usCount);
     const std::size_t uiFrame = static_cast<std::size_t>(usCount) + 2;
+    NetTrafficStats& kTraffic = m_pEndpoint->GetTraffic();
+    kTraffic.uiTcpBytesSent += uiFrame;
+    ++kTraffic.auiSent[aucFrame[2]];
 
     // Frames keep their order: behind anything still queued.
     if (!m_kSendQueue.empty()) {
@@ -356,6 +359,7 @@ void NetTcpConnection::Receive()
             Close();
             return;
         }
+        m_pEndpoint->GetTraffic().uiTcpBytesReceived += static_cast<std::uint64_t>(iRead);
         m_kFrames.Commit(static_cast<std::size_t>(iRead));
         ParseFrames();
     }
@@ -379,6 +383,7 @@ void NetTcpConnection::ParseFrames()
             m_pEndpoint->CountDropped();
             continue;
         }
+        ++m_pEndpoint->GetTraffic().auiReceived[aucWork[0]];
         NetMessage* pMessage = m_pEndpoint->CreateMessage(aucWork[0]);
         std::uint16_t usRead = 0;
         if (pMessage) {

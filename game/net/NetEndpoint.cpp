@@ -254,15 +254,18 @@ bool NetEndpoint::SendDatagram(NetMessage* pMessage, const std::string& kAddress
     if (usCount == 0)
         return false; // nothing to send, or longer than a datagram may be
 
-    // Destinations, host order. An empty address is a discovery broadcast: the limited
-    // broadcast address, and each interface's directed broadcast for networks that drop it.
+    // Destinations, host order. An empty address is a discovery broadcast to the search's
+    // broadcast address; the limited broadcast (the default) also goes to each interface's
+    // directed broadcast, for networks that drop it.
     std::vector<std::uint32_t> kTargets;
     std::uint16_t usPort = 0;
     if (kAddress.empty()) {
         usPort = m_pSession ? m_pSession->GetDiscoveryPort() : 0;
-        kTargets.push_back(ws2::INADDR_BROADCAST);
-        for (std::uint32_t uiDirected : GetDirectedBroadcasts())
-            kTargets.push_back(uiDirected);
+        kTargets.push_back(GetNetSearchBroadcast());
+        if (kTargets.back() == ws2::INADDR_BROADCAST) {
+            for (std::uint32_t uiDirected : GetDirectedBroadcasts())
+                kTargets.push_back(uiDirected);
+        }
     } else {
         std::string kHost;
         SplitNetAddress(kAddress, kHost, usPort);
@@ -287,6 +290,8 @@ bool NetEndpoint::SendDatagram(NetMessage* pMessage, const std::string& kAddress
         if (ws2::sendto(hSocket, reinterpret_cast<const char*>(aucBuffer), usCount, 0,
                         reinterpret_cast<const ws2::sockaddr*>(&kTo), sizeof(kTo)) == usCount) {
             bSent = true;
+            m_kTraffic.uiUdpBytesSent += usCount;
+            ++m_kTraffic.auiSent[aucBuffer[0]];
             continue;
         }
         const int iError = ws2::WSAGetLastError();
@@ -336,12 +341,14 @@ bool NetEndpoint::ReceiveDatagram(ws2::SOCKET& hSocket)
         return true;
     }
     std::memset(m_aucDatagram + iRead, 0, kNetBufferSize - static_cast<std::size_t>(iRead));
+    m_kTraffic.uiUdpBytesReceived += static_cast<std::uint64_t>(iRead);
     NetMessage* pMessage = CreateMessage(m_aucDatagram[0]);
     if (!pMessage) {
         CountDropped();
         return true;
     }
     const std::uint16_t usRead = pMessage->Read(m_aucDatagram, kNetBufferSize);
+    ++m_kTraffic.auiReceived[m_aucDatagram[0]];
     pMessage->SetSenderAddress(FormatNetAddress(ws2::ntohl(kFrom.sin_addr.s_addr), ws2::ntohs(kFrom.sin_port)));
     if (usRead != 0)
         Dispatch(pMessage);

@@ -28,6 +28,18 @@ enum NetErrorLevel : int {
     kNetErrorStartup = 9,
 };
 
+// Bytes and messages that went through the endpoint's sockets (message bytes and TCP
+// frames' count bytes; the system's packet headers are not counted).
+struct NetTrafficStats {
+    std::uint64_t uiUdpBytesSent = 0;
+    std::uint64_t uiUdpBytesReceived = 0;
+    std::uint64_t uiTcpBytesSent = 0;
+    std::uint64_t uiTcpBytesReceived = 0;
+    // By message type: handed to a socket, and decoded from one.
+    std::uint32_t auiSent[256] = {};
+    std::uint32_t auiReceived[256] = {};
+};
+
 class NetEndpointBase {
 public:
     explicit NetEndpointBase(NetSession* pSession) : m_pSession(pSession) {}
@@ -107,6 +119,8 @@ public:
     // Frames and datagrams dropped as malformed, unmatched, stale or unknown.
     std::uint32_t GetDroppedCount() const { return m_uiDropped; }
     void CountDropped() { ++m_uiDropped; }
+    NetTrafficStats& GetTraffic() { return m_kTraffic; }
+    const NetTrafficStats& GetTraffic() const { return m_kTraffic; }
 
     // Accepted connections that have not announced their UDP port within this many
     // milliseconds are closed.
@@ -137,6 +151,7 @@ private:
     bool m_bOpened = false;
     int m_iTickDepth = 0;
     std::uint32_t m_uiDropped = 0;
+    NetTrafficStats m_kTraffic;
     std::uint32_t m_uiGreetingLimit = kDefaultGreetingLimit;
     std::size_t m_uiMaxConnections = kDefaultMaxConnections;
     std::uint8_t m_aucDatagram[kNetBufferSize];

@@ -164,11 +164,14 @@ void NetSession::Dispatch(NetMessage* pMessage)
     ++m_iDispatchDepth;
     // Handlers added meanwhile wait for the next message; removed ones are skipped.
     const std::size_t uiCount = m_kHandlers.size();
-    for (std::size_t i = 0; i < uiCount; ++i) {
+    bool bTaken = false;
+    for (std::size_t i = 0; i < uiCount && !bTaken; ++i) {
         const auto kPair = m_kHandlers[i];
-        if (kPair.second && kPair.first == pMessage->GetType() && kPair.second->OnMessage(pMessage))
-            break;
+        bTaken = kPair.second && kPair.first == pMessage->GetType() && kPair.second->OnMessage(pMessage);
     }
+    // The game's messages that nobody takes came in the wrong phase or from a stranger.
+    if (!bTaken && pMessage->GetType() < kNetMsgUdpPort)
+        ++m_uiUnhandled;
     --m_iDispatchDepth;
     if (m_iDispatchDepth == 0)
         CompactHandlers();

@@ -64,6 +64,8 @@ public:
     std::uint16_t GetHostingPort() const { return m_usHostingPort; }
     std::uint16_t GetDiscoveryPort() const { return m_usDiscoveryPort; }
     std::size_t GetHandlerCount() const;
+    // Messages of types below the transport's own that no handler took.
+    std::uint32_t GetUnhandledCount() const { return m_uiUnhandled; }
 
     // The discovery tick counter is one for the whole program.
     static int GetDiscoveryCounter();
@@ -85,6 +87,7 @@ private:
     std::uint16_t m_usHostingPort = 0;
     std::uint16_t m_usDiscoveryPort = 0;
     int m_iErrorLevel = 0;
+    std::uint32_t m_uiUnhandled = 0;
     // Dispatch and Tick nest; removals and the endpoint's deletion wait until they unwind.
     int m_iDispatchDepth = 0;
     int m_iTickDepth = 0;

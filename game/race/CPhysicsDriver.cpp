@@ -84,7 +84,9 @@ void CollectNodesByName(NiAVObject* pkObject, const char* pcText, std::vector<Ni
 }
 
 // Every vertex of the object's triangles in world coordinates minus the origin.
-void CollectVertices(const NiAVObject* pkObject, const NiVec3& kOrigin, std::vector<NiVec3>& kOut)
+// World vertices of every shape under the object, in the kart node's own axes (relative to
+// its world place and turn): the body is built in those axes and then placed as the node is.
+void CollectVertices(const NiAVObject* pkObject, const NiAVObject& kKart, std::vector<NiVec3>& kOut)
 {
     if (const NiTriBasedGeom* pkShape = NiCastTo<NiTriBasedGeom>(pkObject)) {
         const NiTriBasedGeomData* pkData = pkShape->DrawnTriData();
@@ -93,14 +95,15 @@ void CollectVertices(const NiAVObject* pkObject, const NiVec3& kOrigin, std::vec
             NiVec3* apk[3] = {};
             pkShape->ModelTriangle(t, apk[0], apk[1], apk[2]);
             for (NiVec3* pk : apk)
-                if (pk)
-                    kOut.push_back((pkShape->m_worldRotate * pk->Scale(pkShape->m_worldScale))
-                                       .Add(pkShape->m_worldTranslate)
-                                       .Minus(kOrigin));
+                if (pk) {
+                    const NiVec3 kWorld =
+                        (pkShape->m_worldRotate * pk->Scale(pkShape->m_worldScale)).Add(pkShape->m_worldTranslate);
+                    kOut.push_back(kKart.m_worldRotate.Transpose() * kWorld.Minus(kKart.m_worldTranslate));
+                }
         }
     } else if (const NiNode* pkNode = NiCastTo<NiNode>(pkObject)) {
         for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i)
-            CollectVertices(pkNode->GetChildAt(i), kOrigin, kOut);
+            CollectVertices(pkNode->GetChildAt(i), kKart, kOut);
     }
 }
 
@@ -218,7 +221,8 @@ float CPhysicsDriver::WeatherFactor() const
 
 bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
 {
-    Stop();
+    // A listener set before the start (the race mode sets it on entering the race) stays.
+    EndRace();
     m_kSetup = kSetup;
     m_fCameraRadius = -1.0f;
     m_pkProbe = std::make_unique<CCameraProbe>();
@@ -324,7 +328,7 @@ bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
                          "; a default box is used");
         } else {
             std::vector<NiVec3> kVertices;
-            CollectVertices(pkBox, pkKart->m_worldTranslate, kVertices);
+            CollectVertices(pkBox, *pkKart, kVertices);
             if (!kVertices.empty()) {
                 NiVec3 kMin = kVertices[0], kMax = kVertices[0];
                 for (const NiVec3& v : kVertices) {
@@ -333,7 +337,7 @@ bool CPhysicsDriver::Start(const CPhysicsRaceSetup& kSetup, std::string& kError)
                 }
                 kSpec.m_kBoxSize = kMax.Minus(kMin);
             }
-            CollectVertices(pkVolume ? pkVolume : pkBox, pkKart->m_worldTranslate, kSpec.m_kHullPoints);
+            CollectVertices(pkVolume ? pkVolume : pkBox, *pkKart, kSpec.m_kHullPoints);
             m_kDetached.push_back(Detach(pkBox));
             pkBox->SetAppCulledFlag(true);
             if (pkVolume)
@@ -416,6 +420,12 @@ bool CPhysicsDriver::Load(std::string& kError)
 
 void CPhysicsDriver::Stop()
 {
+    EndRace();
+    m_pkStateListener = nullptr;
+}
+
+void CPhysicsDriver::EndRace()
+{
     if (m_bListening && m_pkInput)
         m_pkInput->RemoveListener(&m_kIgnoringListener);
     m_bListening = false;
@@ -434,7 +444,6 @@ void CPhysicsDriver::Stop()
     m_pkStore.reset();
     m_pkProbe.reset();
     m_kDetached.clear();
-    m_pkStateListener = nullptr;
     if (bHadRace)
         StopForceFeedback();
 }

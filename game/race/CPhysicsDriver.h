@@ -35,13 +35,6 @@ public:
     virtual void OnKartState(int iSlot, const CReplayFrame& kFrame) = 0;
 };
 
-// The driver linker's routes the physics reports to: the three contact routes and the
-// wheel-effect level.
-class IPhysicsEventSink : public IKartContactListener {
-public:
-    virtual void OnKartWheelEffect(int iSlot, float fLevel) = 0;
-};
-
 // The settings of "data/scripts/physettings.cfg" (block "CPhysicsDriver::SimControl").
 class CPhysicsSettings : public Anything {
 public:
@@ -120,6 +113,8 @@ public:
     void SetInput(InputDriver* pkInput, IKartForceFeedback* pkForceFeedback);
     // Both from the kart input driver.
     void SetInput(CKartInputDriver* pkDriver);
+    // Kept by Start (the race mode sets it on entering the race, before the drivers start);
+    // cleared by Stop.
     void SetKartStateListener(KartStateListener* pk) { m_pkStateListener = pk; }
     // Called for a kart whose frame fails the check while the race runs: puts it back on
     // the racing line (through CKartPhysics::Reset with hold); false when it cannot.
@@ -176,6 +171,8 @@ private:
     };
 
     void StopForceFeedback();
+    // Everything Stop frees except the kart-state listener.
+    void EndRace();
 
     static bool s_bBadWeather;
     std::unique_ptr<CPhysicsRaceSetup> m_pkPendingSetup;

@@ -430,6 +430,10 @@ bool CTrackFollower::IsSpotOccupied()
         return false;
     if (r.m_iGameType != GAME_MAIN_MENU && pkAhead == r.m_pkLocalPlayer)
         return false;
+    // A kart whose race has ended pulls over or stops past the line and is withdrawn: it
+    // holds no place in the queue (a hidden kart behind it would wait there for good).
+    if (GetRaceStatus(pkAhead) != RACE_STATUS_RACING)
+        return false;
     const float fDistance = (pkAhead->m_kFrame.m_kPosition - m_pkContestant->m_kFrame.m_kPosition).Length();
     return fDistance <= m_kDoubleBox.z && (r.IsNetworked() || !r.m_abRecovery[size_t(iAhead)]);
 }

@@ -255,8 +255,49 @@ void ReplayRecorder::ApplyShadow(int iSlot, const NiVec3* pkPoints)
 
 void ReplayRecorder::PlaybackStep(float fTime)
 {
-    const int n = m_iKartCount;
-    for (int i = 0; i < n; ++i) {
+    if (m_iState == STATE_PLAYING) {
+        // The frames for this clock are taken first, so that each tick shows the pose of
+        // the clock it is given rather than the one of the tick before.
+        AdvancePlaying(fTime);
+        ApplyCurrent(true);
+        return;
+    }
+    ApplyCurrent(false);
+    if (!m_bEnd) {
+        StepBrackets();
+        if (m_iCursor <= m_iRangeEnd)
+            Advance();
+    }
+    if (IsWinding() && m_pkRender && m_pkRender->GetScene())
+        m_pkRender->GetScene()->ReplayTick(fTime);
+}
+
+void ReplayRecorder::AdvancePlaying(float fTime)
+{
+    // A clock on the next frame's time shows that frame (blending stops short of it).
+    if (fTime >= m_akNext[0].m_fTime) {
+        if (!m_bEnd) {
+            StepBrackets();
+            if (m_iCursor <= m_iRangeEnd)
+                Advance();
+        }
+        m_fPlaybackTime = m_akCurrent[0].m_fTime;
+        return;
+    }
+    const float fPrevious = m_akPrevious[0].m_fTime;
+    const float fNext = m_akNext[0].m_fTime;
+    // Frames of one moment (the clock stood still) are not blended.
+    if (fNext > fPrevious) {
+        const float fWeight = 1.0f - (fNext - fTime) / (fNext - fPrevious);
+        if (fWeight > 0.0f && fWeight < 1.0f)
+            for (int i = 0; i < m_iKartCount; ++i)
+                BlendCurrent(i, fWeight);
+    }
+}
+
+void ReplayRecorder::ApplyCurrent(bool bPlaying)
+{
+    for (int i = 0; i < m_iKartCount; ++i) {
         const ReplayRecord& kRecord = m_akCurrent[i];
         if (m_pkPilot) {
             m_pkPilot->PlayAnimation(i, AnimationId(kRecord));
@@ -278,7 +319,7 @@ void ReplayRecorder::PlaybackStep(float fTime)
             m_pkTarget->SetKartShadow(iKart, true);
             m_pkTarget->SetKartShown(iKart, true);
         }
-        if (m_iState == STATE_PLAYING) {
+        if (bPlaying) {
             for (int w = 0; w < WHEEL_COUNT; ++w)
                 m_pkTarget->ReplayWheelContact(i, kRecord.m_akWheel[w]);
             if (kRecord.m_ucEvent == ReplayRecord::EVENT_BUMPER) {
@@ -302,35 +343,6 @@ void ReplayRecorder::PlaybackStep(float fTime)
         ApplyShadow(i, kRecord.m_akShadow);
         m_pkTarget->SetKartWheelEffect(i, kRecord.m_fWheelEffect);
     }
-
-    if (m_iState == STATE_PLAYING) {
-        if (fTime > m_akNext[0].m_fTime) {
-            if (!m_bEnd) {
-                StepBrackets();
-                if (m_iCursor <= m_iRangeEnd)
-                    Advance();
-            }
-            m_fPlaybackTime = m_akCurrent[0].m_fTime;
-        } else {
-            const float fPrevious = m_akPrevious[0].m_fTime;
-            const float fNext = m_akNext[0].m_fTime;
-            // Frames of one moment (the clock stood still) are not blended.
-            if (fNext > fPrevious) {
-                const float fWeight = 1.0f - (fNext - fTime) / (fNext - fPrevious);
-                if (fWeight > 0.0f && fWeight < 1.0f)
-                    for (int i = 0; i < n; ++i)
-                        BlendCurrent(i, fWeight);
-            }
-        }
-        return;
-    }
-    if (!m_bEnd) {
-        StepBrackets();
-        if (m_iCursor <= m_iRangeEnd)
-            Advance();
-    }
-    if (IsWinding() && m_pkRender && m_pkRender->GetScene())
-        m_pkRender->GetScene()->ReplayTick(fTime);
 }
 
 void ReplayRecorder::StepBrackets()
@@ -585,15 +597,18 @@ void ReplayRecorder::GhostStep()
 {
     if (m_iKartCount == 0)
         return;
-    const float fClock = m_pkSource ? m_pkSource->GetRaceClock() : m_fTime;
+    // The clock of this tick, the one the frames are stamped with: the ghost stands where
+    // the kart stood as far into its lap as the kart is into the current one.
+    const float fClock = m_fTime;
     if (m_bStopAtRangeEnd && m_iCursor >= m_iRangeEnd) {
         PoseGhost(m_akCurrent[0].m_kFrame);
         return;
     }
     const float fOffset = m_fLapStartClock - m_fRangeStartTime;
-    // Catch up with the clock; the loop ends once nothing advances any more (the range
-    // or the frames ran out), and the ghost holds its last frame.
-    while (fOffset + m_akNext[0].m_fTime < fClock && !m_bEnd) {
+    // Catch up with the clock (a clock on the next frame's time shows that frame); the
+    // loop ends once nothing advances any more (the range or the frames ran out), and the
+    // ghost holds its last frame.
+    while (fOffset + m_akNext[0].m_fTime <= fClock && !m_bEnd) {
         StepBrackets();
         if (m_iCursor > m_iRangeEnd || !Advance())
             break;

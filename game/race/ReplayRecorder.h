@@ -95,6 +95,12 @@ private:
 
     void RecordStep(float fTime);
     void PlaybackStep(float fTime);
+    // Playing: the current records become the frames of the clock (the next frame once
+    // the clock passed it, else the blend of the two around it).
+    void AdvancePlaying(float fTime);
+    // Every kart shown as its current record says (playing: with its contacts; winding:
+    // with its skids stopped).
+    void ApplyCurrent(bool bPlaying);
     void GhostStep();
     // Previous (and current) := the frame at the cursor, next := the frame after it; the
     // cursor moves two frames. Sets the end flag when the frames run out.

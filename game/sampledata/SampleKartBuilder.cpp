@@ -15,6 +15,7 @@
 #include "engine/core/NiTextureEffect.h"
 #include "engine/geometry/NiTriShape.h"
 #include "game/scene/KartAnimationManager.h"
+#include "game/scene/KartTextureNames.h"
 #include "game/sampledata/SampleImageBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
 
@@ -23,13 +24,6 @@ namespace {
 constexpr float PI = 3.14159265f;
 const char* const CLASS_WORDS[3] = {"100", "125", "250"};
 const char* const RESOLUTION_WORDS[3] = {"low", "med", "high"};
-const char* const CLASS_SKINS[3] = {"Data\\kart\\k_skin_100_jaune.tga", "Data\\kart\\k_skin_125_jaune.tga",
-                                    "Data\\kart\\k_skin_250_bones.tga"};
-const char* const PILOT_SKINS[3] = {"Data\\kart\\p_skin_pilote_jaune.tga", "Data\\kart\\p_skin_pilote_jaune.tga",
-                                    "Data\\kart\\p_skin_pilote_bones.tga"};
-constexpr const char* SEAT_SKIN = "Data\\kart\\k_skin_100_noir.tga";
-constexpr const char* TENS_PLATE = "Data\\kart\\k_11_32.tga";
-constexpr const char* UNITS_PLATE = "Data\\kart\\k_33_32.tga";
 
 // The pilot colours: the word of the 100cc and 125cc files, the word of the 250cc files
 // and the colour the skins are drawn in.
@@ -166,7 +160,7 @@ NiNode* BuildPilot(int iClass, int iResolution)
         }
         if (b.kBody.hi.x > b.kBody.lo.x) {
             pkBone->InsertChild(BoxShape(b.bSuit ? "suit" : "skin", b.kBody,
-                                         b.bSuit ? CLASS_SKINS[iClass] : PILOT_SKINS[iClass]));
+                                         b.bSuit ? KART_CLASS_SKINS[iClass] : KART_PILOT_SKINS[iClass]));
         }
         pkParent->InsertChild(pkBone);
         kBones.push_back(pkBone);
@@ -185,7 +179,7 @@ NiNode* BuildPilot(int iClass, int iResolution)
         kHelmet.AddQuad(p0, q0, q1, p1, 0.9f);
         kHelmet.AddQuad(q0, NiVec3(0, 0.16f, 0), NiVec3(0, 0.16f, 0), q1, 1.0f);
     }
-    pkHelmet->InsertChild(kHelmet.Make("helmet shell", PILOT_SKINS[iClass]));
+    pkHelmet->InsertChild(kHelmet.Make("helmet shell", KART_PILOT_SKINS[iClass]));
     NiNode* pkReflect = Node("reflect casque");
     pkReflect->InsertChild(BoxShape("visor", {{-0.1f, -0.05f, 0.12f}, {0.1f, 0.04f, 0.16f}}, nullptr, 0.2f, 0.25f, 0.3f));
     pkHelmet->InsertChild(pkReflect);
@@ -223,18 +217,18 @@ NiRef<NiNode> BuildKart(int iClass, int iResolution, bool bWithPilot)
 
     NiNode* pkChassis = Node("chassis", NiVec3(0, 0.26f, 0));
     const float w = 0.45f * fScale, l = 0.85f * fScale;
-    pkChassis->InsertChild(BoxShape("frame", {{-w, -0.08f, -l}, {w, -0.04f, l}}, CLASS_SKINS[iClass]));
+    pkChassis->InsertChild(BoxShape("frame", {{-w, -0.08f, -l}, {w, -0.04f, l}}, KART_CLASS_SKINS[iClass]));
     pkChassis->InsertChild(BoxShape("nose", {{-0.4f * fScale, -0.1f, l - 0.05f}, {0.4f * fScale, 0.12f, l + 0.15f}},
-                                    CLASS_SKINS[iClass]));
+                                    KART_CLASS_SKINS[iClass]));
     for (float x : {-1.0f, 1.0f}) {
         pkChassis->InsertChild(BoxShape(x < 0 ? "pod left" : "pod right",
                                         {{x < 0 ? -w - 0.12f : w - 0.02f, -0.08f, -0.3f},
                                          {x < 0 ? -w + 0.02f : w + 0.12f, 0.08f + (iClass == 2 ? 0.08f : 0.0f), 0.35f}},
-                                        CLASS_SKINS[iClass]));
+                                        KART_CLASS_SKINS[iClass]));
     }
-    pkChassis->InsertChild(BoxShape("seat", {{-0.2f, -0.04f, -0.35f}, {0.2f, 0.3f, -0.05f}}, SEAT_SKIN));
-    pkChassis->InsertChild(BoxShape("plate tens", {{-0.18f, 0.0f, l + 0.15f}, {0.0f, 0.14f, l + 0.17f}}, TENS_PLATE));
-    pkChassis->InsertChild(BoxShape("plate units", {{0.0f, 0.0f, l + 0.15f}, {0.18f, 0.14f, l + 0.17f}}, UNITS_PLATE));
+    pkChassis->InsertChild(BoxShape("seat", {{-0.2f, -0.04f, -0.35f}, {0.2f, 0.3f, -0.05f}}, KART_SEAT_SKIN));
+    pkChassis->InsertChild(BoxShape("plate tens", {{-0.18f, 0.0f, l + 0.15f}, {0.0f, 0.14f, l + 0.17f}}, KART_TENS_PLATE));
+    pkChassis->InsertChild(BoxShape("plate units", {{0.0f, 0.0f, l + 0.15f}, {0.18f, 0.14f, l + 0.17f}}, KART_UNITS_PLATE));
     NiNode* pkChrome = Node("reflect chassis");
     pkChrome->InsertChild(BoxShape("engine", {{0.1f, -0.04f, -0.55f}, {0.38f, 0.22f, -0.3f}}, nullptr, 0.6f, 0.6f, 0.62f));
     pkChrome->InsertChild(BoxShape("bumper", {{-w, -0.06f, -l - 0.1f}, {w, 0.04f, -l}}, nullptr, 0.7f, 0.7f, 0.72f));
@@ -494,9 +488,7 @@ bool WriteSampleKarts(const std::string& kFolder, std::string& kError)
         k.FillRect(0, 0, 32, 2, SampleRgb(0.1f, 0.1f, 0.1f));
         k.FillRect(0, 30, 32, 32, SampleRgb(0.1f, 0.1f, 0.1f));
         k.Digit(d, 9, 5, 23, 27, SampleRgb(0.05f, 0.05f, 0.05f));
-        char acName[32];
-        std::snprintf(acName, sizeof(acName), "k_%d%d_32.tga", d, d);
-        if (!Tga(acName, k))
+        if (!Tga(KartDigitTextureFile(d), k))
             return false;
     }
     for (int c = 0; c < 3; ++c) {

@@ -13,6 +13,8 @@
 #include "game/scene/CKartShadows.h"
 #include "game/scene/CKartVisual.h"
 #include "game/scene/KartNodeTools.h"
+#include "game/scene/KartTextureNames.h"
+#include "game/shell/LoadFailures.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "game/shell/CRenderSettings.h"
 #include "platform/win32/Crt.h"
@@ -22,9 +24,6 @@ namespace {
 
 constexpr float GRID_LIFT = 0.2f;
 constexpr float INV_255 = 0.003921569f;
-constexpr const char* CLASS_SKINS[] = {"Data\\kart\\k_skin_100_jaune.tga",
-                                       "Data\\kart\\k_skin_125_jaune.tga",
-                                       "Data\\kart\\k_skin_250_bones.tga"};
 
 void Report(const char* pcFormat, const char* pcText, int iValue) {
     char acLine[512];
@@ -129,8 +128,7 @@ bool CKartSet::Load() {
         kKartLinks.iKartClass = m_akEntries[i].iKartClass;
         auto spVisual = std::make_unique<CKartVisual>(this, i, pkRoot, kKartLinks);
         if (!spVisual->IsValid()) {
-            Report("Kart set: kart model \"%s\" of kart %d cannot be used\n",
-                   m_akEntries[i].kModel.c_str(), i);
+            ReportLoadFailure(m_akEntries[i].kModel, "the kart model lacks the parts a kart needs");
             return false;
         }
         ApplyKartSkins(*spVisual);
@@ -146,7 +144,8 @@ NiRef<NiNode> CKartSet::LoadKartModel(const KartEntry& kEntry, const char* pcRoo
     rpkRoot = nullptr;
     NiStream kStream;
     if (kEntry.kModel.empty() || !kStream.LoadFile(kEntry.kModel.c_str())) {
-        Report("Kart set: kart model \"%s\" does not load%.0d\n", kEntry.kModel.c_str(), 0);
+        ReportLoadFailure(kEntry.kModel.empty() ? "(no kart model)" : kEntry.kModel,
+                          "the kart model cannot be read");
         return nullptr;
     }
     NiNode* pkRoot = nullptr;
@@ -156,8 +155,7 @@ NiRef<NiNode> CKartSet::LoadKartModel(const KartEntry& kEntry, const char* pcRoo
     }
     NiNode* pkParent = pkRoot ? pkRoot->GetParent() : nullptr;
     if (!pkParent) {
-        Report("Kart set: kart model \"%s\" has no \"Scene Root\" under a top node%.0d\n",
-               kEntry.kModel.c_str(), 0);
+        ReportLoadFailure(kEntry.kModel, "the kart model has no \"Scene Root\" under a top node");
         return nullptr;
     }
     for (const char* pcName : {"Camera01", "Camera01.Target"}) {
@@ -310,19 +308,19 @@ void CKartSet::ApplyKartSkins(CKartVisual& kVisual) {
     NiNode* pkRoot = kVisual.GetKartRoot();
     NiNode* pkPilot = kVisual.GetPilotNode();
     IKartTextureCache& kCache = *m_kLinks.pkTextures;
-    NiImage* pkContestantSkin = kCache.GetTexture(kEntry.kContestantPilotSkin.c_str());
-    ReplaceUses(pkPilot, CLASS_SKINS[iClass], pkContestantSkin);
-    ReplaceUses(pkRoot, CLASS_SKINS[iClass], kCache.GetTexture(kEntry.kKartSkin.c_str()));
-    if (iClass == 2) ReplaceUses(pkRoot, "Data\\kart\\k_skin_100_noir.tga", pkContestantSkin);
-    ReplaceUses(pkPilot,
-                iClass == 2 ? "Data\\kart\\p_skin_pilote_bones.tga" : "Data\\kart\\p_skin_pilote_jaune.tga",
-                kCache.GetTexture(kEntry.kPilotSkin.c_str()));
-    // The racing number: the tens digit painted twice, then the units digit twice.
-    char acTens[40];
-    char acUnits[40];
-    std::snprintf(acTens, sizeof(acTens), "data/kart/k_%d%d_32.tga", kEntry.ucNumber / 10, kEntry.ucNumber / 10);
-    std::snprintf(acUnits, sizeof(acUnits), "data/kart/k_%d%d_32.tga", kEntry.ucNumber % 10, kEntry.ucNumber % 10);
-    ReplaceUses(pkRoot, "Data\\kart\\k_11_32.tga", kCache.GetTexture(acTens));
-    ReplaceUses(pkRoot, "Data\\kart\\k_33_32.tga", kCache.GetTexture(acUnits));
+    // A skin that cannot be read leaves the model's own texture, and is reported.
+    auto Skin = [&](const std::string& kFile) {
+        NiImage* pkImage = kCache.GetTexture(kFile.c_str());
+        if (!pkImage && !kFile.empty()) ReportLoadFailure(kFile, "the skin cannot be read");
+        return pkImage;
+    };
+    NiImage* pkContestantSkin = Skin(kEntry.kContestantPilotSkin);
+    ReplaceUses(pkPilot, KART_CLASS_SKINS[iClass], pkContestantSkin);
+    ReplaceUses(pkRoot, KART_CLASS_SKINS[iClass], Skin(kEntry.kKartSkin));
+    if (iClass == 2) ReplaceUses(pkRoot, KART_SEAT_SKIN, pkContestantSkin);
+    ReplaceUses(pkPilot, KART_PILOT_SKINS[iClass], Skin(kEntry.kPilotSkin));
+    // The racing number: the tens digit on its plate, then the units digit on its own.
+    ReplaceUses(pkRoot, KART_TENS_PLATE, Skin(KartDigitTexture(kEntry.ucNumber / 10)));
+    ReplaceUses(pkRoot, KART_UNITS_PLATE, Skin(KartDigitTexture(kEntry.ucNumber % 10)));
     pkRoot->RefreshPropertyState();
 }

@@ -10,6 +10,7 @@
 #include "game/career/CPilotProfile.h"
 #include "game/scene/KartNodeTools.h"
 #include "game/scene/KartSceneLinks.h"
+#include "game/scene/KartTextureNames.h"
 #include "platform/win32/Win32Debug.h"
 
 namespace {
@@ -17,9 +18,6 @@ namespace {
 constexpr const char* MODEL_FILES[CMenuKartModels::MODEL_COUNT] = {
     "data/kart/kh_100cc_menu.nif", "data/kart/kh_125cc_menu.nif",
     "data/kart/kh_250cc_menu.nif", "data/kart/ph_100cc_menu1.NIF"};
-constexpr const char* CLASS_SKINS[] = {"data/kart/k_skin_100_jaune.tga",
-                                       "data/kart/k_skin_125_jaune.tga",
-                                       "data/kart/k_skin_250_bones.tga"};
 
 NiRef<NiNode> LoadModel(const char* pcFile) {
     NiStream kStream;
@@ -57,14 +55,14 @@ CMenuKartModels::CMenuKartModels(IKartTextureCache* pkTextures) : m_pkTextures(p
     for (int i = 0; i < 3; ++i) {
         NiNode* pkModel = m_aspModels[i];
         if (!pkModel) continue;
-        m_akSkinUses[i] = Uses(pkModel, CLASS_SKINS[i]);
-        if (i == 2) m_kBlackUses = Uses(pkModel, "data/kart/k_skin_100_noir.tga");
-        m_akTensUses[i] = Uses(pkModel, "data/kart/k_11_32.tga");
-        m_akUnitsUses[i] = Uses(pkModel, "data/kart/k_33_32.tga");
+        m_akSkinUses[i] = Uses(pkModel, KART_CLASS_SKINS[i]);
+        if (i == 2) m_kBlackUses = Uses(pkModel, KART_SEAT_SKIN);
+        m_akTensUses[i] = Uses(pkModel, KART_TENS_PLATE);
+        m_akUnitsUses[i] = Uses(pkModel, KART_UNITS_PLATE);
     }
     if (NiNode* pkPilot = m_aspModels[PILOT]) {
-        m_kPilotSkinUses = Uses(pkPilot, "data/kart/p_skin_pilote_jaune.tga");
-        m_kPilotSuitUses = Uses(pkPilot, "data/kart/k_skin_100_jaune.tga");
+        m_kPilotSkinUses = Uses(pkPilot, KART_PILOT_SKINS[0]);
+        m_kPilotSuitUses = Uses(pkPilot, KART_CLASS_SKINS[0]);
         // The helmet goes into a node of its own, which its reflection lights.
         NiAVObject* pkHelmet = kartnodes::Find(pkPilot, "casque");
         if (NiNode* pkFormer = pkHelmet ? pkHelmet->GetParent() : nullptr) {
@@ -101,12 +99,8 @@ void CMenuKartModels::ApplySkin(const CPilotProfile& kProfile, int iClass) {
 void CMenuKartModels::ApplyKartNumber(const CPilotProfile& kProfile, int iClass) {
     const int c = ClampClass(iClass);
     const int n = std::min<int>(kProfile.KartNumber, 99);
-    char acTens[40];
-    char acUnits[40];
-    std::snprintf(acTens, sizeof(acTens), "data/kart/k_%d%d_32.tga", n / 10, n / 10);
-    std::snprintf(acUnits, sizeof(acUnits), "data/kart/k_%d%d_32.tga", n % 10, n % 10);
-    ReplaceTextureImages(m_akTensUses[c], Texture(acTens));
-    ReplaceTextureImages(m_akUnitsUses[c], Texture(acUnits));
+    ReplaceTextureImages(m_akTensUses[c], Texture(KartDigitTexture(n / 10).c_str()));
+    ReplaceTextureImages(m_akUnitsUses[c], Texture(KartDigitTexture(n % 10).c_str()));
     if (m_aspModels[c]) m_aspModels[c]->RefreshPropertyState();
 }
 

@@ -1,4 +1,5 @@
 #include "game/scene/CRaceScene.h"
+#include "game/shell/LoadFailures.h"
 #include "game/scene/KartAnimationManager.h"
 
 #include <cmath>
@@ -110,6 +111,8 @@ void CRaceScene::SetKartSet(std::unique_ptr<IKartSet> pkKarts)
 
 void CRaceScene::PrepareScene()
 {
+    // Each race load tells of the files it cannot load, whatever an earlier one told.
+    ForgetLoadFailures();
     m_pkDevice->ResetScene();
     m_pkRoot = m_pkDevice->GetSceneRoot();
     NiImage::RemoveAllRenderers();
@@ -399,7 +402,7 @@ void CRaceScene::SetKartFlags(uint8_t ucFlag)
 
 bool CRaceScene::IsKartShown(int i) const
 {
-    return i >= 0 && i < KART_SLOTS && m_pkKarts->IsVisualVisible(i) && m_aucShownKart[i];
+    return i >= 0 && i < KART_SLOTS && m_pkKarts->IsVisualVisible(i) && m_pkKarts->IsKartEnabled(i);
 }
 
 void CRaceScene::SetKartPartPosition(int i, int iWheel, float fX, float fY, float fZ)
@@ -561,15 +564,20 @@ void CRaceScene::Render()
         if (IDirectDrawSurface7* pkBack = pkRenderer->GetBackSurface()) {
             HDC hDC = nullptr;
             if (pkBack->GetDC(&hDC) == DD_OK) {
-                // The folder is made on the first screenshot of a fresh installation.
-                std::error_code kCode;
-                std::filesystem::create_directories(KartResolvePathForCreate("Screenshots"), kCode);
-                m_kScreenshots.SetFolder("Screenshots\\");
                 m_kScreenshots.SetWindow(m_pkDevice->GetWindow());
                 m_kScreenshots.SetDC(hDC);
                 m_kScreenshots.SetImage(pkRenderer->GetBufferImage(1));
-                if (m_kScreenshots.Capture())
-                    m_kLastScreenshot = m_kScreenshots.Write();
+                if (!m_kScreenshotPath.empty()) {
+                    if (m_kScreenshots.Capture() && m_kScreenshots.WriteTo(m_kScreenshotPath.c_str()))
+                        m_kLastScreenshot = m_kScreenshotPath;
+                } else {
+                    // The folder is made on the first screenshot of a fresh installation.
+                    std::error_code kCode;
+                    std::filesystem::create_directories(KartResolvePathForCreate("Screenshots"), kCode);
+                    m_kScreenshots.SetFolder("Screenshots\\");
+                    if (m_kScreenshots.Capture())
+                        m_kLastScreenshot = m_kScreenshots.Write();
+                }
                 pkBack->ReleaseDC(hDC);
             }
         }
@@ -682,7 +690,7 @@ bool CRaceScene::OnDebugKey(uint8_t ucKey)
     case 'J': Free([](CFreeLookController& f) { f.Turn(0.1f, -0.5f); }); return true;
     case 'O': Free([](CFreeLookController& f) { f.Pitch(0.1f, 0.5f); }); return true;
     case 'U': Free([](CFreeLookController& f) { f.Pitch(0.1f, -0.5f); }); return true;
-    case 'Q': m_bScreenshotRequested = true; return true;
+    case 'Q': RequestScreenshot(); return true;
     case 'R':
         m_pkCameras->NextTarget();
         m_pkTrack->RequestSectorRecompute();

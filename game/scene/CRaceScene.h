@@ -211,7 +211,13 @@ public:
     // and presents nothing (races run headless).
     void SetDrawing(bool bOn) { m_bDrawing = bOn; }
     bool IsDrawing() const { return m_bDrawing; }
-    void RequestScreenshot() { m_bScreenshotRequested = true; }
+    // A screenshot at the next render pass: the next free "Screenshots\Screen%.4i.bmp", or
+    // the path given (the race viewer's pictures).
+    void RequestScreenshot(const std::string& kPath = std::string())
+    {
+        m_bScreenshotRequested = true;
+        m_kScreenshotPath = kPath;
+    }
     // Makes every texture of the subtree resident.
     void PreloadTextures(NiAVObject* pkObject);
 
@@ -275,6 +281,7 @@ private:
     CScreenshotWriter m_kScreenshots;
     bool m_bScreenshotRequested = false;
     std::string m_kLastScreenshot;
+    std::string m_kScreenshotPath;
     int m_iLastMouseX = 0;
     int m_iLastMouseY = 0;
     bool m_bPaused = false;

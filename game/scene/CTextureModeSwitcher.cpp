@@ -82,17 +82,30 @@ void CTextureModeSwitcher::SwitchSubtree(NiNode* pkNode, NiImage::TexFormat eFro
     if (!pkNode)
         return;
     ForEachChild(pkNode, [&](NiAVObject* pkChild) {
-        for (const NiRefListNode<NiProperty>* p = &pkChild->GetPropertyList(); p; p = p->GetNext()) {
-            NiProperty* pkProperty = p->GetItem();
-            if (!pkProperty)
-                continue;
-            if (pkProperty->GetPropertyType() == NiProperty::TEXTURE)
-                SwitchTexture(static_cast<NiTextureProperty*>(pkProperty), eFrom, eTo);
-            else if (pkProperty->GetPropertyType() == NiProperty::MULTI_TEXTURE)
-                SwitchMultiTexture(static_cast<NiMultiTextureProperty*>(pkProperty), eFrom, eTo);
-        }
+        SwitchProperties(pkChild, eFrom, eTo);
         SwitchSubtree(NiCastTo<NiNode>(pkChild), eFrom, eTo);
     });
+}
+
+void CTextureModeSwitcher::SwitchObject(NiAVObject* pkObject, NiImage::TexFormat eFrom, NiImage::TexFormat eTo)
+{
+    if (!pkObject)
+        return;
+    SwitchProperties(pkObject, eFrom, eTo);
+    SwitchSubtree(NiCastTo<NiNode>(pkObject), eFrom, eTo);
+}
+
+void CTextureModeSwitcher::SwitchProperties(NiAVObject* pkObject, NiImage::TexFormat eFrom, NiImage::TexFormat eTo)
+{
+    for (const NiRefListNode<NiProperty>* p = &pkObject->GetPropertyList(); p; p = p->GetNext()) {
+        NiProperty* pkProperty = p->GetItem();
+        if (!pkProperty)
+            continue;
+        if (pkProperty->GetPropertyType() == NiProperty::TEXTURE)
+            SwitchTexture(static_cast<NiTextureProperty*>(pkProperty), eFrom, eTo);
+        else if (pkProperty->GetPropertyType() == NiProperty::MULTI_TEXTURE)
+            SwitchMultiTexture(static_cast<NiMultiTextureProperty*>(pkProperty), eFrom, eTo);
+    }
 }
 
 void CTextureModeSwitcher::SetFilterMode(NiAVObject* pkObject, NiTextureModeProperty::FilterMode eFilter)

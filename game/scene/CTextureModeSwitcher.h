@@ -19,6 +19,8 @@ public:
     // Every object below the node (not the node itself): its texture and multi-texture
     // properties are switched, then its own subtree.
     virtual void SwitchSubtree(NiNode* pkNode, NiImage::TexFormat eFrom, NiImage::TexFormat eTo);
+    // The object's own texture and multi-texture properties, then everything below it.
+    void SwitchObject(NiAVObject* pkObject, NiImage::TexFormat eFrom, NiImage::TexFormat eTo);
     // Re-creates the property's image when it matches. A target of TEX_DEFAULT rebuilds
     // every image not already in the from format in that format.
     virtual void SwitchTexture(NiTextureProperty* pkProperty, NiImage::TexFormat eFrom,
@@ -36,6 +38,7 @@ public:
     virtual void SetFilterModeAll(NiTextureModeProperty::FilterMode eFilter);
 
 private:
+    void SwitchProperties(NiAVObject* pkObject, NiImage::TexFormat eFrom, NiImage::TexFormat eTo);
     // The image again in the format: from its file, or from its raw pixels; null when it
     // cannot be made.
     static NiImage* Recreate(NiImage* pkImage, NiImage::TexFormat eFormat);

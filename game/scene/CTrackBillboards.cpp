@@ -1,5 +1,7 @@
 #include "game/scene/CTrackBillboards.h"
 
+#include <algorithm>
+
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiBillboardNode.h"
 #include "engine/core/NiDitherProperty.h"
@@ -78,7 +80,9 @@ NiBillboardNode* CTrackBillboards::AddBillboard(NiNode* pkModel)
     NiRef<NiNode> spModel = pkModel;
     if (NiNode* pkParent = pkModel->GetParent()) {
         pkParent->RemoveChild(pkModel);
-        pkParent->UpdateSubtree(0.0f);
+        // Updated once in Finish: the parent is often the whole track.
+        if (std::find(m_kLeftParents.begin(), m_kLeftParents.end(), pkParent) == m_kLeftParents.end())
+            m_kLeftParents.emplace_back(pkParent);
     }
     // The overlay root's blending and depth state apply to the billboard.
     spChild->DetachPropertyOfType(NiProperty::ALPHA);
@@ -91,6 +95,19 @@ NiBillboardNode* CTrackBillboards::AddBillboard(NiNode* pkModel)
 
 void CTrackBillboards::Finish()
 {
+    // A parent below another one is updated with it.
+    auto IsBelowAnother = [this](NiNode* pkParent) {
+        for (NiNode* pkAbove = pkParent->GetParent(); pkAbove; pkAbove = pkAbove->GetParent()) {
+            for (const NiRef<NiNode>& spOther : m_kLeftParents)
+                if (spOther == pkAbove)
+                    return true;
+        }
+        return false;
+    };
+    for (const NiRef<NiNode>& spParent : m_kLeftParents)
+        if (!IsBelowAnother(spParent))
+            spParent->UpdateSubtree(0.0f);
+    m_kLeftParents.clear();
     if (m_pkRenderer && !(m_pkRenderer->GetCapabilityFlags() & NiD3DRender::CAPS_TRUE_COLOUR)) {
         CTextureModeSwitcher kSwitcher(m_spRoot);
         kSwitcher.SwitchSubtree(m_spRoot, NiImage::TEX_RGBA5551, NiImage::TEX_RGBA8888);

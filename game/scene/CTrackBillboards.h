@@ -29,11 +29,13 @@ public:
     static void SetupProperties(NiAVObject* pkObject, bool bAdditive);
 
     // Moves the model's first child under a new camera-facing node of the overlay, placed
-    // where the model was; the model leaves its parent with its other children. Answers
-    // the new node (null for a model without children).
+    // where the model was; the model leaves its parent with its other children (the parent
+    // is updated by Finish, once for all billboards). Answers the new node (null for a
+    // model without children).
     NiBillboardNode* AddBillboard(NiNode* pkModel);
-    // Images kept in 16-bit with one alpha bit become 32-bit where the device is not true
-    // colour; the overlay is then updated.
+    // Updates the parents the models left, each once (none below another of them); images
+    // kept in 16-bit with one alpha bit become 32-bit where the device is not true colour;
+    // the overlay is then updated.
     void Finish();
     // Turns each billboard's child about z by the camera's position and its own phase.
     void Update(float fTime);
@@ -48,5 +50,7 @@ private:
     CRaceCamera* m_pkCamera;
     NiRender* m_pkRenderer;
     std::vector<std::pair<NiBillboardNode*, float>> m_kEntries;
+    // Parents that models left since the last Finish.
+    std::vector<NiRef<NiNode>> m_kLeftParents;
     int m_iTrackIndex;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/win32/Crt.h"
 
+#include <algorithm>
+
 CTrackEnvironment::CTrackEnvironment()
 {
     AddProperty("FogDepth", ScriptBinding::BindFloat(&m_fFogDepth));
@@ -27,4 +29,23 @@ bool CTrackEnvironment::Load()
     if (_access(kFile.c_str(), 0) != 0)
         SaveFile(kFile.c_str());
     return LoadFile(kFile.c_str(), false) == SCRIPT_FILE_OK;
+}
+
+int CTrackEnvironment::GetSoundPointCount() const
+{
+    return std::min({m_kSoundPositions.GetCount(), m_kSoundScales.GetCount(), m_kSoundIndices.GetCount(),
+                     m_kSoundStyles.GetCount()});
+}
+
+bool CTrackEnvironment::GetSoundPoint(int iIndex, NiVec3& rkPosition, float& rfScale, int& riSampleId,
+                                      int& riStyle) const
+{
+    if (iIndex < 0 || iIndex >= GetSoundPointCount())
+        return false;
+    const ScriptVec3& kAt = m_kSoundPositions[iIndex];
+    rkPosition = NiVec3(kAt[0], kAt[1], kAt[2]);
+    rfScale = m_kSoundScales[iIndex];
+    riSampleId = m_kSoundIndices[iIndex];
+    riStyle = m_kSoundStyles[iIndex];
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/NiRgb.h"
+#include "engine/core/NiVec3.h"
 #include "game/shell/Anything.h"
 
 class CTrackEnvironment : public Anything {
@@ -15,6 +16,12 @@ public:
     // Loads "<track path>.CFG", writing the current values there first when the file is
     // missing. True when the file was read without error.
     bool Load();
+
+    // The ambient sound points: the file gives four lists, and a point needs an entry in
+    // each, so there are as many points as the shortest list holds.
+    int GetSoundPointCount() const;
+    // Point i's place, scale, sample id and style; false outside the points.
+    bool GetSoundPoint(int iIndex, NiVec3& rkPosition, float& rfScale, int& riSampleId, int& riStyle) const;
 
     NiRgb m_kClearColour{0.5f, 0.5f, 0.5f};
     float m_fAlphaReference = 128.0f;

@@ -12,10 +12,12 @@
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiTextureProperty.h"
 #include "engine/render/NiRender.h"
+#include "engine/render/d3d/NiD3DRender.h"
 #include "engine/core/NiZBufferProperty.h"
 #include "game/scene/CCameraManager.h"
 #include "game/scene/CLensFlare.h"
 #include "game/scene/CRaceCamera.h"
+#include "game/scene/CTextureModeSwitcher.h"
 #include "game/scene/CTrackBillboards.h"
 #include "game/scene/RenderHelpers.h"
 #include "game/scene/CSkyLayers.h"
@@ -80,6 +82,10 @@ bool CTrackScene::LoadModel(const std::string& kTrackPath, NiNode* pkRoot)
         SetupBillboards();
     }
     if (pkRoot) {
+        // A display that is not true colour would lose the 4-bit alpha of decals to dither:
+        // one-bit alpha keeps their edges.
+        if (!IsTrueColour())
+            CTextureModeSwitcher(pkRoot).SwitchSubtree(pkRoot, NiImage::TEX_RGBA4444, NiImage::TEX_RGBA5551);
         // Every node with a single child hands its name down to it before the collapse.
         NiPtrArray<NiNode> kSingles(0, 16);
         SgCollectSingleChildNodes(pkRoot, kSingles);
@@ -283,8 +289,16 @@ void CTrackScene::SetupPerfectLine()
     }
 }
 
+bool CTrackScene::IsTrueColour() const
+{
+    return !m_pkRenderer || (m_pkRenderer->GetCapabilityFlags() & NiD3DRender::CAPS_TRUE_COLOUR);
+}
+
 void CTrackScene::SetupWaterSurface(NiAVObject* pkObject)
 {
+    // Blended water needs its full alpha: one bit would make it solid where it is not clear.
+    if (!IsTrueColour())
+        CTextureModeSwitcher(nullptr).SwitchObject(pkObject, NiImage::TEX_RGBA5551, NiImage::TEX_RGBA8888);
     pkObject->DetachPropertyOfType(NiProperty::ALPHA);
     NiAlphaProperty* pkAlpha = new NiAlphaProperty();
     pkAlpha->SetAlphaBlending(true);
@@ -385,13 +399,14 @@ void CTrackScene::LoadTune()
     m_kTuneBackward.Clear();
     m_kTuning.LoadFile(m_kTuneFile.c_str(), false);
     // One size per sector: a short or damaged file is padded with the default of 3 (the
-    // default list length) and extra values are dropped.
+    // default list length) and extra values are dropped. A list never needs more entries
+    // than the track has sectors, so a larger size is cut to that.
     m_kForward.assign(n, 3);
     m_kBackward.assign(n, 3);
     for (int i = 0; i < n && i < m_kTuneForward.GetCount(); ++i)
-        m_kForward[i] = m_kTuneForward[i];
+        m_kForward[i] = std::min(static_cast<int>(m_kTuneForward[i]), n);
     for (int i = 0; i < n && i < m_kTuneBackward.GetCount(); ++i)
-        m_kBackward[i] = m_kTuneBackward[i];
+        m_kBackward[i] = std::min(static_cast<int>(m_kTuneBackward[i]), n);
 }
 
 void CTrackScene::BuildVisibility()
@@ -438,9 +453,11 @@ void CTrackScene::ExtendVisibleList(bool bBackward, int iSector)
     // one before it.
     if (kList.empty() && !bBackward && k > 0)
         kList.push_back(iSector);
-    int iLast = kList.empty() ? iSector : kList.back();
-    while (static_cast<int>(kList.size()) < k) {
-        iLast = bBackward ? ((iLast - 1) % n + n) % n : ((iLast + 1) % n + n) % n;
+    // The last sector number may be anything the file held: it is brought onto the track
+    // before it is stepped from, so that stepping cannot overflow.
+    int iLast = kList.empty() ? iSector : ((kList.back() % n) + n) % n;
+    while (static_cast<int>(kList.size()) < std::min(k, n)) {
+        iLast = bBackward ? (iLast + n - 1) % n : (iLast + 1) % n;
         kList.push_back(iLast);
     }
 }
@@ -531,7 +548,7 @@ void CTrackScene::AdjustSectorSizes(int iDelta, bool bBackward)
         return;
     const int s = ValidSector(m_iCurrentSector);
     std::vector<int>& kSizes = bBackward ? m_kBackward : m_kForward;
-    kSizes[s] += iDelta;
+    kSizes[s] = std::clamp(kSizes[s] + iDelta, 0, n);
     ExtendVisibleList(bBackward, s);
     RefreshVisibility();
     SaveTune();

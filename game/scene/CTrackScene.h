@@ -107,6 +107,8 @@ private:
     void SaveTune();
     void SetupPerfectLine();
     void SetupWaterSurface(NiAVObject* pkObject);
+    // The renderer's capability flags hold true colour (or there is no renderer).
+    bool IsTrueColour() const;
     void RemoveBillboards();
     void SetupBillboards();
     uint32_t SampleDepth(float fX, float fY) const;

@@ -97,6 +97,9 @@ void CWheelEffects::Load()
 
 void CWheelEffects::ReportFile(const std::string& kFile)
 {
+    // Every wheel of every kart loads the same files: a bad one is told once.
+    if (!m_kReportedFiles.insert(kFile).second)
+        return;
     char acText[512];
     std::snprintf(acText, sizeof(acText),
                   "Error occured while loading config file '%s' \nVerify content of this file.",
@@ -222,6 +225,7 @@ void CWheelEffects::Update(float fRaceClock)
 
 void CWheelEffects::Unload()
 {
+    m_kReportedFiles.clear();
     m_kManager.Clear();
     for (auto& akKart : m_apkSystems)
         for (BaseParticleSystem*& pkSystem : akKart)

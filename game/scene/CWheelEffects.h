@@ -5,6 +5,7 @@
 // each system on its kart, and switches the systems on and off as the race scene asks.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "engine/core/NiVec3.h"
@@ -90,7 +91,8 @@ private:
     BaseParticleSystem* Slot(int iKart, int iSlot) const;
     void LoadKart(int k, IKartSet& kKarts, int iKartClass);
     BaseParticleSystem* LoadFirst(const std::string& kFile, bool bReport);
-    static void ReportFile(const std::string& kFile);
+    // The box of a file that yields no usable system, once per file until Unload.
+    void ReportFile(const std::string& kFile);
 
     const IWheelEffectsHost& m_kHost;
     ParticleSystemManager& m_kManager;
@@ -106,4 +108,5 @@ private:
     float m_fAdjustZ = 0.0f;
     float m_fWheelWidth = 0.0f;
     int m_iLeftWheels = 0;
+    std::set<std::string> m_kReportedFiles;
 };

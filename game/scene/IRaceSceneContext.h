@@ -77,8 +77,13 @@ public:
     virtual void SetTranslucent(int /*i*/, int /*iMode*/) {}
     virtual void SetShadowVisible(int /*i*/, bool /*bOn*/) {}
     virtual bool IsVisualVisible(int i) const { return GetKartNode(i) != nullptr; }
+    // The kart set's per-kart enabled flag: set while the kart is in the race, cleared when
+    // its withdrawal fade ends.
+    virtual bool IsKartEnabled(int i) const { return GetKartNode(i) != nullptr; }
     // Poses kart i from a physics or replay frame.
     virtual void ApplyFrame(int /*i*/, const CReplayFrame& /*kFrame*/) {}
-    // The time trial's ghost kart, built once per race (null without one).
+    // The time trial's ghost kart, built once per race (null without one), and the one
+    // built (null before).
     virtual CKartVisual* CreateGhostKart() { return nullptr; }
+    virtual CKartVisual* GetGhostKart() const { return nullptr; }
 };

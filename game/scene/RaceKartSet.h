@@ -51,6 +51,8 @@ public:
     void SetTranslucent(int i, int iMode) override;
     void SetShadowVisible(int i, bool bOn) override;
     bool IsVisualVisible(int i) const override;
+    CKartVisual* GetGhostKart() const override { return m_kKarts.GetGhostVisual(); }
+    bool IsKartEnabled(int i) const override { return i >= 0 && i < CKartSet::MAX_KARTS && m_kKarts.IsKartEnabled(i); }
     void ApplyFrame(int i, const CReplayFrame& kFrame) override;
 
     // IKartSetHost

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-class CDriverLinker : public IKartContactListener,
+class CDriverLinker : public IPhysicsEventSink,
                       public IRaceListener,
                       public IPilotActionListener,
                       public INoticeListener {
@@ -71,7 +71,7 @@ public:
     void OnCarburettorBlock(int iSlot, bool bPressed) override;
     void OnPilotAction(int iSlot) override;
     void OnNotice(bool bOn) override;
-    void OnKartWheelEffect(int iSlot, float fIntensity);
+    void OnKartWheelEffect(int iSlot, float fIntensity) override;
     // Routes of network messages: results, and the end of a kart's race (kart number).
     void OnNetRaceResults(const CNetRaceResults* pkResults);
     void OnNetKartEnd(int iKartNumber);

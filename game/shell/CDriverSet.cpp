@@ -41,13 +41,13 @@ bool CDriverSet::InitAll() {
 void CDriverSet::DestroyAll() {
     if (!m_bOwning) return;
     if (g_pkMenuDriver == m_apDrivers[MENU]) g_pkMenuDriver = nullptr;
-    // The renderer's driver goes last: the others may still hold scene objects.
-    for (int i = 1; i < COUNT; ++i) {
+    // In reverse order of creation: a driver may hold those made before it (the physics
+    // holds the input for its listener and force feedback), and the renderer's driver,
+    // made first, goes last since the others may still hold scene objects.
+    for (int i = COUNT - 1; i >= 0; --i) {
         delete m_apDrivers[size_t(i)];
         m_apDrivers[size_t(i)] = nullptr;
     }
-    delete m_apDrivers[RENDER];
-    m_apDrivers[RENDER] = nullptr;
 }
 
 CDriver* CDriverSet::Get(int iIndex) const {

@@ -33,7 +33,7 @@ public:
 
     // Init of the eight drivers in index order; answers whether all succeeded.
     bool InitAll();
-    // Owning sets only: deletes drivers 1 to 7 in order, then driver 0.
+    // Owning sets only: deletes the drivers in reverse order of creation (7 down to 0).
     void DestroyAll();
 
     CDriver* Get(int iIndex) const;

@@ -7,6 +7,7 @@
 #include "game/shell/CKartApplication.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
+#include "game/shell/SessionLink.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int NetworkRole() {
     return pkSet ? pkSet->GetNetworkRole() : 0;
 }
 
+constexpr int GAME_TYPE_CAREER = 2;
 constexpr int GAME_TYPE_MULTIPLAYER = 3;
 constexpr int GAME_TYPE_MAIN_MENU = 7;
 constexpr int SERIES_COUNTDOWN = 2;
@@ -214,8 +216,9 @@ void CGameFlow::OnKartLeft(int iSlot) {
     bool bWasFollowed = pkRender && pkRender->GetFollowedKart() == iSlot;
     // The end-of-race camera is one that follows a chosen kart.
     bool bEndCamera = pkRender && pkRender->IsKartFollowed();
+    // Switching the kart's racing view off moves the camera on when it followed the kart:
+    // once, not again after a move of the flow's own.
     if (pkRender) {
-        if (bWasFollowed) pkRender->CycleCameraTarget(true);
         pkRender->SetKartFlag(iSlot, false);
         pkRender->SetKartRacing(iSlot, false);
     }
@@ -249,6 +252,8 @@ void CGameFlow::OnRaceResults(const CNetRaceResults* pkResults) {
 }
 
 void CGameFlow::OnRaceLoaded() {
+    m_iGhostLap = -1;
+    m_fGhostLapTime = 0.0f;
     if (std::unique_ptr<ILoadingScreen> pkLoading = TakeCurrentLoadingScreen()) pkLoading->Stop();
     CRenderDriver* pkRender = Render();
     bool bCountdownRace = m_pkServices && m_pkServices->GetSeriesKind() == SERIES_COUNTDOWN &&
@@ -262,6 +267,9 @@ void CGameFlow::OnRaceLoaded() {
         if (pkRender) pkRender->StartIntroFlight();
     }
     if (IPhysicsLink* pkPhysics = Drivers() ? Drivers()->GetPhysics() : nullptr) pkPhysics->EnableKarts(false);
+    // A networked race waits for the others: the session controller hears that this one loaded.
+    if (NetworkRole() != 0)
+        if (ISessionLink* pkSession = GetSessionLink()) pkSession->OnRaceStart();
 }
 
 void CGameFlow::OnLocalReady() {
@@ -373,10 +381,24 @@ void CGameFlow::RequestRace() {
     if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestRace();
 }
 
-void CGameFlow::OnKartLap(int iSlot, int iLap, float) {
+void CGameFlow::OnKartLap(int iSlot, int iLap, float fTime) {
     if (iSlot < 0 || iSlot >= CDriverLinker::MAX_KARTS) return;
-    (void)iLap;
-    if (IReplayLink* pkReplay = GetReplayLink()) pkReplay->MarkLapStart(iSlot);
+    IReplayLink* pkReplay = GetReplayLink();
+    if (pkReplay) pkReplay->MarkLapStart(iSlot);
+    // A career's laps raise the current circuit's factor.
+    if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_CAREER) m_pkServices->RaiseCircuitFactor();
+    // The ghost run: the local kart's best lap so far (lap n is the replay's lap range
+    // n - 1) is the ghost's range, and the ghost shows once the first lap is done.
+    CRenderDriver* pkRender = Render();
+    bool bGhostRun = m_pkRaceLink && m_pkRaceLink->IsGhostAllowed() && !(pkRender && pkRender->IsReplayView());
+    if (!bGhostRun || !pkReplay || iSlot != 0 || iLap < 1) return;
+    if (m_iGhostLap < 0 || fTime < m_fGhostLapTime) {
+        m_iGhostLap = iLap - 1;
+        m_fGhostLapTime = fTime;
+    }
+    pkReplay->SelectLapRange(0, m_iGhostLap);
+    pkReplay->EnableLapReplay();
+    if (pkRender) pkRender->SetGhostKartState(GHOST_ENABLED, 1);
 }
 
 bool CGameFlow::IsReplayAllowed() {

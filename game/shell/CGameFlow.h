@@ -74,6 +74,8 @@ public:
     virtual void FailInput() = 0;
     // The menus' kart models (null when the program has none).
     virtual std::unique_ptr<IKartPreview> CreateKartPreview() = 0;
+    // A kart finished a lap of a career race: the current circuit's lap factor rises.
+    virtual void RaiseCircuitFactor() {}
 };
 
 class CMenuMode : public CGameMode {
@@ -96,6 +98,8 @@ public:
     enum { ACTION_SELECT = 11, ACTION_BACK = 10, ACTION_SPACE = 8 };
     static constexpr int STRING_NO_INPUT = 903;
     enum { KART_STATE_ENDED = 7 };
+    // The ghost kart's state once it drives.
+    enum { GHOST_ENABLED = 1 };
     // The race game's end state once the race's results are stored.
     enum { RACE_END_RESULTS = 1 };
     // The race's dialogs while a networked race waits for its start: the host for the
@@ -151,5 +155,9 @@ private:
     bool m_bLocalReady = false;
     bool m_bStartSignal = false;
     bool m_bCountdownBegun = false;
+    // The local kart's best lap of this race (its number - 1, -1 before the first) and
+    // its time: the lap the ghost drives.
+    int m_iGhostLap = -1;
+    float m_fGhostLapTime = 0.0f;
     std::unique_ptr<IKartPreview> m_pkKartPreview;
 };

@@ -36,7 +36,8 @@ public:
     virtual void RegisterDriverSettings() = 0;
     virtual void LoadChampionshipData() = 0;
     virtual void DeleteGameType() = 0;
-    virtual void SaveProfile(const std::string& kUserName) = 0;
+    // Writes the current player profile under its user name (nothing when it has none).
+    virtual void SaveProfile() = 0;
     virtual void FreeChampionshipData() = 0;
     virtual void* GetGame() = 0;
     // The one lobby listener of the program (an ILobbyListener), made on first use; null

@@ -104,6 +104,8 @@ public:
     IReplayLink* GetReplay() const { return m_pkReplay.get(); }
     CRaceReplayLink& GetRaceReplayLink() { return m_kReplayLink; }
     bool IsRaceActive() const { return m_bRaceActive; }
+    // The replay holds the race while it is paused.
+    void SetRaceActive(bool bActive) { m_bRaceActive = bActive; }
     bool IsReplayView() const { return m_bReplayView; }
     bool IsFadingOut() const { return m_bFadeOut; }
     bool IsFadingIn() const { return m_bFadeIn; }

@@ -180,6 +180,8 @@ public:
         if (!kElement.empty())
             m_kElement = kElement;
         m_bNumeric = true;
+        m_bSplit = false;
+        m_bOneDecimal = false;
         m_fInitial = fInitial;
         m_fStep = fStep;
         m_fMinimum = fMinimum;
@@ -187,10 +189,23 @@ public:
         m_kUnit = kUnit;
         ShowNumber(fValue, bNotify);
     }
-    void SetSplitMode() override { m_kOwner.Log("OptionSelector.SetSplitMode(" + m_kElement + ")"); }
-    void SetOneDecimal() override { m_kOwner.Log("OptionSelector.SetOneDecimal(" + m_kElement + ")"); }
-    void Previous() override { Step(-1); }
-    void Next() override { Step(1); }
+    void SetSplitMode() override
+    {
+        m_kOwner.Log("OptionSelector.SetSplitMode(" + m_kElement + ")");
+        m_bSplit = true;
+        if (m_bNumeric)
+            ShowNumber(m_fValue, false);
+    }
+    void SetOneDecimal() override
+    {
+        m_kOwner.Log("OptionSelector.SetOneDecimal(" + m_kElement + ")");
+        m_bOneDecimal = true;
+        if (m_bNumeric)
+            ShowNumber(m_fValue, false);
+    }
+    // A split value steps the other way: its left number grows when stepping back.
+    void Previous() override { Step(m_bNumeric && m_bSplit ? 1 : -1); }
+    void Next() override { Step(m_bNumeric && m_bSplit ? -1 : 1); }
     void ShowInitial() override
     {
         if (m_bNumeric)
@@ -221,7 +236,17 @@ private:
     {
         m_fValue = fValue;
         float fShown = m_kTransform ? m_kTransform(fValue) : fValue;
-        Show(std::to_string(static_cast<int>(fShown)) + m_kUnit, bNotify);
+        char acText[64];
+        if (m_bSplit && m_bOneDecimal)
+            std::snprintf(acText, sizeof(acText), "%3.1f/%-3.1f%s", fValue, 100.0f - fShown, m_kUnit.c_str());
+        else if (m_bSplit)
+            std::snprintf(acText, sizeof(acText), "%3d/%-3d%s", static_cast<int>(fValue),
+                          static_cast<int>(100.0f - fShown), m_kUnit.c_str());
+        else if (m_bOneDecimal)
+            std::snprintf(acText, sizeof(acText), "%.1f%s", fShown, m_kUnit.c_str());
+        else
+            std::snprintf(acText, sizeof(acText), "%d%s", static_cast<int>(fShown), m_kUnit.c_str());
+        Show(acText, bNotify);
     }
     void Show(const std::string& kText, bool bNotify)
     {
@@ -238,6 +263,8 @@ private:
     ChangeCallback m_kCallback;
     DisplayTransform m_kTransform;
     bool m_bNumeric = false;
+    bool m_bSplit = false;
+    bool m_bOneDecimal = false;
     float m_fValue = 0.0f;
     float m_fInitial = 0.0f;
     float m_fStep = 1.0f;

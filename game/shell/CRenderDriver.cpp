@@ -4,6 +4,8 @@
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "game/shell/ScriptBinding.h"
 #include "game/shell/HudMessageWrap.h"
 #include "game/shell/IRaceEvents.h"
 #include "game/shell/StringTable.h"
@@ -46,12 +48,14 @@ CRenderDriver::CRenderDriver(std::unique_ptr<IRaceSceneLink> pkScene, std::uniqu
 
 CRenderDriver::~CRenderDriver() {
     m_kSettings.UnregisterVariables();
+    GetGlobalScriptManager()->RemoveProperty(DEBUG_KEYS_SETTING);
     if (m_pkIntroFlight) m_pkIntroFlight->m_bActive = false;
     m_pkIntroFlight.reset();
 }
 
 bool CRenderDriver::Init() {
     m_kSettings.RegisterVariables();
+    GetGlobalScriptManager()->AddProperty(DEBUG_KEYS_SETTING, ScriptBinding::BindBool(&m_bDebugKeys));
     return true;
 }
 
@@ -69,7 +73,6 @@ void CRenderDriver::ClearRaceState() {
 
 bool CRenderDriver::Start() {
     ClearRaceState();
-    m_pkGhost = nullptr;
     m_iGhostState = 0;
     bool bLoaded = m_pkScene && m_pkScene->LoadRace(m_kSettings.m_iKartResolution);
     if (m_pkHud) m_pkHud->Load();
@@ -92,8 +95,6 @@ void CRenderDriver::Stop() {
     }
     if (m_pkHud) m_pkHud->Hide();
     if (m_pkScene && m_bRaceLoaded) m_pkScene->Unload();
-    // The kart set deleted the ghost with the other visuals.
-    m_pkGhost = nullptr;
     m_bRaceLoaded = false;
     m_bReplayView = false;
 }
@@ -172,6 +173,11 @@ void CRenderDriver::OnNotice(bool bOn) {
 
 void CRenderDriver::OnInputEvent(const InputEvent* pkEvent) {
     if (pkEvent && m_pkScene) m_pkScene->OnInputEvent(pkEvent);
+}
+
+bool CRenderDriver::OnDebugKey(int iVirtualKey) {
+    if (!m_bDebugKeys || !m_bRaceLoaded || !m_pkScene || iVirtualKey <= 0 || iVirtualKey > 255) return false;
+    return m_pkScene->OnDebugKey(static_cast<std::uint8_t>(iVirtualKey));
 }
 
 bool CRenderDriver::CreateRenderDevice(HWND hWindow) {
@@ -382,17 +388,20 @@ void CRenderDriver::ResetView() {
 }
 
 CKartVisual* CRenderDriver::CreateGhostKart() {
-    if (!m_pkGhost && m_pkScene) m_pkGhost = m_pkScene->CreateGhostKart();
-    return m_pkGhost;
+    return m_pkScene ? m_pkScene->CreateGhostKart() : nullptr;
+}
+
+CKartVisual* CRenderDriver::GetGhostKart() const {
+    return m_pkScene ? m_pkScene->GetGhostKart() : nullptr;
 }
 
 void CRenderDriver::SetGhostKartState(int iState, int iShown) {
     m_iGhostState = iState;
-    if (m_pkGhost && m_pkScene) m_pkScene->SetGhostKartVisible(iShown != 0);
+    if (GetGhostKart()) m_pkScene->SetGhostKartVisible(iShown != 0);
 }
 
 bool CRenderDriver::GetGhostKartPosition(float& fX, float& fZ) const {
-    return m_pkGhost && m_pkScene && m_pkScene->GetGhostKartPosition(fX, fZ);
+    return m_pkScene && m_pkScene->GetGhostKartPosition(fX, fZ);
 }
 
 void CRenderDriver::MarkKartFinished(int iSlot) {

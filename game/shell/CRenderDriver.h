@@ -72,6 +72,11 @@ public:
     void OnNotice(bool bOn) override;
     // Input that reaches the driver goes to the race scene.
     void OnInputEvent(const InputEvent* pkEvent) override;
+    // A key pressed in the window (virtual-key code), handed to the race scene's debug
+    // keys while the setting "Debug.Keys" is on and a race is loaded; true when taken.
+    bool OnDebugKey(int iVirtualKey);
+    static constexpr const char* DEBUG_KEYS_SETTING = "Debug.Keys";
+    bool AreDebugKeysOn() const { return m_bDebugKeys; }
 
     // Video mode.
     bool CreateRenderDevice(HWND hWindow);
@@ -144,7 +149,7 @@ public:
     // shown from the second value (0 hides it); the first value is kept as its state.
     CKartVisual* CreateGhostKart();
     void SetGhostKartState(int iState, int iShown);
-    CKartVisual* GetGhostKart() const { return m_pkGhost; }
+    CKartVisual* GetGhostKart() const;
     int GetGhostKartState() const { return m_iGhostState; }
     bool GetGhostKartPosition(float& fX, float& fZ) const;
 
@@ -182,10 +187,11 @@ private:
     std::array<bool, MAX_KARTS> m_abMessageMarks{};
     std::array<bool, MAX_KARTS> m_abKeepRacing{};
     std::array<bool, MAX_KARTS> m_abWithdrawn{};
-    CKartVisual* m_pkGhost = nullptr;
     int m_iGhostState = 0;
     CDriverLinker* m_pkLinker = nullptr;
     bool m_bRaceLoaded = false;
+    // Off by default, so that the keys keep their driving meaning.
+    bool m_bDebugKeys = false;
     bool m_bPaused = false;
     bool m_bReplayView = false;
     bool m_bKartFollowed = false;

@@ -53,6 +53,8 @@ public:
     virtual void ResumeAll() = 0;
     virtual void StopKartSounds() = 0;
     virtual void AttachKartSounds(int iSlot, NiNode* pkNode) = 0;
+    // The menus' cash-register sample (the career's purchases and payments).
+    virtual void PlayCashRegister() {}
 };
 
 class IMenuDriverLink {

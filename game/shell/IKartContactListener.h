@@ -30,3 +30,10 @@ public:
     virtual void OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) = 0;
     virtual void OnKartBumper(int iSlot, const KartWheelContactRecord& kRecord) = 0;
 };
+
+// What the physics reports to the driver linker: the three contact routes and each
+// kart's wheel-effect level.
+class IPhysicsEventSink : public IKartContactListener {
+public:
+    virtual void OnKartWheelEffect(int iSlot, float fLevel) = 0;
+};

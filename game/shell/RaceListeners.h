@@ -92,6 +92,11 @@ public:
     // Results received: the network game enters its race-over phase.
     virtual void EnterRaceOver(const CNetRaceResults* pkResults) = 0;
     virtual void OnKartStatus(int iSlot, int iCode) = 0;
+    // A kart's lap on the host, as its physics reports it (the host sends it to every
+    // machine, its own included, which then count it).
+    virtual void OnLapEvent(int iSlot, int iLap, float fLapTime, bool bCounted) {
+        (void)iSlot, (void)iLap, (void)fLapTime, (void)bCounted;
+    }
     virtual void SendLocalRaceEnd() = 0;
     virtual void OnPilotEvent(int iSlot, bool bPressed) = 0;
     virtual void OnPilotSignal(int iSlot) = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/RaceListeners.h"
+#include "game/shell/ReplayTarget.h"
 
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
     // Fills the kart state record of the slot from the race scene's grid place (position
     // and orientation) and answers it; null when the slot or the place does not exist.
     virtual const CReplayFrame* PlaceOnGrid(int iSlot, int iGridPosition) = 0;
+    // The kart state record of the slot (the physics writes it while the race runs, the
+    // replay while it plays; the scene and the sounds follow it).
+    virtual void SetKartFrame(int iSlot, const CReplayFrame& kFrame) = 0;
 };
 
 // The commands of the replay bar.
@@ -65,16 +69,15 @@ public:
 };
 
 // The race mode's replay link: what the recorder calls back while it records and plays
-// (the race clock, replayed poses, camera and marker changes, contacts and wheel
-// effects). It holds the race game, the pilots, the render and sound drivers and the race
-// mode, filled at each race entry; GetTarget is what the recorder's Start is given (null
-// while the link answers no callbacks).
-class CRaceReplayLink {
+// (the race clock, replayed poses, shadows and shown karts, contacts and wheel effects,
+// its state changes). It holds the race game, the pilots, the render and sound drivers and
+// the race mode, filled at each race entry; GetTarget is what the recorder's Start is given.
+class CRaceReplayLink : public ReplayTarget {
 public:
-    virtual ~CRaceReplayLink() = default;
-    virtual ReplayTarget* GetTarget() { return nullptr; }
+    ReplayTarget* GetTarget() { return this; }
     void Fill(IRaceGameLink* pkRaceGame, IPilotLink* pkPilots, CRenderDriver* pkRender, IGameSound* pkSound,
               CRaceMode* pkRaceMode) {
+        m_bShowsReplay = false;
         m_pkRaceGame = pkRaceGame;
         m_pkPilots = pkPilots;
         m_pkRender = pkRender;
@@ -87,12 +90,38 @@ public:
     IGameSound* GetSound() const { return m_pkSound; }
     CRaceMode* GetRaceMode() const { return m_pkRaceMode; }
 
+    // ReplayTarget.
+    void SetRaceClock(float fSeconds) override;
+    // Into the kart state record of the kart's slot.
+    void ApplyKartFrame(int iKartNumber, const CReplayFrame& kFrame) override;
+    void SetKartShadow(int iSlot, bool bOn) override;
+    // The kart's racing view and map marker.
+    void SetKartShown(int iSlot, bool bOn) override;
+    bool IsKartShown(int iSlot) override;
+    // Playback shows replayed karts (no live wheel effects), recording live ones; a
+    // paused replay holds the race (clock, sounds) until it plays or records again.
+    void OnReplayState(int iState) override;
+    // To the pilot animation, render and sound drivers, as the live contacts go; nothing
+    // while a time trial records its ghost.
+    void ReplayCollision(int iSlot, const KartCollisionRecord& kRecord) override;
+    void ReplayWheelContact(int iSlot, const KartWheelContactRecord& kRecord) override;
+    void ReplayBumperContact(int iSlot, const KartWheelContactRecord& kRecord) override;
+    void SetKartWheelEffect(int iSlot, float fValue) override;
+    // Replayed contacts handed to the drivers so far.
+    int GetForwardedContactCount() const { return m_iForwardedContacts; }
+
 private:
+    // The drivers hear contacts, except while a time trial records its ghost.
+    bool HearsContacts();
+
     IRaceGameLink* m_pkRaceGame = nullptr;
     IPilotLink* m_pkPilots = nullptr;
     CRenderDriver* m_pkRender = nullptr;
     IGameSound* m_pkSound = nullptr;
     CRaceMode* m_pkRaceMode = nullptr;
+    int m_iForwardedContacts = 0;
+    // Replayed karts are shown (since the last playback state).
+    bool m_bShowsReplay = false;
 };
 
 // The program's part of a race: the race game, the parts of later subsystems, and the

@@ -5,6 +5,7 @@
 
 #include "platform/win32/Win32Types.h"
 
+#include <cstdint>
 #include <string>
 
 struct InputEvent;
@@ -48,6 +49,8 @@ public:
     virtual void SetAutomaticCameras(bool bOn) = 0;
     // Input that reaches the render driver (the free-look camera follows the mouse).
     virtual void OnInputEvent(const InputEvent* pkEvent) = 0;
+    // The scene's debug keys (virtual-key codes): true when the key is one of them.
+    virtual bool OnDebugKey(std::uint8_t /*ucVirtualKey*/) { return false; }
 
     // Kart visuals, by slot. Wheel effect kinds: 0 smoke, 1 tyre track, 2 spray, 3 all
     // of the kart stopped.
@@ -79,9 +82,11 @@ public:
     virtual CCameraRig* GetCurrentCamera() = 0;
     virtual float GetFlightProgress(CCameraRig* pkCamera) = 0;
 
-    // The time trial's ghost kart: created once per race (null when it cannot be), shown
-    // or hidden, and its ground position for the mini-map.
+    // The time trial's ghost kart: created once per race (null when it cannot be), the one
+    // created (null before), shown or hidden, and its ground position for the mini-map.
+    // The kart set keeps it; nobody else holds it.
     virtual CKartVisual* CreateGhostKart() = 0;
+    virtual CKartVisual* GetGhostKart() const = 0;
     virtual void SetGhostKartVisible(bool bOn) = 0;
     virtual bool GetGhostKartPosition(float& fX, float& fZ) const = 0;
 

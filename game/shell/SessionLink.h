@@ -27,6 +27,11 @@ public:
     virtual ~ISessionLink() = default;
     // Leaves the network game (the race mode's pause and waiting dialogs).
     virtual void Leave() = 0;
+    // The multiplayer game's menus after a race: back to the lobby (a host takes the others
+    // there too); off the network, the player is made ready to search or join again.
+    virtual void ReturnToLobby() = 0;
+    // The local race has loaded (the game flow tells it while the machine is networked).
+    virtual void OnRaceStart() = 0;
 
     // The menus' calls. The port and addresses are as the player typed them ("a.b.c.d:port").
     virtual void JoinAddress(const std::string& kAddress) = 0;
@@ -66,6 +71,8 @@ void SetSessionLink(ISessionLink* pkSession);
 class CRecordingSessionLink : public ISessionLink {
 public:
     void Leave() override { m_kCalls.push_back("Leave"); }
+    void ReturnToLobby() override { m_kCalls.push_back("ReturnToLobby"); }
+    void OnRaceStart() override { m_kCalls.push_back("OnRaceStart"); }
     void JoinAddress(const std::string& kAddress) override { m_kCalls.push_back("JoinAddress(" + kAddress + ")"); }
     void StopSearch() override { m_kCalls.push_back("StopSearch"); }
     void SearchServers(int iPort) override { m_kCalls.push_back("SearchServers(" + std::to_string(iPort) + ")"); }

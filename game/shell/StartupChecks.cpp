@@ -10,6 +10,8 @@
 #include "platform/win32/Win32Sync.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -22,20 +24,30 @@ void ShowStartupError(int iString) {
     ShowMessageBox(StringTable::GetInstance().GetText(iString), MB_ICONERROR);
 }
 
+// A mutex's name with the environment's instance tag, when one is set: each test program
+// runs its copies under a tag of its own, so a test never meets the game a player has
+// running, nor another test program.
+std::string TaggedName(const char* pcName) {
+    const char* pcTag = std::getenv(INSTANCE_TAG_VARIABLE);
+    return pcTag && *pcTag ? std::string(pcName) + "." + pcTag : std::string(pcName);
+}
+
 }  // namespace
 
 bool AcquireSingleInstance(SingleInstanceLocks& kLocks) {
-    kLocks.hFirst = CreateMutexA(nullptr, TRUE, kFirstMutexName);
+    const std::string kFirst = TaggedName(kFirstMutexName);
+    const std::string kSecond = TaggedName(kSecondMutexName);
+    kLocks.hFirst = CreateMutexA(nullptr, TRUE, kFirst.c_str());
     if (kLocks.hFirst && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(kLocks.hFirst);
         kLocks.hFirst = nullptr;
         ShowStartupError(STRING_ALREADY_RUNNING);
         return false;
     }
-    kLocks.hSecond = CreateMutexA(nullptr, TRUE, kSecondMutexName);
+    kLocks.hSecond = CreateMutexA(nullptr, TRUE, kSecond.c_str());
     if (kLocks.hSecond && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(kLocks.hSecond);
-        kLocks.hSecond = OpenMutexA(MUTEX_ALL_ACCESS, TRUE, kSecondMutexName);
+        kLocks.hSecond = OpenMutexA(MUTEX_ALL_ACCESS, TRUE, kSecond.c_str());
     }
     return true;
 }

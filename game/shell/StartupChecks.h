@@ -16,6 +16,10 @@ struct SingleInstanceLocks {
     HANDLE hSecond = nullptr;
 };
 
+// The environment variable whose text, when set, is added to both mutex names: copies with
+// different tags do not keep each other out (each test program sets its own).
+constexpr const char* INSTANCE_TAG_VARIABLE = "KART_INSTANCE_TAG";
+
 // Takes both mutexes. When another copy holds the first one, shows string 901 with the
 // error icon and answers false (the program then ends with code 0). The locks are
 // released by ReleaseSingleInstance, or by the system when the process ends, however

@@ -5,6 +5,7 @@
 // on SIGTERM having written its settings, and a second copy started meanwhile shows
 // string 901 and ends with 0, leaving the first running.
 #include "game/IdleSubsystems.h"
+#include "game/career/CPlayerProfile.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/shell/CAppWindow.h"
 #include "game/KartProgram.h"
@@ -155,7 +156,24 @@ TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
     EXPECT_EQ(0, code);
     app->Shutdown();
     EXPECT_EQ(nullptr, menu->GetCursor());
+    // The current profile is written under its user name when the program ends; the
+    // defaults of a start without any profile write nothing.
+    const std::string profileName = "Program Test " + std::to_string(getpid());
+    const fs::path profileFile = fs::path("Save") / (profileName + ".svg");
+    ASSERT_FALSE(fs::exists(GetProfilePath(DEFAULT_PROFILE_NAME)));
+    ASSERT_EQ(0, CreateProfile(profileName));
+    GetCurrentProfile().SetDefaults();
+    GetCurrentProfile().UserName = profileName;
+    GetCurrentProfile().KartNumber = 42;
     delete app;
+    ASSERT_TRUE(fs::exists(profileFile));
+    EXPECT_FALSE(fs::exists(GetProfilePath(DEFAULT_PROFILE_NAME)));
+    GetCurrentProfile().SetDefaults();
+    GetCurrentProfile().UserName.clear();
+    LoadProfile(profileName);
+    EXPECT_EQ(42, GetCurrentProfile().KartNumber);
+    fs::remove(profileFile);
+    GetCurrentProfile().SetDefaults();
     UnregisterClassA(kApplicationClassName, nullptr);
     KartSetDebugOutputSink(nullptr);
     EXPECT_EQ(0, GetFatalExitCode());

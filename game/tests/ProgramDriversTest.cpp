@@ -194,18 +194,22 @@ protected:
         d3d7::SetBackend(d3d7::Backend::OpenGL);
         NiD3DRender::ResetDeviceList();
     }
+    // The render driver's device in a 64 x 48 window of 32 bits.
+    bool CreateSmallDevice(CRenderDriver* pkRender) {
+        CRenderSettings& kSettings = pkRender->GetSettings();
+        kSettings.m_iWidth = 64;
+        kSettings.m_iHeight = 48;
+        kSettings.m_bFullScreen = false;
+        kSettings.m_b32Bits = true;
+        return pkRender->CreateRenderDevice(m_hWnd);
+    }
 };
 
 TEST_F(ProgramRaceTest, RaceRunsThroughTheRenderDriverAndItsIntroFlightEndsByItself) {
     KartProgram kProgram;
     auto pkDrivers = MakeDrivers(kProgram);
     CRenderDriver* pkRender = pkDrivers->GetRenderDriver();
-    CRenderSettings& kSettings = pkRender->GetSettings();
-    kSettings.m_iWidth = 64;
-    kSettings.m_iHeight = 48;
-    kSettings.m_bFullScreen = false;
-    kSettings.m_b32Bits = true;
-    ASSERT_TRUE(pkRender->CreateRenderDevice(m_hWnd));
+    ASSERT_TRUE(CreateSmallDevice(pkRender));
     ASSERT_NE(nullptr, pkRender->GetRenderer());
 
     CRaceSceneLink* pkScene = kProgram.GetRaceScene();
@@ -276,6 +280,39 @@ TEST_F(ProgramRaceTest, RaceRunsThroughTheRenderDriverAndItsIntroFlightEndsByIts
 
     pkRender->Stop();
     EXPECT_FALSE(pkRender->IsRaceLoaded());
+    pkDrivers.reset();
+}
+
+TEST_F(ProgramRaceTest, ARaceLoadThatFailsPartWayLeavesNothingBuilt) {
+    KartProgram kProgram;
+    auto pkDrivers = MakeDrivers(kProgram);
+    CRenderDriver* pkRender = pkDrivers->GetRenderDriver();
+    ASSERT_TRUE(CreateSmallDevice(pkRender));
+    CRaceSceneLink* pkScene = kProgram.GetRaceScene();
+    CRaceScene& kRace = pkScene->GetScene();
+    RaceSceneSetup kSetup;
+    kSetup.kTrackFile = "data/circuits/test";
+    kSetup.kKarts.resize(1);
+    kSetup.iWeather = 2;
+    kSetup.iTrackIndex = 3;
+    // The track, sky and rain are built before the kart, whose model is missing.
+    kSetup.kKarts[0].kModel = "data/kart/missing.nif";
+    pkScene->SetRaceSetup(kSetup);
+    EXPECT_FALSE(pkRender->Start());
+    EXPECT_TRUE(kRace.GetTrack()->GetSectionNodes().empty());
+    EXPECT_EQ(nullptr, kRace.GetRain());
+    pkRender->Stop();
+
+    // The next load starts from nothing.
+    kSetup.kKarts[0].kModel = KART_MODEL;
+    pkScene->SetRaceSetup(kSetup);
+    ASSERT_TRUE(pkRender->Start());
+    EXPECT_FALSE(kRace.GetTrack()->GetSectionNodes().empty());
+    EXPECT_NE(nullptr, kRace.GetRain());
+    ASSERT_TRUE(pkRender->Load());
+    EXPECT_EQ(1, pkScene->GetKartCount());
+    pkRender->Stop();
+    EXPECT_TRUE(kRace.GetTrack()->GetSectionNodes().empty());
     pkDrivers.reset();
 }
 

@@ -178,6 +178,17 @@ public:
     void MarkLost() { m_lost = true; }
     // The GL picture of a render target changed (a draw, clear or blit into it).
     void MarkDrawn() { ++m_glGeneration; }
+    // Before the GL picture is read (GL back end): brings it back when another surface
+    // holds it.
+    void BeforeGlRead();
+    // Before the GL picture is changed: a picture of another surface that this one holds
+    // goes back to it first, and this one's own picture comes back unless the change
+    // covers the whole surface (whole).
+    void BeforeGlWrite(bool whole);
+    // The rectangle is the whole surface.
+    bool Covers(const RECT& r) const {
+        return r.left == 0 && r.top == 0 && r.right == LONG(Width()) && r.bottom == LONG(Height());
+    }
     void DetachFromDisplay();
     void AddComplexChild(Surface* child);
     std::shared_ptr<DisplayState> Display() const { return m_display; }
@@ -190,6 +201,11 @@ private:
     void ReadBackColor();
     void PrepareWriteBack();
     void UploadChangedPixels();
+    // Shows the picture of src (a render target of this primary's size) by taking its
+    // texture: src's picture is then held here until either surface changes.
+    void PresentTaking(Surface& src);
+    void TakePictureBack();
+    void ReleasePictures();
 
     std::shared_ptr<DisplayState> m_display;
     DirectDraw* m_owner;
@@ -199,7 +215,11 @@ private:
     DDSURFACEDESC2 m_desc{};
     PixelLayout m_layout;
     std::vector<std::uint8_t> m_memory;
-    std::vector<std::uint8_t> m_snapshot;  // render target memory as of Lock/GetDC
+    // Render-target memory as of Lock/GetDC when it held the picture; when it did not,
+    // the memory is filled with the marker pixel instead and compared with that.
+    std::vector<std::uint8_t> m_snapshot;
+    bool m_writeBackFromMarker = false;  // the open lock's memory started as markers
+    bool m_memoryIsMarker = false;       // every pixel of the memory is the marker
     // Render targets: the GL picture's revision, and the revision the memory matches.
     std::uint64_t m_glGeneration = 1;
     std::uint64_t m_memGeneration = 1;
@@ -218,6 +238,12 @@ private:
     Surface* m_attachedZ = nullptr;
     Surface* m_zParent = nullptr;
     std::unique_ptr<GlSurfaceObjects> m_gl;
+    // A presented picture stays in the texture it was drawn in: the primary takes the
+    // source's texture and gives its own in exchange. Until the source is cleared whole,
+    // its picture is held by the primary (m_pictureHolder on the source,
+    // m_heldPictureOf on the primary) and copied back when either of them changes.
+    Surface* m_pictureHolder = nullptr;
+    Surface* m_heldPictureOf = nullptr;
 
     friend class DirectDraw;
 };
@@ -321,16 +347,34 @@ public:
     DWORD Count() const { return m_desc.dwNumVertices; }
     DWORD Stride() const { return m_stride; }
     bool IsLocked() const { return m_locked; }
+    // Grows whenever the vertices may have changed (a writing lock, ProcessVertices into
+    // the buffer).
+    std::uint64_t Revision() const { return m_revision; }
+
+    // The GL copy of the vertices (GL back end; kept by the device's draws): the buffer
+    // object, the revision it was filled from and how many vertices from the first it holds.
+    struct GlCopy {
+        std::uint32_t buffer = 0;
+        std::uint64_t revision = 0;
+        DWORD vertices = 0;
+    };
+    GlCopy& Gl() { return m_gl; }
 
 private:
-    ~VertexBuffer() override = default;
+    ~VertexBuffer() override;
     std::atomic<ULONG> m_refs{1};
     std::uint64_t m_id;
     D3DVERTEXBUFFERDESC m_desc;
     DWORD m_stride;
     std::vector<std::uint8_t> m_data;
     bool m_locked = false;
+    DWORD m_lockFlags = 0;
+    std::uint64_t m_revision = 1;
+    GlCopy m_gl;
 };
+
+// Deletes a GL buffer object made by the GL back end (a vertex buffer's copy).
+void DeleteGlBuffer(std::uint32_t buffer);
 
 // Size in bytes of one vertex of a flexible vertex format; 0 for an invalid format.
 DWORD FvfStride(DWORD fvf);

@@ -86,4 +86,19 @@ void* DdrawExport(const char* name);
 // Number of GL programs generated so far (one per distinct state combination).
 int GeneratedProgramCount();
 
+// What the GL back end did since the last reset, for benchmarks: bytes of vertices and
+// indices sent to GL buffers, presents (Flip, Blt to the primary), and the seconds spent
+// in the present step: the pixel work of render-target locks (after their wait for the
+// drawing) and the presenting calls. With present timing on, a presenting call first
+// waits for the drawing queued before it (not counted) and then for its own GL work
+// (counted), so that the time is the present's alone.
+struct LayerStatistics {
+    std::uint64_t bufferBytes = 0;
+    std::uint64_t presents = 0;
+    double presentSeconds = 0.0;
+};
+LayerStatistics GetLayerStatistics();
+void ResetLayerStatistics();
+void SetPresentTiming(bool on);
+
 }  // namespace d3d7

@@ -507,7 +507,7 @@ bool PrimitiveCountValid(D3DPRIMITIVETYPE type, DWORD n) {
 }  // namespace
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* vertices, DWORD count,
-                     const WORD* indices, DWORD indexCount) {
+                     const WORD* indices, DWORD indexCount, VertexBuffer* buffer, DWORD start) {
     const DWORD stride = FvfStride(fvf);
     if (stride == 0) return D3DERR_INVALIDVERTEXFORMAT;
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDPRIMITIVETYPE;
@@ -518,7 +518,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
             if (indices[i] >= count) return DDERR_INVALIDPARAMS;
     }
     if (m_target->IsLost() != DD_OK) return DDERR_SURFACELOST;
-    return DoDraw(DrawCall{type, fvf, stride, vertices, count, indices, indices ? indexCount : 0});
+    return DoDraw(DrawCall{type, fvf, stride, vertices, count, indices, indices ? indexCount : 0, buffer, start});
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD count, DWORD) {
@@ -543,23 +543,23 @@ HRESULT Device::DrawPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 v
     if (!vb) return DDERR_INVALIDPARAMS;
     if (vb->IsLocked()) return D3DERR_VERTEXBUFFERLOCKED;
     if (std::uint64_t(start) + count > vb->Count()) return DDERR_INVALIDPARAMS;
-    return Draw(type, vb->Fvf(), vb->Data() + size_t(start) * vb->Stride(), count, nullptr, 0);
+    return Draw(type, vb->Fvf(), vb->Data() + size_t(start) * vb->Stride(), count, nullptr, 0, vb, start);
 }
 
 HRESULT Device::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 vbi, DWORD start,
                                        DWORD count, LPWORD indices, DWORD indexCount, DWORD) {
     D3D7_LOCK;
-    {
+    if (m_record) {
         // The indices follow the counts, so that tests can check index patterns.
         std::vector<std::uint64_t> args{type, ObjectId(vbi), start, count, indexCount};
         if (indices) args.insert(args.end(), indices, indices + indexCount);
-        Log("DrawIndexedPrimitiveVB", std::move(args));
+        Record("DrawIndexedPrimitiveVB", std::move(args));
     }
     VertexBuffer* vb = VertexBuffer::From(vbi);
     if (!vb || !indices) return DDERR_INVALIDPARAMS;
     if (vb->IsLocked()) return D3DERR_VERTEXBUFFERLOCKED;
     if (std::uint64_t(start) + count > vb->Count()) return DDERR_INVALIDPARAMS;
-    return Draw(type, vb->Fvf(), vb->Data() + size_t(start) * vb->Stride(), count, indices, indexCount);
+    return Draw(type, vb->Fvf(), vb->Data() + size_t(start) * vb->Stride(), count, indices, indexCount, vb, start);
 }
 
 // ---------------------------------------------------------------------------------------

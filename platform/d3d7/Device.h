@@ -3,6 +3,7 @@
 // of calls. The drawing itself is done by a back end (OpenGL, or none when recording).
 #pragma once
 
+#include <initializer_list>
 #include <map>
 
 #include "platform/d3d7/D3D7Internal.h"
@@ -26,6 +27,8 @@ struct DrawCall {
     DWORD vertexCount;
     const WORD* indices;  // null for non-indexed draws
     DWORD indexCount;
+    VertexBuffer* buffer = nullptr;  // the vertex buffer drawn from (null: caller's memory)
+    DWORD start = 0;                 // its first vertex used
 };
 
 class Device : public IDirect3DDevice7 {
@@ -85,11 +88,12 @@ protected:
     virtual HRESULT DoClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                             DWORD stencil) = 0;
     virtual HRESULT DoDraw(const DrawCall& call) = 0;
-    void Log(const char* method, std::vector<std::uint64_t> args) {
-        if (m_record) Record(method, std::move(args));
+    // The arguments become a log entry only while this device records.
+    void Log(const char* method, std::initializer_list<std::uint64_t> args) {
+        if (m_record) Record(method, std::vector<std::uint64_t>(args));
     }
     HRESULT Draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* vertices, DWORD count,
-                 const WORD* indices, DWORD indexCount);
+                 const WORD* indices, DWORD indexCount, VertexBuffer* buffer = nullptr, DWORD start = 0);
     void SetDefaults();
 
     std::atomic<ULONG> m_refs{1};

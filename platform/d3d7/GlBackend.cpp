@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/sdl/SdlWindow.h"
@@ -104,7 +107,6 @@ bool EnsureContext() {
                 glGenFramebuffers(1, &s.state.drawFbo);
                 glGenFramebuffers(1, &s.state.readFbo);
                 glGenBuffers(1, &s.state.streamVbo);
-                glGenBuffers(1, &s.state.streamIbo);
                 glGenBuffers(1, &s.state.quadVbo);
                 s.state.drawColor = s.state.drawDepth = ~0ull;
             }
@@ -150,6 +152,7 @@ void CreateObjects(Surface& s) {
     case Surface::Kind::Primary:
     case Surface::Kind::RenderTarget: {
         glGenTextures(1, &o.colorTex);
+        o.colorTexId = NextObjectId();
         glBindTexture(GL_TEXTURE_2D, o.colorTex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -174,6 +177,7 @@ void CreateObjects(Surface& s) {
     }
     case Surface::Kind::Texture:
         glGenTextures(1, &o.colorTex);
+        o.colorTexId = NextObjectId();
         break;
     case Surface::Kind::Plain:
         break;
@@ -188,7 +192,7 @@ void DestroyObjects(GlSurfaceObjects& o) {
     if (o.depthRb) glDeleteRenderbuffers(1, &o.depthRb);
     o = GlSurfaceObjects{};
     // Attachments of other contexts' framebuffers are replaced on their next bind (they
-    // are keyed by surface id, never reused).
+    // are keyed by texture id, never reused).
 }
 
 static void AttachDepth(GLenum target, Surface* depth) {
@@ -205,10 +209,10 @@ void BindTarget(Surface& color, Surface* depth) {
     DrawShadow& shadow = Shadow();
     if (!shadow.valid || !shadow.framebufferBound) glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
     shadow.framebufferBound = true;
-    if (cs.drawColor != color.Id()) {
+    if (cs.drawColor != color.Gl()->colorTexId) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                color.Gl()->colorTex, 0);
-        cs.drawColor = color.Id();
+        cs.drawColor = color.Gl()->colorTexId;
     }
     const std::uint64_t depthId = depth ? depth->Id() : 0;
     if (cs.drawDepth != depthId) {
@@ -330,7 +334,7 @@ void FillColor(Surface& s, const RECT& r, std::uint32_t argb) {
     ContextState& cs = Current();
     glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.Gl()->colorTex, 0);
-    cs.drawColor = s.Id();
+    cs.drawColor = s.Gl()->colorTexId;
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -352,19 +356,12 @@ const char* kQuadFs = R"(#version 130
 in vec2 vUv;
 out vec4 oColor;
 uniform sampler2D uTex;
-uniform sampler2D uRamp;
 uniform vec4 uSrc;      // x, y, w, h of the source in texture coordinates
 uniform int uUseKey;
 uniform vec3 uKey;
-uniform int uUseGamma;
 void main() {
     vec4 c = texture(uTex, uSrc.xy + vUv * uSrc.zw);
     if (uUseKey != 0 && all(lessThan(abs(c.rgb - uKey), vec3(0.5 / 255.0)))) discard;
-    if (uUseGamma != 0) {
-        c.r = texture(uRamp, vec2((c.r * 255.0 + 0.5) / 256.0, 0.5)).r;
-        c.g = texture(uRamp, vec2((c.g * 255.0 + 0.5) / 256.0, 0.5)).g;
-        c.b = texture(uRamp, vec2((c.b * 255.0 + 0.5) / 256.0, 0.5)).b;
-    }
     oColor = c;
 }
 )";
@@ -376,7 +373,7 @@ GLuint g_screenTex = 0;
 int g_screenW = 0, g_screenH = 0;
 
 void DrawQuad(GLuint tex, const RECT& dst, float sx, float sy, float sw, float sh, bool useKey,
-              std::uint32_t key, bool gamma) {
+              std::uint32_t key) {
     if (!g_quadProgram) {
         g_quadProgram = BuildProgram(kQuadVs, kQuadFs);
         if (!g_quadProgram) return;
@@ -384,18 +381,13 @@ void DrawQuad(GLuint tex, const RECT& dst, float sx, float sy, float sw, float s
     ContextState& cs = Current();
     glUseProgram(g_quadProgram);
     glUniform1i(glGetUniformLocation(g_quadProgram, "uTex"), 0);
-    glUniform1i(glGetUniformLocation(g_quadProgram, "uRamp"), 1);
     glUniform4f(glGetUniformLocation(g_quadProgram, "uSrc"), sx, sy, sw, sh);
     glUniform1i(glGetUniformLocation(g_quadProgram, "uUseKey"), useKey ? 1 : 0);
     glUniform3f(glGetUniformLocation(g_quadProgram, "uKey"), ((key >> 16) & 0xFF) / 255.0f,
                 ((key >> 8) & 0xFF) / 255.0f, (key & 0xFF) / 255.0f);
-    glUniform1i(glGetUniformLocation(g_quadProgram, "uUseGamma"), gamma ? 1 : 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, g_rampTex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glBindSampler(0, 0);
-    glBindSampler(1, 0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
@@ -407,6 +399,7 @@ void DrawQuad(GLuint tex, const RECT& dst, float sx, float sy, float sw, float s
     static const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glBindBuffer(GL_ARRAY_BUFFER, cs.quadVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    CountBufferBytes(sizeof quad);
     for (GLuint i = 0; i < 8; ++i) glDisableVertexAttribArray(i);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -480,8 +473,8 @@ void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int
     ContextState& cs = Current();
     glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst.Gl()->colorTex, 0);
-    cs.drawColor = dst.Id();
-    DrawQuad(g_tempTex, dr, 0, 0, 1, 1, useKey, keyRgb, false);
+    cs.drawColor = dst.Gl()->colorTexId;
+    DrawQuad(g_tempTex, dr, 0, 0, 1, 1, useKey, keyRgb);
     EndWork(true);
 }
 
@@ -491,7 +484,7 @@ void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, cs.drawFbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            dst.Gl()->colorTex, 0);
-    cs.drawColor = dst.Id();
+    cs.drawColor = dst.Gl()->colorTexId;
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -499,33 +492,267 @@ void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr) {
     EndWork(true);
 }
 
-void Present(Surface& primary, HWND window) {
-    auto display = primary.Display();
-    const int w = int(primary.Width()), h = int(primary.Height());
-    // The gamma ramp, as a 256 x 1 look-up texture.
+namespace {
+LayerStatistics g_statistics;
+bool g_presentTiming = false;
+}  // namespace
+
+void CountBufferBytes(std::size_t bytes) { g_statistics.bufferBytes += bytes; }
+
+namespace {
+
+struct IndexKey {
+    const WORD* indices;
+    DWORD count;
+    bool operator==(const IndexKey& o) const { return indices == o.indices && count == o.count; }
+};
+struct IndexKeyHash {
+    std::size_t operator()(const IndexKey& k) const {
+        return std::hash<const void*>()(k.indices) ^ (std::size_t(k.count) * 0x9E3779B97F4A7C15ull);
+    }
+};
+struct IndexCopy {
+    GLuint buffer = 0;
+    std::vector<WORD> indices;
+    std::uint64_t lastUse = 0;  // present count at the last draw
+};
+std::unordered_map<IndexKey, IndexCopy, IndexKeyHash> g_indexCopies;
+std::uint64_t g_presentCount = 0;
+// Lists not drawn for this many presents are let go (looked for every so many presents).
+constexpr std::uint64_t kIndexCopyLifetime = 240;
+constexpr std::uint64_t kIndexSweepInterval = 60;
+
+void SweepIndexCopies() {
+    for (auto it = g_indexCopies.begin(); it != g_indexCopies.end();) {
+        if (it->second.lastUse + kIndexCopyLifetime < g_presentCount) {
+            glDeleteBuffers(1, &it->second.buffer);
+            ++g_objectGeneration;
+            it = g_indexCopies.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+GLuint IndexBufferFor(const WORD* indices, DWORD count) {
+    IndexCopy& copy = g_indexCopies[IndexKey{indices, count}];
+    copy.lastUse = g_presentCount;
+    const std::size_t bytes = std::size_t(count) * sizeof(WORD);
+    if (copy.buffer && std::memcmp(copy.indices.data(), indices, bytes) == 0) return copy.buffer;
+    if (!copy.buffer) glGenBuffers(1, &copy.buffer);
+    copy.indices.assign(indices, indices + count);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, copy.buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), indices, GL_STATIC_DRAW);
+    CountBufferBytes(bytes);
+    return copy.buffer;
+}
+
+PresentStopwatch::PresentStopwatch(bool presenting) : m_timing(g_presentTiming) {
+    if (presenting) ++g_statistics.presents;
+    if (!m_timing) return;
+    glFinish();
+    m_start = std::chrono::steady_clock::now();
+}
+
+PresentStopwatch::~PresentStopwatch() {
+    if (!m_timing) return;
+    glFinish();
+    g_statistics.presentSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+void SwapColor(Surface& a, Surface& b) {
+    std::swap(a.Gl()->colorTex, b.Gl()->colorTex);
+    std::swap(a.Gl()->colorTexId, b.Gl()->colorTexId);
+}
+
+namespace {
+
+// The present pass: the picture's texels, one per pixel (rows mirrored for a window,
+// whose rows run bottom-up), through the gamma ramp when it changes anything.
+const char* kPresentVs = R"(#version 130
+in vec2 aPos;
+void main() { gl_Position = vec4(aPos, 0.0, 1.0); }
+)";
+const char* kPresentFs = R"(#version 130
+out vec4 oColor;
+uniform sampler2D uTex;
+uniform sampler2D uRamp;
+uniform int uUseGamma;
+uniform int uMirrorHeight;  // 0: rows as they are; else the height, rows mirrored
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    if (uMirrorHeight != 0) p.y = uMirrorHeight - 1 - p.y;
+    vec4 c = texelFetch(uTex, p, 0);
+    if (uUseGamma != 0) {
+        c.r = texelFetch(uRamp, ivec2(int(c.r * 255.0 + 0.5), 0), 0).r;
+        c.g = texelFetch(uRamp, ivec2(int(c.g * 255.0 + 0.5), 0), 0).g;
+        c.b = texelFetch(uRamp, ivec2(int(c.b * 255.0 + 0.5), 0), 0).b;
+    }
+    oColor = c;
+}
+)";
+
+GLuint g_presentProgram = 0;
+GLint g_presentUseGamma = -1, g_presentMirror = -1;
+
+// The ramp the look-up texture holds (uploaded when a present needs another).
+bool g_rampValid = false;
+std::uint16_t g_ramp[256 * 3];
+
+// The last present: the primary's texture it showed and the ramp it showed it through.
+// The presented picture (g_screenTex) is made from them when it is asked for, or when
+// that texture is about to change.
+struct PresentedState {
+    bool any = false;           // something was presented
+    bool screenCurrent = false; // g_screenTex holds the presented picture
+    GLuint sourceTex = 0;
+    std::uint64_t sourceTexId = 0;
+    int width = 0, height = 0;
+    bool gamma = false;  // the ramp changes some value
+    std::uint16_t ramp[256 * 3];
+};
+PresentedState g_presented;
+
+
+
+// An entry of the ramp as the 8-bit value a pixel gets: the 16-bit entry rounded to the
+// nearest of 256 levels.
+std::uint8_t RampLevel(std::uint16_t entry) { return std::uint8_t((std::uint32_t(entry) * 255 + 32767) / 65535); }
+
+// True when the ramp maps every 8-bit value to itself.
+bool IsIdentityRamp(const std::uint16_t* ramp) {
+    for (int i = 0; i < 256 * 3; ++i)
+        if (RampLevel(ramp[i]) != i % 256) return false;
+    return true;
+}
+
+void BindRamp(const std::uint16_t* ramp) {
     EnsureTex(g_rampTex);
     glBindTexture(GL_TEXTURE_2D, g_rampTex);
-    std::vector<std::uint16_t> ramp(256 * 3);
+    if (g_rampValid && std::memcmp(g_ramp, ramp, sizeof g_ramp) == 0) return;
+    // 256 texels of the red, green and blue entries at their 8-bit levels: the pass looks
+    // up the final values, which an 8-bit picture stores exactly.
+    std::uint8_t texels[256 * 4];
     for (int i = 0; i < 256; ++i) {
-        ramp[i * 3 + 0] = display->gamma.red[i];
-        ramp[i * 3 + 1] = display->gamma.green[i];
-        ramp[i * 3 + 2] = display->gamma.blue[i];
+        texels[i * 4 + 0] = RampLevel(ramp[i]);
+        texels[i * 4 + 1] = RampLevel(ramp[256 + i]);
+        texels[i * 4 + 2] = RampLevel(ramp[512 + i]);
+        texels[i * 4 + 3] = 255;
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, ramp.data());
-    // The presented picture.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    std::memcpy(g_ramp, ramp, sizeof g_ramp);
+    g_rampValid = true;
+}
+
+// Draws the picture of a texture into the bound draw framebuffer at (0, 0, w, h).
+void DrawPresentPass(GLuint tex, int w, int h, bool gamma, const std::uint16_t* ramp, bool mirror) {
+    if (!g_presentProgram) {
+        g_presentProgram = BuildProgram(kPresentVs, kPresentFs);
+        if (!g_presentProgram) return;
+        glUseProgram(g_presentProgram);
+        glUniform1i(glGetUniformLocation(g_presentProgram, "uTex"), 0);
+        glUniform1i(glGetUniformLocation(g_presentProgram, "uRamp"), 1);
+        g_presentUseGamma = glGetUniformLocation(g_presentProgram, "uUseGamma");
+        g_presentMirror = glGetUniformLocation(g_presentProgram, "uMirrorHeight");
+    }
+    ContextState& cs = Current();
+    if (gamma) {
+        glActiveTexture(GL_TEXTURE1);
+        BindRamp(ramp);
+        glBindSampler(1, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindSampler(0, 0);
+    glUseProgram(g_presentProgram);
+    glUniform1i(g_presentUseGamma, gamma ? 1 : 0);
+    glUniform1i(g_presentMirror, mirror ? h : 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, w, h);
+    // One triangle over the whole viewport.
+    static const float triangle[6] = {-1, -1, 3, -1, -1, 3};
+    glBindBuffer(GL_ARRAY_BUFFER, cs.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
+    CountBufferBytes(sizeof triangle);
+    for (GLuint i = 0; i < 8; ++i) glDisableVertexAttribArray(i);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+}
+
+// Makes g_screenTex hold the presented picture (through the ramp; a copy when the ramp
+// changes nothing).
+void MakePresentedPicture() {
+    PresentedState& p = g_presented;
+    if (!p.any || p.screenCurrent) return;
     EnsureTex(g_screenTex);
-    if (g_screenW != w || g_screenH != h) {
+    if (g_screenW != p.width || g_screenH != p.height) {
         glBindTexture(GL_TEXTURE_2D, g_screenTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        g_screenW = w;
-        g_screenH = h;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        g_screenW = p.width;
+        g_screenH = p.height;
     }
     ContextState& cs = Current();
     glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_screenTex, 0);
     cs.drawColor = 0;
-    DrawQuad(primary.Gl()->colorTex, RECT{0, 0, w, h}, 0, 0, 1, 1, false, 0, true);
+    if (p.gamma) {
+        DrawPresentPass(p.sourceTex, p.width, p.height, true, p.ramp, false);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.sourceTex, 0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, p.width, p.height, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    p.screenCurrent = true;
+    EndWork(true);
+}
+
+}  // namespace
+
+void PresentedSourceChanging(const Surface& s) {
+    if (g_presented.any && !g_presented.screenCurrent && s.Gl() &&
+        s.Gl()->colorTexId == g_presented.sourceTexId)
+        MakePresentedPicture();
+}
+
+void PresentBeginning() { g_presented.any = false; }
+
+static void CountPresent() {
+    if (++g_presentCount % kIndexSweepInterval == 0) SweepIndexCopies();
+}
+
+void Present(Surface& primary, HWND window) {
+    CountPresent();
+    auto display = primary.Display();
+    const int w = int(primary.Width()), h = int(primary.Height());
+    PresentedState& p = g_presented;
+    p.any = true;
+    p.screenCurrent = false;
+    p.sourceTex = primary.Gl()->colorTex;
+    p.sourceTexId = primary.Gl()->colorTexId;
+    p.width = w;
+    p.height = h;
+    std::memcpy(p.ramp, display->gamma.red, 256 * 2);
+    std::memcpy(p.ramp + 256, display->gamma.green, 256 * 2);
+    std::memcpy(p.ramp + 512, display->gamma.blue, 256 * 2);
+    p.gamma = !IsIdentityRamp(p.ramp);
 
     SDL_Window* sdlWindow = window ? SdlWindowFromHwnd(window) : nullptr;
     if (sdlWindow && SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) != 0) {
@@ -536,18 +763,35 @@ void Present(Surface& primary, HWND window) {
         sdlWindow = nullptr;
     }
     if (sdlWindow) {
+        ContextState& cs = Current();
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(sdlWindow, &ww, &wh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);
-        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_screenTex, 0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDrawBuffer(GL_BACK);
         glDisable(GL_SCISSOR_TEST);
-        // The window's rows run bottom-up; the picture's top-down.
-        glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        if (ww == w && wh == h && p.gamma) {
+            DrawPresentPass(p.sourceTex, w, h, true, p.ramp, true);
+        } else {
+            // A window of another size shows the presented picture scaled (made first when
+            // the ramp changes something); one of the picture's size, the texture itself.
+            GLuint shown = p.sourceTex;
+            if (p.gamma) {
+                MakePresentedPicture();
+                shown = g_screenTex;
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glDrawBuffer(GL_BACK);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);
+            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown, 0);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+            // The window's rows run bottom-up; the picture's top-down. At the picture's
+            // size each pixel takes its texel, as filtering would give it.
+            glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
+                              ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         SDL_GL_SwapWindow(sdlWindow);
         SDL_GL_MakeCurrent(g_slots[t_slot.index].window, g_slots[t_slot.index].context);
     }
@@ -555,6 +799,8 @@ void Present(Surface& primary, HWND window) {
 }
 
 bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    if (!g_presented.any) return false;
+    MakePresentedPicture();
     if (!g_screenTex) return false;
     ContextState& cs = Current();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);
@@ -570,7 +816,35 @@ bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height) 
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = (std::uint32_t(rgba[i * 4 + 3]) << 24) | (std::uint32_t(rgba[i * 4]) << 16) |
                     (std::uint32_t(rgba[i * 4 + 1]) << 8) | rgba[i * 4 + 2];
+    EndWork();
     return true;
 }
 
 }  // namespace d3d7::gl
+
+namespace d3d7 {
+
+LayerStatistics GetLayerStatistics() {
+    D3D7_LOCK;
+    return gl::g_statistics;
+}
+
+void ResetLayerStatistics() {
+    D3D7_LOCK;
+    gl::g_statistics = LayerStatistics{};
+}
+
+void DeleteGlBuffer(std::uint32_t buffer) {
+    D3D7_LOCK;
+    if (!gl::EnsureContext()) return;
+    GLuint name = buffer;
+    glDeleteBuffers(1, &name);
+    ++gl::g_objectGeneration;
+}
+
+void SetPresentTiming(bool on) {
+    D3D7_LOCK;
+    gl::g_presentTiming = on;
+}
+
+}  // namespace d3d7

@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/d3d7/D3D7Internal.h"
@@ -15,6 +17,9 @@ namespace d3d7 {
 
 struct GlSurfaceObjects {
     GLuint colorTex = 0;  // primary, render targets, textures (RGBA8, row 0 = top)
+    // A number no other colour texture ever has: framebuffers remember their attachment by
+    // it, since a surface's texture may be exchanged with another's (Flip).
+    std::uint64_t colorTexId = 0;
     GLuint depthRb = 0;   // z-buffers
     int levels = 0;       // texture levels allocated
     // Colour-keyed textures: one byte per texel, 255 where the texel matches the key, at
@@ -63,15 +68,17 @@ struct DrawShadow {
     std::uint32_t enabledAttribs = 0;  // bit per attribute index
     bool attribsSet = false;
     DWORD attribFvf = 0, attribStride = 0;  // layout the attribute pointers describe
+    GLuint attribBuffer = 0;                // the buffer they point into
+    size_t attribBase = 0;                  // and the offset of the first vertex in it
 };
 
 // Per-context objects.
 struct ContextState {
     GLuint drawFbo = 0;
     GLuint readFbo = 0;
-    std::uint64_t drawColor = 0, drawDepth = 0;  // surface ids attached to drawFbo
+    std::uint64_t drawColor = 0;  // colour texture id attached to drawFbo
+    std::uint64_t drawDepth = 0;  // z-buffer surface id attached to drawFbo
     GLuint streamVbo = 0;
-    GLuint streamIbo = 0;
     GLuint quadVbo = 0;
     DrawShadow shadow;
 };
@@ -104,12 +111,48 @@ void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int
               std::uint32_t keyRgb);
 // Copies between two GL colour surfaces.
 void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr);
-// Shows a primary surface: the gamma pass into the presented picture, then the window.
+// Exchanges the colour textures of two surfaces of the same size (a flip without a copy).
+void SwapColor(Surface& a, Surface& b);
+// Shows a primary surface in the window (none: nothing is drawn) through the gamma ramp:
+// one pass straight into the window, or a blit when the ramp changes nothing; a window of
+// another size gets the picture scaled as the presented picture would be. The presented
+// picture itself (ReadPresented) is made from the primary's texture when asked for, or
+// when that texture is about to change (PresentedSourceChanging).
 void Present(Surface& primary, HWND window);
+// Called before a surface's colour texture is changed or deleted otherwise than by a
+// present: keeps the presented picture when it was to be made from that texture.
+void PresentedSourceChanging(const Surface& s);
+// Called when a present to a primary begins: the picture of the last one will not be
+// asked for any more.
+void PresentBeginning();
 bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 // Compiles and links a program; 0 on failure (the log is printed to stderr).
 GLuint BuildProgram(const char* vs, const char* fs);
+
+// Benchmark counters (LayerStatistics): bytes sent to GL buffers.
+void CountBufferBytes(std::size_t bytes);
+
+// The GL buffer holding an index list a draw uses, bound as the element buffer when it was
+// filled. One is kept per list (found by its address and length); the list is compared
+// with what the buffer holds at every use and sent again only when it changed. Lists not
+// drawn for a while are let go (at presents).
+GLuint IndexBufferFor(const WORD* indices, DWORD count);
+
+// Times a stretch of the present step into LayerStatistics while present timing is on:
+// the GL work queued before it is waited for first (not counted), its own at its end.
+// A presenting stretch also counts one present. Needs a current context.
+class PresentStopwatch {
+public:
+    explicit PresentStopwatch(bool presenting);
+    ~PresentStopwatch();
+    PresentStopwatch(const PresentStopwatch&) = delete;
+    PresentStopwatch& operator=(const PresentStopwatch&) = delete;
+
+private:
+    bool m_timing;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 }  // namespace gl
 }  // namespace d3d7

@@ -525,6 +525,11 @@ protected:
     HRESULT DoClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                     DWORD stencil) override {
         if (!gl::EnsureContext()) return DDERR_GENERIC;
+        if (flags & D3DCLEAR_TARGET) {
+            bool whole = false;
+            for (const RECT& r : rects) whole = whole || m_target->Covers(r);
+            m_target->BeforeGlWrite(whole);
+        }
         gl::BindTarget(*m_target, m_target->AttachedZ());
         if (flags & D3DCLEAR_TARGET) m_target->MarkDrawn();
         GLbitfield mask = 0;
@@ -602,7 +607,8 @@ protected:
         m_lastKey = k;
 
         // Uploads come first: they bind textures and end GL work of their own, which
-        // forgets the draw shadow.
+        // forgets the draw shadow. So does bringing back a picture the target lent.
+        m_target->BeforeGlWrite(false);
         for (DWORD s = 0; s < k.stageCount; ++s) {
             Surface* tex = m_textures[s];
             if (!tex) continue;
@@ -759,18 +765,43 @@ protected:
             }
         }
         ApplyRasterStates(sh, known);
-        // Vertices.
+        // Vertices: a vertex buffer's own GL copy, refilled only when its vertices changed
+        // since it was made (the vertices from the first to the last this draw uses);
+        // the caller's memory goes through the stream buffer.
         gl::ContextState& cs = gl::Current();
-        if (!known || sh.arrayBuffer != cs.streamVbo) {
-            glBindBuffer(GL_ARRAY_BUFFER, cs.streamVbo);
-            sh.arrayBuffer = cs.streamVbo;
+        GLuint arrayBuffer = cs.streamVbo;
+        size_t base = 0;
+        if (call.buffer) {
+            VertexBuffer::GlCopy& copy = call.buffer->Gl();
+            arrayBuffer = copy.buffer;
+            const DWORD end = call.start + call.vertexCount;
+            if (!copy.buffer || copy.revision != call.buffer->Revision() || copy.vertices < end) {
+                if (!copy.buffer) glGenBuffers(1, &copy.buffer);
+                arrayBuffer = copy.buffer;
+                glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+                sh.arrayBuffer = arrayBuffer;
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * end, call.buffer->Data(), GL_STATIC_DRAW);
+                gl::CountBufferBytes(size_t(call.stride) * end);
+                copy.revision = call.buffer->Revision();
+                copy.vertices = end;
+            }
+            base = size_t(call.start) * call.stride;
         }
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
-        // The pointers name offsets into the stream buffer, which keeps its name when its
-        // storage is replaced: they stay right while the layout does.
-        if (!sh.attribsSet || sh.attribFvf != call.fvf || sh.attribStride != call.stride) {
+        if (!known || sh.arrayBuffer != arrayBuffer) {
+            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+            sh.arrayBuffer = arrayBuffer;
+        }
+        if (!call.buffer) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
+            gl::CountBufferBytes(size_t(call.stride) * call.vertexCount);
+        }
+        // The pointers name offsets into the bound buffer. The stream buffer keeps its name
+        // when its storage is replaced, so they stay right while the buffer, the first
+        // vertex and the layout do.
+        if (!sh.attribsSet || sh.attribFvf != call.fvf || sh.attribStride != call.stride ||
+            sh.attribBuffer != arrayBuffer || sh.attribBase != base) {
             std::uint32_t wanted = 0;
-            size_t offset = 0;
+            size_t offset = base;
             struct Pointer {
                 GLuint index;
                 GLint size;
@@ -814,6 +845,8 @@ protected:
             sh.enabledAttribs = wanted;
             sh.attribFvf = call.fvf;
             sh.attribStride = call.stride;
+            sh.attribBuffer = arrayBuffer;
+            sh.attribBase = base;
             sh.attribsSet = true;
         }
         const GLenum mode = call.type == D3DPT_POINTLIST      ? GL_POINTS
@@ -823,11 +856,11 @@ protected:
                             : call.type == D3DPT_TRIANGLESTRIP ? GL_TRIANGLE_STRIP
                                                                : GL_TRIANGLE_FAN;
         if (call.indices) {
-            if (!known || sh.elementBuffer != cs.streamIbo) {
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cs.streamIbo);
-                sh.elementBuffer = cs.streamIbo;
+            const GLuint elementBuffer = gl::IndexBufferFor(call.indices, call.indexCount);
+            if (!known || sh.elementBuffer != elementBuffer) {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+                sh.elementBuffer = elementBuffer;
             }
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount) * 2, call.indices, GL_STREAM_DRAW);
             glDrawElements(mode, GLsizei(call.indexCount), GL_UNSIGNED_SHORT, nullptr);
         } else {
             glDrawArrays(mode, 0, GLsizei(call.vertexCount));

@@ -200,6 +200,10 @@ VertexBuffer::VertexBuffer(const D3DVERTEXBUFFERDESC& desc)
     m_data.assign(size_t(m_stride) * desc.dwNumVertices, 0);
 }
 
+VertexBuffer::~VertexBuffer() {
+    if (m_gl.buffer) DeleteGlBuffer(m_gl.buffer);
+}
+
 VertexBuffer* VertexBuffer::From(IUnknown* p) { return dynamic_cast<VertexBuffer*>(p); }
 
 HRESULT VertexBuffer::QueryInterface(REFIID riid, void** ppv) {
@@ -222,12 +226,13 @@ ULONG VertexBuffer::Release() {
     return n;
 }
 
-HRESULT VertexBuffer::Lock(DWORD, LPVOID* lplpData, LPDWORD lpdwSize) {
+HRESULT VertexBuffer::Lock(DWORD dwFlags, LPVOID* lplpData, LPDWORD lpdwSize) {
     if (!lplpData) return DDERR_INVALIDPARAMS;
     D3D7_LOCK;
     if (m_desc.dwCaps & D3DVBCAPS_OPTIMIZED) return D3DERR_VERTEXBUFFEROPTIMIZED;
     if (m_locked) return D3DERR_VERTEXBUFFERLOCKED;
     m_locked = true;
+    m_lockFlags = dwFlags;
     *lplpData = m_data.data();
     if (lpdwSize) *lpdwSize = DWORD(m_data.size());
     return D3D_OK;
@@ -237,6 +242,7 @@ HRESULT VertexBuffer::Unlock() {
     D3D7_LOCK;
     if (!m_locked) return DDERR_NOTLOCKED;
     m_locked = false;
+    if (!(m_lockFlags & DDLOCK_READONLY)) ++m_revision;
     return D3D_OK;
 }
 
@@ -328,6 +334,7 @@ HRESULT VertexBuffer::ProcessVertices(DWORD op, DWORD destIndex, DWORD count, LP
     }
     const D3DCOLORVALUE ambientLevel = Unpack(ambientState);
 
+    ++m_revision;
     for (DWORD i = 0; i < count; ++i) {
         const std::uint8_t* v = src->Data() + size_t(srcIndex + i) * src->Stride();
         std::uint8_t* o = m_data.data() + size_t(destIndex + i) * m_stride;

@@ -2,6 +2,7 @@
 // keys, palettes, lost state and the gamma control of the primary surface.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/d3d7/GlBackend.h"
 
@@ -110,7 +111,10 @@ void Surface::Destroy() {
         c->Destroy();
     }
     m_complexChildren.clear();
-    if (m_gl && gl::EnsureContext()) gl::DestroyObjects(*m_gl);
+    if (m_gl && gl::EnsureContext()) {
+        ReleasePictures();
+        gl::DestroyObjects(*m_gl);
+    }
     DetachFromDisplay();
     delete this;
 }
@@ -258,7 +262,53 @@ bool Surface::IsInGlChain() const {
     return m_gl && (m_kind == Kind::Primary || m_kind == Kind::RenderTarget);
 }
 
+void Surface::TakePictureBack() {
+    Surface* holder = m_pictureHolder;
+    m_pictureHolder = nullptr;
+    holder->m_heldPictureOf = nullptr;
+    const RECT all{0, 0, LONG(Width()), LONG(Height())};
+    gl::CopyColor(*this, all, *holder, all);
+}
+
+void Surface::BeforeGlRead() {
+    if (m_pictureHolder) TakePictureBack();
+}
+
+void Surface::BeforeGlWrite(bool whole) {
+    if (m_heldPictureOf) m_heldPictureOf->TakePictureBack();
+    gl::PresentedSourceChanging(*this);
+    if (!m_pictureHolder) return;
+    if (whole) {
+        m_pictureHolder->m_heldPictureOf = nullptr;
+        m_pictureHolder = nullptr;
+    } else {
+        TakePictureBack();
+    }
+}
+
+void Surface::ReleasePictures() {
+    if (m_heldPictureOf) m_heldPictureOf->TakePictureBack();
+    if (m_pictureHolder) {
+        m_pictureHolder->m_heldPictureOf = nullptr;
+        m_pictureHolder = nullptr;
+    }
+    gl::PresentedSourceChanging(*this);
+}
+
+void Surface::PresentTaking(Surface& src) {
+    BeforeGlWrite(true);
+    src.BeforeGlRead();
+    // src's texture comes here: a picture it holds goes back to its owner first.
+    if (src.m_heldPictureOf) src.m_heldPictureOf->TakePictureBack();
+    gl::SwapColor(*this, src);
+    src.m_pictureHolder = this;
+    m_heldPictureOf = &src;
+    MarkDrawn();
+}
+
 void Surface::ReadBackColor() {
+    BeforeGlRead();
+    m_memoryIsMarker = false;
     const int w = int(Width()), h = int(Height());
     std::vector<std::uint8_t> rgba(size_t(w) * h * 4);
     gl::ReadColor(*this, 0, 0, w, h, rgba.data());
@@ -275,32 +325,49 @@ void Surface::ReadBackColor() {
 }
 
 // Memory handed out by a writing lock, without reading the picture back. When the memory
-// still matches the picture it is kept (reads see the picture); otherwise it is filled
-// with a marker pixel (an almost-black the eye cannot tell from its neighbours, with an
-// odd unused byte at 32 bits), so that what the caller writes can be told from what it
-// left alone. UploadChangedPixels then sends only the pixels that differ from the
-// snapshot taken here: a lock that wrote nothing costs no transfer.
+// still matches the picture it is kept (reads see the picture) and a snapshot of it is
+// taken; otherwise it holds the marker pixel everywhere (an almost-black the eye cannot
+// tell from its neighbours, with an odd unused byte at 32 bits), so that what the caller
+// writes can be told from what it left alone. A lock that wrote nothing leaves the markers
+// in place for the next one. UploadChangedPixels then sends only the pixels that differ
+// from the snapshot or the marker: a lock that wrote nothing costs no transfer.
+namespace {
+
+// One row of marker pixels of a layout's size.
+std::vector<std::uint8_t> MarkerRow(DWORD width, DWORD bpp) {
+    const std::uint32_t marker = bpp == 4 ? 0x5A010101u : 0x0821u;
+    std::vector<std::uint8_t> row(size_t(width) * bpp);
+    for (DWORD x = 0; x < width; ++x) std::memcpy(&row[size_t(x) * bpp], &marker, bpp);
+    return row;
+}
+
+}  // namespace
+
 void Surface::PrepareWriteBack() {
-    if (m_memGeneration != m_glGeneration) {
-        const DWORD bpp = m_layout.BytesPerPixel();
-        const std::uint32_t marker = bpp == 4 ? 0x5A010101u : 0x0821u;
-        for (DWORD y = 0; y < Height(); ++y)
-            for (DWORD x = 0; x < Width(); ++x)
-                std::memcpy(&m_memory[size_t(y) * m_desc.lPitch + size_t(x) * bpp], &marker, bpp);
+    m_writeBackFromMarker = m_memGeneration != m_glGeneration;
+    if (!m_writeBackFromMarker) {
+        m_snapshot = m_memory;
+        return;
     }
-    m_snapshot = m_memory;
+    if (m_memoryIsMarker) return;
+    const std::vector<std::uint8_t> marker = MarkerRow(Width(), m_layout.BytesPerPixel());
+    for (DWORD y = 0; y < Height(); ++y)
+        std::memcpy(&m_memory[size_t(y) * m_desc.lPitch], marker.data(), marker.size());
+    m_memoryIsMarker = true;
 }
 
 void Surface::UploadChangedPixels() {
-    if (m_snapshot.size() != m_memory.size()) return;
+    const bool fromMarker = m_writeBackFromMarker;
+    if (!fromMarker && m_snapshot.size() != m_memory.size()) return;
     const bool memoryWasCurrent = m_memGeneration == m_glGeneration;
     const DWORD h = Height(), w = Width(), bpp = m_layout.BytesPerPixel();
     const size_t pitch = size_t(m_desc.lPitch);
+    const std::vector<std::uint8_t> marker = fromMarker ? MarkerRow(w, bpp) : std::vector<std::uint8_t>{};
     // Changed pixels as runs per row; rows with the same run are sent as one rectangle.
     auto rowRuns = [&](DWORD y) {
         std::vector<std::pair<DWORD, DWORD>> runs;
         const std::uint8_t* a = &m_memory[y * pitch];
-        const std::uint8_t* b = &m_snapshot[y * pitch];
+        const std::uint8_t* b = fromMarker ? marker.data() : &m_snapshot[y * pitch];
         if (std::memcmp(a, b, size_t(w) * bpp) == 0) return runs;
         DWORD x = 0;
         while (x < w) {
@@ -320,6 +387,7 @@ void Surface::UploadChangedPixels() {
             ++y;
             continue;
         }
+        if (!uploaded) BeforeGlWrite(false);
         DWORD end = y + 1;
         while (end < h && runs[end] == runs[y]) ++end;
         for (auto [x0, x1] : runs[y]) {
@@ -335,6 +403,8 @@ void Surface::UploadChangedPixels() {
     }
     m_snapshot.clear();
     if (uploaded) {
+        // What the caller wrote is in the memory now, among the markers.
+        if (fromMarker) m_memoryIsMarker = false;
         ++m_glGeneration;
         // Memory that matched the picture before matches it again after the upload.
         if (memoryWasCurrent) m_memGeneration = m_glGeneration;
@@ -358,11 +428,13 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 lpDDSurfaceDesc, DWORD
         if (m_kind == Kind::ZBuffer) {
             gl::ReadDepth(*this);
         } else if (dwFlags & DDLOCK_READONLY) {
+            gl::PresentStopwatch watch(false);
             ReadBackColor();
         } else {
             // Waits for the drawing to finish; the picture is not read back (see
             // PrepareWriteBack for how writes reach it).
             glFinish();
+            gl::PresentStopwatch watch(false);
             PrepareWriteBack();
         }
     }
@@ -385,7 +457,10 @@ HRESULT Surface::Unlock(LPRECT) {
     if (m_display->backend == Backend::Recording) Record("Unlock", {m_id});
     if (m_kind == Kind::ZBuffer || (m_lockFlags & DDLOCK_READONLY)) return DD_OK;
     if (IsInGlChain()) {
-        if (gl::EnsureContext()) UploadChangedPixels();
+        if (gl::EnsureContext()) {
+            gl::PresentStopwatch watch(false);
+            UploadChangedPixels();
+        }
     } else {
         m_cpuDirty = true;
         if (m_complexRoot) m_complexRoot->m_cpuDirty = true;
@@ -487,6 +562,7 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
         RECT none = dr;
         if (!ClipRects(dr, none, LONG(Width()), LONG(Height()))) return DDERR_INVALIDRECT;
         if (useGl) {
+            BeforeGlWrite(Covers(dr));
             MarkDrawn();
             gl::FillColor(*this, dr, ReadPixel(m_layout, reinterpret_cast<const std::uint8_t*>(
                                                              &lpDDBltFx->dwFillColor), nullptr));
@@ -526,12 +602,29 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
     }
 
     const LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    // What follows ends in a present: the last presented picture is not wanted any more.
+    std::optional<gl::PresentStopwatch> presentWatch;
+    if (useGl && m_kind == Kind::Primary) {
+        presentWatch.emplace(true);
+        gl::PresentBeginning();
+    }
+    bool drawn = useGl;
     if (useGl && src->IsInGlChain() && !useKey) {
-        gl::CopyColor(*this, dr, *src, sr);
+        // A whole render target shown on a primary of its size gives it its texture.
+        if (m_kind == Kind::Primary && src != this && src->Width() == Width() &&
+            src->Height() == Height() && Covers(dr) && src->Covers(sr)) {
+            PresentTaking(*src);
+            drawn = false;
+        } else {
+            src->BeforeGlRead();
+            BeforeGlWrite(Covers(dr));
+            gl::CopyColor(*this, dr, *src, sr);
+        }
     } else {
         // Source pixels as RGBA.
         std::vector<std::uint8_t> rgba(size_t(sw) * sh * 4);
         if (src->IsInGlChain()) {
+            src->BeforeGlRead();
             gl::ReadColor(*src, sr.left, sr.top, sw, sh, rgba.data());
         } else {
             const DWORD bpp = src->m_layout.BytesPerPixel();
@@ -541,6 +634,7 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
                     src->m_palette ? src->m_palette->Entries() : nullptr, rgba.data());
         }
         if (useGl) {
+            BeforeGlWrite(!useKey && Covers(dr));
             gl::DrawRGBA(*this, dr, rgba.data(), sw, sh, useKey, keyRgb);
         } else {
             const LONG dw = dr.right - dr.left, dh = dr.bottom - dr.top;
@@ -562,9 +656,12 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
             if (m_complexRoot) m_complexRoot->m_cpuDirty = true;
         }
     }
-    if (useGl) MarkDrawn();
+    if (drawn) MarkDrawn();
     if (m_kind == Kind::Primary) {
-        if (useGl) gl::Present(*this, window);
+        if (useGl) {
+            BeforeGlRead();
+            gl::Present(*this, window);
+        }
         else Record("Present", {m_id});
     }
     return DD_OK;
@@ -593,9 +690,10 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7, DWORD) {
         return DD_OK;
     }
     if (!gl::EnsureContext()) return DDERR_GENERIC;
-    const RECT all{0, 0, LONG(Width()), LONG(Height())};
-    gl::CopyColor(*this, all, *back, all);
-    MarkDrawn();
+    gl::PresentStopwatch watch(true);
+    gl::PresentBeginning();
+    PresentTaking(*back);
+    BeforeGlRead();
     gl::Present(*this, m_display->window);
     return DD_OK;
 }

@@ -1094,8 +1094,16 @@ void DInputTestMouseWheel(int iNotches) {
 }
 
 int DInputTestAttachJoystick(int iType, int iAxes, int iButtons, const char* pcName) {
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0)
-        return -1;
+    // The joystick subsystem stays initialised for the rest of the test program (a virtual
+    // joystick lives only as long as it), through one start taken once: SDL counts starts
+    // in a byte, and a start per joystick made it wrap after a few hundred joysticks, so
+    // SDL shut its events down while the layer still used them.
+    static bool s_bStarted = false;
+    if (!s_bStarted || SDL_WasInit(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != (SDL_INIT_JOYSTICK | SDL_INIT_EVENTS)) {
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0)
+            return -1;
+        s_bStarted = true;
+    }
     SDL_JoystickType eType = iType == 0 ? SDL_JOYSTICK_TYPE_GAMECONTROLLER
                            : iType == 1 ? SDL_JOYSTICK_TYPE_WHEEL
                            : iType == 2 ? SDL_JOYSTICK_TYPE_FLIGHT_STICK
@@ -1107,8 +1115,6 @@ int DInputTestAttachJoystick(int iType, int iAxes, int iButtons, const char* pcN
     kDesc.nbuttons = static_cast<Uint16>(iButtons);
     kDesc.name = pcName ? pcName : "Virtual joystick";
     int iIndex = SDL_JoystickAttachVirtualEx(&kDesc);
-    // The joystick subsystem stays initialised for the rest of the test program: a virtual
-    // joystick lives only as long as it.
     PumpSdlEvents();
     return iIndex;
 }

@@ -68,7 +68,8 @@ int KartStderrMessageBox(const char* pcText, const char* pcCaption, UINT uType);
 // The first button of a box type (IDOK for MB_OK and MB_OKCANCEL, and so on).
 int KartFirstButtonOf(UINT uType);
 
-// Installs the presenter that shows boxes through SDL2 when SDL video runs on a display
-// and falls back to standard error otherwise. Defined in the SDL half
-// (platform_win32_sdl), which calls it when it initialises SDL video.
+// Installs the presenter that shows boxes through SDL2 where there is a display (starting
+// SDL video for a box shown before any window) and writes them to standard error too.
+// Defined in the SDL half (platform_win32_sdl), which calls it when it initialises SDL
+// video; programs call it first thing so that start-up failures reach the display.
 void KartInstallSdlMessageBoxPresenter();

@@ -23,6 +23,7 @@ struct Fault {
 };
 std::mutex g_kFaultLock;
 std::array<Fault, 10> g_akFaults{};
+SendToWatch g_pfnSendToWatch = nullptr; // under g_kFaultLock
 
 // True (with the error set) when an injected failure is due for this call.
 bool TakeFault(FaultCall eCall)
@@ -314,10 +315,20 @@ int recv(SOCKET s, char* buf, int len, int /*flags*/)
 
 int sendto(SOCKET s, const char* buf, int len, int /*flags*/, const sockaddr* to, int tolen)
 {
+    posix::Endpoint kWhere;
+    const bool bValidTarget = ReadEndpoint(to, tolen, kWhere);
+    if (bValidTarget) {
+        SendToWatch pfnWatch = nullptr;
+        {
+            std::lock_guard<std::mutex> kLock(g_kFaultLock);
+            pfnWatch = g_pfnSendToWatch;
+        }
+        if (pfnWatch)
+            pfnWatch(ntohl(kWhere.uiAddress), ntohs(kWhere.usPort));
+    }
     if (TakeFault(FaultCall::SendTo))
         return SOCKET_ERROR;
-    posix::Endpoint kWhere;
-    if (!ReadEndpoint(to, tolen, kWhere) || len < 0 || (!buf && len > 0))
+    if (!bValidTarget || len < 0 || (!buf && len > 0))
         return Failed(WSAEFAULT);
     int iError = 0;
     const long iSent = posix::SendTo(Fd(s), buf, static_cast<std::size_t>(len), kWhere, iError);
@@ -545,6 +556,12 @@ void ClearFaults()
 {
     std::lock_guard<std::mutex> kLock(g_kFaultLock);
     g_akFaults.fill(Fault{});
+}
+
+void SetSendToWatch(SendToWatch pfnWatch)
+{
+    std::lock_guard<std::mutex> kLock(g_kFaultLock);
+    g_pfnSendToWatch = pfnWatch;
 }
 
 } // namespace ws2

@@ -18,6 +18,8 @@
 //                                               ("fonts/" lies beside "data/")
 //   databuild <build folder> menus              the trophies of the season-end screens
 //                                               under "data/menus"
+//   databuild <build folder> parts              the models of the shop's kart parts, new
+//                                               and worn, and the placeholder model
 //   databuild <build folder> menuscreens        the menu font's pages, the pointer, buttons,
 //                                               backgrounds, loading screens and the parts
 //                                               of lists, text boxes and alerts
@@ -44,6 +46,7 @@
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleMenuPilotBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
+#include "game/sampledata/SamplePartModelBuilder.h"
 #include "game/sampledata/SampleTrophyBuilder.h"
 
 namespace {
@@ -52,7 +55,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | aitables <text data folder> | gui | menus | menuscreens | hud\n");
+                 "effects <particle folder> | aitables <text data folder> | gui | menus | parts | menuscreens | hud\n");
     return 2;
 }
 
@@ -121,6 +124,9 @@ int main(int argc, char** argv)
     } else if (kMode == "menus" && argc == 3) {
         std::filesystem::create_directories(kData / "menus", kCode);
         bOk = WriteSampleTrophies((kData / "menus").string(), kError);
+    } else if (kMode == "parts" && argc == 3) {
+        std::filesystem::create_directories(kData / "menus", kCode);
+        bOk = WriteSamplePartModels((kData / "menus").string(), kError);
     } else if (kMode == "menuscreens" && argc == 3) {
         bOk = WriteSampleMenuData(argv[1], kError);
     } else if (kMode == "hud" && argc == 3) {

@@ -2,23 +2,31 @@
 #include "game/CRaceSceneLink.h"
 
 #include "tools/racerun/CRaceRun.h"
+#include "tools/racerun/RaceRunGames.h"
 #include "tools/racerun/RaceRunReport.h"
 
 #include "engine/render/d3d/NiD3DRender.h"
 #include "game/CGamePhysicsDriver.h"
 #include "game/KartProgram.h"
 #include "game/career/CGame.h"
+#include "game/career/CArcadeGameType.h"
 #include "game/career/CGameType.h"
+#include "game/career/CurrentGame.h"
+#include "game/race/ReplayRecorder.h"
 #include "game/career/CNetRaceResults.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
+#include "game/net/CMultiSession.h"
+#include "game/net/CNetworkDriver.h"
 #include "game/race/CAIDriver.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CGameFlow.h"
 #include "game/shell/CKartApplication.h"
 #include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
 #include "platform/d3d7/D3D7Layer.h"
+#include "platform/win32/Crt.h"
 #include "platform/win32/Win32Window.h"
 
 #include <algorithm>
@@ -57,16 +65,23 @@ LRESULT RunWindowProc(HWND hWnd, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 class CRaceRunProgram : public KartProgram {
 public:
     void PlayIntro() override {}
-    void SaveProfile(const std::string&) override {}
+    void SaveProfile() override {}
     void LoadChampionshipData() override {
         KartProgram::LoadChampionshipData();
         if (GetPilotCount() == 0) ReadPilotTable();
         if (PrebuiltKartCount() == 0) ReadPrebuiltKarts();
     }
     int GetSeriesKind() override { return GetCurrentGameType() ? KartProgram::GetSeriesKind() : SERIES_RACE; }
+    // The race mode made, for what racerun watches of the race.
+    std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override {
+        std::unique_ptr<CGameMode> pkMode = KartProgram::CreateRaceMode(pkFlow);
+        m_pkRaceMode = dynamic_cast<CRaceMode*>(pkMode.get());
+        return pkMode;
+    }
+    CRaceMode* m_pkRaceMode = nullptr;
     void StoreRaceResults(const CNetRaceResults* pkResults) override {
         KartProgram::StoreRaceResults(pkResults);
-        const CRaceGame* pkGame = GetRaceGame();
+        const CRaceGame* pkGame = GetCurrentRaceGame();
         if (!pkResults || !pkGame) return;
         m_kResults = *pkResults;
         m_bHasResults = true;
@@ -130,6 +145,8 @@ bool CRaceRun::Open(std::string& kError)
 
     m_pkProgram = std::make_unique<CRaceRunProgram>();
     m_pkApplication = std::make_unique<CKartApplication>("racerun", m_pkProgram.get());
+    // After the drivers: the menu driver installs the program's own menu services.
+    SetMenuServices(&m_kMenus);
     if (m_pkApplication->HasFailed()) {
         kError = "the game could not start (its save folder cannot be written here?)";
         return false;
@@ -142,10 +159,14 @@ bool CRaceRun::Open(std::string& kError)
         return false;
     }
     m_bStarted = true;
-    if (!m_pkProgram->GetMenuGame()) {
+    if (!GetCurrentMenuGame()) {
         kError = "the game did not reach its menus";
         return false;
     }
+    // The seed is applied once the menus are up: the menu driver's screen manager seeds the
+    // shared generator from the clock when it is made, and the menus draw from it while they
+    // start. From here on every draw (the computer pilots, the race) follows the seed alone.
+    CrtSrand(m_kOptions.m_uSeed);
     return SetUpGame(kError);
 }
 
@@ -197,45 +218,56 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
 
 bool CRaceRun::SetUpGame(std::string& kError)
 {
-    CMenuGame* pkGame = m_pkProgram->GetMenuGame();
-    pkGame->NewGame(GAME_ARCADE_SINGLE);
-    CircuitInstance kCircuit;
-    kCircuit.TrackIndex = m_iSite;
-    kCircuit.LongTrack = m_bLong ? 1 : 0;
-    kCircuit.Laps = m_kOptions.m_iLaps;
-    kCircuit.Weather = WEATHER_SUNNY;
-    kCircuit.KartCategory = m_iClass;
-    kCircuit.Qualified = true;
-    pkGame->GetDescription()->AddCircuit(kCircuit);
-    if (pkGame->GetRosterSize() < 1) {
-        kError = "the game has no local player";
-        return false;
-    }
-    if (KartRecord* pkRecord = pkGame->GetEntry(0).m_pkKartRecord) {
-        pkRecord->FitParts(m_iClass, true);
-        pkRecord->IsPlayer = true;
-    }
-    // Computer pilots drawn from the pilot table by the seed.
-    const int iPilots = GetPilotCount();
-    if (iPilots < m_kOptions.m_iKarts - 1) {
-        kError = "the pilot table \"data/championnat/pilots.txt\" holds too few pilots";
-        return false;
-    }
-    std::vector<int> kIndices(static_cast<size_t>(iPilots));
-    std::iota(kIndices.begin(), kIndices.end(), 0);
-    std::mt19937 kDraw(m_kOptions.m_uSeed);
-    std::shuffle(kIndices.begin(), kIndices.end(), kDraw);
-    for (int i = 0; i + 1 < m_kOptions.m_iKarts; ++i) {
-        if (!pkGame->AddAIPilot(kIndices[static_cast<size_t>(i)])) {
-            kError = "a computer pilot could not join the race";
-            return false;
-        }
-    }
-    pkGame->MakeColoursUnique();
-    pkGame->MakeNumbersUnique();
     // The player's kart is driven by its computer pilot from the start.
     if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
     if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
+    if (m_kOptions.IsNetworked())
+        return SetUpNetworkGame(kError);
+    if (IsGameRun())
+        return true;
+    if (IsTimeTrial()) {
+        m_pkTrial = std::make_unique<CRaceRunTimeTrial>(m_kOptions.m_iLaps);
+        if (!m_pkTrial->SetUp(m_iSite, m_bLong, m_iClass, kError))
+            return false;
+        StartSingleRace();
+        return true;
+    }
+    // Computer pilots are drawn from the pilot table with the seed.
+    if (GetPilotCount() < m_kOptions.m_iKarts - 1) {
+        kError = "the pilot table \"data/championnat/pilots.txt\" holds too few pilots";
+        return false;
+    }
+    // The single race as the menus set it up: a new arcade single race (request 2008), its
+    // set-up screen, the class, the circuit's row, laps, karts and weather.
+    m_pkProgram->GetMenuGame()->NewGame(GAME_ARCADE_SINGLE);
+    auto* pkArcade = dynamic_cast<CArcadeGameType*>(GetCurrentGameType());
+    if (!pkArcade) {
+        kError = "the game made no single race";
+        return false;
+    }
+    pkArcade->InitScreen();
+    pkArcade->SetClass(m_iClass);
+    pkArcade->SetWeather(WEATHER_SUNNY);
+    // The row of the layout in the class's list; a site not raced in the class keeps its own.
+    pkArcade->SelRace = -1;
+    for (int iRow = 0; iRow < pkArcade->GetListRowCount(m_iClass); ++iRow)
+        if (pkArcade->GetListSite(m_iClass, iRow) == m_iSite && iRow % 2 == (m_bLong ? 1 : 0))
+            pkArcade->SelRace = iRow;
+    pkArcade->GetSettings().TrackIndex = m_iSite;
+    pkArcade->GetSettings().LongTrack = m_bLong ? 1 : 0;
+    // Up to 16 laps by the set-up buttons; racerun allows more.
+    pkArcade->AdjustLaps(m_kOptions.m_iLaps - pkArcade->GetSettings().Laps);
+    pkArcade->GetSettings().Laps = m_kOptions.m_iLaps;
+    pkArcade->AdjustKartCount(m_kOptions.m_iKarts - pkArcade->NbPlayer);
+    // Request 2018 (the settings confirmed), then 2012 (stage 1, a race).
+    pkArcade->ConfirmSettings();
+    m_kMenus.ClearCalls();
+    pkArcade->SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
+    pkArcade->StartRun(RUN_RACE, false);
+    if (m_kMenus.GetRequestedScript() != LOADING_SCRIPT) {
+        kError = "the single race did not start (the game type asked for no loading screen)";
+        return false;
+    }
     StartSingleRace();
     return true;
 }
@@ -247,8 +279,16 @@ const CAIDriver* CRaceRun::GetAIDriver() const
 
 void CRaceRun::StartSingleRace()
 {
-    // A random start order, as a race's run sets it.
-    if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->RandomizeGridOrder();
+    // Kart 0's pilot drives at the level asked for (the game types leave the player's at 0).
+    if (m_kOptions.m_fPlayerLevel >= 0.0f)
+        if (CGame* pkGame = GetCurrentGame())
+            if (!pkGame->KartRecordList().empty() && pkGame->KartRecordList()[0])
+                pkGame->KartRecordList()[0]->RaceLevel = m_kOptions.m_fPlayerLevel;
+    RequestRace();
+}
+
+void CRaceRun::RequestRace()
+{
     // The menus' loading screen asks for the race mode.
     SetCurrentLoadingScreen(m_pkProgram->CreateLoadingScreen());
     if (CGameRoot* pkRoot = m_pkApplication->GetGameRoot()) pkRoot->RequestRace();
@@ -276,11 +316,36 @@ bool CRaceRun::Frame(float fElapsed)
 
 bool CRaceRun::Run(std::string& kError)
 {
+    if (m_pkNetwork)
+        return RunNetwork(kError);
+    if (!PlayUntilMenus(kError))
+        return false;
+    TakeClassification();
+    // A time trial is quit: what racerun checks of it is its own.
+    if (m_pkTrial) {
+        if (m_pkTrial->HasQuit()) return true;
+        kError = "the time trial ended before its laps were done (it could not load?)";
+        return false;
+    }
+    if (m_kClassification.empty()) {
+        kError = "the race ended without results (it could not load?)";
+        return false;
+    }
+    return true;
+}
+
+bool CRaceRun::PlayUntilMenus(std::string& kError)
+{
     using Clock = std::chrono::steady_clock;
-    const int iLimit = static_cast<int>((START_SECONDS + LAP_SECONDS * static_cast<float>(m_kOptions.m_iLaps)) / FRAME_TIME);
+    const CGame* pkGame = GetCurrentGame();
+    const CircuitInstance* pkCircuit = pkGame ? pkGame->GetCurrentCircuit() : nullptr;
+    const int iLaps = pkCircuit ? std::clamp(pkCircuit->Laps, 1, 99) : m_kOptions.m_iLaps;
+    const int iLimit =
+        static_cast<int>((START_SECONDS + REPLAY_SECONDS + LAP_SECONDS * static_cast<float>(iLaps)) / FRAME_TIME);
     const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FRAME_TIME));
     Clock::time_point kLast = Clock::now();
     Clock::time_point kNext = kLast;
+    m_bRaceSeen = false;
     for (int i = 0; i < iLimit; ++i) {
         // A drawn race is shown in real time; its frames stay the same fixed steps.
         if (m_kOptions.m_bDraw) {
@@ -297,19 +362,100 @@ bool CRaceRun::Run(std::string& kError)
             kError = "the window was closed";
             return false;
         }
-        if (m_pkProgram->GetRaceGame()) {
+        WatchReplay();
+        if (m_pkProgram->GetRaceGame())
             m_bRaceSeen = true;
-        } else if (m_bRaceSeen && m_pkProgram->GetMenuGame()) {
-            TakeClassification();
-            if (m_kClassification.empty()) {
-                kError = "the race ended without results (it could not load?)";
-                return false;
-            }
+        else if (m_bRaceSeen && m_pkProgram->GetMenuGame())
             return true;
-        }
     }
     kError = "the race did not end within " + std::to_string(static_cast<int>(iLimit * FRAME_TIME)) + " s";
+    // The game types' runs go on: the player quits as from the pause dialog (out, the other
+    // karts' results estimated) and the race ends with the results it has.
+    if (!IsGameRun() || !m_pkProgram->GetRaceGame())
+        return false;
+    CGameFlow* pkFlow = dynamic_cast<CGameFlow*>(m_pkApplication->GetGameRoot()->GetGameFlow());
+    IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI();
+    if (!pkFlow || !pkAI)
+        return false;
+    pkFlow->OnKartRaceEnd(m_pkProgram->GetRaceGame()->KartOfSlot(0), 1);
+    pkAI->CompleteRaceResults();
+    ++m_iGivenUp;
+    for (int i = 0; i < static_cast<int>(START_SECONDS / FRAME_TIME); ++i) {
+        if (!Frame(FRAME_TIME))
+            return false;
+        if (!m_pkProgram->GetRaceGame() && m_pkProgram->GetMenuGame())
+            return true;
+    }
     return false;
+}
+
+bool CRaceRun::RunGame(std::FILE* pkOut, std::string& kError)
+{
+    GameRunOptions kGame;
+    kGame.kGame = m_kOptions.m_kGame;
+    kGame.iCircuits = m_kOptions.m_iCircuits;
+    kGame.iLaps = m_kOptions.m_bLapsGiven ? m_kOptions.m_iLaps : 0;
+    kGame.kGeneralSettings = m_kOptions.m_kGeneralSettings;
+    kGame.kReferenceTimes = m_kOptions.m_kReferenceTimes;
+    kGame.kCareerTables = m_kOptions.m_kCareerTables;
+    kGame.bAutoWin = m_kOptions.m_bAutoWin;
+    // A run the game type asked for is started as its loading screen starts it.
+    CRaceRunGames kRuns(kGame, m_kMenus, pkOut, [this](std::string& kRunError, bool& bQuit) {
+        StartSingleRace();
+        const int iGivenUp = m_iGivenUp;
+        const bool bPlayed = PlayUntilMenus(kRunError);
+        bQuit = m_iGivenUp != iGivenUp;
+        return bPlayed;
+    });
+    return kRuns.Run(kError);
+}
+
+void CRaceRun::WatchReplay()
+{
+    RaceRunWatch kWatch;
+    kWatch.pkRoot = m_pkApplication->GetGameRoot();
+    kWatch.pkRace = m_pkProgram->m_pkRaceMode;
+    kWatch.pkRecorder = kWatch.pkRace ? dynamic_cast<ReplayRecorder*>(kWatch.pkRace->GetReplay()) : nullptr;
+    kWatch.pkRender = m_pkApplication->GetDriverSet()->GetRenderDriver();
+    if (m_pkTrial) {
+        m_pkTrial->Observe(kWatch, m_pkProgram->GetPhysics());
+    } else if (IsGameRun()) {
+        // The game types' runs go on to their menus: each race's replay view is left at once.
+        if (kWatch.pkRace && kWatch.pkRace->IsReplayView() && m_pkProgram->GetRaceGame())
+            kWatch.pkRace->OnReplayCommand(IReplayCommands::MENUS);
+    } else {
+        m_kReplay.Observe(kWatch);
+    }
+}
+
+void CRaceRun::Finish()
+{
+    if (m_pkTrial)
+        m_pkTrial->Finish(m_iSite, m_bLong, m_iClass,
+                          m_kClassification.empty() ? 0.0f : m_kClassification.front().fBestLap);
+}
+
+void CRaceRun::PrintReplay(std::FILE* pkOut) const
+{
+    if (m_pkTrial)
+        m_pkTrial->Print(pkOut);
+    else
+        m_kReplay.Print(pkOut);
+}
+
+bool CRaceRun::CheckReplay(std::string& kWhy) const
+{
+    return m_pkTrial ? m_pkTrial->Check(kWhy) : m_kReplay.Check(kWhy);
+}
+
+void CRaceRun::LeaveReplayView()
+{
+    // After the results the replay view comes up: its menus command leaves the race, as a
+    // player's click would.
+    CGameRoot* pkRoot = m_pkApplication->GetGameRoot();
+    CRaceMode* pkRaceMode = m_pkProgram->m_pkRaceMode;
+    if (pkRaceMode && pkRaceMode->IsReplayView() && pkRoot && pkRoot->GetModeRequest() != CGameRoot::REQUEST_MENU)
+        pkRaceMode->OnReplayCommand(IReplayCommands::MENUS);
 }
 
 void CRaceRun::TakeClassification()
@@ -343,6 +489,8 @@ bool CRaceRun::CheckClassification(std::string& kWhy) const
 
 void CRaceRun::Close()
 {
+    if (m_pkNetwork)
+        m_pkNetwork->Stop();
     if (m_pkApplication) {
         // The game flow leaves; the settings file of the data folder is left as it is.
         if (m_bStarted && m_pkApplication->GetGameRoot()) m_pkApplication->GetGameRoot()->Shutdown();
@@ -350,7 +498,106 @@ void CRaceRun::Close()
     }
     m_bStarted = false;
     m_pkProgram.reset();
+    if (GetMenuServices() == &m_kMenus)
+        SetMenuServices(nullptr);
     if (m_hWnd && !g_bWindowClosed)
         DestroyWindow(static_cast<HWND>(m_hWnd));
     m_hWnd = nullptr;
+}
+
+bool CRaceRun::SetUpNetworkGame(std::string& kError)
+{
+    CMenuGame* pkGame = GetCurrentMenuGame();
+    pkGame->NewGame(GAME_MULTIPLAYER);
+    // The host's series; a joiner takes the host's circuits when it is accepted.
+    if (m_kOptions.m_iHostPort != 0)
+        for (int i = 0; i < m_kOptions.m_iCircuits; ++i) {
+            CircuitInstance kCircuit;
+            kCircuit.TrackIndex = m_iSite;
+            kCircuit.LongTrack = m_bLong ? 1 : 0;
+            kCircuit.Laps = m_kOptions.m_iLaps;
+            kCircuit.Weather = WEATHER_SUNNY;
+            kCircuit.KartCategory = m_iClass;
+            kCircuit.Qualified = true;
+            pkGame->GetDescription()->Circuits.push_back(kCircuit);
+        }
+    // Each machine's kart 0 is driven by its computer pilot, as in a single race.
+    if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
+    if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
+    auto* pkDriver = dynamic_cast<CNetworkDriver*>(m_pkApplication->GetDriverSet()->Get(CDriverSet::NETWORK));
+    if (!pkDriver) {
+        kError = "the game has no network driver";
+        return false;
+    }
+    RaceRunNetworkOptions kNet;
+    kNet.m_iHostPort = m_kOptions.m_iHostPort;
+    kNet.m_kJoinAddress = m_kOptions.m_kJoinAddress;
+    kNet.m_iSearchPort = m_kOptions.m_iSearchPort;
+    kNet.m_iPlayers = m_kOptions.m_iPlayers;
+    kNet.m_iCircuits = m_kOptions.m_iCircuits;
+    m_pkNetwork = std::make_unique<CRaceRunNetwork>(kNet, stdout);
+    return m_pkNetwork->Start(pkDriver, kError);
+}
+
+bool CRaceRun::RunNetwork(std::string& kError)
+{
+    using Clock = std::chrono::steady_clock;
+    // Joining and the lobby take seconds; each circuit at most a race's time.
+    const double dLimit = 60.0 + (START_SECONDS + REPLAY_SECONDS + LAP_SECONDS * m_kOptions.m_iLaps) * m_kOptions.m_iCircuits;
+    const auto kFrame = std::chrono::duration<double>(FRAME_TIME);
+    const Clock::time_point kBegin = Clock::now();
+    Clock::time_point kLast = kBegin;
+    double dFrameSum = 0.0;
+    double dFrameWorst = 0.0;
+    int iTimed = 0;
+    bool bLeft = false;
+    double dLeftAt = 0.0;
+    while (std::chrono::duration<double>(Clock::now() - kBegin).count() < dLimit) {
+        // Frames keep the wall clock with the peers: the frame time is what passed.
+        std::this_thread::sleep_until(kLast + std::chrono::duration_cast<Clock::duration>(kFrame));
+        const Clock::time_point kNow = Clock::now();
+        const float fElapsed = std::chrono::duration<float>(kNow - kLast).count();
+        kLast = kNow;
+        if (!Frame(fElapsed)) {
+            kError = "the window was closed";
+            return false;
+        }
+        const double dWork = std::chrono::duration<double>(Clock::now() - kNow).count();
+        dFrameSum += dWork;
+        dFrameWorst = std::max(dFrameWorst, dWork);
+        ++iTimed;
+        // The network game's menus then take everybody back to the lobby.
+        LeaveReplayView();
+        if (m_pkNetwork->Frame(fElapsed))
+            RequestRace();
+        if (m_pkNetwork->HasFailed()) {
+            kError = "the network game ended before its circuits were raced";
+            return false;
+        }
+        if (!m_pkNetwork->IsDone())
+            continue;
+        // Done: a joiner leaves; the host waits until its players have left (at most 30 s),
+        // so that nobody loses the host before the last results are in.
+        CNetworkDriver* pkDriver = dynamic_cast<CNetworkDriver*>(m_pkApplication->GetDriverSet()->Get(CDriverSet::NETWORK));
+        CMultiSession* pkSession = pkDriver ? pkDriver->GetSessionController() : nullptr;
+        const double dNow = std::chrono::duration<double>(Clock::now() - kBegin).count();
+        if (!bLeft) {
+            bLeft = true;
+            dLeftAt = dNow;
+            if (pkSession && pkSession->GetRole() == CMultiSession::ROLE_CLIENT)
+                pkSession->Leave();
+        }
+        const CMenuGame* pkMenu = GetCurrentMenuGame();
+        const bool bAlone = !pkSession || pkSession->GetRole() != CMultiSession::ROLE_HOST ||
+                            (pkMenu && pkMenu->GetRosterSize() <= 1);
+        if (bAlone || dNow - dLeftAt > 30.0) {
+            if (pkSession && pkSession->GetRole() != 0)
+                pkSession->Leave();
+            std::printf("net: frame time: mean %.2f ms, worst %.2f ms over %d frames\n",
+                        iTimed ? 1000.0 * dFrameSum / iTimed : 0.0, 1000.0 * dFrameWorst, iTimed);
+            return true;
+        }
+    }
+    kError = "the series was not raced within " + std::to_string(static_cast<int>(dLimit)) + " s";
+    return false;
 }

@@ -6,8 +6,13 @@
 // updates its karts, cameras and visible sectors each frame.
 #pragma once
 
+#include "game/shell/CRecordingMenuServices.h"
+#include "tools/racerun/RaceRunNetwork.h"
 #include "tools/racerun/RaceRunOptions.h"
+#include "tools/racerun/RaceRunReplay.h"
+#include "tools/racerun/RaceRunTimeTrial.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +41,8 @@ public:
     // Simulated seconds after which a race that did not end is given up.
     static constexpr float START_SECONDS = 60.0f;
     static constexpr float LAP_SECONDS = 420.0f;
+    // The fade into the replay view and the replay's checks after the race.
+    static constexpr float REPLAY_SECONDS = 30.0f;
 
     explicit CRaceRun(const RaceRunOptions& kOptions);
     ~CRaceRun();
@@ -48,6 +55,12 @@ public:
     // Frames until the race is over and the menus are back; false with the reason when
     // the race could not load, did not end in time, or the window was closed.
     bool Run(std::string& kError);
+    // The game types' runs of --game (championship, batch, calibrate), reported on the
+    // output; false with the reason.
+    bool RunGame(std::FILE* pkOut, std::string& kError);
+    bool IsGameRun() const { return m_kOptions.m_kGame != "single" && !IsTimeTrial(); }
+    // Runs of the game types whose race did not end in time and which the player quit.
+    int GetRunsGivenUp() const { return m_iGivenUp; }
     void Close();
 
     // The race's classification once the results came back (empty before).
@@ -61,25 +74,52 @@ public:
     int GetSite() const { return m_iSite; }
     bool IsLongLayout() const { return m_bLong; }
     int GetKartClass() const { return m_iClass; }
+    // After Run: the time trial's best time read back.
+    void Finish();
+    // What racerun saw of the replay after the race (or of the time trial's ghost), and
+    // whether it was right.
+    void PrintReplay(std::FILE* pkOut) const;
+    bool CheckReplay(std::string& kWhy) const;
+    bool IsTimeTrial() const { return m_kOptions.m_kGame == "timetrial"; }
+    bool IsNetworked() const { return m_pkNetwork != nullptr; }
 
 private:
     bool CreateWindowAndRenderer(std::string& kError);
     bool SetUpGame(std::string& kError);
+    // LAN play: a network game (the host's series of circuits), hosted or joined.
+    bool SetUpNetworkGame(std::string& kError);
+    // The races of the series, back in the lobby after each, until the last is raced.
+    bool RunNetwork(std::string& kError);
     // The race's start as the menus make it (a single race: its race stage and run).
     void StartSingleRace();
+    // The loading screen and the race mode, on the start order the game already has (a
+    // network race's comes from the host).
+    void RequestRace();
     // One frame; false once the window was closed.
     bool Frame(float fElapsed);
+    // Frames of the race asked for, until the menus are back after it.
+    bool PlayUntilMenus(std::string& kError);
     void TakeClassification();
+    // After every frame: the replay's or the time trial's watch.
+    void WatchReplay();
+    // In the replay view after the results: its menus command.
+    void LeaveReplayView();
 
     RaceRunOptions m_kOptions;
     int m_iSite = 0;
     bool m_bLong = false;
     int m_iClass = 0;
     std::unique_ptr<CRaceRunProgram> m_pkProgram;
+    // The menus the game types talk to: recorded, the screens they ask for reported.
+    CRecordingMenuServices m_kMenus;
     std::unique_ptr<CKartApplication> m_pkApplication;
     void* m_hWnd = nullptr;
     bool m_bStarted = false;
     bool m_bRaceSeen = false;
     int m_iFrames = 0;
+    int m_iGivenUp = 0;
     std::vector<RaceRunEntry> m_kClassification;
+    CRaceRunReplay m_kReplay;
+    std::unique_ptr<CRaceRunTimeTrial> m_pkTrial;
+    std::unique_ptr<CRaceRunNetwork> m_pkNetwork;
 };

@@ -6,7 +6,9 @@
 
 const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
-    "               [--no-ai-tables]\n"
+    "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
+    "               [--no-ai-tables] [--career FILE] [--auto-win]\n"
+    "               [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -17,8 +19,36 @@ const char* const RACERUN_USAGE =
     "  --karts N     karts in the race, 1-8 (default 8)\n"
     "  --seed S      seed of the computer pilots' draw and of the race (default 1)\n"
     "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
+    "  --game G      single (default): the race above, set up and started through the arcade\n"
+    "                single race, then its replay from the start with the replay bar's\n"
+    "                commands; timetrial: kart 0 alone against the ghost of its best lap, the\n"
+    "                run quit from the pause dialog after the laps, its best lap in\n"
+    "                save/best.sav (exit code 0 when the ghost and the file were right);\n"
+    "                championship: an arcade championship through qualifying and\n"
+    "                races, the standings after each race and the season-end screen; batch: the\n"
+    "                batch run's list, faster laps kept as reference times; calibrate: the\n"
+    "                reference times measured for every class, site, layout and level band;\n"
+    "                career: a career season with an amateur event, fees, prizes, sponsors and\n"
+    "                the earnings statement after each race, up to the season end\n"
+    "  --circuits N  circuits of a championship (lower class first) or of a LAN series, 1-20\n"
+    "                (default 3)\n"
+    "  --gen FILE    another general-settings file (qualifying laps, experience gain)\n"
+    "  --aiqualifs FILE  the file reference times are written to (default\n"
+    "                data/scripts/AIqualifs.txt)\n"
+    "  --player-level X  the level of kart 0's computer pilot in races, 0 to 1 (default: the\n"
+    "                player's own, 0)\n"
+    "  --career FILE another career file (seasons, prizes, amateur laps)\n"
+    "  --auto-win    career: the auto-win switch of the career screens is on (every run\n"
+    "                counts as won by the player)\n"
     "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
-    "                (to compare the two)\n";
+    "                (to compare the two)\n"
+    "  LAN play on this machine (frames then follow the wall clock):\n"
+    "  --host PORT   hosts a series of --circuits circuits on the port (1024-65535)\n"
+    "  --players N   players of the game, this machine included (1-8, default 1): the host\n"
+    "                waits for them, a joiner for their ready flags\n"
+    "  --join [ADDRESS]  joins the host at ADDRESS (127.0.0.1:PORT), or without one the\n"
+    "                first host that a search on --search-port finds (default 33300); a\n"
+    "                joiner races --circuits circuits\n";
 
 namespace {
 
@@ -45,8 +75,25 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_bDraw = true;
             continue;
         }
+        if (kArg == "--auto-win") {
+            kOptions.m_bAutoWin = true;
+            continue;
+        }
         if (kArg == "--no-ai-tables") {
             kOptions.m_bAITables = false;
+            continue;
+        }
+        if (kArg == "--join") {
+            kOptions.m_bJoin = true;
+            // The address is optional: without one the host is searched for.
+            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                const std::string kAddress = argv[++i];
+                if (kAddress.rfind("127.", 0) != 0) {
+                    kError = "--join takes a loopback address (127.x.x.x:PORT), not \"" + kAddress + "\"";
+                    return false;
+                }
+                kOptions.m_kJoinAddress = kAddress;
+            }
             continue;
         }
         if (kArg == "--help" || kArg == "-h") {
@@ -64,12 +111,18 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             {"--laps", 1, 99, "a count from 1 to 99"},
             {"--karts", 1, 8, "a count from 1 to 8"},
             {"--seed", 0, 4294967295UL, "a number from 0 to 4294967295"},
+            {"--circuits", 1, 20, "a count from 1 to 20"},
+            {"--host", 1024, 65535, "a port from 1024 to 65535"},
+            {"--search-port", 1024, 65535, "a port from 1024 to 65535"},
+            {"--players", 1, 8, "a count from 1 to 8"},
         };
         const Range* pkRange = nullptr;
         for (const Range& kRange : RANGES)
             if (kArg == kRange.pcName)
                 pkRange = &kRange;
-        if (!pkRange && kArg != "--track") {
+        const bool bText = kArg == "--track" || kArg == "--game" || kArg == "--gen" || kArg == "--aiqualifs" ||
+                           kArg == "--player-level" || kArg == "--career";
+        if (!pkRange && !bText) {
             kError = "unknown argument \"" + kArg + "\"";
             return false;
         }
@@ -78,6 +131,35 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             return false;
         }
         const char* pcValue = argv[++i];
+        if (kArg == "--game") {
+            const std::string kGame = pcValue;
+            if (kGame != "single" && kGame != "timetrial" && kGame != "championship" && kGame != "batch" &&
+                kGame != "calibrate" && kGame != "career") {
+                kError = "--game takes single, timetrial, championship, batch, calibrate or career, not \"" + kGame + "\"";
+                return false;
+            }
+            kOptions.m_kGame = kGame;
+            continue;
+        }
+        if (kArg == "--player-level") {
+            char* pcEnd = nullptr;
+            const double dLevel = std::strtod(pcValue, &pcEnd);
+            if (pcEnd == pcValue || *pcEnd != '\0' || !(dLevel >= 0.0 && dLevel <= 1.0)) {
+                kError = std::string("--player-level takes a level from 0 to 1, not \"") + pcValue + "\"";
+                return false;
+            }
+            kOptions.m_fPlayerLevel = static_cast<float>(dLevel);
+            continue;
+        }
+        if (kArg == "--gen" || kArg == "--aiqualifs" || kArg == "--career") {
+            if (!*pcValue) {
+                kError = kArg + " needs a file";
+                return false;
+            }
+            (kArg == "--gen" ? kOptions.m_kGeneralSettings
+                             : kArg == "--career" ? kOptions.m_kCareerTables : kOptions.m_kReferenceTimes) = pcValue;
+            continue;
+        }
         if (!pkRange) {
             // A stem names a file of the tracks folder, never a path elsewhere.
             if (!*pcValue || std::strpbrk(pcValue, "/\\") || std::strcmp(pcValue, "..") == 0 ||
@@ -93,14 +175,28 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kError = kArg + " takes " + pkRange->pcWhat + ", not \"" + pcValue + "\"";
             return false;
         }
-        if (kArg == "--class")
+        if (kArg == "--class") {
             kOptions.m_iClass = static_cast<int>(ulValue);
-        else if (kArg == "--laps")
+        } else if (kArg == "--laps") {
             kOptions.m_iLaps = static_cast<int>(ulValue);
-        else if (kArg == "--karts")
+            kOptions.m_bLapsGiven = true;
+        } else if (kArg == "--circuits") {
+            kOptions.m_iCircuits = static_cast<int>(ulValue);
+        } else if (kArg == "--karts") {
             kOptions.m_iKarts = static_cast<int>(ulValue);
-        else
+        } else if (kArg == "--host") {
+            kOptions.m_iHostPort = static_cast<int>(ulValue);
+        } else if (kArg == "--search-port") {
+            kOptions.m_iSearchPort = static_cast<int>(ulValue);
+        } else if (kArg == "--players") {
+            kOptions.m_iPlayers = static_cast<int>(ulValue);
+        } else {
             kOptions.m_uSeed = static_cast<unsigned>(ulValue);
+        }
+    }
+    if (kOptions.m_iHostPort != 0 && kOptions.m_bJoin) {
+        kError = "--host and --join exclude each other";
+        return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The race runner's command line:
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
-//           [--no-ai-tables]
+//           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X] [--no-ai-tables]
+//           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
 #pragma once
 
 #include <string>
@@ -14,11 +15,36 @@ struct RaceRunOptions {
     bool m_bDraw = false;
     bool m_bAITables = true;  // false: the pilots drive by the defaults, not the AI tables
     bool m_bHelp = false;
+    // The game played: "single" (one single race), "timetrial" (kart 0 alone against its
+    // ghost, the run quit after the laps), or the game types' runs of RaceRunGames.h:
+    // "championship", "batch", "calibrate".
+    std::string m_kGame = "single";
+    int m_iCircuits = 3;
+    bool m_bLapsGiven = false;
+    // The level of kart 0's computer pilot, 0-1 (below 0: the player's own, 0).
+    float m_fPlayerLevel = -1.0f;
+    // Another general-settings file, and the file reference times are written to.
+    std::string m_kGeneralSettings;
+    std::string m_kReferenceTimes;
+    // LAN play on loopback: host on a port, or join a typed address or the first host that
+    // a search on the port finds.
+    int m_iHostPort = 0;
+    bool m_bJoin = false;
+    std::string m_kJoinAddress;
+    int m_iSearchPort = 33300;
+    int m_iPlayers = 1;
+
+    bool IsNetworked() const { return m_iHostPort != 0 || m_bJoin; }
+    // Another career file, and the career's auto-win switch.
+    std::string m_kCareerTables;
+    bool m_bAutoWin = false;
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown
 // argument, a missing value, or a value out of range (class 0-2, laps 1-99, karts 1-8,
-// seed 0-4294967295, a stem that is not a plain file name).
+// seed 0-4294967295, circuits 1-20, ports 1024-65535, players 1-8, a stem that is not a plain
+// file name, a game of none of the six names, a joined address off loopback, --host with
+// --join).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 
 extern const char* const RACERUN_USAGE;

@@ -1,7 +1,11 @@
-// racerun: plays one single race of the game without its menus and prints the
-// classification.
+// racerun: plays one single race of the game without its menus, prints the classification
+// and checks the race's replay; or, with --game, the time trial against its ghost, or the
+// game types' runs (an arcade championship, the batch run, the measurement of the reference
+// times) with the screens they fill.
 //
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
+//           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE]
+//           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
 //
 // Run it from the build folder that holds data/. Exit code 0 only when every kart finished
 // the race on its own; 1 when the race did not run or ended otherwise; 2 for a bad command
@@ -16,7 +20,6 @@
 #include "game/race/CAIDriver.h"
 #include "game/shell/StringTable.h"
 #include "platform/dinput/dinput.h"
-#include "platform/win32/Crt.h"
 #include "platform/win32/Win32Debug.h"
 #include "tools/racerun/CRaceRun.h"
 #include "tools/racerun/RaceRunReport.h"
@@ -29,6 +32,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "racerun: %s\n%s", kError.c_str(), RACERUN_USAGE);
         return 2;
     }
+    // The time trial's player drives alone.
+    if (kOptions.m_kGame == "timetrial")
+        kOptions.m_iKarts = 1;
     if (kOptions.m_bHelp) {
         std::fputs(RACERUN_USAGE, stdout);
         return 0;
@@ -48,15 +54,37 @@ int main(int argc, char** argv)
     NiRegisterAllEngineClasses();
     NiRegisterSoundClasses();
     RegisterDirectInputModule();
-    CrtSrand(kOptions.m_uSeed);
     StringTable::GetInstance().Load("data/scripts/local.txt");
 
+    // LAN play prints as it goes, and its peers' outputs are read side by side.
+    if (kOptions.IsNetworked())
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CRaceRun kRun(kOptions);
     if (!kRun.Open(kError)) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
         return 1;
     }
+    if (kRun.IsGameRun()) {
+        const bool bPlayed = kRun.RunGame(stdout, kError);
+        kRun.Close();
+        if (!bPlayed) {
+            std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+            return 1;
+        }
+        return 0;
+    }
     const bool bRan = kRun.Run(kError);
+    // LAN play prints as it goes: who joined, the ready flags, each circuit's results.
+    if (kRun.IsNetworked()) {
+        kRun.Close();
+        if (!bRan) {
+            std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (bRan)
+        kRun.Finish();
     PrintRaceRunHeader(stdout, kOptions, kRun);
     PrintClassification(stdout, kRun.GetClassification());
     // How often each kart met the walls, in the order of the classification (to compare the
@@ -67,13 +95,19 @@ int main(int argc, char** argv)
             std::printf(" %d", pkAI->GetWallHits(k.iKartNumber));
         std::printf("\n");
     }
+    kRun.PrintReplay(stdout);
     kRun.Close();
     if (!bRan) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
         return 1;
     }
     std::string kWhy;
-    if (!kRun.CheckClassification(kWhy)) {
+    // A time trial is quit, so its kart has no finishing time of its own.
+    if (!kRun.IsTimeTrial() && !kRun.CheckClassification(kWhy)) {
+        std::fprintf(stderr, "racerun: %s\n", kWhy.c_str());
+        return 1;
+    }
+    if (!kRun.CheckReplay(kWhy)) {
         std::fprintf(stderr, "racerun: %s\n", kWhy.c_str());
         return 1;
     }

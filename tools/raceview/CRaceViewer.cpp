@@ -22,6 +22,7 @@
 #include "game/io/CSoundDriver.h"
 // The window layer after the engine headers: its GDI names clash with engine names.
 #include "game/io/CKartInputDriver.h"
+#include "platform/dinput/dinput.h"
 #include "platform/win32/Win32Window.h"
 
 namespace {
@@ -191,23 +192,11 @@ public:
         return true;
     }
     // The sound points of the track's environment file (position, scale, sample, style).
-    int GetSoundPointCount() override
-    {
-        const CTrackEnvironment& e = m_kViewer.m_kScene.GetEnvironment();
-        return std::min({e.m_kSoundPositions.GetCount(), e.m_kSoundScales.GetCount(),
-                         e.m_kSoundIndices.GetCount(), e.m_kSoundStyles.GetCount()});
-    }
+    int GetSoundPointCount() override { return m_kViewer.m_kScene.GetEnvironment().GetSoundPointCount(); }
     bool GetSoundPoint(int iIndex, SoundPoint& rPoint) override
     {
-        if (iIndex < 0 || iIndex >= GetSoundPointCount())
-            return false;
-        const CTrackEnvironment& e = m_kViewer.m_kScene.GetEnvironment();
-        const ScriptVec3& v = e.m_kSoundPositions[iIndex];
-        rPoint.kPosition = NiVec3(v[0], v[1], v[2]);
-        rPoint.fScale = e.m_kSoundScales[iIndex];
-        rPoint.iSampleId = e.m_kSoundIndices[iIndex];
-        rPoint.iStyle = e.m_kSoundStyles[iIndex];
-        return true;
+        return m_kViewer.m_kScene.GetEnvironment().GetSoundPoint(iIndex, rPoint.kPosition, rPoint.fScale,
+                                                                  rPoint.iSampleId, rPoint.iStyle);
     }
 
     // KartStateListener
@@ -412,6 +401,8 @@ bool CRaceViewer::LoadRace(std::string& kError)
         m_pkSound->Load();
     m_pkSound->LoadRaceSounds();
 
+    // The input layer the kart input driver opens, registered as the game registers it.
+    RegisterDirectInputModule();
     m_pkInput = std::make_unique<CKartInputDriver>();
     m_pkInput->SetGameWindow(nullptr, m_hWnd);
     m_pkInput->SetActiveQuery([] { return true; });
@@ -420,6 +411,9 @@ bool CRaceViewer::LoadRace(std::string& kError)
         m_pkInput->AddListener(&k, InputEvent::KIND_KEYBOARD_2);
         m_pkInput->Resume();
         m_pkPhysics->SetInput(m_pkInput.get());
+    } else {
+        OutputDebugStringA("raceview WARNING: the keyboard cannot be read, so Escape does not end the race: "
+                           "close the window instead\n");
     }
 
     m_kScene.SetContext(&k);
@@ -486,10 +480,10 @@ bool CRaceViewer::LoadRace(std::string& kError)
         kSetup.m_kAI.push_back(i > 0 || m_kOptions.m_bAutopilot);
     CreateRaceGame();
     m_pkPhysics->SetLinker(static_cast<IPhysicsEventSink*>(&k));
-    // Starting stops any earlier race, which lets go of the state listener: set it after.
+    // The state listener set before the start is kept by it.
+    m_pkPhysics->SetKartStateListener(&k);
     if (!m_pkPhysics->Start(kSetup, kError) || !m_pkPhysics->Load(kError))
         return false;
-    m_pkPhysics->SetKartStateListener(&k);
     for (int i = 0; i < KART_COUNT; ++i) {
         if (CKartPhysics* pkKart = m_pkPhysics->GetKart(i)) {
             m_akFrames[static_cast<size_t>(i)] = pkKart->GetFrame();
@@ -622,6 +616,9 @@ bool CRaceViewer::RunFrame()
     while (PeekMessageA(&kMessage, nullptr, 0, 0, PM_REMOVE)) {
         if (kMessage.message == WM_QUIT)
             g_bWindowClosed = true;
+        // Activation acquires the keyboard again, as the game's message loop does it.
+        if (m_pkInput)
+            m_pkInput->OnWindowMessage(kMessage.message, kMessage.wParam, kMessage.lParam);
         TranslateMessage(&kMessage);
         DispatchMessageA(&kMessage);
     }
@@ -633,33 +630,16 @@ bool CRaceViewer::RunFrame()
 
 bool CRaceViewer::RunFrameAndWriteShot(const std::string& kFile, std::string& kError)
 {
-    m_kScene.RequestScreenshot();
+    // The scene's screenshot writer writes the frame straight to the name asked for.
+    m_kScene.RequestScreenshot(kFile);
     if (!RunFrame()) {
         kError = "the race is not running";
         return false;
     }
-    const std::string& kShot = m_kScene.GetLastScreenshot();
-    if (kShot.empty()) {
-        kError = "the frame could not be captured (is the Screenshots folder full?)";
+    if (m_kScene.GetLastScreenshot().empty()) {
+        kError = "the frame could not be captured or written to \"" + kFile + "\"";
         return false;
     }
-    // The scene writes into its screenshot folder; the picture moves to the name asked for.
-    std::string kFrom = kShot;
-    for (char& c : kFrom)
-        if (c == '\\')
-            c = '/';
-    std::error_code kCode;
-    std::filesystem::rename(kFrom, kFile, kCode);
-    if (kCode) {
-        kCode.clear();
-        std::filesystem::copy_file(kFrom, kFile, std::filesystem::copy_options::overwrite_existing, kCode);
-        std::filesystem::remove(kFrom);
-    }
-    if (kCode) {
-        kError = "cannot write \"" + kFile + "\": " + kCode.message();
-        return false;
-    }
-    std::filesystem::remove("Screenshots", kCode);  // only when it is left empty
     return true;
 }
 

@@ -77,6 +77,7 @@ public:
     bool IsLongLayout() const { return m_bLong; }
     bool HasSound() const;
     CSoundDriver* GetSoundDriver() const { return m_pkSound.get(); }
+    HWND GetWindow() const { return m_hWnd; }
 
 private:
     class Links;

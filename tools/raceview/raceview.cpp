@@ -17,10 +17,24 @@
 #include "platform/win32/Win32Debug.h"
 #include "game/career/CGame.h"
 #include "tools/raceview/CRaceViewer.h"
+// After the engine's headers: the platform's declarations bring macros of their own.
+#include "platform/d3d7/D3D7Layer.h"
 
 namespace {
 
 constexpr int WARM_UP_FRAMES = 60;
+
+// Rendering's share spent after the scene (the back-buffer flush and the present, each
+// until its GL work is done) and the vertex and index bytes sent to GL per frame.
+void PrintLayerFigures(const RaceViewTimes& t, const d3d7::LayerStatistics& kLayer)
+{
+    const double n = t.m_iFrames > 0 ? t.m_iFrames : 1;
+    const double dTotal = t.m_dScene + t.m_dPhysics + t.m_dRender;
+    std::printf("present step %.2f ms per frame (%.1f %% of the frame), %llu presents; "
+                "GL buffer uploads %.1f KB per frame\n",
+                1000.0 * kLayer.presentSeconds / n, dTotal > 0.0 ? 100.0 * kLayer.presentSeconds / dTotal : 0.0,
+                static_cast<unsigned long long>(kLayer.presents), kLayer.bufferBytes / 1024.0 / n);
+}
 
 void PrintBenchmark(const RaceViewOptions& kOptions, const RaceViewTimes& t)
 {
@@ -80,9 +94,11 @@ int main(int argc, char** argv)
         return 1;
     }
     if (kOptions.m_bBench) {
+        d3d7::SetPresentTiming(true);
         for (int i = 0; i < WARM_UP_FRAMES; ++i)
             kViewer.RunFrame();
         kViewer.ResetTimes();
+        d3d7::ResetLayerStatistics();
     }
     const int iLast = kOptions.m_kShot.empty() ? kOptions.m_iFrames : kOptions.m_iFrames - 1;
     // In a window the race runs in real time: each frame stands for a sixtieth of a second.
@@ -115,6 +131,7 @@ int main(int argc, char** argv)
     }
     if (kOptions.m_bBench) {
         PrintBenchmark(kOptions, kViewer.GetTimes());
+        PrintLayerFigures(kViewer.GetTimes(), d3d7::GetLayerStatistics());
         if (kViewer.GetScript().HasLine())
             std::printf("kart 0: %.0f m driven, %d racing-line nodes passed, at most %.1f m off the line, "
                         "put back onto it %d times\n",

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NiImageFile.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/core/NiCoreRegistration.h"
 #include "engine/core/NiMaterialProperty.h"
 #include "engine/core/NiMemory.h"
@@ -71,16 +73,11 @@ protected:
         std::ofstream(kPath, std::ios::binary).write(reinterpret_cast<const char*>(kBytes.data()),
                                                       static_cast<std::streamsize>(kBytes.size()));
     }
-    static uint32_t U32(const std::vector<uint8_t>& k, size_t i) {
-        uint32_t v;
-        std::memcpy(&v, &k[i], 4);
-        return v;
-    }
-    // 0x00RRGGBB of a 32-bit bottom-up BMP at (x, y) from the top.
-    static uint32_t BmpPixel(const std::vector<uint8_t>& k, int x, int y) {
-        const int w = static_cast<int>(U32(k, 18)), h = static_cast<int>(U32(k, 22));
-        const size_t uiAt = U32(k, 10) + static_cast<size_t>((h - 1 - y) * w + x) * 4;
-        return U32(k, uiAt) & 0xFFFFFF;
+    // The picture as the engine's image loader reads it.
+    static NiRef<NiRawImageData> LoadPicture(const std::string& kPath) {
+        NiRef<NiRawImageData> sp = new NiRawImageData;
+        EXPECT_TRUE(NiLoadImageFile(kPath.c_str(), sp)) << kPath;
+        return sp;
     }
 
     // A red emissive quad facing -X, y and z in -1..1, at x = 0; with a camera when asked.
@@ -119,25 +116,24 @@ TEST_F(NifInspectModesTest, RenderDrawsARedQuadInTheCentreOnBlack) {
     const ModeRun kRun = Inspect("--render " + Path("quad.bmp") + " " + kScene);
     ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput;
     const std::vector<uint8_t> k = Read(Path("quad.bmp"));
-    ASSERT_GE(k.size(), 66u + 320u * 240u * 4u);
-    EXPECT_EQ(k[0], 'B');
-    EXPECT_EQ(U32(k, 18), 320u);
-    EXPECT_EQ(U32(k, 22), 240u);
-    EXPECT_EQ(k[28], 32);
-    EXPECT_EQ(BmpPixel(k, 160, 120), 0xFF0000u);
-    for (auto [x, y] : {std::pair{1, 1}, {318, 1}, {1, 238}, {318, 238}}) EXPECT_EQ(BmpPixel(k, x, y), 0u) << x << "," << y;
+    ASSERT_GE(k.size(), 30u);
+    EXPECT_EQ(k[28], 32);  // a 32-bit picture
+    const NiRef<NiRawImageData> sp = LoadPicture(Path("quad.bmp"));
+    EXPECT_EQ(sp->GetWidth(), 320u);
+    EXPECT_EQ(sp->GetHeight(), 240u);
+    EXPECT_EQ(sp->GetRgb(160, 120), 0xFF0000u);
+    for (auto [x, y] : {std::pair{1, 1}, {318, 1}, {1, 238}, {318, 238}}) EXPECT_EQ(sp->GetRgb(x, y), 0u) << x << "," << y;
 }
 
 TEST_F(NifInspectModesTest, RenderTakesTheFilesCameraAndTheSize) {
     const std::string kScene = RedQuadScene("camera.nif", true);
     const ModeRun kRun = Inspect("--render " + Path("camera.bmp") + " --size 64x32 " + kScene);
     ASSERT_EQ(kRun.iStatus, 0) << kRun.kOutput;
-    const std::vector<uint8_t> k = Read(Path("camera.bmp"));
-    ASSERT_GE(k.size(), 66u);
-    EXPECT_EQ(U32(k, 18), 64u);
-    EXPECT_EQ(U32(k, 22), 32u);
-    EXPECT_EQ(BmpPixel(k, 1, 1), 0xFF0000u);  // the close camera sees only the quad
-    EXPECT_EQ(BmpPixel(k, 62, 30), 0xFF0000u);
+    const NiRef<NiRawImageData> sp = LoadPicture(Path("camera.bmp"));
+    EXPECT_EQ(sp->GetWidth(), 64u);
+    EXPECT_EQ(sp->GetHeight(), 32u);
+    EXPECT_EQ(sp->GetRgb(1, 1), 0xFF0000u);  // the close camera sees only the quad
+    EXPECT_EQ(sp->GetRgb(62, 30), 0xFF0000u);
 }
 
 TEST_F(NifInspectModesTest, RenderReportsBadUseAndFailedLoads) {

@@ -29,10 +29,11 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf " + m_kDir).c_str()); }
 
-    static InspectRun Inspect(const std::string& kArguments)
+    // kLimit: shell commands run before the program (a resource limit).
+    static InspectRun Inspect(const std::string& kArguments, const std::string& kLimit = "")
     {
         InspectRun kRun;
-        std::FILE* pkPipe = popen((SAVEINSPECT_PATH " " + kArguments + " 2>&1").c_str(), "r");
+        std::FILE* pkPipe = popen((kLimit + SAVEINSPECT_PATH " " + kArguments + " 2>&1").c_str(), "r");
         if (!pkPipe)
             return kRun;
         char acBuffer[4096];
@@ -66,6 +67,46 @@ protected:
         kArchive.PutInt("First", 200);
         kArchive.PutInt("Second", 179);
         EXPECT_TRUE(kArchive.Close());
+        return kPath;
+    }
+
+    // A saved-game file of one section: 8,000 columns of an unknown type (no bytes in a row)
+    // and 4,000 rows, about 70 KB that would ask for 32 million cells.
+    std::string WriteOddColumnsArchive()
+    {
+        std::string kBlob;
+        auto kInt = [](std::string& kTo, std::int32_t iValue) {
+            for (int i = 0; i < 4; ++i)
+                kTo.push_back(static_cast<char>(static_cast<std::uint32_t>(iValue) >> (8 * i)));
+        };
+        const int iColumns = 8000, iRows = 4000;
+        kBlob.append(2, '\0');
+        kInt(kBlob, iRows);
+        kInt(kBlob, iColumns);
+        for (std::int32_t iReserved : {0, -1, 0, 0})
+            kInt(kBlob, iReserved);
+        kBlob += "Odd\xFF";
+        for (int c = 0; c < iColumns; ++c) {
+            kInt(kBlob, 9);
+            kBlob += "u\xFF";
+        }
+        for (int r = 0; r < iRows; ++r)
+            kInt(kBlob, r);
+        kInt(kBlob, static_cast<std::int32_t>(kBlob.size() + 4));
+        std::string kFile = SAVED_GAME_SIGNATURE;
+        kInt(kFile, 0);
+        kInt(kFile, 1);
+        kFile += "odd.bin\xFF\xFF";
+        kInt(kFile, static_cast<std::int32_t>(kFile.size() + 8));
+        kInt(kFile, static_cast<std::int32_t>(kFile.size() + 4));
+        kFile += kBlob;
+        const std::int32_t iSum = ArchiveChecksum(reinterpret_cast<const std::uint8_t*>(kFile.data()), kFile.size(),
+                                                  SAVED_GAME_CHECKSUM_CAPACITY);
+        std::string kSum;
+        kInt(kSum, iSum);
+        kFile.replace(8, 4, kSum);
+        std::string kPath = m_kDir + "/odd.bin";
+        std::ofstream(kPath, std::ios::binary) << kFile;
         return kPath;
     }
 
@@ -113,4 +154,17 @@ TEST_F(SaveInspectTest, BadFilesGiveAnErrorAndStatusOne)
         EXPECT_NE(kRun.kOutput.find(kCase.pcMessage), std::string::npos) << kRun.kOutput;
     }
     EXPECT_EQ(Inspect("").iStatus, 2);
+}
+
+TEST_F(SaveInspectTest, AnArchiveThatAsksForMillionsOfCellsIsRefusedWithinItsMemory)
+{
+    // The sanitizers reserve terabytes of address space: the limit applies to plain builds.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string kLimit;
+#else
+    const std::string kLimit = "ulimit -v 1048576; ";
+#endif
+    InspectRun kRun = Inspect(WriteOddColumnsArchive(), kLimit);
+    EXPECT_EQ(kRun.iStatus, 1) << kRun.kOutput;
+    EXPECT_NE(kRun.kOutput.find("damaged archive"), std::string::npos) << kRun.kOutput;
 }

@@ -135,6 +135,22 @@ RecordBuilder& ControllerPart(RecordBuilder& kB, const char* pcClass, uint32_t u
     return kB.Record(pcClass, uiId).Link(uiNext).U16(usFlags).F32(1).F32(0).F32(0).F32(10).Link(0);
 }
 
+TEST_F(MorphTest, AVertexCountWithoutTargetsAsksForNoMemory) {
+    // No targets, four thousand million vertices each, no keys: nothing to store.
+    RecordBuilder kB;
+    kB.Header().TopLevel();
+    ControllerPart(kB, "NiMorphController", 1, 0, 0);
+    kB.U32(0).U32(0xFFFFFFFFu).U32(0);
+    kB.F32(0).F32(0).F32(0).F32(1);
+    kB.U32(1);
+    kB.End();
+    NiStream kStream;
+    ASSERT_TRUE(kStream.LoadFromMemory(kB.Data(), kB.Size())) << NiStreamErrorText;
+    auto* pkC = NiCastTo<NiMorpherController>(static_cast<NiObject*>(kStream.TopLevelObject(0)));
+    ASSERT_NE(pkC, nullptr);
+    EXPECT_EQ(pkC->GetData()->GetNumTargets(), 0u);
+}
+
 TEST_F(MorphTest, OldStreamsStoreTheMorphInlineInPercent) {
     RecordBuilder kB;
     kB.Header("Nimbusware File Format, Version 3.0").TopLevel();

@@ -3,6 +3,8 @@
 // the particles target, records and copies.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <vector>
 
@@ -446,6 +448,54 @@ TEST_F(ParticleTest, PreRunSimulatesAheadInFifthsOfASecond) {
     pkC->AdvanceTo(1.0f);
     EXPECT_EQ(pkC->GetLiveCount(), 2u);
     EXPECT_EQ(pkC->GetLastUpdateTime(), 1.0f);
+}
+
+TEST_F(ParticleTest, AMeshThatIsTheTargetOrAboveItGetsNoHolder) {
+    // A file may name the target node (or one above it) as a particle's mesh: hung under
+    // the target, it would hold itself and never be freed.
+    struct WatchedNode : NiNode {
+        explicit WatchedNode(bool* pb) : pbDeleted(pb) {}
+        ~WatchedNode() override { *pbDeleted = true; }
+        bool* pbDeleted;
+    };
+    bool bTopDeleted = false, bTargetDeleted = false;
+    {
+        NiRef<NiNode> spTop = new WatchedNode(&bTopDeleted);
+        auto* pkTarget = new WatchedNode(&bTargetDeleted);
+        spTop->InsertChild(pkTarget);
+        auto* pkC = new NiParticleSystemController;
+        pkC->SetKeyTimes(0.0f, 10.0f);
+        pkC->m_fBirthRate = 0.0f;
+        pkC->SetMaxParticles(4);
+        pkC->AttachToTarget(pkTarget);
+        NiParticleRecord kOwn, kAbove;
+        kOwn.m_spMesh = pkTarget;
+        kAbove.m_spMesh = spTop.Get();
+        pkC->SetStoredRecords({kOwn, kAbove});
+        pkC->SetTemplateMesh(spTop.Get());
+        pkC->AdvanceTo(1.0f);
+        EXPECT_EQ(pkC->GetLiveCount(), 2u);
+        EXPECT_EQ(pkC->GetHolder(0), nullptr);
+        EXPECT_EQ(pkC->GetHolder(1), nullptr);
+        EXPECT_EQ(pkTarget->GetChildCount(), 0u);
+    }
+    EXPECT_TRUE(bTopDeleted);
+    EXPECT_TRUE(bTargetDeleted);
+}
+
+TEST_F(ParticleTest, APreRunOfAnyLengthTakesBoundedWork) {
+    // A full particles target and a pre-run of more than two days: the same time in fewer,
+    // longer steps, so the first update ends at once instead of after hours.
+    ParticleRig kRig(65535);
+    NiParticleSystemController* pkC = kRig.spController;
+    pkC->m_fPreRunTime = 200000.0f;
+    pkC->m_fBirthRate = 1000.0f;
+    const auto kStart = std::chrono::steady_clock::now();
+    pkC->AdvanceTo(1.0f);
+    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
+    EXPECT_LT(dSeconds, 30.0);
+    EXPECT_GT(pkC->GetLiveCount(), 0u);
+    EXPECT_LE(pkC->GetLiveCount(), 65535u);
 }
 
 TEST_F(ParticleTest, RotationAndSize) {

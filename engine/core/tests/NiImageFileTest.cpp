@@ -240,10 +240,16 @@ TEST_F(NiImageFileTest, BmpImagesOfEveryDepthReadTopDown) {
         ASSERT_TRUE(Load("a.bmp", c.kFile)) << c.pcName;
         ExpectImage(c.eFormat, c.w, c.h, c.kPixels, c.pcName);
     }
+    // A pixel's colour by column and row from the top, whatever the depth; 0 outside.
+    ASSERT_TRUE(Load("a.bmp", aCases[0].kFile));
+    EXPECT_EQ(m_spImage->GetRgb(1, 0), 0x100F0Eu);
+    EXPECT_EQ(m_spImage->GetRgb(2, 1), 0x090807u);
+    EXPECT_EQ(m_spImage->GetRgb(3, 0), 0u);
 
     // 8 bits with colours used 0 reads 256 entries, blue and red exchanged.
     ASSERT_TRUE(Load("a.bmp", Bmp(2, 1, 8, 0, 0, kPalette256, {255, 1, 0, 0})));
     ExpectImage(PAL, 2, 1, {255, 1}, "8-bit");
+    EXPECT_EQ(m_spImage->GetRgb(0, 0), 0x0000FFu);
     EXPECT_EQ(Bytes(m_spImage->GetPalette() + 4 * 255, m_spImage->GetPalette() + 4 * 256), (Bytes{0, 0, 255, 0}));
     EXPECT_EQ(Bytes(m_spImage->GetPalette() + 4, m_spImage->GetPalette() + 7), (Bytes{254, 0, 1}));
 

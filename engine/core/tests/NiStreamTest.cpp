@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NiCoreRegistration.h"
+#include "engine/core/NiMaterialProperty.h"
+#include "engine/core/NiNode.h"
 #include "engine/core/NiSystem.h"
 #include "engine/core/tests/CoreTestClasses.h"
 #include "engine/core/tests/RecordBuilder.h"
@@ -291,6 +294,13 @@ TEST_F(NiStreamTest, MalformedFilesFailWithTheirCodeAndReleaseWhatWasRead) {
         RecordBuilder b = Start();
         Item(b, 1, 0, 0.0f, nullptr, 0, 0).End();
         kCases.push_back({"duplicate link id", b, 7, nullptr});
+    }
+    {
+        // Ids beyond the most objects the input can hold are indexed apart from small ones.
+        RecordBuilder b = Start();
+        Item(b, 0x80000000u, 0, 0.0f, nullptr, 0, 0);
+        Item(b, 0x80000000u, 0, 0.0f, nullptr, 0, 0).End();
+        kCases.push_back({"duplicate large link id", b, 7, "duplicate link id 2147483648 in CoreTestItem"});
     }
     {
         RecordBuilder b = Start();
@@ -573,6 +583,43 @@ TEST_F(NiStreamTest, FilesLargerThanAChunkLoadAsFromMemoryAndWriteTheSameBytes) 
     for (const std::string& kName : {kPath, kCut, kSaved}) std::remove(kName.c_str());
     rmdir(acDir);
     ExpectNothingLeft();
+}
+
+// Link records hold a few ids in place and move longer lists elsewhere: values survive
+// every move, fields never set read 0, in a load and outside one.
+TEST(NiLinkRecordTest, LongListsKeepEveryId) {
+    NiLinkRecord kRecord;
+    for (uint32_t i = 0; i < 40; ++i) kRecord.AppendLinkId(100 + i);
+    kRecord.SetLinkId(300, 7);
+    EXPECT_EQ(kRecord.GetLinkCount(), 301u);
+    for (uint32_t i = 0; i < 40; ++i) EXPECT_EQ(kRecord.GetLinkId(i), 100 + i) << i;
+    EXPECT_EQ(kRecord.GetLinkId(41), 0u);
+    EXPECT_EQ(kRecord.GetLinkId(300), 7u);
+    EXPECT_EQ(kRecord.GetLinkId(301), 0u);
+
+    NiRegisterCoreClasses();
+    std::vector<uint8_t> kBytes;
+    NiRef<NiNode> spRoot = new NiNode;
+    for (int i = 0; i < 3; ++i) spRoot->AttachProperty(new NiMaterialProperty);
+    for (int i = 0; i < 70; ++i) {
+        NiNode* pkChild = new NiNode;
+        pkChild->AssignName(("child " + std::to_string(i)).c_str());
+        spRoot->InsertChild(pkChild);
+    }
+    {
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(spRoot);
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+    }
+    NiStream kReader;
+    ASSERT_TRUE(kReader.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
+    NiNode* pkRead = NiCastTo<NiNode>(kReader.TopLevelObject(0));
+    ASSERT_NE(pkRead, nullptr);
+    ASSERT_EQ(pkRead->GetChildCount(), 70u);
+    for (uint32_t i = 0; i < 70; ++i)
+        EXPECT_STREQ(pkRead->GetChildAt(i)->GetNameText(), ("child " + std::to_string(i)).c_str());
+    EXPECT_EQ(pkRead->GetPropertyList().CountItems(), 3u);
+    EXPECT_TRUE(pkRead->IsEqualTo(spRoot));
 }
 
 }  // namespace

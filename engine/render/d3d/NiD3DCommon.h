@@ -53,6 +53,17 @@ inline uint32_t NiD3DFloatBits(float f) {
     return u;
 }
 
+// A colour channel as a byte: x 255 and truncated, after clamping to 0..1 (a value outside,
+// or not a number, would spill into the neighbouring channels of a packed colour).
+inline uint32_t NiD3DColourByte(float f) {
+    const float fIn = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
+    return static_cast<uint32_t>(fIn * 255.0f);
+}
+// Red, green and blue packed as 0x00RRGGBB.
+inline uint32_t NiD3DPackRgb(float fR, float fG, float fB) {
+    return NiD3DColourByte(fR) << 16 | NiD3DColourByte(fG) << 8 | NiD3DColourByte(fB);
+}
+
 // A release that reports how many references remain (0 for null).
 template <class T>
 unsigned long NiD3DRelease(T*& rpkObject) {

@@ -130,8 +130,7 @@ void NiD3DLightManager::ApplyLights(NiEffectState* pkEffects) {
             m_kEnabled.push_back(pkLight->effectIndex);
         }
     }
-    auto kByte = [](float f) { return static_cast<DWORD>(std::clamp(f, 0.0f, 1.0f) * 255.0f); };
-    const DWORD dwAmbient = 0xFF000000u | kByte(afSum[0]) << 16 | kByte(afSum[1]) << 8 | kByte(afSum[2]);
+    const DWORD dwAmbient = 0xFF000000u | NiD3DPackRgb(afSum[0], afSum[1], afSum[2]);
     if (dwAmbient != m_dwAmbient) {
         m_pkDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, dwAmbient);
         m_dwAmbient = dwAmbient;

@@ -171,8 +171,7 @@ bool NiD3DRender::ClearTargets(const NiViewport* pkRect, uint32_t uiFlags) {
 }
 
 bool NiD3DRender::SetClearColour(const NiRgb& kColour) {
-    m_uiClearColour = static_cast<uint32_t>(kColour.r * 255.0f) << 16 |
-                      static_cast<uint32_t>(kColour.g * 255.0f) << 8 | static_cast<uint32_t>(kColour.b * 255.0f);
+    m_uiClearColour = NiD3DPackRgb(kColour.r, kColour.g, kColour.b);
     return true;
 }
 

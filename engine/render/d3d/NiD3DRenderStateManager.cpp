@@ -262,9 +262,7 @@ void NiD3DRenderStateManager::ApplyStates(NiPropertyState* pkState) {
             m_pkLastFog = p;
         }
         const NiRgb& kColour = p->GetFogColor();
-        SetState(D3DRENDERSTATE_FOGCOLOR, static_cast<DWORD>(kColour.r * 255.0f) << 16 |
-                                              static_cast<DWORD>(kColour.g * 255.0f) << 8 |
-                                              static_cast<DWORD>(kColour.b * 255.0f));
+        SetState(D3DRENDERSTATE_FOGCOLOR, NiD3DPackRgb(kColour.r, kColour.g, kColour.b));
     }
     if (auto* p = Prop<NiDitherProperty>(pkState, NiProperty::DITHER))
         SetState(D3DRENDERSTATE_DITHERENABLE, p->GetDithering());

@@ -1,7 +1,8 @@
 // Fuzz target of the save-archive reader. The input is an archive without its signature and
 // checksum: the target puts a valid signature and the right checksum in front, so the
-// fuzzer spends its time in the header, offset and blob checks rather than on the sum. A
-// loaded archive is then used: every cell formatted, a cell changed, written back,
+// fuzzer spends its time in the header, offset and blob checks rather than on the sum. The
+// input is also parsed as one section blob, whose memory must stay within a bound of its
+// size. A loaded archive is then used: every cell formatted, a cell changed, written back,
 // loaded again and compared.
 #include "game/career/SaveArchive.h"
 
@@ -64,6 +65,25 @@ std::string Dump(SaveArchive& kArchive)
     return kText;
 }
 
+// Memory the parsed section holds. The reader keeps it within a small multiple of the
+// input's size whatever the counts say.
+std::size_t HeldBytes(const ArchiveSectionData& kData)
+{
+    std::size_t uiBytes = kData.kRows.capacity() * sizeof(std::vector<ArchiveCell>) +
+                          kData.kColumnNames.capacity() * sizeof(std::string) +
+                          kData.kColumnTypes.capacity() * sizeof(std::int32_t);
+    for (const std::string& kName : kData.kColumnNames)
+        uiBytes += kName.capacity();
+    for (const std::vector<ArchiveCell>& kRow : kData.kRows) {
+        uiBytes += kRow.capacity() * sizeof(ArchiveCell);
+        for (const ArchiveCell& kCell : kRow)
+            uiBytes += kCell.kText.capacity();
+    }
+    return uiBytes;
+}
+constexpr std::size_t kHeldBytesPerInputByte = 64;
+constexpr std::size_t kHeldBytesFloor = 4096;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pucData, std::size_t uiSize)
@@ -72,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pucData, std::size_t u
         return 0;
     ArchiveSectionData kBlob;
     ParseSectionBlob(pucData, uiSize, kBlob);
+    if (HeldBytes(kBlob) > kHeldBytesPerInputByte * uiSize + kHeldBytesFloor)
+        std::abort();
 
     int iCapacity = uiSize > 0 && (pucData[0] & 1) ? SAVED_GAME_CHECKSUM_CAPACITY : PROFILE_CHECKSUM_CAPACITY;
     std::vector<std::uint8_t> kFile(PROFILE_SIGNATURE, PROFILE_SIGNATURE + 8);
@@ -90,6 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pucData, std::size_t u
     kArchive.Load("input.svg");
     if (kArchive.IsInvalid())
         return 0;
+    // Every section's cells within the file's bytes, as the reader promises.
+    std::size_t uiCells = 0;
+    for (int s = 0; s < kArchive.SectionCount(); ++s)
+        if (kArchive.SelectSectionAt(s))
+            uiCells += static_cast<std::size_t>(kArchive.RowCount()) * static_cast<std::size_t>(kArchive.ColumnCount());
+    if (uiCells > kFile.size())
+        std::abort();
     std::string kBefore = Dump(kArchive);
     kArchive.PeekRowCount(0);
     if (kArchive.SelectSectionAt(0) && kArchive.RowCount() > 0) {

@@ -322,8 +322,21 @@ TEST_F(DataTablesTest, SampleDataFilesLoad)
     EXPECT_EQ(PrebuiltKartCount(), 3);
     EXPECT_EQ(ReadPartCosts(), 0);
     LoadAIQualifs();
-    EXPECT_FLOAT_EQ(GetTrackInfo(0)->AIRefTime[0][0][0], 52.0f);
-    EXPECT_LT(GetTrackInfo(9)->AIRefTime[2][1][3], AI_REF_TIME_DEFAULT);
+    // The reference times are measured for every class a site is raced in, on both layouts
+    // and in every band; the other classes keep the default.
+    for (int iSite = 0; iSite < TRACK_COUNT; ++iSite)
+        for (int c = 0; c < KART_CATEGORY_COUNT; ++c)
+            for (int l = 0; l < TRACK_LAYOUT_COUNT; ++l)
+                for (int b = 0; b < AI_BAND_COUNT; ++b) {
+                    const float fTime = GetTrackInfo(iSite)->AIRefTime[c][l][b];
+                    SCOPED_TRACE(((iSite * 10 + c) * 10 + l) * 10 + b);
+                    if (GetTrackInfo(iSite)->InCategory[c]) {
+                        EXPECT_GT(fTime, 20.0f);
+                        EXPECT_LT(fTime, 300.0f);
+                    } else {
+                        EXPECT_EQ(fTime, AI_REF_TIME_DEFAULT);
+                    }
+                }
     EXPECT_STRNE(GetTrackInfo(3)->GetDisplayName(), "");
     EXPECT_FALSE(GetPartPrototype(20)->GetNameText().empty());
     ClearPrebuiltKarts();

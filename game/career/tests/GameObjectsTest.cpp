@@ -430,6 +430,14 @@ TEST_F(GameObjectsTest, KeepBackupAndRestore)
     // Restoring without a stored roster changes nothing.
     kMenu.KeepRoster(false);
     EXPECT_EQ(kMenu.GetRosterSize(), 3);
+    // Kept twice before the restore (practice, then qualifying): the first store stands.
+    kMenu.KeepRoster(true);
+    kMenu.KeepRoster(true);
+    EXPECT_EQ(kMenu.GetRosterSize(), 1);
+    kMenu.KeepRoster(false);
+    ASSERT_EQ(kMenu.GetRosterSize(), 3);
+    EXPECT_EQ(kMenu.GetEntry(2).m_pkKartRecord, pkPilotRecord);
+    EXPECT_EQ(RosterCount, 3);
 
     kMenu.BackupRoster();
     kMenu.GetEntry(0).m_pkKartRecord->Cash = 0;

@@ -282,6 +282,38 @@ TEST_F(SaveArchiveTest, DamagedHeadersAndBlobsAreRefused)
     EXPECT_TRUE(kArchive.IsInvalid());
 }
 
+TEST_F(SaveArchiveTest, CellsOfUnknownTypesMayNotOutnumberTheSectionsBytes)
+{
+    // Columns of an unknown type take no bytes in a row, but each row holds a cell for them:
+    // a few hundred kilobytes of header would otherwise ask for gigabytes of cells.
+    std::vector<Column> kColumns = {{4, "Del"}};
+    for (int c = 0; c < 2000; ++c)
+        kColumns.push_back({9, "u"});
+    const int iRows = 1000;
+    const Bytes kDelCells(iRows, 0);
+    Bytes kHuge = Archive(PROFILE_SIGNATURE, "Save/huge.svg", {Blob("Odd", kColumns, iRows, kDelCells)},
+                          PROFILE_CHECKSUM_CAPACITY);
+    ASSERT_LT(kHuge.size(), std::size_t{iRows} * kColumns.size());
+    WriteBytes("huge.svg", kHuge);
+    SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
+    kArchive.Load("huge.svg");
+    EXPECT_TRUE(kArchive.IsInvalid());
+    kArchive.Close();
+    EXPECT_EQ(ReadBytes("huge.svg"), kHuge);
+
+    // A few such columns over rows that carry bytes still load (the mixed archive has one).
+    WriteBytes("mixed.svg", MixedArchive());
+    kArchive.Load("mixed.svg");
+    ASSERT_FALSE(kArchive.IsInvalid());
+    EXPECT_EQ(kArchive.GetColumnType(7), 9);
+    EXPECT_EQ(kArchive.RowCount(), 2);
+    // The writer adds only the known types, so every file it writes loads again.
+    kArchive.AddColumn(6, "New");
+    kArchive.AddColumn(-1, "Newer");
+    EXPECT_EQ(kArchive.ColumnCount(), 8);
+    kArchive.Close();
+}
+
 TEST_F(SaveArchiveTest, SavedGameChecksumCoversTheFirst200Bytes)
 {
     FormatBuilder kCells;

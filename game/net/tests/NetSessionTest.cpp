@@ -1,9 +1,30 @@
 // The session: handler order and removal, the discovery schedule and discovery on loopback.
 #include "NetTestSupport.h"
 
+#include "game/net/NetAddress.h"
+#include "platform/winsock/WinsockFaults.h"
+
+#include <algorithm>
+
 using namespace nettest;
 
 namespace {
+
+// Destinations of every datagram the process asks to send while it is installed.
+std::vector<std::uint32_t> g_kSentTo;
+void RecordSendTo(std::uint32_t uiAddress, std::uint16_t) { g_kSentTo.push_back(uiAddress); }
+struct SendToLog {
+    SendToLog()
+    {
+        g_kSentTo.clear();
+        ws2::SetSendToWatch(&RecordSendTo);
+    }
+    ~SendToLog()
+    {
+        ws2::SetSendToWatch(nullptr);
+        ws2::ClearFaults();
+    }
+};
 
 TEST(NetSessionTest, HandlersSeeAMessageInOrderUntilOneTakesIt)
 {
@@ -113,6 +134,41 @@ TEST(NetSessionTest, ASearchingSessionFindsAHostOnLoopbackAndReadsItsAnswer)
     NetSession::SetDiscoveryCounter(NetSession::kDiscoveryCounterStart);
     TickRounds({&kSearcher.kSession, &kHost.kSession}, 20);
     EXPECT_EQ(kSearcher.kRecorder.Count(254), 0u);
+}
+
+TEST(NetSessionTest, ASearchInATestProgramSendsOnlyToLoopback)
+{
+    // Set for this program before main, like in every test program that links the network.
+    EXPECT_EQ(GetNetSearchBroadcast(), kNetLoopbackBroadcast);
+    Node kNode;
+    SendToLog kLog;
+    NetSession::SetDiscoveryCounter(NetSession::kDiscoveryCounterStart);
+    kNode.kSession.SetSearching(FreePort());
+    for (int i = 0; i < 250; ++i)
+        kNode.kSession.Tick();
+    kNode.kSession.SetSearching(0);
+    ASSERT_EQ(g_kSentTo.size(), 3u);
+    for (std::uint32_t uiTarget : g_kSentTo)
+        EXPECT_EQ(uiTarget >> 24, 127u) << FormatNetAddress(uiTarget, 0);
+}
+
+TEST(NetSessionTest, TheLanSearchGoesToTheLimitedBroadcastAndEachInterfacesOwn)
+{
+    // Seen at the socket layer with every send failing, so nothing leaves the machine.
+    Node kNode;
+    SendToLog kLog;
+    SetNetSearchBroadcast(kNetLanBroadcast);
+    ws2::InjectFault(ws2::FaultCall::SendTo, ws2::WSAENETUNREACH, 1000);
+    NetSession::SetDiscoveryCounter(NetSession::kDiscoveryCounterStart);
+    kNode.kSession.SetSearching(FreePort());
+    kNode.kSession.Tick();
+    kNode.kSession.SetSearching(0);
+    SetNetSearchBroadcast(kNetLoopbackBroadcast);
+    ASSERT_FALSE(g_kSentTo.empty());
+    EXPECT_EQ(g_kSentTo.front(), kNetLanBroadcast);
+    // Loopback is always up: its directed broadcast follows the limited one.
+    EXPECT_NE(std::find(g_kSentTo.begin(), g_kSentTo.end(), kNetLoopbackBroadcast), g_kSentTo.end());
+    EXPECT_LT(kNode.kSession.GetErrorLevel(), kNetErrorUdp);
 }
 
 TEST(NetSessionTest, StopEndsTheEndpointAndKeepsTheHandlers)

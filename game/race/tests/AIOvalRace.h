@@ -455,6 +455,8 @@ public:
         c.Laps = o.iLaps;
         c.TrackIndex = o.iTrack;
         c.KartCategory = o.iCategory;
+        // The oval is the one circuit (a game type may have set its own up).
+        pkMenu->GetDescription()->Circuits.clear();
         pkMenu->GetDescription()->AddCircuit(c);
         // Grid order: slot order.
         for (int i = 0; i < o.iKarts; ++i)

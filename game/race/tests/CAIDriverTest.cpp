@@ -516,3 +516,24 @@ TEST(CAIDriver, AHiddenKartPassesAHiddenKartAheadWhateverTheirLevels)
         EXPECT_TRUE(r.RunUntil([&] { return Gap() > 0.0f; }, 90.0f)) << fLevel;
     }
 }
+
+TEST(CAIDriver, AHiddenKartDrivesPastAKartThatHasFinishedAndStandsOnTheLine)
+{
+    // A kart that has finished stops beyond the line (and is withdrawn); a hidden kart behind
+    // it in the order must not queue there for good: it would never finish.
+    CrtSrand(7);
+    OvalRaceOptions o;
+    o.iKarts = 3;
+    o.iLaps = 1;
+    OvalRace r(o);
+    r.Load();
+    r.ai->SetPlayerAutopilot(true);
+    r.sectors.hidden = [](int) { return true; };
+    // The player's kart is held far back; slot 1 has finished and stands 2 m past the line.
+    r.Place(0, -40.0f);
+    r.Place(1, 2.0f);
+    r.Start();
+    SetRaceStatus(r.Contestant(1), RACE_STATUS_FINISHED);
+    EXPECT_TRUE(r.RunUntil([&] { return GetRaceStatus(r.Contestant(2)) == RACE_STATUS_FINISHED; }, 120.0f));
+    EXPECT_EQ(r.Contestant(2)->m_ucPenaltyCount, 0);
+}

@@ -76,8 +76,9 @@ TEST(CPhysicsDriver, StartBuildsTheRaceAndReportsFrames)
     RecordingRaceGame kGame;
     d.SetLinker(&kLinker);
     std::string kError;
-    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    // The race mode sets the listener when it enters the race, before the drivers start.
     d.SetKartStateListener(&kGame);
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
     ASSERT_TRUE(d.Load(kError)) << kError;
     EXPECT_EQ(d.GetKartCount(), 3);
     EXPECT_EQ(d.GetGroundObjects().size(), 1u);
@@ -137,6 +138,43 @@ TEST(CPhysicsDriver, StartBuildsTheRaceAndReportsFrames)
     EXPECT_EQ(kLinker.kBumpers.size(), 4u);
     d.Stop();
     EXPECT_EQ(d.GetWorld(), nullptr);
+
+    // Stop clears the listener: the next race reports to nobody until one is set.
+    kGame.kFrames.clear();
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    d.Update(kStep);
+    EXPECT_TRUE(kGame.kFrames.empty());
+}
+
+TEST(CPhysicsDriver, AKartTurnedAtTheStartKeepsItsShapeInItsOwnAxes)
+{
+    // The fixture's box is 1.0 wide (x), 0.4 high and 1.6 long (z); the kart node is turned
+    // a quarter round the vertical, so in world axes it is 1.6 wide and 1.0 long.
+    TrackFixture kTrack(1);
+    NiAVObject* pkKart = nullptr;
+    for (uint32_t i = 0; i < kTrack.spRoot->GetChildCount(); ++i)
+        if (NiAVObject* pk = kTrack.spRoot->GetChildAt(i); pk && pk->GetNameText() &&
+                                                            std::string(pk->GetNameText()) == "Kart #0")
+            pkKart = pk;
+    ASSERT_TRUE(pkKart);
+    pkKart->m_localRotate.MakeYRotation(1.5707963f);
+    kTrack.spRoot->UpdateSubtree(0.0f);
+    CPhysicsDriver d;
+    std::string kError;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    const NiVec3 kBox = d.GetKart(0)->GetBoxSize();
+    EXPECT_NEAR(kBox.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(kBox.y, 0.4f, 1e-4f);
+    EXPECT_NEAR(kBox.z, 1.6f, 1e-4f);
+    const KitShape& kShape = *d.GetKart(0)->GetBody()->GetShape();
+    ASSERT_FALSE(kShape.GetHullVertices().empty());
+    float fMaxX = 0.0f, fMaxZ = 0.0f;
+    for (const KitVec3& v : kShape.GetHullVertices()) {
+        fMaxX = std::max(fMaxX, std::fabs(v.x));
+        fMaxZ = std::max(fMaxZ, std::fabs(v.z));
+    }
+    EXPECT_NEAR(fMaxX, 0.5f, 0.02f);
+    EXPECT_NEAR(fMaxZ, 0.8f, 0.02f);
 }
 
 TEST(CPhysicsDriver, MissingKartNodesGetADefaultBox)

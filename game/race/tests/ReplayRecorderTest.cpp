@@ -326,12 +326,16 @@ TEST_F(ReplayRecorderTest, PlayingBetweenTwoFramesBlendsThePosesWithTheRotationN
     EXPECT_FLOAT_EQ(current.m_kFrame.m_fPedal, 0.75f);
     EXPECT_FLOAT_EQ(current.m_fAnimationTime, 0.3f);
     EXPECT_FLOAT_EQ(current.m_akShadow[0].x, 0.5f);
-    // The blended pose is shown on the next tick, by kart number.
-    recorder.Tick(0.5f * DT, DT);
+    // The blended pose is shown at once, by kart number.
     EXPECT_FLOAT_EQ(target.applied[7].m_kPosition.x, 0.5f);
     EXPECT_FLOAT_EQ(target.applied[6].m_kPosition.x, 1000.5f);
     EXPECT_FLOAT_EQ(scene->shadows[0][0].x, 0.5f);
     EXPECT_FLOAT_EQ(pilot.pedal[0], 0.75f);
+    // A clock on a frame's time shows that frame, not the one before it.
+    recorder.Tick(1.0f * DT, DT);
+    EXPECT_EQ(target.applied[7].m_kPosition.x, 1.0f);
+    recorder.Tick(2.0f * DT, DT);
+    EXPECT_EQ(target.applied[7].m_kPosition.x, 2.0f);
 }
 
 TEST_F(ReplayRecorderTest, PausingAndUnpausingReturnsToRecording) {
@@ -402,12 +406,12 @@ TEST_F(ReplayRecorderTest, AKartHiddenInTheRecordingIsHiddenAndLeftAloneWhilePla
     target.shown[1] = true;
     recorder.GoToStart();
     recorder.Play();
-    for (int i = 0; i < 20 && recorder.GetCurrent(1).m_ucShown; ++i)  // up to frame 3, hidden
+    for (int i = 0; i < 20 && recorder.GetCurrent(1).m_ucShown; ++i) {  // up to frame 3, hidden
+        target.calls.clear();
+        target.applied.clear();
         PlayTicks(1);
+    }
     ASSERT_EQ(recorder.GetCurrent(1).m_ucShown, 0);
-    target.calls.clear();
-    target.applied.clear();
-    PlayTicks(1);
     EXPECT_EQ(target.calls, (std::vector<std::string>{"Shadow 1 0", "Shown 1 0"}));
     EXPECT_EQ(target.applied.count(6), 0u);
     EXPECT_EQ(target.applied.count(7), 1u);
@@ -476,14 +480,14 @@ TEST_F(GhostTest, TheGhostDrivesTheEarlierLapShiftedOntoTheCurrentLap) {
     // at clock c the ghost shows lap 1's pose of clock c - 119, blended between frames.
     const struct {
         float clock, x;
-    } cases[] = {{149.5f, 30.5f}, {160.25f, 41.25f}, {160.75f, 41.75f}};
+    } cases[] = {{149.5f, 30.5f}, {160.25f, 41.25f}, {160.75f, 41.75f}, {162.0f, 43.0f}, {163.0f, 44.0f}};
     for (const auto& c : cases) {
         source.clock = c.clock * DT;
         recorder.Tick(source.clock, DT);
         EXPECT_NEAR(scene->ghostFrame.m_kPosition.x, c.x, 1e-3f) << c.clock;
     }
     // The lap replay keeps recording.
-    EXPECT_EQ(recorder.GetRecordCount(), 153);
+    EXPECT_EQ(recorder.GetRecordCount(), 155);
 }
 
 TEST_F(GhostTest, AFasterGhostWaitsAtTheEndOfItsRange) {

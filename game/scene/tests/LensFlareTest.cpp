@@ -1,10 +1,13 @@
 // Track billboards and the sun's lens flare on the recording renderer: billboards move into
 // the camera's overlay and spin with the camera; the flare's squares follow the sun's
 // screen position, the dazzle eases towards its target, and the track shows the flare only
-// while a depth sample finds the sun unhidden.
+// while a depth sample finds the sun unhidden; on 16-bit displays the track switches the
+// texture formats of its decals and water.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <unistd.h>
 
@@ -230,6 +233,47 @@ TEST_F(LensFlareTest, BillboardsMoveIntoTheOverlayAndSpinWithTheCamera)
     }
 }
 
+// A node that counts its downward updates.
+struct CountingNode : NiNode {
+    int m_iUpdates = 0;
+    void UpdateDownward(float fTime) override
+    {
+        ++m_iUpdates;
+        NiNode::UpdateDownward(fTime);
+    }
+};
+
+TEST_F(LensFlareTest, TheParentsModelsLeaveAreUpdatedOnceAtFinish)
+{
+    // Two billboards straight under the track, one in a group of the track, one in a
+    // model of its own outside it.
+    NiRef<CountingNode> spTrack = new CountingNode, spOutside = new CountingNode;
+    auto* pkGroup = new CountingNode;
+    spTrack->InsertChild(pkGroup);
+    spTrack->InsertChild(Model("billboard a", NiVec3(1.0f, 0.0f, 0.0f), 1));
+    spTrack->InsertChild(Model("billboard b", NiVec3(2.0f, 0.0f, 0.0f), 1));
+    pkGroup->InsertChild(Model("billboard c", NiVec3(3.0f, 0.0f, 0.0f), 1));
+    spOutside->InsertChild(Model("billboard d", NiVec3(4.0f, 0.0f, 0.0f), 1));
+    spTrack->UpdateSubtree(0.0f);
+    spOutside->UpdateSubtree(0.0f);
+    ObjectArray kModels(4);
+    CollectNodesByName(spTrack, "billboard", kModels);
+    CollectNodesByName(spOutside, "billboard", kModels);
+    ASSERT_EQ(kModels.GetCount(), 4);
+    spTrack->m_iUpdates = pkGroup->m_iUpdates = spOutside->m_iUpdates = 0;
+
+    CTrackBillboards kBoards(m_spCamera, m_spRender, 0);
+    for (NiObjectNET* pkModel : kModels) ASSERT_NE(kBoards.AddBillboard(static_cast<NiNode*>(pkModel)), nullptr);
+    EXPECT_EQ(spTrack->m_iUpdates, 0);
+    kBoards.Finish();
+    EXPECT_EQ(spTrack->m_iUpdates, 1);
+    EXPECT_EQ(pkGroup->m_iUpdates, 1);  // with the track, not again on its own
+    EXPECT_EQ(spOutside->m_iUpdates, 1);
+    // A second load's Finish updates only what that load's models left.
+    kBoards.Finish();
+    EXPECT_EQ(spTrack->m_iUpdates, 1);
+}
+
 TEST_F(LensFlareTest, OnSixteenBitDevicesOneBitAlphaImagesBecomeThirtyTwoBit)
 {
     const NiImageFactory pfnOld = NiImage::GetFactory();
@@ -392,4 +436,56 @@ TEST_F(TrackFlareTest, NoSunInFogOrRainAndNoBillboardsWithoutTheSetting)
         EXPECT_EQ(m_spRender->Count("StartScene"), 0u);
         kTrack.Unload();
     }
+}
+
+TEST_F(TrackFlareTest, OnSixteenBitDisplaysDecalsTakeOneBitAlphaAndWaterFullAlpha)
+{
+    // A decal's 4-bit alpha becomes one bit, the water's one bit becomes eight; a
+    // true-colour display keeps both. The images are told apart by their widths.
+    const NiImageFactory pfnOld = NiImage::GetFactory();
+    NiImage::SetFactory([]() -> NiImage* { return new NiImage; });
+    constexpr uint32_t kDecalWidth = 2, kWaterWidth = 4;
+    auto kTextured = [](const char* pcName, uint32_t uiWidth, NiImage::TexFormat eFormat) {
+        NiNode* pkModel = Model(pcName, NiVec3(0.0f, 0.0f, 5.0f), 2);
+        auto* pkTexture = new NiTextureProperty();
+        pkTexture->SetImage(NiImage::CreateFromRawData(new NiRawImageData(NiRawImageData::FORMAT_RGBA, uiWidth, 2),
+                                                       NiImage::OPTION_OFF, eFormat, NiImage::OPTION_OFF));
+        pkModel->GetChildAt(0)->AttachProperty(pkTexture);
+        return pkModel;
+    };
+    struct Case {
+        uint32_t uiFlags;
+        NiImage::TexFormat eDecal, eWater;
+    };
+    const Case akCases[] = {{0u, NiImage::TEX_RGBA5551, NiImage::TEX_RGBA8888},
+                            {256u, NiImage::TEX_RGBA4444, NiImage::TEX_RGBA5551}};
+    for (const Case& kCase : akCases) {
+        NiRef<NiNode> spModel = BuildSampleTrackModel();
+        spModel->InsertChild(kTextured("decal marks", kDecalWidth, NiImage::TEX_RGBA4444));
+        spModel->InsertChild(kTextured("transparent lac", kWaterWidth, NiImage::TEX_RGBA5551));
+        NiStream kStream;
+        kStream.AddTopLevelObject(spModel);
+        ASSERT_TRUE(kStream.SaveFile("data/circuits/flare_S.NIF"));
+        m_spRender->m_uiCapabilityFlags = kCase.uiFlags;
+        NiRef<NiNode> spRoot = new NiNode();
+        CTrackScene kTrack;
+        LoadTrack(kTrack, spRoot);
+        std::map<uint32_t, NiImage::TexFormat> kFormats;
+        std::function<void(NiAVObject*)> kWalk = [&](NiAVObject* pkObject) {
+            for (const NiRefListNode<NiProperty>* p = &pkObject->GetPropertyList(); p; p = p->GetNext())
+                if (p->GetItem() && p->GetItem()->GetPropertyType() == NiProperty::TEXTURE)
+                    if (NiImage* pkImage = static_cast<NiTextureProperty*>(p->GetItem())->GetImage();
+                        pkImage && pkImage->GetRawData())
+                        kFormats[pkImage->GetRawData()->GetWidth()] = pkImage->GetPrefTexFormat();
+            if (NiNode* pkNode = NiCastTo<NiNode>(pkObject))
+                for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i)
+                    if (pkNode->GetChildAt(i))
+                        kWalk(pkNode->GetChildAt(i));
+        };
+        kWalk(spRoot);
+        EXPECT_EQ(kFormats[kDecalWidth], kCase.eDecal) << kCase.uiFlags;
+        EXPECT_EQ(kFormats[kWaterWidth], kCase.eWater) << kCase.uiFlags;
+        kTrack.Unload();
+    }
+    NiImage::SetFactory(pfnOld);
 }

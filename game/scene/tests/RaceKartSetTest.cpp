@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core/NiImageFile.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/core/NiStream.h"
 #include "engine/core/NiTextureProperty.h"
 #include "engine/core/NiVertexColorProperty.h"
@@ -275,6 +277,7 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     kScene.Frame(0.02f);
     for (int i = 0; i < 8; ++i) {
         EXPECT_TRUE(kScene.GetKartSet()->IsVisualVisible(i)) << i;
+        EXPECT_TRUE(kScene.IsKartShown(i)) << i;
         const NiBoundSphere& kBound = pkKarts->GetVisual(i)->GetShadow()->GetPlane()->ModelData()->GetBound();
         EXPECT_NEAR(kBound.centre.x, kScene.GetGridPosition(i).x - 1.3f, 1e-4f) << i;
     }
@@ -289,7 +292,9 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     EXPECT_EQ(m_kEvents.m_kLeft, std::vector<int>{3});
     EXPECT_FALSE(pkKarts->GetKarts().IsKartEnabled(3));
     EXPECT_FALSE(kScene.GetKartSet()->IsVisualVisible(3));
+    EXPECT_FALSE(kScene.IsKartShown(3));
     EXPECT_TRUE(kScene.GetKartSet()->IsVisualVisible(2));
+    EXPECT_TRUE(kScene.IsKartShown(2));
 
     // The ghost kart: entry 0's model beside the karts, half transparent, no shadow;
     // the scene's frames update it.
@@ -358,14 +363,6 @@ TEST_F(RaceKartSetTest, WheelEffectsHangOnTheRealKartsAndTraceTheirGroundPoints)
     kScene.GetRenderDevice()->ReleaseRenderer();
 }
 
-// The back buffer as the scene's screenshot writes it (32-bit rows, bottom-up).
-struct Picture {
-    std::vector<uint8_t> m_kFile;
-    uint32_t At(int x, int y) const {
-        const size_t i = 66 + (static_cast<size_t>(kH - 1 - y) * kW + x) * 4;
-        return m_kFile[i] | (m_kFile[i + 1] << 8) | (m_kFile[i + 2] << 16);
-    }
-};
 
 // Where a world point falls in the picture of the camera.
 bool Project(const NiCamera& kCamera, const NiVec3& kPoint, int& x, int& y) {
@@ -387,7 +384,6 @@ bool Project(const NiCamera& kCamera, const NiVec3& kPoint, int& x, int& y) {
 TEST_F(RaceKartSetTest, EightKartsAndTheirShadowsRenderThroughTheScene) {
     WriteTrackWithGrid(8);
     m_kTextures.m_bSolid = true;
-    Picture kPicture;
     std::vector<std::array<int, 2>> kKartPixels, kShadowPixels;
     std::array<int, 2> kGroundPixel{};
     {
@@ -418,18 +414,19 @@ TEST_F(RaceKartSetTest, EightKartsAndTheirShadowsRenderThroughTheScene) {
         kScene.Unload();
         kScene.GetRenderDevice()->ReleaseRenderer();
     }
-    std::ifstream kIn("Screenshots/Screen0000.bmp", std::ios::binary);
-    kPicture.m_kFile.assign(std::istreambuf_iterator<char>(kIn), std::istreambuf_iterator<char>());
-    ASSERT_GE(kPicture.m_kFile.size(), 66u + kW * kH * 4u);
+    NiRef<NiRawImageData> spPicture = new NiRawImageData;
+    ASSERT_TRUE(NiLoadImageFile("Screenshots/Screen0000.bmp", spPicture));
+    ASSERT_EQ(spPicture->GetWidth(), uint32_t(kW));
+    ASSERT_EQ(spPicture->GetHeight(), uint32_t(kH));
     auto Red = [](uint32_t v) { return int((v >> 16) & 0xFF); };
     auto Green = [](uint32_t v) { return int((v >> 8) & 0xFF); };
-    const uint32_t uiGround = kPicture.At(kGroundPixel[0], kGroundPixel[1]);
+    const uint32_t uiGround = spPicture->GetRgb(kGroundPixel[0], kGroundPixel[1]);
     // The track's red-brown (0.8, 0.25, 0.2), a little fogged.
     ASSERT_GT(Red(uiGround), 140) << std::hex << uiGround;
     ASSERT_LT(Green(uiGround), 90) << std::hex << uiGround;
     for (int i = 0; i < 8; ++i) {
-        const uint32_t uiKart = kPicture.At(kKartPixels[i][0], kKartPixels[i][1]);
-        const uint32_t uiShadow = kPicture.At(kShadowPixels[i][0], kShadowPixels[i][1]);
+        const uint32_t uiKart = spPicture->GetRgb(kKartPixels[i][0], kKartPixels[i][1]);
+        const uint32_t uiShadow = spPicture->GetRgb(kShadowPixels[i][0], kShadowPixels[i][1]);
         // The white-skinned body (vertex colour 0.8): grey, far greener than the track.
         EXPECT_GT(Green(uiKart), 150) << "kart " << i << " " << std::hex << uiKart;
         // The shadow darkens the track without blacking it out.

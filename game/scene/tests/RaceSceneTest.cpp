@@ -6,6 +6,8 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "engine/core/NiImageFile.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/core/NiFogProperty.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
@@ -31,10 +33,6 @@ struct OneKart : IKartSet {
     }
     void Update(float) override {}
 };
-
-uint32_t U32(const std::vector<uint8_t>& k, size_t i) {
-    return k[i] | (k[i + 1] << 8) | (k[i + 2] << 16) | (uint32_t(k[i + 3]) << 24);
-}
 
 struct RaceSceneTest : racetest::SampleRaceTest {
     racetest::SampleRaceContext m_kContext;
@@ -80,14 +78,11 @@ TEST_F(RaceSceneTest, FirstFrameShowsSkyAndTrackAndIsWrittenAsAScreenshot) {
         kScene.GetRenderDevice()->ReleaseRenderer();
     }
     ASSERT_TRUE(fs::exists("Screenshots/Screen0000.bmp"));
-    std::ifstream kIn("Screenshots/Screen0000.bmp", std::ios::binary);
-    std::vector<uint8_t> kFile((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
-    ASSERT_GE(kFile.size(), 66u + 64u * 48u * 4u);
-    ASSERT_EQ(U32(kFile, 18), 64u);
-    auto Pixel = [&](int x, int yFromTop) {
-        const int iRow = 47 - yFromTop;  // rows are stored bottom-up
-        return U32(kFile, 66 + (iRow * 64 + x) * 4) & 0xFFFFFF;
-    };
+    NiRef<NiRawImageData> spShot = new NiRawImageData;
+    ASSERT_TRUE(NiLoadImageFile("Screenshots/Screen0000.bmp", spShot));
+    ASSERT_EQ(spShot->GetWidth(), 64u);
+    ASSERT_EQ(spShot->GetHeight(), 48u);
+    auto Pixel = [&](int x, int yFromTop) { return spShot->GetRgb(x, yFromTop); };
     auto Red = [](uint32_t v) { return int((v >> 16) & 0xFF); };
     auto Blue = [](uint32_t v) { return int(v & 0xFF); };
     // Sky colour (0.25, 0.5, 0.9) at the top; the track's red-brown (0.8, 0.25, 0.2) below
@@ -124,8 +119,9 @@ TEST_F(RaceSceneTest, WeatherChangesTheFog) {
         EXPECT_FLOAT_EQ(kScene.GetRenderDevice()->GetRenderer()->GetFogScale(), r.factor);
         // In fog and rain the sky is fogged too.
         EXPECT_EQ(kScene.GetSkyScene()->FindPropertyOfType(NiProperty::FOG) == pkFog, r.weather != 0);
-        if (r.weather == 2)
+        if (r.weather == 2) {
             EXPECT_EQ(kScene.GetEnvironment().m_kEnvParticleSystem, "data\\ParticleSystems\\rain.psys");
+        }
         kScene.Unload();
         kScene.GetRenderDevice()->ReleaseRenderer();
     }

@@ -207,6 +207,28 @@ TEST_F(TrackSectorsTest, SectorNumbersOutsideTheTrackAreIgnored) {
     EXPECT_EQ(kTrack.GetTriangleCount(0), 0);
 }
 
+TEST_F(TrackSectorsTest, SizesAndSectorNumbersBeyondTheTrackAreBounded) {
+    // Sector 0's forward list ends on the largest sector number a file can hold, and the
+    // tuning asks for two thousand million entries: the lists grow to the track's four
+    // sectors at most, stepping on from a sector of the track.
+    WriteText(m_kPath + ".SECTO",
+              "SectionCount 4\nInnerPoints (<-8,0,-8>,<8,0,-8>,<8,0,8>,<-8,0,8>)\n"
+              "OuterPoints (<-12,0,-12>,<12,0,-12>,<12,0,12>,<-12,0,12>)\n"
+              "_NEXTSECTVAL (0,2147483647,1,2,3,0)\n_NEXTSECTIND (2,1,2,1)\n"
+              "_PREVSECTVAL (-2147483648,1,2,3)\n_PREVSECTIND (1,1,1,1)\n");
+    WriteText(m_kPath + ".TUNE", "MaxForwardSectorSize (2000000000,3,3,3)\nMaxBackwardSectorSize (2000000000,1,1,1)\n");
+    CTrackScene kTrack;
+    LoadTrack(kTrack);
+    const std::vector<TSectorRecord>& kRecords = kTrack.GetSectorData().GetRecords();
+    EXPECT_EQ(kRecords[0].m_kForward, (std::vector<int>{0, 2147483647, 0, 1}));
+    EXPECT_EQ(kRecords[0].m_kBackward, (std::vector<int>{-2147483648, 3, 2, 1}));
+    EXPECT_EQ(kTrack.GetForwardSizes()[0], 4);
+    // Raising a size by hand stops at the sector count too.
+    kTrack.FindSector(NiVec3(0.0f, 0.0f, -10.0f), true);
+    kTrack.AdjustSectorSizes(1, false);
+    EXPECT_EQ(kTrack.GetForwardSizes()[0], 4);
+}
+
 TEST_F(TrackSectorsTest, DamagedSectorFilesFailTheLoad) {
     const char* const kBad[] = {
         // Counts that do not add up to the values.

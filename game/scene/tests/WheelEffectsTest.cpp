@@ -409,10 +409,11 @@ TEST_F(WheelEffectsTest, FilesThatYieldNoUsableSystemAreReportedAndSkipped)
     m_kHost.m_kSurface = (m_kFolder / "nosurface.psys").string();
     m_kKarts.m_iCount = 1;
     CWheelEffects& e = Make();
-    ASSERT_EQ(m_kBoxes.size(), 5u);
+    // One box a file, although each of the four wheels reads the tire-track file.
+    ASSERT_EQ(m_kBoxes.size(), 2u);
     EXPECT_EQ(m_kBoxes[0], "ERROR|Error occured while loading config file '" + m_kHost.m_kTrace +
                                "' \nVerify content of this file.");
-    EXPECT_EQ(m_kBoxes[4], "ERROR|Error occured while loading config file '" + m_kHost.m_kSmoke +
+    EXPECT_EQ(m_kBoxes[1], "ERROR|Error occured while loading config file '" + m_kHost.m_kSmoke +
                                "' \nVerify content of this file.");
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(e.GetTireTrack(0, i), nullptr);

@@ -235,8 +235,8 @@ TEST(DriverSetTest, CreatesInitsAndDestroysInOrder) {
     }
     EXPECT_EQ((Log_{"new render", "new menu", "new input", "new ai", "new sound", "new pilot", "new physics",
                     "new network", "render.Init", "menu.Init", "input.Init", "ai.Init", "sound.Init", "pilot.Init",
-                    "physics.Init", "network.Init", "delete menu", "delete input", "delete ai", "delete sound",
-                    "delete pilot", "delete physics", "delete network", "delete render"}),
+                    "physics.Init", "network.Init", "delete network", "delete physics", "delete pilot",
+                    "delete sound", "delete ai", "delete input", "delete menu", "delete render"}),
               g_log);
     EXPECT_EQ(nullptr, CDriverSet::GetMenuDriver());
 }

@@ -13,6 +13,7 @@
 
 #include "game/shell/StringTable.h"
 #include "game/shell/tests/RenderDoubles.h"
+#include "game/shell/tests/ReplayDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,7 @@ public:
     void RemoveMessage(const std::string& t) override { ::Log("hud.Remove " + t); }
     void ClearMessages() override { ::Log("hud.Clear"); }
     void StartCountDown(bool v) override { ::Log("hud.CountDown " + std::to_string(v ? 1 : 0)); }
+    void OnWatchedKartChanged(int k) override { ::Log("hud.Watched " + std::to_string(k)); }
 };
 
 class FlowRender : public CRenderDriver {
@@ -126,6 +128,7 @@ public:
     int GetGameType() override { return gameType; }
     int GetSeriesKind() override { return seriesKind; }
     void FailInput() override { Log("input failed"); }
+    void RaiseCircuitFactor() override { Log("circuit factor"); }
     std::unique_ptr<IKartPreview> CreateKartPreview() override {
         struct Preview : IKartPreview {
             Preview() { Log("preview.New"); }
@@ -309,6 +312,16 @@ TEST_F(GameFlowTest, KartRaceEndsConvertKartNumbersAndDropOthers) {
     SetLapTable(nullptr);
 }
 
+TEST_F(GameFlowTest, LapsOfACareerRaceRaiseTheCircuitFactor) {
+    for (int type : {1, 2, 3}) {
+        services.gameType = type;
+        Take();
+        flow->OnKartLap(1, 2, 30.0f);
+        flow->OnKartLap(9, 2, 30.0f);
+        EXPECT_EQ(type == 2 ? L{"circuit factor"} : L{}, Take()) << type;
+    }
+}
+
 TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     FlowRoster roster;
     FlowLaps laps;
@@ -333,6 +346,17 @@ TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     EXPECT_TRUE(render->IsKartFollowed());
     for (int slot : {-1, 8}) flow->OnKartLeft(slot);
     EXPECT_EQ(3, render->GetFollowedKart());
+
+    // The camera moves on once, also when no other kart can be followed and it comes
+    // back to the kart that leaves.
+    services.gameType = 0;
+    render->SetCameraTarget(2);
+    for (int kart : {4, 5, 7}) roster.status[size_t(kart)] = 1;
+    g_log.clear();
+    flow->OnKartLeft(2);
+    int watched = 0;
+    for (const std::string& line : g_log) watched += line.rfind("hud.Watched", 0) == 0;
+    EXPECT_EQ(1, watched);
     render->Stop();
     SetRaceRoster(nullptr);
     SetLapTable(nullptr);
@@ -365,6 +389,69 @@ TEST_F(GameFlowTest, CountdownDisplayOnlyForCountdownRacesOutsideTheMainMenu) {
         flow->OnRaceLoaded();
         g_log.clear();
     }
+}
+
+class GhostRaceLink : public IRaceModeLink {
+public:
+    void BeginEndFade() override {}
+    int GetDialogKind() const override { return 0; }
+    void OnDialogAnswer(int) override {}
+    void ShowDialog(int) override {}
+    void CloseDialog() override {}
+    bool IsGhostAllowed() const override { return ghost; }
+    void SetCountdownRunning(bool) override {}
+    void OnRaceStarted() override {}
+    void SetRaceClock(float) override {}
+    void SetClockRunning(bool) override {}
+    void SetRaceEndState(int) override {}
+    bool ghost = true;
+};
+
+TEST_F(GameFlowTest, LapsOfAGhostRunGiveTheGhostTheBestLapSoFar) {
+    CallLog log;
+    RecordingReplay replay(&log);
+    GhostRaceLink race;
+    SetReplayLink(&replay);
+    flow->SetRaceModeLink(&race);
+    flow->OnRaceLoaded();
+    CRenderDriver* render = drivers->GetRenderDriver();
+    log.clear();
+    flow->OnKartLap(0, 1, 70.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.SelectLapRange 0 0", "replay.EnableLapReplay"}), log);
+    EXPECT_EQ(render->GetGhostKartState(), CGameFlow::GHOST_ENABLED);
+    const struct {
+        int slot, lap;
+        float time;
+        L expect;
+    } laps[] = {
+        {0, 2, 65.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},
+        {0, 3, 68.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},
+        {0, 4, 65.0f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 1", "replay.EnableLapReplay"}},  // equal: kept
+        {0, 5, 64.5f, {"replay.MarkLapStart 0", "replay.SelectLapRange 0 4", "replay.EnableLapReplay"}},
+        {1, 6, 10.0f, {"replay.MarkLapStart 1"}},  // other karts have no ghost
+        {8, 1, 10.0f, {}},
+    };
+    for (const auto& lap : laps) {
+        log.clear();
+        flow->OnKartLap(lap.slot, lap.lap, lap.time);
+        EXPECT_EQ(lap.expect, log) << lap.lap;
+    }
+    // Without the ghost, or in the replay view, the laps are only marked.
+    race.ghost = false;
+    log.clear();
+    flow->OnKartLap(0, 6, 50.0f);
+    render->EnterReplayView();
+    race.ghost = true;
+    flow->OnKartLap(0, 7, 50.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.MarkLapStart 0"}), log);
+    // A new race starts from its own first lap.
+    render->Stop();
+    flow->OnRaceLoaded();
+    log.clear();
+    flow->OnKartLap(0, 1, 80.0f);
+    EXPECT_EQ((L{"replay.MarkLapStart 0", "replay.SelectLapRange 0 0", "replay.EnableLapReplay"}), log);
+    flow->SetRaceModeLink(nullptr);
+    SetReplayLink(nullptr);
 }
 
 TEST(RenderDriverMessageTest, KartMessagesNoticeAndIntroFlight) {

@@ -37,8 +37,13 @@ public:
         size_t i = attempts.size() - 1;
         return i < answers.size() ? answers[i] : true;
     }
+    bool OnDebugKey(std::uint8_t key) override {
+        debugKeys.push_back(key);
+        return true;
+    }
     std::vector<bool> answers;
     std::vector<CRenderSettings> attempts;
+    std::vector<int> debugKeys;
 };
 
 class TestProgram : public IKartProgram {
@@ -53,7 +58,7 @@ public:
     void RegisterDriverSettings() override {}
     void LoadChampionshipData() override { log.push_back("championship"); }
     void DeleteGameType() override { log.push_back("delete game type"); }
-    void SaveProfile(const std::string& user) override { log.push_back("save profile " + user); }
+    void SaveProfile() override { log.push_back("save profile"); }
     void FreeChampionshipData() override { log.push_back("free championship"); }
     void* GetGame() override { return nullptr; }
     void PlayIntro() override {}
@@ -169,13 +174,37 @@ TEST_F(KartApplicationTest, SettingsAreReadCheckedAndWrittenBack) {
         ASSERT_TRUE(app.Start());
         app.Shutdown();
     }
-    EXPECT_EQ((std::vector<std::string>{"championship", "delete game type", "save profile New User",
+    EXPECT_EQ((std::vector<std::string>{"championship", "delete game type", "save profile",
                                         "free championship"}),
               program.log);
     std::string saved = Read("data/settings.cfg");
     EXPECT_NE(std::string::npos, saved.find("Render.Width 800\n")) << saved;
     EXPECT_NE(std::string::npos, saved.find("Game.NetPort 4000\n")) << saved;
     EXPECT_NE(std::string::npos, saved.find("MeasurementSystem 0\n")) << saved;
+}
+
+TEST_F(KartApplicationTest, DebugKeysReachTheRaceSceneOnlyWhileTheSettingIsOn) {
+    for (bool on : {false, true}) {
+        std::ofstream("data/settings.cfg") << "Render.FullScreen 0\n" << (on ? "Debug.Keys 1\n" : "");
+        CKartApplication app("Kart", &program);
+        ASSERT_FALSE(app.HasFailed());
+        ASSERT_TRUE(app.Init(SW_SHOWNORMAL));
+        CRenderDriver* render = app.GetDriverSet()->GetRenderDriver();
+        EXPECT_EQ(on, render->AreDebugKeysOn());
+        const HWND window = app.GetWindowHandle();
+        // Not before a race is loaded; then the screenshot key, and F10 as a system key.
+        app.OnMessage(MSG{window, WM_KEYDOWN, 'Q', 0});
+        ASSERT_TRUE(render->Start());
+        app.OnMessage(MSG{window, WM_KEYDOWN, 'Q', 0});
+        app.OnMessage(MSG{window, WM_SYSKEYDOWN, VK_F10, 0});
+        app.OnMessage(MSG{window, WM_KEYUP, 'Q', 0});
+        const std::vector<int> expected = on ? std::vector<int>{'Q', VK_F10} : std::vector<int>{};
+        EXPECT_EQ(expected, program.scene->debugKeys) << on;
+        render->Stop();
+        app.Shutdown();
+    }
+    // Written back with the other settings, so a player finds the switch in the file.
+    EXPECT_NE(std::string::npos, Read("data/settings.cfg").find("Debug.Keys 1"));
 }
 
 TEST_F(KartApplicationTest, VideoModeFallsBackToTheSafeModeThenEndsWithString900) {

@@ -55,6 +55,9 @@ public:
     void OnKartStatus(int, int) override {}
     void OnKartLap(int, int, float, bool) override {}
     void OnNotice(bool) override {}
+    void OnKartCollision(int k, const KartCollisionRecord&) override { Log(std::string(m_pcName) + ".Collision " + S(k)); }
+    void OnKartSkid(int k, const KartWheelContactRecord&) override { Log(std::string(m_pcName) + ".Skid " + S(k)); }
+    void OnKartBumper(int k, const KartWheelContactRecord&) override { Log(std::string(m_pcName) + ".Bumper " + S(k)); }
 };
 
 class Input : public Driver, public IInputControl {
@@ -229,6 +232,7 @@ public:
         frames[size_t(slot)].m_kPosition.x = static_cast<float>(10 * place);
         return &frames[size_t(slot)];
     }
+    void SetKartFrame(int slot, const CReplayFrame& f) override { frames[size_t(slot)] = f; }
     int count = 3;
     std::array<int, 8> order = {5, 7, 6, -1, -1, -1, -1, -1};
     std::array<int, 8> laps{};
@@ -287,7 +291,7 @@ public:
     void StoreRaceResults(const CNetRaceResults*) override { Log("flow.StoreResults"); }
     int GetGameType() override { return gameType; }
     int GetSeriesKind() override { return seriesKind; }
-    bool GetGhostOption() override { return false; }
+    bool GetGhostOption() override { return ghost; }
     void FailInput() override {}
     std::unique_ptr<IKartPreview> CreateKartPreview() override {
         struct Preview : IKartPreview {
@@ -298,6 +302,7 @@ public:
     }
     int gameType = 1;
     int seriesKind = 2;
+    bool ghost = false;
 };
 
 class Loading : public ILoadingScreen {
@@ -544,6 +549,28 @@ TEST_F(RaceModeTest, FramesRunTheDriversInOrderRunningPausedAndInTheReplayView) 
     EXPECT_EQ(CGameRoot::REQUEST_MENU, root->GetModeRequest());
 }
 
+TEST_F(RaceModeTest, OnlyARaceSeriesIsRecordedFromItsStart) {
+    const struct {
+        int series;
+        bool records;
+    } cases[] = {{CRaceMode::SERIES_PRACTICE, false}, {CRaceMode::SERIES_QUALIFYING, false}, {CRaceMode::SERIES_RACE, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.series);
+        TearDown();
+        SetUp();
+        flowServices.seriesKind = c.series;
+        EnterRace();
+        RunIn();
+        Take();
+        race->OnRaceStarted();
+        const L started = Take();
+        EXPECT_EQ(Has(started, "replay.StartRecording"), c.records);
+        EXPECT_EQ(Has(started, "replay.AllKartsActive"), c.records);
+        // Without a recording the ended race has no replay view.
+        EXPECT_EQ(services.recorder->IsRecorded(), c.records);
+    }
+}
+
 TEST_F(RaceModeTest, AnEndedRaceWithoutARecordingGoesBackToTheMenus) {
     EnterRace();
     RunIn();
@@ -615,6 +642,8 @@ TEST_F(RaceModeTest, EachDialogAnswersItsButtonsAndHotKeys) {
         SetUp();
         network()->role = c.role;
         EnterRace();
+        // A networked race tells the session it loaded; what counts here is what the answer does.
+        session.ClearCalls();
         laps.state = ILapTable::RACE_RUNNING;
         race->ShowDialog(c.kind);
         Take();
@@ -769,3 +798,66 @@ TEST_F(RaceModeTest, LeaveFadesOutAndStopsTheRaceInOrder) {
 }
 
 }  // namespace
+
+// The replay link: what the recorder calls back reaches the race game, the render driver,
+// the drivers' contact listeners and the race mode.
+TEST_F(RaceModeTest, TheReplayLinkTakesTheRecordersCallsIntoTheRace) {
+    EnterRace();
+    RunIn();
+    ReplayTarget* link = services.recorder->target;
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link, race->GetRaceReplayLink().GetTarget());
+    Take();
+    // Poses go into the kart state record of the kart number's slot.
+    CReplayFrame frame;
+    frame.m_kPosition.x = 42.0f;
+    link->ApplyKartFrame(6, frame);
+    link->ApplyKartFrame(2, frame);  // not in the race
+    EXPECT_EQ(services.game.frames[1].m_kPosition.x, 42.0f);
+    EXPECT_EQ(services.game.frames[0].m_kPosition.x, 10.0f);
+    link->SetRaceClock(12.5f);
+    EXPECT_EQ(services.game.clock, 12.5f);
+    // Shown karts are the racing ones with their map markers; shadows and wheel effects.
+    link->SetKartShown(2, false);
+    EXPECT_FALSE(link->IsKartShown(2));
+    EXPECT_TRUE(link->IsKartShown(1));
+    link->SetKartShadow(2, false);
+    link->SetKartWheelEffect(1, 0.5f);
+    EXPECT_EQ((L{"hud.Marker 2 0", "scene.Wheel 2 3 0 0 0", "scene.Flag 2 1", "scene.Shadow 2 0",
+                 "scene.Wheel 1 0 1 0 0.500000"}),
+              Take());
+    // Playing shows replayed karts, recording live ones; a paused replay holds the race.
+    link->OnReplayState(IReplayLink::STATE_RECORDING);  // the race's own flags stay
+    EXPECT_TRUE(Take().empty());
+    link->OnReplayState(IReplayLink::STATE_PLAYING);
+    EXPECT_TRUE(Has(Take(), "scene.AllFlags 1"));
+    link->OnReplayState(IReplayLink::STATE_PAUSED);
+    EXPECT_FALSE(race->IsRaceActive());
+    EXPECT_TRUE(Take().empty());
+    link->OnReplayState(IReplayLink::STATE_RECORDING);
+    EXPECT_TRUE(race->IsRaceActive());
+    EXPECT_EQ((L{"scene.AllFlags 0"}), Take());
+    // Replayed contacts reach the pilots, the render driver and the sounds.
+    link->ReplayCollision(1, KartCollisionRecord());
+    link->ReplayBumperContact(2, KartWheelContactRecord());
+    KartWheelContactRecord skid;
+    skid.iSlipping = 1;
+    link->ReplayWheelContact(0, skid);
+    EXPECT_EQ((L{"pilot.Collision 1", "sound.Collision 1", "pilot.Bumper 2", "sound.Bumper 2", "pilot.Skid 0",
+                 "scene.Wheel 0 1 1 0 0", "scene.Wheel 0 2 0 0 0", "sound.Skid 0"}),
+              Take());
+}
+
+TEST_F(RaceModeTest, ATimeTrialsGhostRecordingMakesNoContactSounds) {
+    flowServices.gameType = 0;
+    flowServices.ghost = true;
+    EnterRace();
+    RunIn();
+    ASSERT_TRUE(race->IsGhostAllowed());
+    EXPECT_TRUE(Has(Take(), "replay.GhostMode 1"));
+    ReplayTarget* link = race->GetRaceReplayLink().GetTarget();
+    link->ReplayCollision(0, KartCollisionRecord());
+    link->ReplayWheelContact(0, KartWheelContactRecord());
+    link->ReplayBumperContact(0, KartWheelContactRecord());
+    EXPECT_TRUE(Take().empty());
+}

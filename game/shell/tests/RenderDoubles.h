@@ -75,7 +75,10 @@ public:
     int GetKartCount() const override { return kartCount; }
     void ApplyKartFrames() override { Log("scene.ApplyKartFrames"); }
     void Frame(float f) override { Log("scene.Frame " + Num(f)); }
-    void Unload() override { Log("scene.Unload"); }
+    void Unload() override {
+        Log("scene.Unload");
+        ghostMade = false;
+    }
     void SetPaused(bool b) override { Log("scene.Paused " + Num(b)); }
     void SetAutomaticCameras(bool b) override { Log("scene.AutomaticCameras " + Num(b)); }
     void OnInputEvent(const InputEvent* e) override { Log("scene.Input " + Num(e ? e->code : -1)); }
@@ -104,7 +107,13 @@ public:
     void ResetCameras() override { Log("scene.ResetCameras"); }
     CCameraRig* GetCurrentCamera() override { return current; }
     float GetFlightProgress(CCameraRig* c) override { return c ? progress : 1.0f; }
-    CKartVisual* CreateGhostKart() override { Log("scene.CreateGhost"); return ghost; }
+    // Like the kart set, the double keeps the ghost it made until the race unloads.
+    CKartVisual* CreateGhostKart() override {
+        Log("scene.CreateGhost");
+        ghostMade = ghost != nullptr;
+        return ghost;
+    }
+    CKartVisual* GetGhostKart() const override { return ghostMade ? ghost : nullptr; }
     void SetGhostKartVisible(bool b) override { Log("scene.GhostVisible " + Num(b)); }
     bool GetGhostKartPosition(float& x, float& z) const override {
         x = 3.0f;
@@ -127,6 +136,7 @@ public:
     float progress = 0.0f;
     CCameraRig* current = nullptr;
     CKartVisual* ghost = nullptr;
+    bool ghostMade = false;
     int ghostPoses = 0;
     NiVec3 shadows[8][4];
 };

@@ -314,7 +314,7 @@ TEST_F(RenderDriverTest, GhostKartIsMadeOnceShownByItsStateAndForgottenAtStop) {
     int iVisual = 0;
     scene->ghost = reinterpret_cast<CKartVisual*>(&iVisual);
     EXPECT_EQ(scene->ghost, render->CreateGhostKart());
-    EXPECT_EQ(scene->ghost, render->CreateGhostKart());
+    EXPECT_EQ(scene->ghost, render->GetGhostKart());
     render->SetGhostKartState(2, 1);
     render->SetGhostKartState(2, 0);
     EXPECT_EQ((L{"scene.CreateGhost", "scene.GhostVisible 1", "scene.GhostVisible 0"}), Take());

@@ -20,6 +20,42 @@ struct ShownBox {
     UINT type;
 };
 
+// Another process that takes the locks (without an instance tag when asked) and holds
+// them until it is killed; its answer is 'y' when it got them.
+struct LockHolder {
+    pid_t iChild = -1;
+    int aiPipe[2] = {-1, -1};
+    char cAnswer = 0;
+
+    bool Start(bool bUntagged) {
+        if (pipe(aiPipe) != 0) return false;
+        iChild = fork();
+        if (iChild < 0) return false;
+        if (iChild == 0) {
+            if (bUntagged) unsetenv(INSTANCE_TAG_VARIABLE);
+            SingleInstanceLocks kLocks;
+            char c = AcquireSingleInstance(kLocks) ? 'y' : 'n';
+            (void)!write(aiPipe[1], &c, 1);
+            pause();
+            _exit(0);
+        }
+        return read(aiPipe[0], &cAnswer, 1) == 1;
+    }
+    // Kills it without letting it release its locks.
+    void Kill() {
+        if (iChild > 0) {
+            kill(iChild, SIGKILL);
+            waitpid(iChild, nullptr, 0);
+            iChild = -1;
+        }
+        for (int& iFd : aiPipe) {
+            if (iFd >= 0) close(iFd);
+            iFd = -1;
+        }
+    }
+    ~LockHolder() { Kill(); }  // a paused child would outlive the test
+};
+
 class StartupChecks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,22 +72,9 @@ protected:
 
 TEST_F(StartupChecks, ASecondCopyIsRefusedWhileTheFirstRunsAndAdmittedAfterItIsKilled) {
     // Another process holds the locks, then is killed without releasing them.
-    int aiPipe[2];
-    ASSERT_EQ(0, pipe(aiPipe));
-    pid_t iChild = fork();
-    ASSERT_GE(iChild, 0);
-    if (iChild == 0) {
-        SingleInstanceLocks kLocks;
-        char c = AcquireSingleInstance(kLocks) ? 'y' : 'n';
-        (void)!write(aiPipe[1], &c, 1);
-        pause();
-        _exit(0);
-    }
-    char c = 0;
-    ssize_t iRead = read(aiPipe[0], &c, 1);
-    if (iRead != 1 || c != 'y') kill(iChild, SIGKILL);  // a paused child would outlive the test
-    ASSERT_EQ(1, iRead);
-    ASSERT_EQ(c, 'y');
+    LockHolder kHolder;
+    ASSERT_TRUE(kHolder.Start(false));
+    ASSERT_EQ(kHolder.cAnswer, 'y');
 
     SingleInstanceLocks kSecond;
     EXPECT_FALSE(AcquireSingleInstance(kSecond));
@@ -59,10 +82,7 @@ TEST_F(StartupChecks, ASecondCopyIsRefusedWhileTheFirstRunsAndAdmittedAfterItIsK
     EXPECT_EQ(m_kShown[0].type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_EQ(m_kShown[0].text, StringTable::GetInstance().GetText(STRING_ALREADY_RUNNING));
 
-    kill(iChild, SIGKILL);
-    waitpid(iChild, nullptr, 0);
-    close(aiPipe[0]);
-    close(aiPipe[1]);
+    kHolder.Kill();
 
     SingleInstanceLocks kThird;
     EXPECT_TRUE(AcquireSingleInstance(kThird));
@@ -74,6 +94,27 @@ TEST_F(StartupChecks, ASecondCopyIsRefusedWhileTheFirstRunsAndAdmittedAfterItIsK
     SingleInstanceLocks kFifth;
     EXPECT_TRUE(AcquireSingleInstance(kFifth));
     ReleaseSingleInstance(kFifth);
+}
+
+TEST_F(StartupChecks, CopiesWithAnotherInstanceTagDoNotKeepEachOtherOut) {
+    // A copy without a tag (a player's game) holds its locks while this one runs tagged.
+    LockHolder kHolder;
+    const bool bStarted = kHolder.Start(true);
+    const char* pcOld = std::getenv(INSTANCE_TAG_VARIABLE);
+    const std::string kOld = pcOld ? pcOld : "";
+    setenv(INSTANCE_TAG_VARIABLE, "startup-checks", 1);
+    SingleInstanceLocks kTagged;
+    const bool bTagged = AcquireSingleInstance(kTagged);
+    ReleaseSingleInstance(kTagged);
+    kHolder.Kill();
+    if (pcOld)
+        setenv(INSTANCE_TAG_VARIABLE, kOld.c_str(), 1);
+    else
+        unsetenv(INSTANCE_TAG_VARIABLE);
+    ASSERT_TRUE(bStarted);
+    EXPECT_EQ(kHolder.cAnswer, 'y');
+    EXPECT_TRUE(bTagged);
+    EXPECT_TRUE(m_kShown.empty());
 }
 
 TEST_F(StartupChecks, SaveFolderIsCreatedAndProbedOrTheFailureIsShown) {

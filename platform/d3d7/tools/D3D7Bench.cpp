@@ -7,6 +7,14 @@
 // "d3d7bench gl" or "d3d7bench layer" runs one side alone, for counters that cover a whole
 // process (perf stat -e instructions:u): the difference between the two is the layer's own
 // work, which the software rasteriser's time can hide.
+// "d3d7bench present [frames] [gamma|bare]" runs a frame shaped like the race's in a
+// 640 x 480 window: a screen-covering backdrop, 300 draws of static vertex buffers,
+// particles streamed through a discarded buffer, the back-buffer flush lock and the
+// windowed present (through a gamma ramp that changes values with "gamma"; "bare" leaves
+// the flush and the present out and waits for the drawing instead). It prints milliseconds
+// per frame, the present step's share and the bytes sent to GL buffers per frame (the
+// layer's statistics); under callgrind, bare and full runs give the present step's
+// instructions as their difference.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -16,12 +24,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/d3d7/D3D7Layer.h"
 #include "platform/d3d7/d3d.h"
 
 namespace {
@@ -256,6 +266,246 @@ private:
     std::thread m_thread;
 };
 
+// A frame shaped like the race's, presented in a window.
+class RaceLikeFrame {
+public:
+    static constexpr DWORD kWidth = 640, kHeight = 480;
+    static constexpr int kBuffers = 30, kDrawsPerBuffer = 10, kShapeVertices = 100, kShapeTriangles = 120;
+    static constexpr int kParticles = 200;
+
+    struct LitVertex {
+        float x, y, z;
+        float nx, ny, nz;
+        DWORD diffuse;
+        float u, v;
+    };
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        DWORD diffuse;
+    };
+    static constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    static constexpr DWORD kParticleFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+    bool SetUp(bool gamma) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProcA(h, m, w, l); };
+        wc.lpszClassName = "d3d7bench";
+        RegisterClassA(&wc);
+        RECT r{0, 0, LONG(kWidth), LONG(kHeight)};
+        const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        AdjustWindowRect(&r, style, FALSE);
+        m_window = CreateWindowExA(0, "d3d7bench", "d3d7bench", style, 0, 0, r.right - r.left, r.bottom - r.top,
+                                   nullptr, nullptr, nullptr, nullptr);
+        if (!m_window) return false;
+        if (FAILED(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&m_dd), IID_IDirectDraw7, nullptr))) return false;
+        m_dd->SetCooperativeLevel(m_window, DDSCL_NORMAL | DDSCL_MULTITHREADED);
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        d.dwFlags = DDSD_CAPS;
+        d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        if (FAILED(m_dd->CreateSurface(&d, &m_primary, nullptr))) return false;
+        m_dd->CreateClipper(0, &m_clipper, nullptr);
+        m_clipper->SetHWnd(0, m_window);
+        m_primary->SetClipper(m_clipper);
+        GetClientRect(m_window, &m_client);
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        d.dwWidth = DWORD(m_client.right);
+        d.dwHeight = DWORD(m_client.bottom);
+        d.ddsCaps.dwCaps = DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+        if (FAILED(m_dd->CreateSurface(&d, &m_back, nullptr))) return false;
+        DDSURFACEDESC2 one = d;
+        one.dwWidth = one.dwHeight = 1;
+        if (FAILED(m_dd->CreateSurface(&one, &m_pixel, nullptr))) return false;
+        DDSURFACEDESC2 z = d;
+        z.dwFlags |= DDSD_PIXELFORMAT;
+        z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
+        z.ddpfPixelFormat = {sizeof(DDPIXELFORMAT), DDPF_ZBUFFER, 0, {24}, {0}, {0xFFFFFF}, {0}, {0}};
+        if (FAILED(m_dd->CreateSurface(&z, &m_z, nullptr)) || FAILED(m_back->AddAttachedSurface(m_z))) return false;
+        m_dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&m_d3d));
+        if (!m_d3d || FAILED(m_d3d->CreateDevice(IID_IDirect3DTnLHalDevice, m_back, &m_dev))) return false;
+        if (gamma) {
+            IDirectDrawGammaControl* control = nullptr;
+            if (FAILED(m_primary->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&control))))
+                return false;
+            DDGAMMARAMP ramp{};
+            for (int i = 0; i < 256; ++i)
+                ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(std::min(65535, i * 257 + 9000));
+            control->SetGammaRamp(0, &ramp);
+            control->Release();
+        }
+        // Static shapes: a grid of lit, textured vertices each, drawn by index lists.
+        for (int b = 0; b < kBuffers; ++b) {
+            D3DVERTEXBUFFERDESC vd{sizeof vd, D3DVBCAPS_WRITEONLY | D3DVBCAPS_SYSTEMMEMORY, kLitFvf, kShapeVertices};
+            IDirect3DVertexBuffer7* vb = nullptr;
+            if (FAILED(m_d3d->CreateVertexBuffer(&vd, &vb, 0))) return false;
+            void* data = nullptr;
+            vb->Lock(DDLOCK_WAIT | DDLOCK_WRITEONLY | DDLOCK_DISCARDCONTENTS, &data, nullptr);
+            auto* v = static_cast<LitVertex*>(data);
+            for (int i = 0; i < kShapeVertices; ++i) {
+                const float x = float(i % 10) / 9.0f, y = float(i / 10) / 9.0f;
+                v[i] = {(x - 0.5f) * 0.6f + float(b % 6) - 2.5f, (y - 0.5f) * 0.4f + float(b / 6) * 0.5f - 1.0f,
+                        8.0f + float(b % 5), 0, 0, -1, 0xFF000000u | DWORD(b * 0x070503), x, y};
+            }
+            vb->Unlock();
+            m_shapes.push_back(vb);
+        }
+        for (int t = 0; t < kShapeTriangles; ++t) {
+            const int cell = t / 2 % (9 * 9), cx = cell % 9, cy = cell / 9;
+            const WORD a = WORD(cy * 10 + cx), b = WORD(a + 1), c = WORD(a + 10), e = WORD(a + 11);
+            const WORD tri[2][3] = {{a, c, b}, {b, c, e}};
+            for (WORD i : tri[t % 2]) m_indices.push_back(i);
+        }
+        D3DVERTEXBUFFERDESC pd{sizeof pd, D3DVBCAPS_WRITEONLY | D3DVBCAPS_SYSTEMMEMORY, kParticleFvf, 4 * kParticles};
+        if (FAILED(m_d3d->CreateVertexBuffer(&pd, &m_particles, 0))) return false;
+        for (int q = 0; q < kParticles; ++q)
+            for (int k : {0, 1, 2, 0, 2, 3}) m_quadIndices.push_back(WORD(4 * q + k));
+        D3DMATRIX proj{};
+        proj._11 = 1.0f;
+        proj._22 = 4.0f / 3.0f;
+        proj._33 = 1.0f;
+        proj._34 = 1.0f;
+        proj._43 = -0.1f;
+        m_dev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+        D3DLIGHT7 light{};
+        light.dltType = D3DLIGHT_DIRECTIONAL;
+        light.dcvDiffuse = {{1.0f}, {1.0f}, {1.0f}, {0.0f}};
+        light.dvDirection = {{0.0f}, {0.0f}, {1.0f}};
+        m_dev->SetLight(0, &light);
+        m_dev->LightEnable(0, TRUE);
+        m_dev->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFF404040u);
+        return true;
+    }
+
+    bool m_bare = false;
+
+    void Frame(int frame) {
+        m_dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        m_dev->BeginScene();
+        // The backdrop covers the screen, as the sky does.
+        const float w = float(m_client.right), h = float(m_client.bottom);
+        ScreenVertex sky[4] = {{0, 0, 0.99f, 1, 0xFF6080C0u}, {w, 0, 0.99f, 1, 0xFF6080C0u},
+                               {w, h, 0.99f, 1, 0xFF405060u}, {0, h, 0.99f, 1, 0xFF405060u}};
+        m_dev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+        m_dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZRHW | D3DFVF_DIFFUSE, sky, 4, 0);
+        m_dev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+        // The track: every shape a few times, with its own transform and state changes.
+        D3DMATRIX world{};
+        world._11 = world._22 = world._33 = world._44 = 1.0f;
+        D3DMATERIAL7 material{};
+        material.diffuse = {{1.0f}, {1.0f}, {1.0f}, {1.0f}};
+        material.ambient = material.diffuse;
+        m_dev->SetMaterial(&material);
+        for (int b = 0; b < kBuffers; ++b)
+            for (int k = 0; k < kDrawsPerBuffer; ++k) {
+                world._41 = 0.05f * float(k) + 0.001f * float(frame % 7);
+                world._42 = -0.03f * float(k);
+                m_dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+                m_dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, k == kDrawsPerBuffer - 1);
+                m_dev->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, m_shapes[size_t(b)], 0, kShapeVertices,
+                                              m_indices.data(), DWORD(m_indices.size()), 0);
+            }
+        // Particles: a buffer filled again every frame.
+        void* data = nullptr;
+        if (SUCCEEDED(m_particles->Lock(DDLOCK_WRITEONLY | DDLOCK_DISCARDCONTENTS, &data, nullptr))) {
+            auto* v = static_cast<float*>(data);
+            for (int q = 0; q < kParticles; ++q) {
+                const float cx = -1.5f + 3.0f * float(q % 20) / 20.0f, cy = -1.0f + float(q / 20) * 0.2f;
+                const float s = 0.02f + 0.001f * float((q + frame) % 10);
+                const float corners[4][2] = {{-s, -s}, {s, -s}, {s, s}, {-s, s}};
+                for (const auto& c : corners) {
+                    const DWORD colour = 0x80FFC080u;
+                    const float vertex[6] = {cx + c[0], cy + c[1], 5.0f, 0, c[0] > 0 ? 1.0f : 0.0f, c[1] > 0 ? 1.0f : 0.0f};
+                    std::memcpy(v, vertex, 12);
+                    std::memcpy(v + 3, &colour, 4);
+                    std::memcpy(v + 4, vertex + 4, 8);
+                    v += 6;
+                }
+            }
+            m_particles->Unlock();
+            world._41 = world._42 = 0.0f;
+            m_dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+            m_dev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+            m_dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+            m_dev->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, m_particles, 0, 4 * kParticles, m_quadIndices.data(),
+                                          DWORD(m_quadIndices.size()), 0);
+            m_dev->SetRenderState(D3DRENDERSTATE_LIGHTING, TRUE);
+        }
+        m_dev->EndScene();
+        if (m_bare) {
+            // The drawing waited for through the lock of a one-pixel target.
+            DDSURFACEDESC2 l{};
+            l.dwSize = sizeof l;
+            if (SUCCEEDED(m_pixel->Lock(nullptr, &l, DDLOCK_WAIT, nullptr))) m_pixel->Unlock(nullptr);
+            return;
+        }
+        // The back-buffer flush, then the windowed present.
+        DDSURFACEDESC2 l{};
+        l.dwSize = sizeof l;
+        if (SUCCEEDED(m_back->Lock(nullptr, &l, DDLOCK_WAIT, nullptr))) m_back->Unlock(nullptr);
+        RECT dst = m_client;
+        POINT origin{0, 0};
+        ClientToScreen(m_window, &origin);
+        dst.left += origin.x;
+        dst.right += origin.x;
+        dst.top += origin.y;
+        dst.bottom += origin.y;
+        m_primary->Blt(&dst, m_back, &m_client, DDBLT_WAIT | DDBLT_DDFX, nullptr);
+    }
+
+    void TearDown() {
+        for (auto* vb : m_shapes) vb->Release();
+        if (m_particles) m_particles->Release();
+        if (m_dev) m_dev->Release();
+        if (m_d3d) m_d3d->Release();
+        if (m_z) m_z->Release();
+        if (m_back) m_back->Release();
+        if (m_pixel) m_pixel->Release();
+        if (m_clipper) m_clipper->Release();
+        if (m_primary) m_primary->Release();
+        if (m_dd) m_dd->Release();
+        if (m_window) DestroyWindow(m_window);
+    }
+
+private:
+    HWND m_window = nullptr;
+    RECT m_client{};
+    IDirectDraw7* m_dd = nullptr;
+    IDirectDrawSurface7* m_primary = nullptr;
+    IDirectDrawClipper* m_clipper = nullptr;
+    IDirectDrawSurface7* m_back = nullptr;
+    IDirectDrawSurface7* m_pixel = nullptr;
+    IDirectDrawSurface7* m_z = nullptr;
+    IDirect3D7* m_d3d = nullptr;
+    IDirect3DDevice7* m_dev = nullptr;
+    std::vector<IDirect3DVertexBuffer7*> m_shapes;
+    IDirect3DVertexBuffer7* m_particles = nullptr;
+    std::vector<WORD> m_indices, m_quadIndices;
+};
+
+int RunPresent(int frames, bool gamma, bool bare) {
+    RaceLikeFrame frame;
+    frame.m_bare = bare;
+    if (!frame.SetUp(gamma)) {
+        std::fprintf(stderr, "d3d7bench: cannot set up the window, surfaces and device\n");
+        frame.TearDown();
+        return 1;
+    }
+    d3d7::SetPresentTiming(true);
+    for (int f = 0; f < kWarmUpFrames; ++f) frame.Frame(f);
+    d3d7::ResetLayerStatistics();
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) frame.Frame(f);
+    const double seconds = Seconds(start);
+    const d3d7::LayerStatistics stats = d3d7::GetLayerStatistics();
+    frame.TearDown();
+    std::printf("present%s: %d frames, %.3f ms per frame, present step %.3f ms per frame (%.1f %%), "
+                "GL buffer uploads %.1f KB per frame\n",
+                bare ? " left out" : gamma ? " with a gamma ramp" : "", frames, 1000.0 * seconds / frames,
+                1000.0 * stats.presentSeconds / frames, 100.0 * stats.presentSeconds / seconds,
+                double(stats.bufferBytes) / 1024.0 / frames);
+    return 0;
+}
+
 template <class Side>
 double TimeFrames(Side& side, int frames) {
     const auto start = std::chrono::steady_clock::now();
@@ -271,6 +521,12 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "present") == 0) {
+        const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
+        const bool gamma = argc > 3 && std::strcmp(argv[3], "gamma") == 0;
+        const bool bare = argc > 3 && std::strcmp(argv[3], "bare") == 0;
+        return RunPresent(frames, gamma, bare);
+    }
     const bool onlyGl = argc > 1 && std::strcmp(argv[1], "gl") == 0;
     const bool onlyLayer = argc > 1 && std::strcmp(argv[1], "layer") == 0;
     if (onlyGl || onlyLayer) {

@@ -164,6 +164,30 @@ TEST_F(DirectInputTest, JoystickAxesGetTheRangeDeadZoneAndSaturation) {
     EXPECT_EQ(kItems[0].dwData, 0x80u);
 }
 
+// A test program attaches hundreds of virtual joysticks while the layer's users come and go
+// (each a start and a stop of SDL's joystick and event support, which SDL counts in a
+// byte): SDL's events run all along and a joystick's moves still reach its device.
+TEST_F(DirectInputTest, HundredsOfTestJoysticksLeaveSdlEventsRunning) {
+    for (int i = 0; i < 300; ++i) {
+        int iIndex = DInputTestAttachJoystick(0, 1, 1);
+        ASSERT_GE(iIndex, 0);
+        m_pkInput->Release();
+        ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK), Uint32(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK)) << i;
+        void* pv = nullptr;
+        ASSERT_EQ(DirectInputCreateEx(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput7A, &pv, nullptr), DI_OK);
+        m_pkInput = static_cast<IDirectInput7A*>(pv);
+        ASSERT_TRUE(DInputTestDetachJoystick(iIndex));
+    }
+    int iIndex = DInputTestAttachJoystick(0, 2, 2);
+    ASSERT_GE(iIndex, 0);
+    IDirectInputDevice7A* pkJoystick = Joystick();
+    ASSERT_NE(pkJoystick, nullptr);
+    ASSERT_EQ(pkJoystick->SetCooperativeLevel(m_hWindow, DISCL_BACKGROUND | DISCL_NONEXCLUSIVE), DI_OK);
+    ASSERT_EQ(pkJoystick->Acquire(), DI_OK);
+    ASSERT_TRUE(DInputTestJoystickAxis(iIndex, 0, 32767));
+    EXPECT_FALSE(Read(pkJoystick).empty());
+}
+
 TEST_F(DirectInputTest, AFullBufferKeepsTheOldestItemsAndReportsTheOverflow) {
     IDirectInputDevice7A* pkKeyboard = Create(GUID_SysKeyboard, c_dfDIKeyboard, 4);
     ASSERT_EQ(pkKeyboard->SetCooperativeLevel(m_hWindow, DISCL_BACKGROUND | DISCL_NONEXCLUSIVE), DI_OK);

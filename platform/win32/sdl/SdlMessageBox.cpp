@@ -1,5 +1,6 @@
-// Message boxes on a display through SDL2; standard error when SDL video is not running
-// on a real display (offscreen, dummy, not initialised) or the box cannot be shown.
+// Message boxes on a display through SDL2 (SDL video is started for a box shown before
+// the first window); standard error as well, and alone where SDL finds no real display
+// (offscreen, dummy, none) or the box cannot be shown.
 #include "platform/win32/Win32Debug.h"
 
 #include <SDL.h>
@@ -58,10 +59,8 @@ Uint32 FlagsOf(UINT uType)
     }
 }
 
-int SdlMessageBox(const char* pcText, const char* pcCaption, UINT uType)
+int ShowOnDisplay(const char* pcText, const char* pcCaption, UINT uType, int iFirst)
 {
-    // The text always goes to standard error as well, so that logs keep it.
-    const int iFirst = KartStderrMessageBox(pcText, pcCaption, uType);
     if (!HasDisplay())
         return iFirst;
     ButtonSet kSet = ButtonsOf(uType);
@@ -79,6 +78,19 @@ int SdlMessageBox(const char* pcText, const char* pcCaption, UINT uType)
     if (iPressed < 0)
         return kSet.kButtons.back().buttonid;
     return iPressed;
+}
+
+int SdlMessageBox(const char* pcText, const char* pcCaption, UINT uType)
+{
+    // The text always goes to standard error as well, so that logs keep it.
+    const int iFirst = KartStderrMessageBox(pcText, pcCaption, uType);
+    // A box before the first window (a start-up check) finds SDL video not running: it is
+    // started for the box alone, and shows it where there is a display.
+    const bool bStarted = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const int iAnswer = ShowOnDisplay(pcText, pcCaption, uType, iFirst);
+    if (bStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return iAnswer;
 }
 
 } // namespace

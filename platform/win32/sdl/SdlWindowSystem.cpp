@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -141,6 +142,17 @@ void StartSdlVideo() {
         return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
         s.sdlVideo = true;
+        // Without a display SDL settles on a driver that shows nothing: a player who asked
+        // for no such driver is told so, once.
+        const char* pcDriver = SDL_GetCurrentVideoDriver();
+        const char* pcAsked = std::getenv("SDL_VIDEODRIVER");
+        static bool s_bToldNoDisplay = false;
+        if (pcDriver && (std::strcmp(pcDriver, "offscreen") == 0 || std::strcmp(pcDriver, "dummy") == 0) &&
+            !(pcAsked && *pcAsked) && !s_bToldNoDisplay) {
+            s_bToldNoDisplay = true;
+            std::fprintf(stderr, "Window layer: no display was found; windows are drawn offscreen and nothing "
+                                 "is shown\n");
+        }
         // Message boxes go to the display from now on (standard error when there is none).
         static bool s_presenterInstalled = false;
         if (!s_presenterInstalled) {

@@ -1,6 +1,7 @@
 // Debug output and message boxes through their hooks.
 #include "platform/win32/windows.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,6 +71,8 @@ TEST(MessageBox, WithoutADisplayTheTextGoesToStandardErrorAndTheFirstButtonAnswe
             testing::internal::CaptureStderr();
             EXPECT_EQ(MessageBoxA(nullptr, "Missing file", "GentleAssert Alert", kCase.uType), kCase.iAnswer);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "GentleAssert Alert: Missing file\n");
+            // SDL video started for a box before any window is stopped again.
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         }
         if (bSdl)
             KartSetMessageBoxPresenter(std::move(kPrevious));

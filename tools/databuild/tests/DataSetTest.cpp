@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NiImageFile.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/animation/NiKeyframeManager.h"
 #include "engine/animation/NiKeyframeSequence.h"
@@ -28,6 +30,7 @@
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "tools/databuild/tests/DataSetSupport.h"
 #include "tools/databuild/tests/GameTypeDataCheck.h"
+#include "tools/databuild/tests/MenuScriptDataCheck.h"
 #include "game/career/CKartPart.h"
 #include "game/gui/BitmapFontCache.h"
 #include "game/gui/HudControl.h"
@@ -59,6 +62,11 @@
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/SettingsFile.h"
 #include "game/shell/StringTable.h"
+#include "game/career/CAmateurEventGenerator.h"
+#include "game/career/CSponsorTable.h"
+#include "game/career/CareerTables.h"
+#include "game/career/ShopLayout.h"
+#include "game/sampledata/SamplePartModelBuilder.h"
 #include "platform/ifc/ImmProjectFile.h"
 #include "platform/win32/Win32Debug.h"
 
@@ -135,7 +143,17 @@ FileCheck CheckFile(const fs::path& kFile)
                               SAMPLE_DIGIT_CHARACTERS);
     if (kExtension == ".act")
         return Ok();  // read with its glyph font
+    // The trophies of the season-end screens are models among the menu images.
+    if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
+        return CheckScene(kPath);
+    // So are the kart parts of the shop and the workshop.
+    for (const std::string& kModel : PartModelFiles())
+        if (Lower(fs::path(kModel).filename().string()) == kName)
+            return CheckScene(kPath);
     if (kExtension == ".nif") {
+        // The season-end trophies are models among the menus' images.
+        if (kName == "gold.nif" || kName == "silver.nif" || kName == "bronze.nif")
+            return CheckScene(kPath);
         // Images stored as scene files: light maps, mini-maps, the fog sky, the waterfall,
         // menu backgrounds.
         if (kName.find("_light.nif") != std::string::npos || kFolder.find("interface") != std::string::npos ||
@@ -287,6 +305,10 @@ FileCheck CheckFile(const fs::path& kFile)
                 return Fail("no " + kWord);
         return Ok();
     }
+    bool bMenuFile = false;
+    const FileCheck kMenuCheck = CheckMenuDriverScript(kPath, kName, bMenuFile);
+    if (bMenuFile)
+        return kMenuCheck;
     if (kName == "local.txt")
         return StringTable::GetInstance().Load(kPath.c_str()) && StringTable::GetInstance().GetCount() > 0
                    ? Ok()
@@ -308,6 +330,18 @@ FileCheck CheckFile(const fs::path& kFile)
         pkScripts->Clear();
         return iResult == 0 ? Ok() : Fail("the settings do not load");
     }
+    if (kName == "carriere.txt")
+        return ReadCareerTables(kPath.c_str()) ? Ok() : Fail("the career tables do not load whole");
+    if (kName == "sponsors.txt") {
+        CSponsorTable kSponsors;
+        return kSponsors.ReadSponsors(kPath.c_str()) ? Ok() : Fail("the sponsors do not load whole");
+    }
+    if (kName == "amateurs.txt") {
+        CAmateurEventGenerator kAmateurs(nullptr);
+        return kAmateurs.ReadAmateurs(kPath.c_str()) ? Ok() : Fail("the amateur prizes do not load whole");
+    }
+    if (kName == "shop.txt")
+        return ReadShopLayout(kPath.c_str()) ? Ok() : Fail("the shop layout does not load whole");
     if (kName == "parts.txt")
         return ReadPartCosts(kPath.c_str()) == 0 ? Ok() : Fail("the part costs do not load");
     if (kName == "pilots.txt")
@@ -667,11 +701,6 @@ TEST_F(DataSet, SecondRunChangesNothingAndOutputIsTheSame)
 
 namespace {
 
-uint32_t U32(const std::string& k, size_t i)
-{
-    return uint8_t(k[i]) | (uint8_t(k[i + 1]) << 8) | (uint8_t(k[i + 2]) << 16) | (uint32_t(uint8_t(k[i + 3])) << 24);
-}
-
 // A frame of a layout drawn on the GL back end, as the camera behind kart 0 sees it on the
 // grid: sky above, the road and the karts below.
 TEST_F(DataSet, GridFrameShowsSkyAboveAndTrackBelow)
@@ -702,15 +731,16 @@ TEST_F(DataSet, GridFrameShowsSkyAboveAndTrackBelow)
         kScene.Unload();
         kScene.GetRenderDevice()->ReleaseRenderer();
     }
-    std::ifstream kIn("Screenshots/Screen0000.bmp", std::ios::binary);
-    const std::string kFile((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    NiRef<NiRawImageData> spFrame = new NiRawImageData;
+    const bool bRead = NiLoadImageFile("Screenshots/Screen0000.bmp", spFrame);
     fs::current_path(kBuild);
     if (const char* pcKeep = std::getenv("DATASET_KEEP_FRAME"))
-        std::ofstream(pcKeep, std::ios::binary) << kFile;
+        fs::copy_file(kFolder / "Screenshots/Screen0000.bmp", pcKeep, fs::copy_options::overwrite_existing);
     fs::remove_all(kFolder);
-    ASSERT_GE(kFile.size(), 66u + 160u * 120u * 4u);
-    ASSERT_EQ(U32(kFile, 18), 160u);
-    auto Pixel = [&](int x, int yFromTop) { return U32(kFile, 66 + ((119 - yFromTop) * 160 + x) * 4) & 0xFFFFFF; };
+    ASSERT_TRUE(bRead);
+    ASSERT_EQ(spFrame->GetWidth(), 160u);
+    ASSERT_EQ(spFrame->GetHeight(), 120u);
+    auto Pixel = [&](int x, int yFromTop) { return spFrame->GetRgb(x, yFromTop); };
     auto Mean = [&](int y0, int y1, int iChannel) {
         double d = 0;
         int n = 0;

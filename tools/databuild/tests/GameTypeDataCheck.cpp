@@ -57,6 +57,51 @@ const char* const MENU_CLASSES[] = {"Container", "FastFont", "List", "MenuButton
                                     "ActionIdleManager", "ActionRotate3DObject", "ActionStateManagerInterface",
                                     "ActionChangeScript"};
 
+// The screens and controls the career fills, by script.
+std::vector<std::string> CareerScreenNames(const std::string& kName)
+{
+    std::vector<std::string> kNames;
+    if (kName == "menu_carriere.txt") {
+        kNames = {"container_carriere_championnat", "container_carriere_commanditaires", "container_carriere_classement",
+                  "carriere_montant_argent", "montant_cout_career", "nom_sponsor", "text_sponsor",
+                  "text_carriere_nbtours", "piton_carriere_championnat", "piton_carriere_amateurs",
+                  "carriere_commanditaire_montant_argent", "mp_comandites_list", "piton_championnat_commandites",
+                  "piton_carriere_commanditaire_amateurs", "carriere_classement_montant_argent", "career_classement_list",
+                  "piton_championnat_classement", "piton_carriere_classement_amateurs"};
+        for (int k = 1; k <= 4; ++k)
+            kNames.push_back("montant_career_bourse_" + std::to_string(k));
+    } else if (kName == "menu_carriere_course_amateur.txt") {
+        kNames = {"container_carriere_course_amateur", "carriere_course_amateur_champ_liste",
+                  "carriere_course_amateur_montant_argent", "montant_bourse_1", "montant_bourse_2", "montant_bourse_3",
+                  "montant_cout_amateur", "text_carriere_amateurs_nbtours", "amateur_temp", "text_amateur_qualifie",
+                  "text_amateur_pos_qualifie", "carriere_champ_map_preview_text", "carriere_champ_map_preview_comment",
+                  "carriere_champ_map_preview_button", "carriere_amateur_participer", "carriere_amateur_abandonner",
+                  "piton_amateur_pratique", "piton_qualification_career_amateur", "piton_course_career_amateur",
+                  "piton_championnat_career_amateur", "piton_amateurs_amateur"};
+    } else if (kName == "menu_carriere_commandite_bourse.txt") {
+        kNames = {"container_carriere_bourses", "container_carriere_offre_commandite",
+                  "container_carriere_retrait_commandite", "renumerations_race_career_list", "carriere_nom_course",
+                  "carriere_offre_commandite_nom", "carriere_retrait_commandite_nom", "montant_nouveau_commandite_1iere",
+                  "montant_nouveau_commandite_2ieme", "montant_nouveau_commandite_3ieme",
+                  "montant_nouveau_commandite_pole"};
+    } else if (kName == "menu_carriere_pieces.txt") {
+        kNames = {"container_carriere_pieces", "piece_selectionnee_liste", "career_pieces_list", "dest",
+                  "carriere_pieces_montant_argent", "Installer", "Vendre", "Reparer", "mesh", "Championnat", "Amateurs"};
+    } else if (kName == "menu_carriere_ajustement.txt") {
+        kNames = {"container_carriere_ajustement", "partsChangeFrontPressure", "partsChangeRearPressure",
+                  "partsBrakeRatio", "partsWeightRatio", "partsKartRigidity", "partsWidthFront", "partsWidthRear",
+                  "more_front_braking", "more_rear_braking", "default_braking", "text_avant", "text_arriere",
+                  "Rectangle-Ajustement", "carriere_ajustement_montant_argent", "Championnat", "Amateurs"};
+    } else if (kName == "menu_carriere_magasin.txt") {
+        kNames = {"container_carriere_magasin", "dest", "carriere_magasin_montant_argent", "bouton_more_left",
+                  "bouton_more_right", "piton_career_acheter", "Championnat", "Amateurs"};
+        for (int h = 0; h < 8; ++h)
+            for (const char* pcName : {"description", "cout", "autre", "choix"})
+                kNames.push_back(pcName + std::to_string(h));
+    }
+    return kNames;
+}
+
 std::vector<std::string> RequiredNames(const std::string& kName)
 {
     if (kName == "menu_championnat_apres_course.txt")
@@ -83,7 +128,7 @@ std::vector<std::string> RequiredNames(const std::string& kName)
                 "champ_map_preview_text", "champ_map_preview_comment", "champ_map_preview_button", "carriere_temp",
                 "text_arcade_nbtours", "text_arcade_qualifie", "text_arcade_pos_qualifie", "piton_arcade_qualifs",
                 "font_class_championnat", "arcade_classement_classe", "arcade_classement_list"};
-    return {};
+    return CareerScreenNames(kName);
 }
 
 FileCheck CheckMenuScript(const std::string& kPath, const std::string& kName)

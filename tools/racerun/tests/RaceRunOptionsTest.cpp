@@ -32,6 +32,11 @@ TEST(RaceRunOptions, ReadsEveryOptionAndKeepsTheDefaultsOtherwise)
     EXPECT_EQ(4294967295u, options.m_uSeed);
     EXPECT_TRUE(options.m_bDraw);
     EXPECT_FALSE(options.m_bAITables);
+    EXPECT_EQ("single", options.m_kGame);
+    ASSERT_TRUE(Parse({"--game", "timetrial"}, options, error)) << error;
+    EXPECT_EQ("timetrial", options.m_kGame);
+    ASSERT_TRUE(Parse({"--game", "single"}, options, error)) << error;
+    EXPECT_EQ("single", options.m_kGame);
 }
 
 TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
@@ -40,11 +45,45 @@ TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
         {"--karts", "0"}, {"--karts", "9"}, {"--laps", "0"},      {"--laps", "100"},       {"--class", "3"},
         {"--class", "-1"}, {"--seed", "-1"}, {"--seed", "1e3"},   {"--track", "../x"},     {"--track", "a/b"},
         {"--track", ".."},  {"--laps"},       {"--fast"},          {"--seed", "4294967296"},
+        {"--game", "season"}, {"--game"},
     };
     for (const auto& args : bad) {
         RaceRunOptions options;
         std::string error;
         EXPECT_FALSE(Parse(args, options, error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RaceRunOptions, LanPlayHostsOrJoinsByAddressOrBySearchOnLoopbackOnly)
+{
+    RaceRunOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--host", "40000", "--players", "3", "--circuits", "2"}, options, error)) << error;
+    EXPECT_TRUE(options.IsNetworked());
+    EXPECT_EQ(40000, options.m_iHostPort);
+    EXPECT_EQ(3, options.m_iPlayers);
+    EXPECT_EQ(2, options.m_iCircuits);
+
+    // --join takes an address only when one follows; otherwise it searches.
+    options = {};
+    ASSERT_TRUE(Parse({"--join", "--search-port", "40000"}, options, error)) << error;
+    EXPECT_TRUE(options.m_bJoin);
+    EXPECT_TRUE(options.m_kJoinAddress.empty());
+    EXPECT_EQ(40000, options.m_iSearchPort);
+    options = {};
+    ASSERT_TRUE(Parse({"--join", "127.0.0.1:40000", "--laps", "1"}, options, error)) << error;
+    EXPECT_EQ("127.0.0.1:40000", options.m_kJoinAddress);
+    EXPECT_EQ(1, options.m_iLaps);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--join", "192.168.1.2:40000"}, {"--join", "example.org"}, {"--host", "80"},
+        {"--host", "65536"},             {"--players", "9"},        {"--circuits", "0"},
+        {"--host", "40000", "--join"},
+    };
+    for (const auto& args : bad) {
+        RaceRunOptions refused;
+        EXPECT_FALSE(Parse(args, refused, error)) << args[0] << " " << args[1];
         EXPECT_FALSE(error.empty());
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -44,9 +45,28 @@ TEST(RaceViewProgramTest, ARaceWithoutKartModelsEndsTheProgramCleanly) {
     const ProgramRun k = RunViewer(kFolder, "--track typique-court --frames 2 --shot out.bmp");
     EXPECT_EQ(k.iExit, 1) << k.kOutput;
     EXPECT_NE(k.kOutput.find("cannot load the track \"typique-court\""), std::string::npos) << k.kOutput;
+    // The file that failed is named, once.
+    const std::string kWhy = ".nif: the kart model cannot be read\n";
+    const std::size_t uiAt = k.kOutput.find(kWhy);
+    ASSERT_NE(uiAt, std::string::npos) << k.kOutput;
+    EXPECT_EQ(k.kOutput.rfind("LOAD ERROR: ", uiAt), k.kOutput.rfind('\n', uiAt) + 1) << k.kOutput;
+    EXPECT_EQ(k.kOutput.find(kWhy, uiAt + 1), std::string::npos) << k.kOutput;
     EXPECT_EQ(k.kOutput.find("runtime error"), std::string::npos) << k.kOutput;
     EXPECT_EQ(k.kOutput.find("AddressSanitizer"), std::string::npos) << k.kOutput;
     EXPECT_FALSE(fs::exists(kFolder / "out.bmp"));
+
+    // A damaged sector file is named.
+    fs::remove(kFolder / "data/circuits");
+    fs::create_directories(kFolder / "data/circuits");
+    for (const auto& e : fs::directory_iterator(fs::path(KART_BUILD_DIR) / "data/circuits"))
+        fs::create_symlink(e.path(), kFolder / "data/circuits" / e.path().filename());
+    fs::remove(kFolder / "data/circuits/typique-court.SECTO");
+    std::ofstream(kFolder / "data/circuits/typique-court.SECTO") << "_NEXTSECTIND (1,2\n";
+    const ProgramRun kSectors = RunViewer(kFolder, "--track typique-court --frames 2 --shot out.bmp");
+    EXPECT_EQ(kSectors.iExit, 1);
+    EXPECT_NE(kSectors.kOutput.find("typique-court.SECTO: the sector file cannot be parsed"),
+              std::string::npos)
+        << kSectors.kOutput;
 
     // A missing track is told as such.
     const ProgramRun kMissing = RunViewer(kFolder, "--track nowhere --frames 2");

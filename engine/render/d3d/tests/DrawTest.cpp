@@ -2,6 +2,8 @@
 // every geometry kind, shadowed render states, lost surfaces and the geometry cache.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiFogProperty.h"
 #include "engine/core/NiMaterialProperty.h"
@@ -189,6 +191,21 @@ TEST_F(DrawTest, PropertiesBecomeTheirRenderStates) {
     EXPECT_EQ(StateValues(D3DRENDERSTATE_FOGSTART), (V{NiD3DFloatBits(50.0f)}));
     EXPECT_EQ(StateValues(D3DRENDERSTATE_FOGEND), (V{NiD3DFloatBits(50.0f)}));
     EXPECT_EQ(StateValues(D3DRENDERSTATE_FOGCOLOR), (V{0xFF7F00}));
+
+    // A track's fog colour outside 0..1 is clamped per channel, never spilling into the next.
+    struct Case {
+        NiRgb kColour;
+        uint64_t uiPacked;
+    };
+    const Case akCases[] = {{NiRgb(2.0f, 0.0f, 0.0f), 0xFF0000},
+                            {NiRgb(0.0f, 1.5f, -0.5f), 0x00FF00},
+                            {NiRgb(-3.0f, NAN, 300.0f), 0x0000FF}};
+    for (const Case& kCase : akCases) {
+        spFog->SetFogColor(kCase.kColour);
+        d3d7::ClearRecordedCalls();
+        Frame([&] { m_kFix->DrawTriShape(spData, m_kBound); });
+        EXPECT_EQ(StateValues(D3DRENDERSTATE_FOGCOLOR), (V{kCase.uiPacked})) << kCase.uiPacked;
+    }
 
     // Vertex-alpha fog leaves fog off although its switch is on.
     NiRef<NiFogProperty> spVertexFog = new NiFogProperty;

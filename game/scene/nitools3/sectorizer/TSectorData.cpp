@@ -1,3 +1,4 @@
+#include "game/shell/LoadFailures.h"
 #include "game/scene/nitools3/sectorizer/TSectorData.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ void TSectorData::Clear()
 bool TSectorData::Fail(const std::string& kWhy)
 {
     m_kError = m_kSectorFile + ": " + kWhy;
-    OutputDebugStringA(("Sector file " + m_kError + "\n").c_str());
+    ReportLoadFailure(m_kSectorFile, "the sector file " + kWhy);
     Clear();
     return false;
 }

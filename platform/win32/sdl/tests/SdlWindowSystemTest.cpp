@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -294,6 +295,36 @@ TEST_F(WindowLayer, FocusChangesReportActivationOnlyWhenItChanges) {
 }
 
 // The same path with a real SDL window under the dummy video driver (no display).
+TEST(WindowLayerSdl, WithoutADisplayTheWindowsAreDrawnOffscreenAndThePlayerIsToldOnce) {
+    // Nobody asks for a driver, and SDL settles on one that shows nothing (as it does
+    // without a display; its hint stands in for the display that is not there).
+    const char* pcAsked = std::getenv("SDL_VIDEODRIVER");
+    const std::string kAsked = pcAsked ? pcAsked : "";
+    unsetenv("SDL_VIDEODRIVER");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CALLBACK_Record;
+    wc.lpszClassName = "No Display Class";
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        ResetWindowSystem();
+        SetScriptedEventsOnly(false);
+        EXPECT_NE(RegisterClassA(&wc), 0);
+        HWND hwnd = CreateWindowExA(0, "No Display Class", "x", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(hwnd, nullptr);
+        DestroyWindow(hwnd);
+    }
+    const std::string kTold = testing::internal::GetCapturedStderr();
+    ResetWindowSystem();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!kAsked.empty())
+        setenv("SDL_VIDEODRIVER", kAsked.c_str(), 1);
+    const std::string kLine = "no display was found";
+    const std::size_t uiAt = kTold.find(kLine);
+    ASSERT_NE(uiAt, std::string::npos) << kTold;
+    EXPECT_EQ(kTold.find(kLine, uiAt + 1), std::string::npos) << kTold;
+}
+
 TEST(WindowLayerSdl, SdlEventsBecomeWindowMessages) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ResetWindowSystem();

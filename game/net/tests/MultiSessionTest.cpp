@@ -1,0 +1,233 @@
+// The session controller: failures by state and role (alert codes, texts, what is left of
+// the session), players who leave in the lobby, while loading and while racing, the lobby's
+// ready rule, the chat box and the race clock.
+#include "NetPlayTestSupport.h"
+
+#include "game/net/NetEndpoint.h"
+#include "game/net/NetGameMessages.h"
+#include "game/net/NetSession.h"
+
+using namespace netplay;
+using namespace nettest;
+
+namespace {
+
+struct Alert {
+    int iCode;
+    std::string kFirstText;
+};
+
+Alert AlertOf(Machine& k)
+{
+    return {k.m_kView.m_iAlertCode, k.m_kView.m_kAlertTexts.empty() ? "" : k.m_kView.m_kAlertTexts[0]};
+}
+
+// A port where nobody listens.
+std::uint16_t DeadPort()
+{
+    return FreePort();
+}
+
+TEST(MultiSessionTest, FailuresShowTheAlertOfTheirStateAndRole)
+{
+    // State 0: a failure pending refuses hosting and searching.
+    {
+        Machine kHost("Host", 1);
+        kHost.m_kDriver.GetSession()->RaiseErrorLevel(kNetErrorUdp);
+        kHost.Session().HostGame(HostRecord(FreePort()));
+        EXPECT_EQ(AlertOf(kHost).iCode, 4);
+        EXPECT_EQ(AlertOf(kHost).kFirstText, "Could not start the network.");
+        EXPECT_EQ(kHost.m_kView.m_iAlertKind, 0x1000);
+        EXPECT_EQ(kHost.Session().GetRole(), 0);
+        EXPECT_EQ(kHost.Server(), nullptr);
+        // Leaving the network cleared the failure: the next try goes ahead.
+        kHost.Session().SetLocalPlayer();
+        kHost.Session().HostGame(HostRecord(FreePort()));
+        EXPECT_NE(kHost.Server(), nullptr);
+    }
+    {
+        Machine kSearcher("Anna");
+        kSearcher.m_kDriver.GetSession()->RaiseErrorLevel(kNetErrorUdp);
+        kSearcher.Session().SearchServers(FreePort());
+        EXPECT_EQ(AlertOf(kSearcher).iCode, 12);
+        EXPECT_EQ(kSearcher.Session().GetRole(), 0);
+        EXPECT_EQ(kSearcher.m_kDriver.GetServerSearch(), nullptr);
+    }
+    // State 1: joining fails; the alert says how the player chose the host.
+    {
+        Machine kAnna("Anna");
+        kAnna.Session().JoinAddress(LoopbackAddress(DeadPort()));
+        EXPECT_EQ(kAnna.State(), CMultiSession::STATE_JOINING);
+        ASSERT_TRUE(RunUntil({&kAnna}, kFrame, [&] { return kAnna.m_kView.m_iAlerts > 0; }));
+        EXPECT_EQ(AlertOf(kAnna).iCode, 11);
+        EXPECT_EQ(AlertOf(kAnna).kFirstText, "Could not join that game.");
+        // The player may search or join again at once.
+        EXPECT_EQ(kAnna.State(), CMultiSession::STATE_IDLE);
+        EXPECT_NE(kAnna.m_kDriver.GetLobbyListener(), nullptr);
+    }
+    {
+        Machine kAnna("Anna");
+        CNetServerInfo kFound;
+        kFound.m_kServerName = "Gone";
+        kFound.m_kAddress = LoopbackAddress(DeadPort());
+        kAnna.Session().AddFoundServerRow(kFound);
+        kAnna.m_kView.m_iSelectedServer = 0;
+        kAnna.Session().JoinSelectedServer();
+        ASSERT_TRUE(RunUntil({&kAnna}, kFrame, [&] { return kAnna.m_kView.m_iAlerts > 0; }));
+        EXPECT_EQ(AlertOf(kAnna).iCode, 10);
+    }
+    // State 2: the host's own connection is lost, and a client's host goes away.
+    {
+        Machine kHost("Host", 1);
+        const std::uint16_t usPort = HostLobby(kHost);
+        Machine kAnna("Anna");
+        ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+        kHost.Session().Leave();
+        ASSERT_TRUE(RunUntil({&kAnna}, kFrame, [&] { return kAnna.m_kView.m_iAlerts > 0; }));
+        EXPECT_EQ(AlertOf(kAnna).iCode, 5);
+        EXPECT_EQ(AlertOf(kAnna).kFirstText, "Waiting for the other players...");
+        EXPECT_EQ(kAnna.m_kView.m_kAlertTexts[1], "");
+        EXPECT_EQ(kAnna.Session().GetRole(), 0);
+        EXPECT_EQ(kAnna.m_kDriver.GetClient(), nullptr);
+    }
+    {
+        Machine kHost("Host", 1);
+        HostLobby(kHost);
+        kHost.Client()->GetConnection()->Close();
+        ASSERT_TRUE(RunUntil({&kHost}, kFrame, [&] { return kHost.m_kView.m_iAlerts > 0; }));
+        EXPECT_EQ(AlertOf(kHost).iCode, 4);
+        EXPECT_EQ(AlertOf(kHost).kFirstText, "The connection was lost.");
+        EXPECT_EQ(kHost.Server(), nullptr);
+    }
+}
+
+TEST(MultiSessionTest, AHostThatLeavesDuringTheRaceSendsItsPlayersToTheMenusAlone)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    Machine kBert("Bert");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    ASSERT_TRUE(Join(kBert, usPort, {&kHost, &kAnna}));
+    ASSERT_TRUE(Loaded(kHost, {&kAnna, &kBert}));
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kBert}, kFrame,
+                         [&] { return AllIn({&kHost, &kAnna, &kBert}, CMultiSession::STATE_RACING); }));
+
+    kHost.Session().Leave();
+    ASSERT_TRUE(RunUntil({&kAnna, &kBert}, kFrame, [&] { return kAnna.Menu() && kBert.Menu(); }));
+    for (Machine* pk : {&kAnna, &kBert}) {
+        EXPECT_EQ(pk->m_kView.m_iAlerts, 0); // no popup during a race
+        EXPECT_EQ(pk->m_kLink.Count("menu"), 1u);
+        EXPECT_EQ(pk->Session().GetRole(), 0);
+        ASSERT_EQ(pk->Menu()->GetRosterSize(), 1); // the local player only
+        EXPECT_EQ(pk->Menu()->GetEntry(0).Name, pk == &kAnna ? "Anna" : "Bert");
+    }
+}
+
+TEST(MultiSessionTest, PlayersWhoLeaveAreDroppedInTheLobbyCountAsLoadedAndEndTheirRace)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    Machine kBert("Bert");
+    Machine kCarl("Carl");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    ASSERT_TRUE(Join(kBert, usPort, {&kHost, &kAnna}));
+
+    // In the lobby the roster loses the player, with a notice.
+    kBert.Session().Leave();
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kAnna.Menu()->GetRosterSize() == 2; }));
+    EXPECT_EQ(kAnna.Menu()->FindEntry(5), nullptr);
+    EXPECT_EQ(kAnna.Session().GetChatLines().back().kText, "'Bert' has left.");
+    EXPECT_EQ(kAnna.Session().GetChatLines().back().iSender, -1);
+
+    // While loading: Carl's race never loads; when he leaves the host counts him loaded and
+    // the countdown starts; his race ends out of the race (status 1).
+    ASSERT_TRUE(Join(kCarl, usPort, {&kHost, &kAnna}));
+    kCarl.m_kLink.m_bAutoLoad = false;
+    kAnna.Session().SetLocalReady(true);
+    kCarl.Session().SetLocalReady(true);
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] {
+        return kHost.Menu() && kHost.Menu()->FindEntry(5) && kHost.Menu()->FindEntry(5)->ReadyLoadGame &&
+               kHost.Menu()->FindEntry(6)->ReadyLoadGame;
+    }));
+    kHost.Session().SetLocalReady(true);
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] {
+        return kHost.State() == CMultiSession::STATE_LOADED && kAnna.State() == CMultiSession::STATE_LOADED &&
+               kHost.Session().IsSlotLoaded(6) && kHost.Session().IsSlotLoaded(7);
+    }));
+    RunFrames({&kHost, &kAnna, &kCarl}, kFrame, 10);
+    EXPECT_EQ(kHost.State(), CMultiSession::STATE_LOADED); // still waiting for Carl
+    kCarl.Session().Leave();
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kHost.State() == CMultiSession::STATE_COUNTDOWN; }));
+    EXPECT_EQ(kHost.m_kLink.Count("race end 5 1"), 1u);
+    EXPECT_TRUE(kHost.Race()->HasKartLeft(5));
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kAnna.m_kLink.Count("race end 5 1") == 1; }));
+
+    // While racing: the kart leaves the race with status 1 on every machine; kart numbers
+    // that the race does not hold are nobody's.
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return AllIn({&kHost, &kAnna}, CMultiSession::STATE_RACING); }));
+    kHost.Session().OnPlayerLeft(4);
+    kHost.Session().OnPlayerLeft(9);
+    EXPECT_EQ(kHost.m_kLink.Count("race end"), 1u);
+    kAnna.Session().Leave();
+    ASSERT_TRUE(RunUntil({&kHost}, kFrame, [&] { return kHost.m_kLink.Count("race end 6 1") == 1; }));
+    EXPECT_TRUE(kHost.Race()->HasKartLeft(6));
+    EXPECT_EQ(kHost.Session().GetChatLines().back().kText, "'Anna' has left.");
+}
+
+TEST(MultiSessionTest, AHostAloneStartsAtItsClickAndTheClockOnlyMovesForward)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    kHost.Session().SetLocalReady(true);
+    EXPECT_EQ(kHost.State(), CMultiSession::STATE_SETUP);
+    EXPECT_FALSE(kHost.Session().IsLocalPlayerReady());
+    EXPECT_EQ(kHost.m_kView.m_kUpdatedRows, (std::vector<int>{7, 7}));
+    (void)usPort;
+
+    // A client's clock: the first clock message starts its countdown and leaves the clock
+    // alone; later ones raise it, never lower it.
+    Machine kAnna("Anna");
+    Machine kSolo("Host2", 1);
+    const std::uint16_t usSolo = HostLobby(kSolo);
+    ASSERT_TRUE(Join(kAnna, usSolo, {&kSolo}));
+    ASSERT_TRUE(Loaded(kSolo, {&kAnna}));
+    kAnna.m_kLink.m_bStartRace = false;
+    CMultiSession& kSession = kAnna.Session();
+    kAnna.Race()->m_fRaceClock = -50.0f;
+    kSession.OnRaceClock(-3.0f);
+    EXPECT_EQ(kAnna.State(), CMultiSession::STATE_COUNTDOWN);
+    EXPECT_EQ(kAnna.m_kLink.Count("start signal"), 1u);
+    kAnna.Race()->m_fRaceClock = -3.2f;
+    kSession.OnRaceClock(-3.0f);
+    EXPECT_FLOAT_EQ(kAnna.Race()->m_fRaceClock, -3.0f);
+    kAnna.Race()->m_fRaceClock = -3.2f;
+    kSession.OnRaceClock(-3.4f);
+    EXPECT_FLOAT_EQ(kAnna.Race()->m_fRaceClock, -3.2f);
+}
+
+TEST(MultiSessionTest, ChatLinesOfPlayersWhoLeftBecomeNotices)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    kHost.Menu()->GetEntry(0).TypeSkin = 2;
+    kHost.Session().OnChatMessage(6, "hi");
+    const ILobbyView::ChatRow kRow = kHost.m_kView.m_kChatRows.back();
+    EXPECT_EQ(kRow.kText, "Anna: hi");
+    RgbaColour kAnnaColour;
+    kHost.Menu()->FindEntry(6)->GetColourRgb(kAnnaColour, 0);
+    EXPECT_EQ(kRow.kColour.r, kAnnaColour.r);
+    EXPECT_EQ(kRow.kColour.b, kAnnaColour.b);
+    EXPECT_EQ(kHost.m_kView.m_kChatRows.front().kText, " "); // an empty line
+    ASSERT_EQ(kHost.m_kView.m_kChatRows.size(), 7u);
+
+    kHost.Menu()->RemoveEntry(6);
+    kHost.Session().RefreshChatBox();
+    EXPECT_EQ(kHost.m_kView.m_kChatRows.back().kColour.g, 1.0f); // white now
+    EXPECT_EQ(kHost.Session().GetChatLines().back().iSender, -1);
+}
+
+} // namespace

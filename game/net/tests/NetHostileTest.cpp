@@ -1,0 +1,78 @@
+// A race of three machines while a hostile peer sends the host random and malformed frames
+// and datagrams: nothing breaks, the bad input is dropped and counted, and the race ends
+// with the same results everywhere.
+#include "NetPlayTestSupport.h"
+
+#include "game/net/tools/NetHostilePeer.h"
+
+#include <cstring>
+
+using namespace netplay;
+using namespace nettest;
+
+namespace {
+
+TEST(NetHostileTest, ARaceEndsWithTheSameResultsWhileAHostilePeerSendsGarbage)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    Machine kBert("Bert");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    ASSERT_TRUE(Join(kBert, usPort, {&kHost, &kAnna}));
+    const auto All = {&kHost, &kAnna, &kBert};
+
+    NetHostilePeer kHostile(usPort, 7, 60, 600);
+    double dWorstHostFrame = 0.0;
+    auto Run = [&](const std::function<bool()>& kDone, int iMaxFrames = 20000) {
+        for (int i = 0; i < iMaxFrames; ++i) {
+            if (kDone())
+                return true;
+            kHostile.Step();
+            const auto kStart = std::chrono::steady_clock::now();
+            kHost.Step(kFrame);
+            dWorstHostFrame =
+                std::max(dWorstHostFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count());
+            kAnna.Step(kFrame);
+            kBert.Step(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return kDone();
+    };
+
+    ASSERT_TRUE(Loaded(kHost, {&kAnna, &kBert}));
+    ASSERT_TRUE(Run([&] { return AllIn(All, CMultiSession::STATE_RACING); }));
+    // Two seconds of racing under fire, then the host's results.
+    Run([] { return false; }, 120);
+    EXPECT_TRUE(AllIn(All, CMultiSession::STATE_RACING));
+    CNetRaceResults kResults;
+    for (int i = 0; i < 8; ++i) {
+        kResults.m_afSpeed[i] = 10.0f + i;
+        kResults.m_afRaceTime[i] = 100.0f + i;
+        kResults.m_aucOrder[i] = static_cast<std::uint8_t>(7 - i);
+    }
+    kHost.m_kDriver.OnRaceResults(&kResults);
+    ASSERT_TRUE(Run([&] {
+        return kHost.m_kLink.m_iResults == 1 && kAnna.m_kLink.m_iResults == 1 && kBert.m_kLink.m_iResults == 1;
+    }));
+    for (Machine* pk : All)
+        EXPECT_EQ(std::memcmp(&pk->m_kLink.m_kResults, &kResults, sizeof kResults), 0);
+    // Back in the lobby, still three players: the hostile peer never joined.
+    kHost.m_kLink.m_bMenuPending = true;
+    ASSERT_TRUE(Run([&] { return AllIn(All, CMultiSession::STATE_LOBBY) && kAnna.Menu() && kBert.Menu(); }));
+    EXPECT_EQ(kHost.Menu()->GetRosterSize(), 3);
+    EXPECT_EQ(kAnna.Menu()->GetRosterSize(), 3);
+
+    while (kHostile.Step())
+        kHost.Step(kFrame);
+    const std::uint32_t uiDropped = kHost.m_kDriver.GetDroppedCount() + kHost.Endpoint().GetDroppedCount() +
+                                    kHost.m_kDriver.GetSession()->GetUnhandledCount();
+    EXPECT_GT(uiDropped, 100u);
+    EXPECT_EQ(kHostile.GetConnections(), 60);
+    EXPECT_EQ(kHostile.GetDatagrams(), 600);
+    std::printf("hostile peer: %d connections, %d frames, %d datagrams; host dropped %u; worst host frame %.2f ms\n",
+                kHostile.GetConnections(), kHostile.GetFrames(), kHostile.GetDatagrams(), uiDropped,
+                dWorstHostFrame * 1000.0);
+}
+
+} // namespace

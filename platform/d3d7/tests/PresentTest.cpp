@@ -1,0 +1,304 @@
+// The presented picture, pixel for pixel: every value of the back buffer through the gamma
+// ramp, rounded to 8 bits, for presents that hand the whole picture over and for those
+// that copy part of it; the back buffer keeps its picture after being presented.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include "platform/d3d7/tests/D3D7TestScene.h"
+#include "platform/win32/sdl/SdlWindow.h"
+
+namespace {
+
+using namespace d3d7test;
+
+LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
+
+struct ColorVertex {
+    float x, y, z, rhw;
+    DWORD diffuse;
+};
+
+// A render target and the device drawing into it.
+struct Target {
+    IDirect3DDevice7* device;
+    IDirectDrawSurface7* target;
+    DWORD width, height;
+};
+
+// Fills the target with gradients (one colour per corner) so that most 8-bit values of
+// every channel occur, plus a band of a solid colour.
+void DrawPattern(const Target& s, DWORD a, DWORD b, DWORD c, DWORD d) {
+    const float w = float(s.width), h = float(s.height);
+    const ColorVertex quad[4] = {{0, 0, 0.5f, 1, a}, {w, 0, 0.5f, 1, b}, {w, h, 0.5f, 1, c}, {0, h, 0.5f, 1, d}};
+    ASSERT_EQ(D3D_OK, s.device->BeginScene());
+    ASSERT_EQ(D3D_OK, s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE));
+    ASSERT_EQ(D3D_OK, s.device->SetTexture(0, nullptr));
+    ASSERT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+                                              const_cast<ColorVertex*>(quad), 4, 0));
+    D3DRECT band{2, 3, LONG(s.width) - 2, 7};
+    ASSERT_EQ(D3D_OK, s.device->Clear(1, &band, D3DCLEAR_TARGET, 0x00C08040u, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, s.device->EndScene());
+}
+
+// The target's picture as 0x00RRGGBB, rows top-down.
+std::vector<std::uint32_t> ReadTarget(const Target& s) {
+    std::vector<std::uint32_t> out(size_t(s.width) * s.height);
+    DDSURFACEDESC2 d = Desc();
+    EXPECT_EQ(DD_OK, s.target->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+    for (DWORD y = 0; y < s.height; ++y)
+        for (DWORD x = 0; x < s.width; ++x)
+            std::memcpy(&out[size_t(y) * s.width + x],
+                        static_cast<const std::uint8_t*>(d.lpSurface) + size_t(y) * d.lPitch + x * 4, 4);
+    s.target->Unlock(nullptr);
+    for (std::uint32_t& p : out) p &= 0xFFFFFFu;
+    return out;
+}
+
+// A picture through a ramp, as the present shows it: each 16-bit entry rounded to 8 bits.
+std::vector<std::uint32_t> Ramped(const std::vector<std::uint32_t>& picture, const DDGAMMARAMP& ramp) {
+    auto eight = [](WORD v) { return std::uint32_t((std::uint32_t(v) * 255 + 32767) / 65535); };
+    std::vector<std::uint32_t> out(picture.size());
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const std::uint32_t p = picture[i];
+        out[i] = eight(ramp.red[(p >> 16) & 0xFF]) << 16 | eight(ramp.green[(p >> 8) & 0xFF]) << 8 |
+                 eight(ramp.blue[p & 0xFF]);
+    }
+    return out;
+}
+
+::testing::AssertionResult SamePicture(const std::vector<std::uint32_t>& actual, int actualWidth,
+                                       const std::vector<std::uint32_t>& expected, int width, int height) {
+    if (actual.size() < size_t(width) * height || actualWidth != width)
+        return ::testing::AssertionFailure() << "picture of width " << actualWidth << ", expected " << width;
+    int wrong = 0;
+    ::testing::AssertionResult first = ::testing::AssertionSuccess();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t a = actual[size_t(y) * actualWidth + x] & 0xFFFFFFu;
+            const std::uint32_t e = expected[size_t(y) * width + x];
+            if (a != e && wrong++ == 0)
+                first = ::testing::AssertionFailure() << std::hex << "at (" << std::dec << x << ", " << y
+                                                      << ") 0x" << std::hex << a << ", expected 0x" << e;
+        }
+    if (wrong) return first << std::dec << "; " << wrong << " pixels differ";
+    return ::testing::AssertionSuccess();
+}
+
+// What the window shows, as 0x00RRGGBB rows top-down (read from its GL surface with the
+// layer's context of this thread).
+std::vector<std::uint32_t> WindowPixels(HWND hwnd, int width, int height) {
+    SDL_Window* window = SdlWindowFromHwnd(hwnd);
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    SDL_Window* previous = SDL_GL_GetCurrentWindow();
+    std::vector<std::uint32_t> out;
+    if (!window || !context || SDL_GL_MakeCurrent(window, context) != 0) return out;
+    std::vector<std::uint8_t> rgba(size_t(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    SDL_GL_MakeCurrent(previous, context);
+    out.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
+            out[size_t(y) * width + x] = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+        }
+    return out;
+}
+
+std::vector<std::uint32_t> Presented(int& width, int& height) {
+    std::vector<std::uint32_t> px;
+    EXPECT_TRUE(d3d7::ReadPresentedImage(px, width, height));
+    return px;
+}
+
+DDGAMMARAMP MakeRamp(double (*curve)(int)) {
+    DDGAMMARAMP r{};
+    for (int i = 0; i < 256; ++i)
+        r.red[i] = r.green[i] = r.blue[i] = WORD(std::lround(std::fmin(std::fmax(curve(i), 0.0), 65535.0)));
+    r.green[200] = 1000;  // one channel's entry alone
+    return r;
+}
+
+struct RampCase {
+    const char* name;
+    double (*curve)(int);
+};
+
+// The identity, a curve, the game's fade and dazzle offsets, and a ramp that is not the
+// identity entry for entry but rounds to it.
+const RampCase kRamps[] = {
+    {"identity", [](int i) { return i * 257.0; }},
+    {"curve", [](int i) { return 65535.0 * std::pow(i / 255.0, 2.2); }},
+    {"fade", [](int i) { return i * 257.0 - 30000.0; }},
+    {"dazzle", [](int i) { return i * 257.0 + 18000.0; }},
+    {"rounds to identity", [](int i) { return i * 257.0 + (i % 2 ? 120.0 : -120.0); }},
+};
+
+class PresentedPicture : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.lpszClassName = "d3d7present";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "d3d7present", "present", WS_OVERLAPPEDWINDOW, 0, 0, 96, 64, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    const int w = int(client.right), h = int(client.bottom);
+    Scene scene{DWORD(w), DWORD(h)};
+    const Target s{scene.device, scene.target, scene.width, scene.height};
+    ASSERT_EQ(DD_OK, scene.dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_MULTITHREADED));
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface7* primary = nullptr;
+    ASSERT_EQ(DD_OK, scene.dd->CreateSurface(&d, &primary, nullptr));
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(DD_OK, scene.dd->CreateClipper(0, &clipper, nullptr));
+    clipper->SetHWnd(0, hwnd);
+    primary->SetClipper(clipper);
+    IDirectDrawGammaControl* gamma = nullptr;
+    ASSERT_EQ(DD_OK, primary->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&gamma)));
+    DDGAMMARAMP ramp = MakeRamp(GetParam().curve);
+    ASSERT_EQ(DD_OK, gamma->SetGammaRamp(0, &ramp));
+
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    auto onScreen = [&origin](RECT r) {
+        r.left += origin.x;
+        r.right += origin.x;
+        r.top += origin.y;
+        r.bottom += origin.y;
+        return r;
+    };
+    const RECT all{0, 0, w, h};
+    int pw = 0, ph = 0;
+
+    // The whole back buffer shown, twice (a second frame after the first).
+    for (DWORD tint : {0u, 0x00301008u}) {
+        DrawPattern(s, 0x00FF0000u ^ tint, 0x0000FF00u ^ tint, 0x000000FFu ^ tint, 0x00FFFFFFu ^ tint);
+        const std::vector<std::uint32_t> back = ReadTarget(s);
+        RECT dst = onScreen(all);
+        ASSERT_EQ(DD_OK, primary->Blt(&dst, s.target, const_cast<RECT*>(&all), DDBLT_WAIT | DDBLT_DDFX, nullptr));
+        std::vector<std::uint32_t> shown = Presented(pw, ph);
+        EXPECT_TRUE(SamePicture(shown, pw, Ramped(back, ramp), w, h)) << GetParam().name;
+        EXPECT_EQ(ph, h);
+        EXPECT_TRUE(SamePicture(WindowPixels(hwnd, w, h), w, Ramped(back, ramp), w, h)) << GetParam().name;
+        // The back buffer keeps its picture: read, drawn over in part, and cleared whole.
+        EXPECT_TRUE(SamePicture(ReadTarget(s), w, back, w, h)) << GetParam().name;
+    }
+
+    // Written in part after being shown (through a lock, then a clear): the rest of the
+    // picture is still there.
+    std::vector<std::uint32_t> back = ReadTarget(s);
+    RECT dst = onScreen(all);
+    ASSERT_EQ(DD_OK, primary->Blt(&dst, s.target, const_cast<RECT*>(&all), DDBLT_WAIT | DDBLT_DDFX, nullptr));
+    DDSURFACEDESC2 l = Desc();
+    ASSERT_EQ(DD_OK, s.target->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
+    for (int x = 3; x < 9; ++x) {
+        const std::uint32_t c = 0x00406080u;
+        std::memcpy(static_cast<std::uint8_t*>(l.lpSurface) + 10 * l.lPitch + x * 4, &c, 4);
+        back[size_t(10) * w + x] = c;
+    }
+    ASSERT_EQ(DD_OK, s.target->Unlock(nullptr));
+    D3DRECT corner{0, 0, 5, 4};
+    ASSERT_EQ(D3D_OK, s.device->Clear(1, &corner, D3DCLEAR_TARGET, 0x00102030u, 1.0f, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) back[size_t(y) * w + x] = 0x102030u;
+    EXPECT_TRUE(SamePicture(ReadTarget(s), w, back, w, h)) << GetParam().name;
+
+    // Part of the back buffer copied to part of the primary: the rest shows what was there.
+    DrawPattern(s, 0x00804020u, 0x00208040u, 0x00402080u, 0x00000000u);
+    const std::vector<std::uint32_t> next = ReadTarget(s);
+    const RECT part{w / 4, h / 4, w / 2, h / 2};
+    RECT partDst = onScreen(part);
+    const std::vector<std::uint32_t> previous = Presented(pw, ph);
+    ASSERT_EQ(DD_OK, primary->Blt(&partDst, s.target, const_cast<RECT*>(&part), DDBLT_WAIT, nullptr));
+    std::vector<std::uint32_t> expected(previous.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
+            const size_t i = size_t(y) * w + x;
+            expected[i] = inside ? Ramped({next[i]}, ramp)[0] : previous[i] & 0xFFFFFFu;
+        }
+    const std::vector<std::uint32_t> shown = Presented(pw, ph);
+    EXPECT_TRUE(SamePicture(shown, pw, expected, w, h)) << GetParam().name;
+
+    gamma->Release();
+    clipper->Release();
+    primary->Release();
+    DestroyWindow(hwnd);
+}
+
+// A flipping chain shows its back buffer the same way (the window, of the desktop's size,
+// shows it scaled).
+TEST(PresentedPicture, FlipShowsTheBackBufferThroughTheRamp) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.lpszClassName = "d3d7flip";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "d3d7flip", "flip", WS_OVERLAPPEDWINDOW, 0, 0, 96, 64, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    IDirectDraw7* dd = nullptr;
+    ASSERT_EQ(DD_OK, DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr));
+    ASSERT_EQ(DD_OK, dd->SetCooperativeLevel(hwnd, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE));
+    ASSERT_EQ(DD_OK, dd->SetDisplayMode(640, 480, 32, 0, 0));
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+    d.dwBackBufferCount = 1;
+    IDirectDrawSurface7* primary = nullptr;
+    ASSERT_EQ(DD_OK, dd->CreateSurface(&d, &primary, nullptr));
+    DDSCAPS2 backCaps{DDSCAPS_BACKBUFFER, 0, 0, {0}};
+    IDirectDrawSurface7* back = nullptr;
+    ASSERT_EQ(DD_OK, primary->GetAttachedSurface(&backCaps, &back));
+    IDirect3D7* d3d = nullptr;
+    ASSERT_EQ(DD_OK, dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)));
+    IDirect3DDevice7* device = nullptr;
+    ASSERT_EQ(D3D_OK, d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device));
+    const Target s{device, back, 640, 480};
+    IDirectDrawGammaControl* gamma = nullptr;
+    ASSERT_EQ(DD_OK, primary->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&gamma)));
+    for (const RampCase& c : {kRamps[0], kRamps[1]}) {
+        DDGAMMARAMP ramp = MakeRamp(c.curve);
+        ASSERT_EQ(DD_OK, gamma->SetGammaRamp(0, &ramp));
+        DrawPattern(s, 0x00FF8000u, 0x0000FF80u, 0x008000FFu, 0x00FFFFFFu);
+        const std::vector<std::uint32_t> picture = ReadTarget(s);
+        ASSERT_EQ(DD_OK, primary->Flip(nullptr, DDFLIP_WAIT));
+        int pw = 0, ph = 0;
+        const std::vector<std::uint32_t> shown = Presented(pw, ph);
+        EXPECT_TRUE(SamePicture(shown, pw, Ramped(picture, ramp), 640, 480)) << c.name;
+        EXPECT_TRUE(SamePicture(ReadTarget(s), 640, picture, 640, 480)) << c.name;
+    }
+    gamma->Release();
+    device->Release();
+    back->Release();
+    d3d->Release();
+    primary->Release();
+    dd->Release();
+    DestroyWindow(hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramps, PresentedPicture, ::testing::ValuesIn(kRamps),
+                         [](const ::testing::TestParamInfo<RampCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+}  // namespace

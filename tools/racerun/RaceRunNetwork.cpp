@@ -1,0 +1,314 @@
+// CRaceRunNetwork: racerun's host, joiner and searcher, and what they print.
+#include "tools/racerun/RaceRunNetwork.h"
+
+#include "game/career/CGame.h"
+#include "game/career/CGameType.h"
+#include "game/career/CurrentGame.h"
+#include "game/net/CMultiSession.h"
+#include "game/net/CNetClient.h"
+#include "game/net/CNetPlayerEntry.h"
+#include "game/net/CNetServer.h"
+#include "game/net/CNetworkDriver.h"
+#include "game/net/ILobbyView.h"
+#include "game/net/NetAddress.h"
+
+#include <algorithm>
+#include <cmath>
+
+CRaceRunNetwork::CRaceRunNetwork(const RaceRunNetworkOptions& kOptions, std::FILE* pkOut)
+    : m_kOptions(kOptions), m_pkOut(pkOut)
+{
+}
+
+CRaceRunNetwork::~CRaceRunNetwork() = default;
+
+void CRaceRunNetwork::Stop()
+{
+    if (m_pkDriver && m_pkDriver->GetLobbyListener() == this)
+        m_pkDriver->SetLobbyListener(nullptr);
+    if (m_pkDriver && m_pkDriver->GetLobbyView() == &m_kView)
+        m_pkDriver->SetLobbyView(nullptr);
+    m_pkDriver = nullptr;
+}
+
+CMultiSession* CRaceRunNetwork::Session() const
+{
+    return m_pkDriver ? m_pkDriver->GetSessionController() : nullptr;
+}
+
+bool CRaceRunNetwork::Start(CNetworkDriver* pkDriver, std::string& kError)
+{
+    m_pkDriver = pkDriver;
+    CMultiSession* pkSession = Session();
+    if (!pkSession) {
+        kError = "the game has no network driver";
+        return false;
+    }
+    // Every search of this program stays on this machine.
+    SetNetSearchBroadcast(kNetLoopbackBroadcast);
+    m_pkDriver->SetLobbyView(&m_kView);
+    pkSession->SetLocalPlayer();
+    // The runner's own listener: it logs, then forwards as the application's would.
+    m_pkDriver->SetLobbyListener(this);
+    if (m_kOptions.m_iHostPort != 0) {
+        CNetServerInfo kHost;
+        kHost.m_uiPortOrStamp = static_cast<std::uint32_t>(m_kOptions.m_iHostPort);
+        kHost.m_kServerName = "racerun";
+        pkSession->HostGame(kHost);
+    } else if (!m_kOptions.m_kJoinAddress.empty()) {
+        pkSession->JoinAddress(m_kOptions.m_kJoinAddress);
+    } else {
+        pkSession->SearchServers(m_kOptions.m_iSearchPort);
+    }
+    if (pkSession->GetRole() == 0) {
+        kError = "the network could not start";
+        return false;
+    }
+    return true;
+}
+
+void CRaceRunNetwork::Failed(const char* pcWhy)
+{
+    std::fprintf(m_pkOut, "net: %s\n", pcWhy);
+    m_bFailed = true;
+}
+
+bool CRaceRunNetwork::Frame(float fElapsed)
+{
+    CMultiSession* pkSession = Session();
+    if (!pkSession || m_bFailed)
+        return false;
+    m_dTime += fElapsed;
+    // The listener is the session's to set again after a failure: keep ours.
+    if (m_pkDriver->GetLobbyListener() && m_pkDriver->GetLobbyListener() != this)
+        m_pkDriver->SetLobbyListener(this);
+
+    // A search: the first host found is joined.
+    if (!m_bJoinAsked && m_kOptions.m_iHostPort == 0 && m_kOptions.m_kJoinAddress.empty()) {
+        if (!pkSession->GetServerList().empty()) {
+            m_kView.m_iSelectedServer = 0;
+            std::fprintf(m_pkOut, "net: found %s at %s\n", pkSession->GetServerList()[0].m_kServerName.c_str(),
+                         pkSession->GetServerList()[0].m_kAddress.c_str());
+            pkSession->JoinSelectedServer();
+            m_bJoinAsked = true;
+        } else if (!pkSession->IsSearching()) {
+            pkSession->SearchServers(m_kOptions.m_iSearchPort); // nothing yet: again
+        }
+    }
+
+    if (pkSession->GetState() != m_iLastState) {
+        static const char* const s_apcStates[] = {"idle", "joining", "lobby", "race set up", "race loaded",
+                                                  "countdown", "race"};
+        std::fprintf(m_pkOut, "net: %.2f s: %s\n", m_dTime, s_apcStates[pkSession->GetState() % 7]);
+        m_iLastState = pkSession->GetState();
+    }
+    CMenuGame* pkMenu = GetCurrentMenuGame();
+    CRaceGame* pkRace = GetCurrentRaceGame();
+    const bool bHost = pkSession->GetRole() == CMultiSession::ROLE_HOST;
+    if (pkSession->GetState() == CMultiSession::STATE_LOBBY && pkMenu && !m_bRaceSeen) {
+        if (!m_bReady) {
+            bool bOthersReady = true;
+            bool bAnyReady = false;
+            for (const CPilotProfile& kEntry : pkMenu->GetRoster()) {
+                const bool bOwn = &kEntry == pkMenu->LocalPlayerEntry();
+                bOthersReady = bOthersReady && (bOwn || kEntry.ReadyLoadGame);
+                bAnyReady = bAnyReady || (!bOwn && kEntry.ReadyLoadGame);
+            }
+            const bool bEveryone = pkMenu->GetRosterSize() >= m_kOptions.m_iPlayers;
+            if (bHost && bAnyReady && m_dFirstReadyAt < 0.0)
+                m_dFirstReadyAt = m_dTime;
+            // A joiner is ready at once; the host clicks once everybody else is.
+            if (!bHost || (bEveryone && bOthersReady)) {
+                if (bHost && m_dFirstReadyAt >= 0.0)
+                    std::fprintf(m_pkOut, "net: circuit %d: the joiners' ready flags were all here %.2f s after the first\n",
+                                 m_iCircuitsDone + 1, m_dTime - m_dFirstReadyAt);
+                m_dFirstReadyAt = -1.0;
+                pkSession->SetLocalReady(true);
+                m_bReady = true;
+                m_dReadyAt = m_dTime;
+                m_bAllReadySeen = false;
+                std::fprintf(m_pkOut, "net: circuit %d: ready\n", m_iCircuitsDone + 1);
+            }
+        } else if (!bHost) {
+            CheckJoinersReady();
+        }
+    }
+
+    // The race setup made the game type ask for the loading screen: the race is started.
+    bool bStartRace = false;
+    if (pkSession->GetState() == CMultiSession::STATE_SETUP && pkMenu && !m_bRaceAsked) {
+        m_bRaceAsked = true;
+        bStartRace = true;
+    }
+    if (pkRace) {
+        m_bRaceSeen = true;
+        // A client's clock follows the host's only forward.
+        // (until the results: the replay after them plays the clock back from the start)
+        if (!bHost && pkRace->m_bClockRunning && pkRace->m_fRaceClock > -1000.0f && pkRace->EndState == END_RUNNING) {
+            if (pkRace->m_fRaceClock < m_fLastClock)
+                m_bClockBackwards = true;
+            m_fLastClock = pkRace->m_fRaceClock;
+        }
+    } else if (m_bRaceSeen && pkMenu) {
+        // The menus are back after a race: its results, then the network game's menu.
+        PrintResults();
+        if (!bHost)
+            std::fprintf(m_pkOut, "net: circuit %d: the race clock %s (%d clock messages)\n", m_iCircuitsDone + 1,
+                         m_bClockBackwards ? "went backwards" : "only moved forward", m_iClockMessages);
+        ++m_iCircuitsDone;
+        m_bRaceSeen = false;
+        m_bRaceAsked = false;
+        m_bReady = false;
+        m_fLastClock = -1e30f;
+        m_bClockBackwards = false;
+        m_iClockMessages = 0;
+        if (CGameType* pkType = GetCurrentGameType())
+            pkType->ShowCareerMenu(); // back to the lobby (the host takes the others there)
+    }
+    if (pkSession->GetRole() == 0 && !IsDone())
+        Failed("the network game ended");
+    return bStartRace;
+}
+
+void CRaceRunNetwork::CheckJoinersReady()
+{
+    // The other joiners' flags reach this machine with the lobby's profiles (the host's own
+    // flag goes out with its race setup).
+    const CMenuGame* pkMenu = GetCurrentMenuGame();
+    if (m_bAllReadySeen || !m_bReady || !pkMenu)
+        return;
+    bool bAll = pkMenu->GetRosterSize() >= std::max(m_kOptions.m_iPlayers, 2);
+    for (const CPilotProfile& kEntry : pkMenu->GetRoster())
+        bAll = bAll && (kEntry.ReadyLoadGame || kEntry.PlayerId == 7);
+    if (bAll) {
+        std::fprintf(m_pkOut, "net: circuit %d: the joiners' ready flags were all here %.2f s after this one's\n",
+                     m_iCircuitsDone + 1, m_dTime - m_dReadyAt);
+        m_bAllReadySeen = true;
+    }
+}
+
+void CRaceRunNetwork::PrintResults()
+{
+    CGameType* pkType = GetCurrentGameType();
+    CMenuGame* pkMenu = GetCurrentMenuGame();
+    if (!pkType || !pkType->m_pkResults || !pkMenu)
+        return;
+    const CNetRaceResults& kResults = *pkType->m_pkResults;
+    std::fprintf(m_pkOut, "results of circuit %d:\n", m_iCircuitsDone + 1);
+    for (int i = 0; i < MAX_KARTS; ++i) {
+        const int iKart = kResults.m_aucOrder[i];
+        if (iKart >= MAX_KARTS || !pkMenu->FindEntry(iKart))
+            continue; // places nobody drives
+        // A kart without a finish has time 0; without a counted lap its best lap is the
+        // largest float.
+        auto Time = [](float f) {
+            char acText[32] = "-";
+            if (f > 0.0f && f < 1e30f)
+                std::snprintf(acText, sizeof acText, "%.3f", static_cast<double>(f));
+            return std::string(acText);
+        };
+        std::fprintf(m_pkOut, "  place %d kart %d time %s best %s speed %.2f\n", i + 1, iKart,
+                     Time(kResults.m_afRaceTime[iKart]).c_str(), Time(kResults.m_afBestLap[iKart]).c_str(),
+                     static_cast<double>(kResults.m_afSpeed[iKart]));
+    }
+    // Standings by kart number, so that every machine prints them in one order.
+    std::fprintf(m_pkOut, "standings after circuit %d:", m_iCircuitsDone + 1);
+    for (int iKart = MAX_KARTS - 1; iKart >= 0; --iKart)
+        if (const CPilotProfile* pkEntry = pkMenu->FindEntry(iKart))
+            std::fprintf(m_pkOut, " kart %d %d pts", iKart, pkEntry->m_pkKartRecord ? pkEntry->m_pkKartRecord->Points : 0);
+    std::fprintf(m_pkOut, "\n");
+}
+
+void CRaceRunNetwork::OnNetworkFailure()
+{
+    std::fprintf(m_pkOut, "net: network failure\n");
+    if (CMultiSession* pkSession = Session())
+        pkSession->ShowStatePopup();
+}
+
+void CRaceRunNetwork::OnServerFound(const CNetServerInfo& kInfo)
+{
+    std::fprintf(m_pkOut, "net: host %s answered in %d ms\n", kInfo.m_kServerName.c_str(),
+                 static_cast<int>(kInfo.m_fTime * 1000.0f));
+    if (CMultiSession* pkSession = Session())
+        pkSession->AddFoundServerRow(kInfo);
+}
+
+void CRaceRunNetwork::OnConnectionFailed()
+{
+    std::fprintf(m_pkOut, "net: the connection failed\n");
+    if (CMultiSession* pkSession = Session())
+        pkSession->ShowStatePopup();
+}
+
+void CRaceRunNetwork::OnConnectionLost()
+{
+    std::fprintf(m_pkOut, "net: the connection was lost\n");
+    if (CMultiSession* pkSession = Session())
+        pkSession->ShowStatePopup();
+}
+
+void CRaceRunNetwork::OnPlayerJoined(const CNetPlayerEntry& kEntry)
+{
+    std::fprintf(m_pkOut, "net: %s joined with kart %d\n", kEntry.m_kProfile.Name.c_str(), kEntry.m_kProfile.PlayerId);
+    if (CMultiSession* pkSession = Session())
+        pkSession->OnPlayerJoined(kEntry);
+}
+
+void CRaceRunNetwork::OnPlayerLeft(int iKartNumber)
+{
+    std::fprintf(m_pkOut, "net: kart %d left\n", iKartNumber);
+    if (CMultiSession* pkSession = Session())
+        pkSession->OnPlayerLeft(iKartNumber);
+}
+
+void CRaceRunNetwork::OnChat(int iKartNumber, const std::string& kText)
+{
+    if (CMultiSession* pkSession = Session())
+        pkSession->OnChatMessage(iKartNumber, kText);
+}
+
+void CRaceRunNetwork::OnGameSettings(const CNetGameSettings& kSettings)
+{
+    if (CMultiSession* pkSession = Session())
+        pkSession->OnGameSettings(kSettings);
+}
+
+void CRaceRunNetwork::OnProfileUpdate(const CPilotProfile& kProfile)
+{
+    if (CMultiSession* pkSession = Session())
+        pkSession->OnPlayerProfileChanged(kProfile);
+}
+
+void CRaceRunNetwork::OnRaceSetup(const CNetPlayerList& kPlayers)
+{
+    // The last flag and the setup may arrive within one frame.
+    if (Session() && Session()->GetRole() == CMultiSession::ROLE_CLIENT)
+        CheckJoinersReady();
+    std::fprintf(m_pkOut, "net: circuit %d: race setup, %.2f s after this one was ready\n", m_iCircuitsDone + 1,
+                 m_dTime - m_dReadyAt);
+    if (CMultiSession* pkSession = Session())
+        pkSession->OnRaceSetup(kPlayers);
+}
+
+void CRaceRunNetwork::OnRaceClock(float fClock)
+{
+    ++m_iClockMessages;
+    if (CMultiSession* pkSession = Session())
+        pkSession->OnRaceClock(fClock);
+}
+
+void CRaceRunNetwork::OnPlayerLoaded(int iKartNumber)
+{
+    const CNetServer* pkServer = m_pkDriver->GetServer();
+    const CNetPlayerSlot* pkSlot = pkServer ? pkServer->GetPlayer(iKartNumber) : nullptr;
+    std::fprintf(m_pkOut, "net: kart %d loaded (its kart state %d)\n", iKartNumber, pkSlot ? pkSlot->m_iStateCount : -1);
+    if (CMultiSession* pkSession = Session())
+        pkSession->MarkSlotLoaded(iKartNumber);
+}
+
+void CRaceRunNetwork::OnBackToLobby()
+{
+    if (CMultiSession* pkSession = Session())
+        pkSession->OnSessionEvent();
+}

@@ -1,0 +1,87 @@
+// CRaceRunNetwork: racerun's LAN play. It makes the machine a host (a series of circuits,
+// waiting for its players) or a joiner (by typed address or by search on loopback), takes
+// the lobby's steps a player's clicks would take (ready, the race after the setup, back to
+// the lobby after the results, the next circuit), and prints what the LAN run shows: who
+// joined with which kart number, when the ready flags arrived, the loaded players, the
+// client's race clock, each circuit's results record and standings.
+#pragma once
+
+#include "game/net/ILobbyView.h"
+#include "game/shell/LobbyListener.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class CMultiSession;
+class CNetworkDriver;
+
+struct RaceRunNetworkOptions {
+    int m_iHostPort = 0;            // hosting port, or 0
+    std::string m_kJoinAddress;     // typed address, or empty
+    int m_iSearchPort = 0;          // join by search on this port, or 0
+    int m_iPlayers = 1;             // players to wait for, this machine included
+    int m_iCircuits = 1;            // circuits to race
+};
+
+class CRaceRunNetwork : public ILobbyListener {
+public:
+    CRaceRunNetwork(const RaceRunNetworkOptions& kOptions, std::FILE* pkOut);
+    ~CRaceRunNetwork() override;
+
+    // Hosts, joins or searches (the game is a new network game). False with the reason.
+    bool Start(CNetworkDriver* pkDriver, std::string& kError);
+    // Lets go of the driver (before the game goes).
+    void Stop();
+    // After each frame: the lobby's steps; answers whether the race should be started (the
+    // host's race setup has arrived and the game type asked for the loading screen).
+    bool Frame(float fElapsed);
+    // Every circuit of the series was raced and the machine is back in the lobby.
+    bool IsDone() const { return m_iCircuitsDone >= m_kOptions.m_iCircuits; }
+    // The machine left the network game (the host went away, or a failure).
+    bool HasFailed() const { return m_bFailed; }
+    int GetCircuitsDone() const { return m_iCircuitsDone; }
+
+    // The lobby's events, logged, then handed to the session controller.
+    void OnNetworkFailure() override;
+    void OnServerFound(const CNetServerInfo& kInfo) override;
+    void OnConnectionFailed() override;
+    void OnConnectionLost() override;
+    void OnPlayerJoined(const CNetPlayerEntry& kEntry) override;
+    void OnPlayerLeft(int iKartNumber) override;
+    void OnChat(int iKartNumber, const std::string& kText) override;
+    void OnGameSettings(const CNetGameSettings& kSettings) override;
+    void OnProfileUpdate(const CPilotProfile& kProfile) override;
+    void OnRaceSetup(const CNetPlayerList& kPlayers) override;
+    void OnRaceClock(float fClock) override;
+    void OnPlayerLoaded(int iKartNumber) override;
+    void OnBackToLobby() override;
+
+private:
+    CMultiSession* Session() const;
+    void Failed(const char* pcWhy);
+    // A joiner: prints once every joiner's ready flag has arrived.
+    void CheckJoinersReady();
+    void PrintResults();
+
+    RaceRunNetworkOptions m_kOptions;
+    // The lobby's screens as the runner reads them (the program's would be the menus').
+    CRecordingLobbyView m_kView;
+    std::FILE* m_pkOut;
+    CNetworkDriver* m_pkDriver = nullptr;
+    bool m_bFailed = false;
+    bool m_bJoinAsked = false;
+    bool m_bReady = false;
+    bool m_bRaceAsked = false;
+    bool m_bRaceSeen = false;
+    bool m_bAllReadySeen = false;
+    int m_iCircuitsDone = 0;
+    double m_dTime = 0.0;
+    double m_dReadyAt = 0.0;
+    double m_dFirstReadyAt = -1.0; // host: when the first joiner's ready flag arrived
+    int m_iStatesAtLoad = 0;
+    float m_fLastClock = -1e30f;
+    bool m_bClockBackwards = false;
+    int m_iClockMessages = 0;
+    int m_iLastState = -1;
+};
