@@ -212,6 +212,11 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
         kError = "the renderer cannot be created";
         return false;
     }
+    // The menus and the HUD draw with the render driver's camera, as in the program (a run
+    // that draws nothing leaves them without one).
+    IMenuDriverLink* pkMenu = m_kOptions.m_bDraw ? m_pkApplication->GetDriverSet()->GetMenu() : nullptr;
+    if (pkMenu)
+        pkMenu->SetRenderTargets(pkRender->GetCamera(), pkRender->GetRenderer(), pkRender->GetSceneRoot());
     if (CRaceSceneLink* pkScene = m_pkProgram->GetRaceScene()) pkScene->GetScene().SetDrawing(m_kOptions.m_bDraw);
     return true;
 }
