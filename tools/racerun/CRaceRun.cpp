@@ -393,6 +393,9 @@ bool CRaceRun::RunGame(std::FILE* pkOut, std::string& kError)
     kGame.kReferenceTimes = m_kOptions.m_kReferenceTimes;
     kGame.kCareerTables = m_kOptions.m_kCareerTables;
     kGame.bAutoWin = m_kOptions.m_bAutoWin;
+    kGame.uSeed = m_kOptions.m_uSeed;
+    kGame.iSaveAfter = m_kOptions.m_iSaveAfter;
+    kGame.iLoadSlot = m_kOptions.m_iLoadSlot;
     // A run the game type asked for is started as its loading screen starts it.
     CRaceRunGames kRuns(kGame, m_kMenus, pkOut, [this](std::string& kRunError, bool& bQuit) {
         StartSingleRace();

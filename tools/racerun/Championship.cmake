@@ -1,19 +1,24 @@
-# Plays an arcade championship twice with one seed: both runs must succeed, print the same
-# report, race every circuit with the player alone in qualifying and the full field in the
-# race, and name the season-end screen.
+# Plays an arcade championship with one seed, then the same championship in two processes:
+# saved after race 2, and continued from that saved game in a new process. Every run must
+# succeed; the uninterrupted run must race every circuit with the player alone in
+# qualifying and the full field in the race and name the season-end screen; the first part
+# must print what the uninterrupted run printed up to race 2, and the continued part from
+# circuit 3 on (the final standings included) what it printed from there.
 #   cmake -DRACERUN=<program> -DCIRCUITS=<n> -DLAPS=<n> -DSEED=<s> -DGEN=<file> -P Championship.cmake
-foreach(run 1 2)
-  execute_process(COMMAND ${RACERUN} --game championship --circuits ${CIRCUITS} --laps ${LAPS} --seed ${SEED}
-                          --gen ${GEN} --player-level 1
+set(common --game championship --circuits ${CIRCUITS} --laps ${LAPS} --seed ${SEED} --gen ${GEN} --player-level 1)
+# The saved game goes into the profile's first free slot: none is there before.
+file(REMOVE_RECURSE Save)
+set(args1 "")
+set(args2 --save-after 2)
+set(args3 --load 0)
+foreach(run 1 2 3)
+  execute_process(COMMAND ${RACERUN} ${common} ${args${run}}
                   RESULT_VARIABLE result${run} OUTPUT_VARIABLE out${run} ERROR_VARIABLE err${run})
   message(STATUS "run ${run}: exit ${result${run}}\n${out${run}}${err${run}}")
+  if(NOT result${run} EQUAL 0)
+    message(FATAL_ERROR "racerun failed (run ${run})")
+  endif()
 endforeach()
-if(NOT result1 EQUAL 0 OR NOT result2 EQUAL 0)
-  message(FATAL_ERROR "racerun failed")
-endif()
-if(NOT out1 STREQUAL out2)
-  message(FATAL_ERROR "the two championships with seed ${SEED} printed different reports")
-endif()
 set(expected_lines "championship: ${CIRCUITS} circuits, qualifying 1 laps" "qualifying: 1 kart(s), 1 laps"
                    "race: 8 karts, ${LAPS} laps" "standings:" "season end: ")
 # A player who must race the first class again (the stay screen at its end) ends the run
@@ -29,3 +34,24 @@ foreach(expected IN LISTS expected_lines)
     message(FATAL_ERROR "the report lacks \"${expected}\"")
   endif()
 endforeach()
+# The saved part: the uninterrupted report up to the third circuit, then the save.
+string(FIND "${out1}" "circuit 3/" third)
+string(FIND "${out2}" "saved after race 2 into slot 0 of " saved)
+if(third EQUAL -1 OR saved EQUAL -1)
+  message(FATAL_ERROR "the championship has no third circuit, or the second run did not save after race 2")
+endif()
+string(SUBSTRING "${out1}" 0 ${third} head1)
+string(SUBSTRING "${out2}" 0 ${saved} head2)
+if(NOT head1 STREQUAL head2)
+  message(FATAL_ERROR "the run saved after race 2 printed another report up to there than the uninterrupted run")
+endif()
+# The continued part: from the third circuit to the end, the same as the uninterrupted run.
+string(SUBSTRING "${out1}" ${third} -1 tail1)
+string(FIND "${out3}" "circuit 3/" third3)
+if(third3 EQUAL -1)
+  message(FATAL_ERROR "the continued run did not go on at the third circuit")
+endif()
+string(SUBSTRING "${out3}" ${third3} -1 tail3)
+if(NOT tail1 STREQUAL tail3)
+  message(FATAL_ERROR "the championship continued in a new process ended otherwise than the uninterrupted one")
+endif()

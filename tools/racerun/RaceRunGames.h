@@ -34,6 +34,13 @@ struct GameRunOptions {
     std::string kCareerTables;
     // Career: the auto-win switch on (every run counts as won by the player).
     bool bAutoWin = false;
+    // The generator is seeded before each run from this seed and the run's number, so that a
+    // championship continued in another process plays its runs as one process would.
+    unsigned uSeed = 1;
+    // Championship: saved into a new slot of the arcade saves after that race, then the run
+    // ends (0: never); continued from that slot of the arcade saves (-1: a new one).
+    int iSaveAfter = 0;
+    int iLoadSlot = -1;
 };
 
 class CRaceRunGames {
@@ -73,6 +80,10 @@ private:
     void PrintCareerMoney();
     // An amateur event entered, qualified and raced; false with the reason.
     bool PlayAmateurEvent(std::string& kError);
+    // The championship of the options: a new one set up, or the saved one loaded.
+    bool SetUpChampionship(std::string& kError);
+    // Seeds the generator for a run of a circuit.
+    void SeedRun(int iCircuit, int iRunKind) const;
 
     GameRunOptions m_kOptions;
     CRecordingMenuServices& m_kMenus;
