@@ -404,6 +404,10 @@ bool WriteSavedGameSlot(int iSlot, SaveArchive& kArchive, bool bArcade, int iId,
     kRecords.erase(std::remove(kRecords.begin(), kRecords.end(), nullptr), kRecords.end());
     if (kRecords.size() != uiCount)
         return false;
+    // An archive without the saved-game sections is not written into.
+    for (const char* pcSection : SAVED_GAME_SECTIONS)
+        if (!kArchive.SelectSection(pcSection))
+            return false;
     // Everything is checked before the archive changes: a refused write leaves it as it was.
     if (iSlot != -1) {
         // The slot's rows go (numbers kept) and come back at the end of every section.

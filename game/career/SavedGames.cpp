@@ -151,7 +151,9 @@ bool SaveGame(bool bArcade, int iSlot)
         bFresh = true;
     }
     if (!WriteSavedGameSlot(iSlot, kArchive, bArcade, iId, bFresh)) {
-        // Only a slot the file does not have gets here, before anything changed.
+        // A slot the file does not have, or a file without the saved-game sections: refused
+        // before anything changed.
+        Log("Saved games: " + kPath + " has no slot " + std::to_string(iSlot) + " or is no saved-game file; nothing saved");
         kArchive.Close();
         return false;
     }

@@ -393,6 +393,23 @@ TEST_F(SavedGameTest, ADamagedFileIsKeptAsideBeforeANewOneStarts)
     WriteBytes(kArcade, kDamaged);
     ASSERT_TRUE(SaveArcadeGame(-1));
     EXPECT_EQ(ReadBytes(kArcade + DAMAGED_SAVES_SUFFIX + "1"), kDamaged);
+
+    // A sound archive without the saved-game sections is neither written into nor loaded.
+    {
+        SaveArchive kForeign(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
+        ASSERT_TRUE(kForeign.Create(kArcade.c_str()));
+        kForeign.AddSection("Main");
+        kForeign.AddColumn(CELL_INT, "Id");
+        kForeign.AddRow();
+        ASSERT_TRUE(kForeign.Close());
+    }
+    const std::vector<unsigned char> kForeign = ReadBytes(kArcade);
+    const std::string kGame = DumpGame();
+    EXPECT_FALSE(SaveArcadeGame(-1));
+    EXPECT_FALSE(SaveArcadeGame(0));
+    EXPECT_FALSE(LoadArcadeGame(0));
+    EXPECT_EQ(ReadBytes(kArcade), kForeign);
+    EXPECT_EQ(DumpGame(), kGame);
 }
 
 TEST_F(SavedGameTest, OutOfRangeValuesRefuseTheSlotAndTouchNothing)
