@@ -396,6 +396,7 @@ bool CRaceRun::RunGame(std::FILE* pkOut, std::string& kError)
     kGame.uSeed = m_kOptions.m_uSeed;
     kGame.iSaveAfter = m_kOptions.m_iSaveAfter;
     kGame.iLoadSlot = m_kOptions.m_iLoadSlot;
+    kGame.iRacesPlayed = m_kOptions.m_iRacesPlayed;
     // A run the game type asked for is started as its loading screen starts it.
     CRaceRunGames kRuns(kGame, m_kMenus, pkOut, [this](std::string& kRunError, bool& bQuit) {
         StartSingleRace();

@@ -30,6 +30,8 @@ constexpr int MAX_RETRY_ROUNDS = 4;
 // Levels of each band every slot is measured at: one pilot's lap varies with its mistakes,
 // the fastest of a few levels within the band is its reference.
 constexpr int LEVELS_PER_BAND = 3;
+// A championship plays at most this many races per circuit (classes raced again included).
+constexpr int RACE_LIMIT_PER_CIRCUIT = 3;
 
 std::string CircuitText(const CircuitInstance& kCircuit)
 {
@@ -149,9 +151,9 @@ void CRaceRunGames::PrintRows(const char* pcTitle, const std::string& kList)
         std::fprintf(m_pkOut, "    %s\n", kRow.c_str());
 }
 
-void CRaceRunGames::SeedRun(int iCircuit, int iRunKind) const
+void CRaceRunGames::SeedRun(int iRace, int iRunKind) const
 {
-    CrtSrand(m_kOptions.uSeed * 1000003u + static_cast<unsigned>(iCircuit * 2 + iRunKind) * 7919u + 1u);
+    CrtSrand(m_kOptions.uSeed * 1000003u + static_cast<unsigned>(iRace * 2 + iRunKind) * 7919u + 1u);
 }
 
 bool CRaceRunGames::SetUpChampionship(std::string& kError)
@@ -217,15 +219,16 @@ bool CRaceRunGames::RunChampionship(std::string& kError)
     if (!SetUpChampionship(kError))
         return false;
     auto* pkArcade = dynamic_cast<CArcadeGameType*>(GetCurrentGameType());
-    int iRaces = 0;
-    int iRaced = -1;
+    // Races are numbered on from those the saved game had played.
+    int iRaces = m_kOptions.iLoadSlot >= 0 ? m_kOptions.iRacesPlayed : 0;
     while (GetCurrentGame()->GetDescription()->CurrentCircuit < GetCurrentGame()->GetDescription()->CircuitCount()) {
         CGameDescription& kNow = *GetCurrentGame()->GetDescription();
         int iCircuit = kNow.CurrentCircuit;
-        // The class's circuits must be raced again: the season is told, the run ends here.
-        if (iCircuit <= iRaced)
+        // A class raced again after its stay screen plays on, up to a bound on the races.
+        if (iRaces >= RACE_LIMIT_PER_CIRCUIT * kNow.CircuitCount()) {
+            std::fprintf(m_pkOut, "race limit: %d races\n", iRaces);
             break;
-        iRaced = iCircuit;
+        }
         CGameType& kType = *GetCurrentGameType();
         std::fprintf(m_pkOut, "circuit %d/%d: %s\n", iCircuit + 1, kNow.CircuitCount(),
                      CircuitText(kNow.Circuits[static_cast<std::size_t>(iCircuit)]).c_str());
@@ -233,7 +236,7 @@ bool CRaceRunGames::RunChampionship(std::string& kError)
         m_kMenus.ClearCalls();
         pkArcade->ShowChampionshipScreen();
         kType.SetRaceStage(STAGE_CHAMPIONSHIP_QUALIFYING);
-        SeedRun(iCircuit, RUN_QUALIFYING);
+        SeedRun(iRaces, RUN_QUALIFYING);
         kType.StartRun(RUN_QUALIFYING, false);
         std::fprintf(m_pkOut, "  qualifying: %d kart(s), %d laps\n", GetCurrentMenuGame()->GetRosterSize(),
                      kNow.Circuits[static_cast<std::size_t>(iCircuit)].Laps);
@@ -245,7 +248,7 @@ bool CRaceRunGames::RunChampionship(std::string& kError)
         m_kMenus.ClearCalls();
         kType.ShowPreviousMenu();
         kType.SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
-        SeedRun(iCircuit, RUN_RACE);
+        SeedRun(iRaces, RUN_RACE);
         kType.StartRun(RUN_RACE, false);
         std::fprintf(m_pkOut, "  race: %d karts, %d laps\n", GetCurrentMenuGame()->GetRosterSize(),
                      GetCurrentGame()->GetDescription()->Circuits[static_cast<std::size_t>(iCircuit)].Laps);

@@ -2,7 +2,8 @@
 // the menus' requests start it (on the recording menus), played by the runner until the
 // menus are back, and reported from the screens the game type fills:
 //   championship  an arcade championship: qualifying alone, the race with the full field,
-//                 the tables and the standings after each race, the season-end screen;
+//                 the tables and the standings after each race, the season-end screens (a
+//                 class to race again is raced again);
 //   batch         the batch run's list, faster laps kept as reference times;
 //   calibrate     the batch run over every class, site, layout and level band, from default
 //                 reference times, at three levels of each band (a slot keeps its fastest
@@ -41,6 +42,8 @@ struct GameRunOptions {
     // ends (0: never); continued from that slot of the arcade saves (-1: a new one).
     int iSaveAfter = 0;
     int iLoadSlot = -1;
+    // The races the loaded championship had played (the next one is numbered after them).
+    int iRacesPlayed = 0;
 };
 
 class CRaceRunGames {
@@ -82,8 +85,8 @@ private:
     bool PlayAmateurEvent(std::string& kError);
     // The championship of the options: a new one set up, or the saved one loaded.
     bool SetUpChampionship(std::string& kError);
-    // Seeds the generator for a run of a circuit.
-    void SeedRun(int iCircuit, int iRunKind) const;
+    // Seeds the generator for a run of the championship's race (0, 1, ...).
+    void SeedRun(int iRace, int iRunKind) const;
 
     GameRunOptions m_kOptions;
     CRecordingMenuServices& m_kMenus;

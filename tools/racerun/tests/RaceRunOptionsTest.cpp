@@ -65,8 +65,9 @@ TEST(RaceRunOptions, AChampionshipIsSavedAfterARaceOrContinuedFromASlot)
     ASSERT_TRUE(Parse({"--game", "championship", "--save-after", "2"}, options, error)) << error;
     EXPECT_EQ(options.m_iSaveAfter, 2);
     RaceRunOptions loaded;
-    ASSERT_TRUE(Parse({"--game", "championship", "--load", "0"}, loaded, error)) << error;
+    ASSERT_TRUE(Parse({"--game", "championship", "--load", "0", "--races-played", "2"}, loaded, error)) << error;
     EXPECT_EQ(loaded.m_iLoadSlot, 0);
+    EXPECT_EQ(loaded.m_iRacesPlayed, 2);
 }
 
 TEST(RaceRunOptions, LanPlayHostsOrJoinsByAddressOrBySearchOnLoopbackOnly)
