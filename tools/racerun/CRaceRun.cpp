@@ -3,6 +3,7 @@
 
 #include "tools/racerun/CRaceRun.h"
 #include "tools/racerun/RaceRunGames.h"
+#include "platform/win32/Crt.h"
 #include "tools/racerun/RaceRunReport.h"
 
 #include "engine/render/d3d/NiD3DRender.h"
@@ -357,8 +358,13 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
             return false;
         }
         WatchReplay();
-        if (m_pkProgram->GetRaceGame())
+        if (m_pkProgram->GetRaceGame()) {
+            // The race has loaded: a game-type run's numbers start again from its seed.
+            unsigned uSeed = 0;
+            if (!m_bRaceSeen && CRaceRunGames::TakeRaceSeed(uSeed))
+                CrtSrand(uSeed);
             m_bRaceSeen = true;
+        }
         else if (m_bRaceSeen && m_pkProgram->GetMenuGame())
             return true;
     }

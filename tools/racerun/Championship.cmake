@@ -1,6 +1,6 @@
 # Plays an arcade championship with one seed, then the same championship in two processes:
 # saved after race 2, and continued from that saved game in a new process. Every run must
-# succeed; the uninterrupted run must race the circuits with the player alone in qualifying
+# succeed; the uninterrupted run must race every circuit with the player alone in qualifying
 # and the full field in the race and name the season-end screen; the first part must print
 # what the uninterrupted run printed up to its race 3, and the continued part from there on
 # (the final standings included) what the uninterrupted run printed from its race 3.
@@ -21,12 +21,9 @@ foreach(run 1 2 3)
 endforeach()
 set(expected_lines "championship: ${CIRCUITS} circuits, qualifying 1 laps" "qualifying: 1 kart(s), 1 laps"
                    "race: 8 karts, ${LAPS} laps" "standings:" "season end: ")
-# A class to race again is raced again, up to a bound on the races; otherwise the last
-# circuit is raced.
-string(FIND "${out1}" "race limit: " limit)
-if(limit EQUAL -1)
-  list(APPEND expected_lines "circuit ${CIRCUITS}/${CIRCUITS}:")
-endif()
+# A player who must race a class again (the stay screen at its end) ends the run there;
+# with this seed that is the last class, so every circuit is raced.
+list(APPEND expected_lines "circuit ${CIRCUITS}/${CIRCUITS}:")
 foreach(expected IN LISTS expected_lines)
   string(FIND "${out1}" "${expected}" at)
   if(at EQUAL -1)

@@ -30,8 +30,6 @@ constexpr int MAX_RETRY_ROUNDS = 4;
 // Levels of each band every slot is measured at: one pilot's lap varies with its mistakes,
 // the fastest of a few levels within the band is its reference.
 constexpr int LEVELS_PER_BAND = 3;
-// A championship plays at most this many races per circuit (classes raced again included).
-constexpr int RACE_LIMIT_PER_CIRCUIT = 3;
 
 std::string CircuitText(const CircuitInstance& kCircuit)
 {
@@ -151,9 +149,28 @@ void CRaceRunGames::PrintRows(const char* pcTitle, const std::string& kList)
         std::fprintf(m_pkOut, "    %s\n", kRow.c_str());
 }
 
+namespace {
+
+bool g_bRaceSeedWaits = false;
+unsigned g_uRaceSeed = 0;
+
+} // namespace
+
+bool CRaceRunGames::TakeRaceSeed(unsigned& uSeed)
+{
+    if (!g_bRaceSeedWaits)
+        return false;
+    g_bRaceSeedWaits = false;
+    uSeed = g_uRaceSeed;
+    return true;
+}
+
 void CRaceRunGames::SeedRun(int iRace, int iRunKind) const
 {
-    CrtSrand(m_kOptions.uSeed * 1000003u + static_cast<unsigned>(iRace * 2 + iRunKind) * 7919u + 1u);
+    const unsigned uSeed = m_kOptions.uSeed * 1000003u + static_cast<unsigned>(iRace * 2 + iRunKind) * 7919u + 1u;
+    CrtSrand(uSeed);
+    g_uRaceSeed = uSeed ^ 0x5A5A5A5Au;
+    g_bRaceSeedWaits = true;
 }
 
 bool CRaceRunGames::SetUpChampionship(std::string& kError)
@@ -221,14 +238,14 @@ bool CRaceRunGames::RunChampionship(std::string& kError)
     auto* pkArcade = dynamic_cast<CArcadeGameType*>(GetCurrentGameType());
     // Races are numbered on from those the saved game had played.
     int iRaces = m_kOptions.iLoadSlot >= 0 ? m_kOptions.iRacesPlayed : 0;
+    int iRaced = -1;
     while (GetCurrentGame()->GetDescription()->CurrentCircuit < GetCurrentGame()->GetDescription()->CircuitCount()) {
         CGameDescription& kNow = *GetCurrentGame()->GetDescription();
         int iCircuit = kNow.CurrentCircuit;
-        // A class raced again after its stay screen plays on, up to a bound on the races.
-        if (iRaces >= RACE_LIMIT_PER_CIRCUIT * kNow.CircuitCount()) {
-            std::fprintf(m_pkOut, "race limit: %d races\n", iRaces);
+        // The class's circuits must be raced again: the season is told, the run ends here.
+        if (iCircuit <= iRaced)
             break;
-        }
+        iRaced = iCircuit;
         CGameType& kType = *GetCurrentGameType();
         std::fprintf(m_pkOut, "circuit %d/%d: %s\n", iCircuit + 1, kNow.CircuitCount(),
                      CircuitText(kNow.Circuits[static_cast<std::size_t>(iCircuit)]).c_str());

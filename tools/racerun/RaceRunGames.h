@@ -2,8 +2,7 @@
 // the menus' requests start it (on the recording menus), played by the runner until the
 // menus are back, and reported from the screens the game type fills:
 //   championship  an arcade championship: qualifying alone, the race with the full field,
-//                 the tables and the standings after each race, the season-end screens (a
-//                 class to race again is raced again);
+//                 the tables and the standings after each race, the season-end screen;
 //   batch         the batch run's list, faster laps kept as reference times;
 //   calibrate     the batch run over every class, site, layout and level band, from default
 //                 reference times, at three levels of each band (a slot keeps its fastest
@@ -68,6 +67,11 @@ public:
     // The runs again at another level of each band (round 1, 2, ...): for every slot, or
     // only for the slots a pass left without a time.
     static std::vector<BatchRun> RetryList(int iLaps, int iRound, bool bEverySlot = false);
+
+    // The seed of the run just asked for, to be given to the generator again once its race
+    // has loaded (loading a track the first time in a process draws numbers that a second
+    // load does not); false when none waits. The runner takes it.
+    static bool TakeRaceSeed(unsigned& uSeed);
 
     // The season-end screen named at the end of a championship (empty before).
     const std::string& GetSeasonEnd() const { return m_kSeasonEnd; }
