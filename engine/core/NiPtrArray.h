@@ -4,14 +4,14 @@
 #include <cstdint>
 
 // Slots at or beyond GetSize() are null. Entries below it may be null too (holes).
-// The capacity grows by a fixed step (the grow-by), never by doubling.
+// The capacity grows by a fixed step (the grow-by), never by doubling. The slots are
+// allocated by the first store, so an array that never holds anything (the child array
+// of a leaf node) costs no memory of its own.
 template <class T>
 class NiPtrArray {
 public:
     explicit NiPtrArray(uint32_t uiCapacity = 0, uint32_t uiGrowBy = 1)
-        : m_uiCapacity(uiCapacity), m_uiGrowBy(uiGrowBy) {
-        m_ppElements = uiCapacity ? new T*[uiCapacity]() : nullptr;
-    }
+        : m_uiCapacity(uiCapacity), m_uiGrowBy(uiGrowBy) {}
     ~NiPtrArray() { delete[] m_ppElements; }
 
     NiPtrArray(const NiPtrArray&) = delete;
@@ -27,12 +27,13 @@ public:
 
     // Null for an empty slot and for any index at or beyond the capacity.
     T* GetAt(uint32_t uiIndex) const {
-        return uiIndex < m_uiCapacity ? m_ppElements[uiIndex] : nullptr;
+        return uiIndex < m_uiSize ? m_ppElements[uiIndex] : nullptr;
     }
 
     // Stores within the capacity; a store beyond it is dropped. Returns the index.
     uint32_t PutAt(uint32_t uiIndex, T* pkItem) {
         if (uiIndex >= m_uiCapacity) return uiIndex;
+        if (!m_ppElements) m_ppElements = new T*[m_uiCapacity]();
         T*& rpkSlot = m_ppElements[uiIndex];
         if (!rpkSlot && pkItem) ++m_uiUsed;
         else if (rpkSlot && !pkItem) --m_uiUsed;
@@ -55,7 +56,8 @@ public:
     void SetSize(uint32_t uiCapacity) { Resize(uiCapacity); }
     void Resize(uint32_t uiCapacity) {
         if (uiCapacity == m_uiCapacity) return;
-        T** ppNew = uiCapacity ? new T*[uiCapacity]() : nullptr;
+        // Slots not allocated yet stay so: the first store makes them.
+        T** ppNew = uiCapacity && m_ppElements ? new T*[uiCapacity]() : nullptr;
         for (uint32_t i = 0; i < m_uiSize; ++i) {
             if (i < uiCapacity) ppNew[i] = m_ppElements[i];
             else if (m_ppElements[i]) --m_uiUsed;
