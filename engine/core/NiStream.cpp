@@ -320,6 +320,7 @@ bool NiStream::LoadObjects() {
             break;
         }
         if (bTopLevel && kTopLevelSet.insert(pkObject).second) m_kTopLevel.emplace_back(pkObject);
+        FinishRecord();
         m_pkCurrentRecord = nullptr;
         m_pkPendingRecord = nullptr;
     }
@@ -331,7 +332,7 @@ bool NiStream::LoadObjects() {
         for (uint32_t i = 0; i < m_uiEntryCount; ++i) {
             LinkEntry& rkEntry = Entry(i);
             if (!rkEntry.m_pkObject) continue;
-            m_pkCurrentRecord = rkEntry.m_pkRecord;
+            m_pkCurrentRecord = RecordOf(i);
             rkEntry.m_pkObject->ResolveLinks(*this);
             if (m_bFailed) break;
         }
@@ -340,7 +341,7 @@ bool NiStream::LoadObjects() {
         for (uint32_t i = 0; i < m_uiEntryCount; ++i) {
             LinkEntry& rkEntry = Entry(i);
             if (!rkEntry.m_pkObject) continue;
-            m_pkCurrentRecord = rkEntry.m_pkRecord;
+            m_pkCurrentRecord = RecordOf(i);
             rkEntry.m_pkObject->AfterLinks(*this);
             if (m_bFailed) break;
         }
@@ -365,7 +366,9 @@ void NiStream::ReleaseLoadState() {
     ReleaseInput();
     ClearLinkMap();
     for (auto& rkMarks : m_akLoadMarks) std::unordered_set<const void*>().swap(rkMarks);
-    // Objects that nothing else took a reference to are deleted here.
+    // Objects that nothing else took a reference to are deleted here (those held by
+    // link entries went with the map).
+    m_spStartedObject = nullptr;
     std::vector<NiRef<NiObject>> kRead;
     kRead.swap(m_kReadObjects);
     kRead.clear();
@@ -741,35 +744,100 @@ void NiLinkRecord::Grow(uint32_t uiCount) {
     m_uiCount = uiCount;
 }
 
-// Plain link records, made in place a block at a time.
-struct NiStream::RecordBlock {
-    static constexpr uint32_t SIZE = 1024;
-    alignas(NiLinkRecord) unsigned char m_aucStorage[SIZE * sizeof(NiLinkRecord)];
-    NiLinkRecord* At(uint32_t uiIndex) {
-        return reinterpret_cast<NiLinkRecord*>(m_aucStorage + uiIndex * sizeof(NiLinkRecord));
-    }
-};
+void NiLinkRecord::ReleaseIds() {
+    if (OnHeap()) delete[] m_puiIds;
+    m_puiIds = m_auiInline;
+    m_uiCount = 0;
+    m_uiCapacity = INLINE_IDS;
+}
 
-NiLinkRecord* NiStream::NewPooledRecord() {
-    if (m_kRecordBlocks.empty() || m_uiPooledInLastBlock == RecordBlock::SIZE) {
-        m_kRecordBlocks.emplace_back(new RecordBlock);
-        m_uiPooledInLastBlock = 0;
+const uint8_t* NiStream::PackedLinks::Pack(const NiLinkRecord& kRecord) {
+    const uint32_t uiCount = kRecord.m_uiCount;
+    // Five bytes at most per number.
+    const std::size_t uiMost = 5 * (static_cast<std::size_t>(uiCount) + 1);
+    uint8_t* pucStart;
+    if (uiMost > BLOCK_BYTES / 4) {
+        // A long list gets a block of its own; the current block stays in use.
+        m_kBlocks.emplace_back(new uint8_t[uiMost]);
+        pucStart = m_kBlocks.back().get();
+    } else {
+        if (uiMost > m_uiLeft) {
+            m_kBlocks.emplace_back(new uint8_t[BLOCK_BYTES]);
+            m_pucNext = m_kBlocks.back().get();
+            m_uiLeft = BLOCK_BYTES;
+        }
+        pucStart = m_pucNext;
     }
-    NiLinkRecord* pkRecord = new (m_kRecordBlocks.back()->At(m_uiPooledInLastBlock)) NiLinkRecord;
-    ++m_uiPooledInLastBlock;
-    pkRecord->UseArena(&m_kLinkIdArena);
-    return pkRecord;
+    uint8_t* puc = pucStart;
+    auto kPut = [&puc](uint32_t uiValue) {
+        while (uiValue >= 0x80) {
+            *puc++ = static_cast<uint8_t>(uiValue | 0x80);
+            uiValue >>= 7;
+        }
+        *puc++ = static_cast<uint8_t>(uiValue);
+    };
+    kPut(uiCount);
+    for (uint32_t i = 0; i < uiCount; ++i) kPut(kRecord.m_puiIds[i]);
+    if (pucStart == m_pucNext) {
+        m_uiLeft -= static_cast<std::size_t>(puc - pucStart);
+        m_pucNext = puc;
+    }
+    return pucStart;
+}
+
+void NiStream::PackedLinks::Unpack(const uint8_t* pucIds, NiLinkRecord& rkRecord) {
+    auto kGet = [&pucIds]() {
+        uint32_t uiValue = 0;
+        for (uint32_t uiShift = 0;; uiShift += 7) {
+            const uint8_t ucByte = *pucIds++;
+            uiValue |= static_cast<uint32_t>(ucByte & 0x7f) << uiShift;
+            if (!(ucByte & 0x80)) return uiValue;
+        }
+    };
+    const uint32_t uiCount = kGet();
+    rkRecord.Clear();
+    rkRecord.Grow(uiCount);
+    for (uint32_t i = 0; i < uiCount; ++i) rkRecord.m_puiIds[i] = kGet();
+}
+
+void NiStream::PackedLinks::Release() {
+    std::vector<std::unique_ptr<uint8_t[]>>().swap(m_kBlocks);
+    m_pucNext = nullptr;
+    m_uiLeft = 0;
+}
+
+void NiStream::FinishRecord() {
+    if (m_uiPendingEntry == 0) return;
+    Entry(m_uiPendingEntry - 1).m_pucLinkIds = m_kPackedLinks.Pack(m_kPlainRecord);
+    m_uiPendingEntry = 0;
+}
+
+NiLinkRecord* NiStream::RecordOf(uint32_t uiIndex) {
+    if (const uint8_t* pucIds = Entry(uiIndex).m_pucLinkIds) {
+        PackedLinks::Unpack(pucIds, m_kPlainRecord);
+        return &m_kPlainRecord;
+    }
+    if (!m_kOwnedRecordOf.empty()) {
+        auto kIter = m_kOwnedRecordOf.find(uiIndex);
+        if (kIter != m_kOwnedRecordOf.end()) return kIter->second;
+    }
+    m_kPlainRecord.Clear();
+    return &m_kPlainRecord;
 }
 
 // ------------------------------------------------------------------------------ links
 
 void NiStream::StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord) {
-    if (pkObject) m_kReadObjects.emplace_back(pkObject);
+    // The object started before, when a create function starts two.
+    FinishRecord();
+    if (m_spStartedObject) m_kReadObjects.push_back(std::move(m_spStartedObject));
+    m_spStartedObject = pkObject;
     if (pkLinkRecord) {
         m_kOwnedRecords.emplace_back(pkLinkRecord);
         pkLinkRecord->UseArena(&m_kLinkIdArena);
     } else {
-        pkLinkRecord = NewPooledRecord();
+        m_kPlainRecord.Clear();
+        pkLinkRecord = &m_kPlainRecord;
     }
     m_pkPendingRecord = pkLinkRecord;
     m_pkCurrentRecord = pkLinkRecord;
@@ -806,14 +874,19 @@ bool NiStream::InsertLink(uint32_t uiLinkId, NiObject* pkObject) {
         Fail(NI_STREAM_DUPLICATE_LINK, kText.c_str());
         return false;
     }
-    NiLinkRecord* pkRecord = m_pkPendingRecord;
-    if (pkRecord && pkRecord == m_pkCurrentRecord) {
-        m_pkPendingRecord = nullptr;
-    } else {
-        pkRecord = NewPooledRecord();
-    }
     if ((m_uiEntryCount & (LINK_BLOCK_SIZE - 1)) == 0) m_kEntryBlocks.emplace_back(new LinkEntry[LINK_BLOCK_SIZE]);
-    Entry(m_uiEntryCount) = LinkEntry{uiLinkId, pkObject, pkRecord};
+    Entry(m_uiEntryCount) = LinkEntry{pkObject, nullptr};
+    if (pkObject) {
+        // The entry holds the object from now on (the started object's hold moves here).
+        pkObject->AddRef();
+        if (m_spStartedObject.Get() == pkObject) m_spStartedObject = nullptr;
+    }
+    // The record being read is this entry's; any other entry gets an empty one.
+    if (m_pkPendingRecord && m_pkPendingRecord == m_pkCurrentRecord) {
+        if (m_pkPendingRecord == &m_kPlainRecord) m_uiPendingEntry = m_uiEntryCount + 1;
+        else m_kOwnedRecordOf[m_uiEntryCount] = m_pkPendingRecord;
+        m_pkPendingRecord = nullptr;
+    }
     *puiSlot = ++m_uiEntryCount;
     return true;
 }
@@ -827,8 +900,13 @@ NiObject* NiStream::LookupLink(uint32_t uiLinkId) const {
 void NiStream::ReplaceLinkedObject(uint32_t uiLinkId, NiObject* pkObject) {
     LinkEntry* pkEntry = FindLinkEntry(uiLinkId);
     if (!pkEntry) return;
+    // The replaced object is still held until the load ends.
+    if (pkObject) pkObject->AddRef();
+    if (NiObject* pkOld = pkEntry->m_pkObject) {
+        m_kReadObjects.emplace_back(pkOld);
+        pkOld->DecRefCount();
+    }
     pkEntry->m_pkObject = pkObject;
-    if (pkObject) m_kReadObjects.emplace_back(pkObject);
 }
 
 uint32_t NiStream::HashLinkId(uint32_t uiLinkId) {
@@ -841,19 +919,26 @@ uint32_t NiStream::HashLinkId(uint32_t uiLinkId) {
 }
 
 void NiStream::ClearLinkMap() {
-    std::vector<std::unique_ptr<LinkEntry[]>>().swap(m_kEntryBlocks);
+    // The entries' objects are let go in read order.
+    std::vector<std::unique_ptr<LinkEntry[]>> kBlocks;
+    kBlocks.swap(m_kEntryBlocks);
+    const uint32_t uiEntries = m_uiEntryCount;
     m_uiEntryCount = 0;
+    m_uiPendingEntry = 0;
+    for (uint32_t i = 0; i < uiEntries; ++i) {
+        if (NiObject* pkObject = kBlocks[i >> LINK_BLOCK_SHIFT][i & (LINK_BLOCK_SIZE - 1)].m_pkObject) {
+            pkObject->DecRefCount();
+        }
+    }
+    kBlocks.clear();
     std::vector<uint32_t>().swap(m_kDenseIndex);
     std::unordered_map<uint32_t, uint32_t>().swap(m_kSparseIndex);
-    // The records go with the map: the pooled ones block by block.
+    // The records go with the map: the packed ones block by block.
     m_pkCurrentRecord = nullptr;
     m_pkPendingRecord = nullptr;
-    for (std::size_t i = 0; i < m_kRecordBlocks.size(); ++i) {
-        const uint32_t uiMade = i + 1 == m_kRecordBlocks.size() ? m_uiPooledInLastBlock : RecordBlock::SIZE;
-        for (uint32_t j = 0; j < uiMade; ++j) m_kRecordBlocks[i]->At(j)->NiLinkRecord::~NiLinkRecord();
-    }
-    std::vector<std::unique_ptr<RecordBlock>>().swap(m_kRecordBlocks);
-    m_uiPooledInLastBlock = 0;
+    m_kPlainRecord.ReleaseIds();
+    m_kPackedLinks.Release();
+    std::unordered_map<uint32_t, NiLinkRecord*>().swap(m_kOwnedRecordOf);
     std::vector<std::unique_ptr<NiLinkRecord>>().swap(m_kOwnedRecords);
     m_kLinkIdArena.Release();
 }

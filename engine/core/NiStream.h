@@ -91,6 +91,10 @@ private:
     static constexpr uint32_t INLINE_IDS = 6;
     // Makes uiCount fields, the new ones 0.
     void Grow(uint32_t uiCount);
+    // No fields (the room stays).
+    void Clear() { m_uiCount = 0; }
+    // No fields, and the ids back in the record.
+    void ReleaseIds();
     // Longer lists go to the arena from now on (those on the heap move there).
     void UseArena(NiLinkIdArena* pkArena);
     // The ids are a new[] block of this record's own.
@@ -229,6 +233,8 @@ public:
     // Called by a create function for the object it made, before ReadFromStream: the link
     // record (a plain NiLinkRecord when null; the stream takes it over) becomes the current
     // link record, and the stream holds a reference to the object until the load ends.
+    // A plain record is the current record only while its object is read: its ids are
+    // then kept packed, and the link steps see them in a plain record again.
     void StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord = nullptr);
     NiLinkRecord* GetCurrentLinkRecord() const { return m_pkCurrentRecord; }
     // Enters {id, object, current link record} and appends the id to the object list.
@@ -308,19 +314,35 @@ public:
     bool HasFailed() const { return m_bFailed; }
 
 private:
+    // The object read under an id (the entry holds a reference to it until the load
+    // ends) and its plain link record packed (PackedLinks), or null for a record of the
+    // object's own class (m_kOwnedRecordOf) or none.
     struct LinkEntry {
-        uint32_t m_uiLinkId;
         NiObject* m_pkObject;
-        NiLinkRecord* m_pkRecord;
+        const uint8_t* m_pucLinkIds;
     };
-    // Entries and plain link records come in blocks of this many.
+    // Plain link records once their object is read: the id count and the ids, each as
+    // 7-bit groups low first (a set top bit: more follow), so that the zeros and small
+    // ids of most records take a byte or a few. Blocks are let go together.
+    class PackedLinks {
+    public:
+        const uint8_t* Pack(const NiLinkRecord& kRecord);
+        static void Unpack(const uint8_t* pucIds, NiLinkRecord& rkRecord);
+        void Release();
+
+    private:
+        static constexpr std::size_t BLOCK_BYTES = 1u << 16;
+        std::vector<std::unique_ptr<uint8_t[]>> m_kBlocks;
+        uint8_t* m_pucNext = nullptr;
+        std::size_t m_uiLeft = 0;
+    };
+    // Entries come in blocks of this many.
     static constexpr uint32_t LINK_BLOCK_SHIFT = 12;
     static constexpr uint32_t LINK_BLOCK_SIZE = 1u << LINK_BLOCK_SHIFT;
     // The fewest bytes a record takes in a file: a class name of one character (with its
     // length) and a link id. Ids below the input's size over this (the most objects it can
     // hold) are indexed by an array.
     static constexpr uint64_t MIN_RECORD_BYTES = 9;
-    struct RecordBlock;
     class InputLines;
     void ReleaseLoadState();
     void ReleaseInput();
@@ -356,8 +378,10 @@ private:
     LinkEntry& Entry(uint32_t uiIndex) const {
         return m_kEntryBlocks[uiIndex >> LINK_BLOCK_SHIFT][uiIndex & (LINK_BLOCK_SIZE - 1)];
     }
-    // A plain link record from the load's pool.
-    NiLinkRecord* NewPooledRecord();
+    // The plain record read last is packed into its entry.
+    void FinishRecord();
+    // The link record of entry uiIndex, for the link steps.
+    NiLinkRecord* RecordOf(uint32_t uiIndex);
 
     std::string m_kVersion;
     std::string m_kFileName;
@@ -375,10 +399,13 @@ private:
     // Class of the record being read, for error texts.
     std::string m_kCurrentClass;
 
-    // Every object read by the current load, held until linking ends.
+    // Every object read by the current load is held until linking ends: by its link
+    // entry, or, for one that has none (or was replaced in it), here.
     std::vector<NiRef<NiObject>> m_kReadObjects;
+    NiRef<NiObject> m_spStartedObject;  // started, not yet in the map
     NiLinkRecord* m_pkCurrentRecord = nullptr;
     NiLinkRecord* m_pkPendingRecord = nullptr;  // current record not yet in the map
+    uint32_t m_uiPendingEntry = 0;              // entry (plus one) whose record is being read
     // Link map: the entries in read order (in blocks), and the index of each id's entry
     // (plus one; 0 for none): an array for the ids up to the most objects the input can
     // hold (m_uiDenseLimit; files written here number their objects 1, 2, 3...), grown as
@@ -388,11 +415,13 @@ private:
     std::vector<uint32_t> m_kDenseIndex;
     uint32_t m_uiDenseLimit = 0;
     std::unordered_map<uint32_t, uint32_t> m_kSparseIndex;
-    // The link records of the load: plain ones in pooled blocks, those of classes with
-    // records of their own owned one by one, and the ids of long records in the arena.
-    std::vector<std::unique_ptr<RecordBlock>> m_kRecordBlocks;
-    uint32_t m_uiPooledInLastBlock = 0;
+    // The link records of the load: the plain one being read or linked (one record,
+    // refilled for each object), the packed ones, those of classes with records of their
+    // own (owned one by one, by entry index) and the ids of their long lists.
+    NiLinkRecord m_kPlainRecord;
+    PackedLinks m_kPackedLinks;
     std::vector<std::unique_ptr<NiLinkRecord>> m_kOwnedRecords;
+    std::unordered_map<uint32_t, NiLinkRecord*> m_kOwnedRecordOf;
     NiLinkIdArena m_kLinkIdArena;
     std::unordered_set<const void*> m_akLoadMarks[2];
 

@@ -198,6 +198,26 @@ TEST_F(NiStreamTest, StringLengthsOfZeroOrBelowGiveNoText) {
     }
 }
 
+TEST_F(NiStreamTest, LinksResolveWithIdsOfEveryByteLength) {
+    // Ids on both sides of each 7-bit step of the kept link records, up to the largest.
+    const uint32_t aauiIds[][3] = {{127, 128, 16383},
+                                   {16384, 2097151, 2097152},
+                                   {268435455, 268435456, 0xFFFFFFFFu}};
+    for (const auto& auiIds : aauiIds) {
+        RecordBuilder b = SmallScene(auiIds[0], auiIds[1], auiIds[2]);
+        NiStream kStream;
+        ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << auiIds[0] << NiStreamErrorText;
+        auto* pkRoot = NiCastTo<CoreTestItem>(kStream.TopLevelObject(0));
+        ASSERT_NE(pkRoot, nullptr);
+        auto* pkItem = NiCastTo<CoreTestItem>(pkRoot->m_spChild.Get());
+        ASSERT_NE(pkItem, nullptr) << auiIds[0];
+        EXPECT_EQ(pkRoot->m_pkTarget, pkItem);
+        EXPECT_EQ(pkItem->m_pkTarget, pkRoot);
+        EXPECT_NE(NiCastTo<CoreTestData>(pkItem->m_spChild.Get()), nullptr) << auiIds[0];
+    }
+    ExpectNothingLeft();
+}
+
 TEST_F(NiStreamTest, RoundTripThroughTheWriterGivesEqualObjectsAndSequentialIds) {
     {
         RecordBuilder b = SmallScene(1000, 7, 0x80000000u);
