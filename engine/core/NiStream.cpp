@@ -329,19 +329,24 @@ bool NiStream::LoadObjects() {
     ReleaseInput();
 
     if (!m_bFailed) {
+        FinishRecord();
+        m_kPackedLinks.Rewind();
         for (uint32_t i = 0; i < m_uiEntryCount; ++i) {
             LinkEntry& rkEntry = Entry(i);
+            NiLinkRecord* pkRecord = NextRecord(i);
             if (!rkEntry.m_pkObject) continue;
-            m_pkCurrentRecord = RecordOf(i);
+            m_pkCurrentRecord = pkRecord;
             rkEntry.m_pkObject->ResolveLinks(*this);
             if (m_bFailed) break;
         }
     }
     if (!m_bFailed) {
+        m_kPackedLinks.Rewind();
         for (uint32_t i = 0; i < m_uiEntryCount; ++i) {
             LinkEntry& rkEntry = Entry(i);
+            NiLinkRecord* pkRecord = NextRecord(i);
             if (!rkEntry.m_pkObject) continue;
-            m_pkCurrentRecord = RecordOf(i);
+            m_pkCurrentRecord = pkRecord;
             rkEntry.m_pkObject->AfterLinks(*this);
             if (m_bFailed) break;
         }
@@ -751,23 +756,16 @@ void NiLinkRecord::ReleaseIds() {
     m_uiCapacity = INLINE_IDS;
 }
 
-const uint8_t* NiStream::PackedLinks::Pack(const NiLinkRecord& kRecord) {
-    const uint32_t uiCount = kRecord.m_uiCount;
+void NiStream::PackedLinks::Append(uint32_t uiIndex, const NiLinkRecord* pkRecord) {
+    const uint32_t uiCount = pkRecord ? pkRecord->m_uiCount : 0;
     // Five bytes at most per number.
     const std::size_t uiMost = 5 * (static_cast<std::size_t>(uiCount) + 1);
-    uint8_t* pucStart;
-    if (uiMost > BLOCK_BYTES / 4) {
-        // A long list gets a block of its own; the current block stays in use.
-        m_kBlocks.emplace_back(new uint8_t[uiMost]);
-        pucStart = m_kBlocks.back().get();
-    } else {
-        if (uiMost > m_uiLeft) {
-            m_kBlocks.emplace_back(new uint8_t[BLOCK_BYTES]);
-            m_pucNext = m_kBlocks.back().get();
-            m_uiLeft = BLOCK_BYTES;
-        }
-        pucStart = m_pucNext;
+    if (m_kBlocks.empty() || m_kBlocks.back().m_uiCapacity - m_kBlocks.back().m_uiUsed < uiMost) {
+        const std::size_t uiCapacity = uiMost > BLOCK_BYTES ? uiMost : BLOCK_BYTES;
+        m_kBlocks.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[uiCapacity]), uiCapacity, 0});
     }
+    Block& rkBlock = m_kBlocks.back();
+    uint8_t* const pucStart = rkBlock.m_spBytes.get() + rkBlock.m_uiUsed;
     uint8_t* puc = pucStart;
     auto kPut = [&puc](uint32_t uiValue) {
         while (uiValue >= 0x80) {
@@ -776,47 +774,71 @@ const uint8_t* NiStream::PackedLinks::Pack(const NiLinkRecord& kRecord) {
         }
         *puc++ = static_cast<uint8_t>(uiValue);
     };
-    kPut(uiCount);
-    for (uint32_t i = 0; i < uiCount; ++i) kPut(kRecord.m_puiIds[i]);
-    if (pucStart == m_pucNext) {
-        m_uiLeft -= static_cast<std::size_t>(puc - pucStart);
-        m_pucNext = puc;
+    if (!pkRecord) {
+        kPut(0);
+    } else {
+        auto kValue = [&](uint32_t i) {
+            return i == 0 ? pkRecord->m_puiIds[0] ^ (uiIndex + 1) : pkRecord->m_puiIds[i];
+        };
+        uint32_t uiKept = uiCount;
+        while (uiKept > 0 && kValue(uiKept - 1) == 0) --uiKept;
+        kPut(uiCount + 1);
+        if (uiCount > 0) kPut(uiKept);
+        for (uint32_t i = 0; i < uiKept; ++i) kPut(kValue(i));
     }
-    return pucStart;
+    rkBlock.m_uiUsed += static_cast<std::size_t>(puc - pucStart);
 }
 
-void NiStream::PackedLinks::Unpack(const uint8_t* pucIds, NiLinkRecord& rkRecord) {
-    auto kGet = [&pucIds]() {
+void NiStream::PackedLinks::Rewind() {
+    m_uiReadBlock = 0;
+    m_uiReadPos = 0;
+}
+
+bool NiStream::PackedLinks::Next(uint32_t uiIndex, NiLinkRecord& rkRecord) {
+    while (m_uiReadBlock < m_kBlocks.size() && m_uiReadPos == m_kBlocks[m_uiReadBlock].m_uiUsed) {
+        ++m_uiReadBlock;
+        m_uiReadPos = 0;
+    }
+    if (m_uiReadBlock == m_kBlocks.size()) return false;
+    const uint8_t* puc = m_kBlocks[m_uiReadBlock].m_spBytes.get() + m_uiReadPos;
+    auto kGet = [&puc]() {
         uint32_t uiValue = 0;
         for (uint32_t uiShift = 0;; uiShift += 7) {
-            const uint8_t ucByte = *pucIds++;
+            const uint8_t ucByte = *puc++;
             uiValue |= static_cast<uint32_t>(ucByte & 0x7f) << uiShift;
             if (!(ucByte & 0x80)) return uiValue;
         }
     };
-    const uint32_t uiCount = kGet();
-    rkRecord.Clear();
-    rkRecord.Grow(uiCount);
-    for (uint32_t i = 0; i < uiCount; ++i) rkRecord.m_puiIds[i] = kGet();
+    const uint32_t uiItem = kGet();
+    if (uiItem > 0) {
+        const uint32_t uiCount = uiItem - 1;
+        rkRecord.Clear();
+        rkRecord.Grow(uiCount);
+        if (uiCount > 0) {
+            const uint32_t uiKept = kGet();
+            for (uint32_t i = 0; i < uiKept; ++i) rkRecord.m_puiIds[i] = kGet();
+            rkRecord.m_puiIds[0] ^= uiIndex + 1;
+        }
+    }
+    m_uiReadPos = static_cast<std::size_t>(puc - m_kBlocks[m_uiReadBlock].m_spBytes.get());
+    return uiItem > 0;
 }
 
 void NiStream::PackedLinks::Release() {
-    std::vector<std::unique_ptr<uint8_t[]>>().swap(m_kBlocks);
-    m_pucNext = nullptr;
-    m_uiLeft = 0;
+    std::vector<Block>().swap(m_kBlocks);
+    Rewind();
 }
 
 void NiStream::FinishRecord() {
-    if (m_uiPendingEntry == 0) return;
-    Entry(m_uiPendingEntry - 1).m_pucLinkIds = m_kPackedLinks.Pack(m_kPlainRecord);
+    for (; m_uiPackedEntries < m_uiEntryCount; ++m_uiPackedEntries) {
+        const bool bPlain = m_uiPackedEntries + 1 == m_uiPendingEntry;
+        m_kPackedLinks.Append(m_uiPackedEntries, bPlain ? &m_kPlainRecord : nullptr);
+    }
     m_uiPendingEntry = 0;
 }
 
-NiLinkRecord* NiStream::RecordOf(uint32_t uiIndex) {
-    if (const uint8_t* pucIds = Entry(uiIndex).m_pucLinkIds) {
-        PackedLinks::Unpack(pucIds, m_kPlainRecord);
-        return &m_kPlainRecord;
-    }
+NiLinkRecord* NiStream::NextRecord(uint32_t uiIndex) {
+    if (m_kPackedLinks.Next(uiIndex, m_kPlainRecord)) return &m_kPlainRecord;
     if (!m_kOwnedRecordOf.empty()) {
         auto kIter = m_kOwnedRecordOf.find(uiIndex);
         if (kIter != m_kOwnedRecordOf.end()) return kIter->second;
@@ -844,6 +866,7 @@ void NiStream::StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord) {
 }
 
 NiStream::LinkEntry* NiStream::FindLinkEntry(uint32_t uiLinkId) const {
+    if (uiLinkId != 0 && uiLinkId <= m_uiSequentialIds) return &Entry(uiLinkId - 1);
     uint32_t uiSlot = 0;
     if (uiLinkId < m_kDenseIndex.size()) {
         uiSlot = m_kDenseIndex[uiLinkId];
@@ -855,27 +878,34 @@ NiStream::LinkEntry* NiStream::FindLinkEntry(uint32_t uiLinkId) const {
 }
 
 bool NiStream::InsertLink(uint32_t uiLinkId, NiObject* pkObject) {
-    uint32_t* puiSlot;
-    if (uiLinkId < m_uiDenseLimit) {
-        if (uiLinkId >= m_kDenseIndex.size()) {
-            // Doubling, up to the most objects the input can hold.
-            std::size_t uiSize = m_kDenseIndex.size() * 2;
-            if (uiSize < static_cast<std::size_t>(uiLinkId) + 1) uiSize = static_cast<std::size_t>(uiLinkId) + 1;
-            if (uiSize > m_uiDenseLimit) uiSize = m_uiDenseLimit;
-            m_kDenseIndex.resize(uiSize, 0);
+    // While the ids run 1, 2, 3... in read order (as a file written here numbers its
+    // objects), an id tells its entry and needs no index.
+    const bool bSequential = m_uiSequentialIds == m_uiEntryCount && uiLinkId == m_uiEntryCount + 1;
+    uint32_t* puiSlot = nullptr;
+    bool bDuplicate = uiLinkId != 0 && uiLinkId <= m_uiSequentialIds;
+    if (!bSequential && !bDuplicate) {
+        if (uiLinkId < m_uiDenseLimit) {
+            if (uiLinkId >= m_kDenseIndex.size()) {
+                // Doubling, up to the most objects the input can hold.
+                std::size_t uiSize = m_kDenseIndex.size() * 2;
+                if (uiSize < static_cast<std::size_t>(uiLinkId) + 1) uiSize = static_cast<std::size_t>(uiLinkId) + 1;
+                if (uiSize > m_uiDenseLimit) uiSize = m_uiDenseLimit;
+                m_kDenseIndex.resize(uiSize, 0);
+            }
+            puiSlot = &m_kDenseIndex[uiLinkId];
+        } else {
+            puiSlot = &m_kSparseIndex[uiLinkId];
         }
-        puiSlot = &m_kDenseIndex[uiLinkId];
-    } else {
-        puiSlot = &m_kSparseIndex[uiLinkId];
+        bDuplicate = *puiSlot != 0;
     }
-    if (*puiSlot != 0) {
+    if (bDuplicate) {
         std::string kText = Format("duplicate link id %u", uiLinkId);
         if (!m_kCurrentClass.empty()) kText += " in " + m_kCurrentClass;
         Fail(NI_STREAM_DUPLICATE_LINK, kText.c_str());
         return false;
     }
     if ((m_uiEntryCount & (LINK_BLOCK_SIZE - 1)) == 0) m_kEntryBlocks.emplace_back(new LinkEntry[LINK_BLOCK_SIZE]);
-    Entry(m_uiEntryCount) = LinkEntry{pkObject, nullptr};
+    Entry(m_uiEntryCount) = LinkEntry{pkObject};
     if (pkObject) {
         // The entry holds the object from now on (the started object's hold moves here).
         pkObject->AddRef();
@@ -887,7 +917,9 @@ bool NiStream::InsertLink(uint32_t uiLinkId, NiObject* pkObject) {
         else m_kOwnedRecordOf[m_uiEntryCount] = m_pkPendingRecord;
         m_pkPendingRecord = nullptr;
     }
-    *puiSlot = ++m_uiEntryCount;
+    if (puiSlot) *puiSlot = m_uiEntryCount + 1;
+    else ++m_uiSequentialIds;
+    ++m_uiEntryCount;
     return true;
 }
 
@@ -924,7 +956,9 @@ void NiStream::ClearLinkMap() {
     kBlocks.swap(m_kEntryBlocks);
     const uint32_t uiEntries = m_uiEntryCount;
     m_uiEntryCount = 0;
+    m_uiSequentialIds = 0;
     m_uiPendingEntry = 0;
+    m_uiPackedEntries = 0;
     for (uint32_t i = 0; i < uiEntries; ++i) {
         if (NiObject* pkObject = kBlocks[i >> LINK_BLOCK_SHIFT][i & (LINK_BLOCK_SIZE - 1)].m_pkObject) {
             pkObject->DecRefCount();

@@ -314,27 +314,39 @@ public:
     bool HasFailed() const { return m_bFailed; }
 
 private:
-    // The object read under an id (the entry holds a reference to it until the load
-    // ends) and its plain link record packed (PackedLinks), or null for a record of the
-    // object's own class (m_kOwnedRecordOf) or none.
+    // The object read under an id; the entry holds a reference to it until the load
+    // ends. Its link record is the entry's item in PackedLinks, or one of its class's own
+    // (m_kOwnedRecordOf), or none.
     struct LinkEntry {
         NiObject* m_pkObject;
-        const uint8_t* m_pucLinkIds;
     };
-    // Plain link records once their object is read: the id count and the ids, each as
-    // 7-bit groups low first (a set top bit: more follow), so that the zeros and small
-    // ids of most records take a byte or a few. Blocks are let go together.
+    // Plain link records once their object is read: one item per link entry, in entry
+    // order, read back in that order by the link steps. An item is a number n (0: the
+    // entry has no plain record); for n > 1, the record's n - 1 ids follow, up to the last
+    // that is not 0 (their number, then the ids), the first xor the entry's number (index
+    // plus one), which is the id a file written here gives it. Numbers are 7-bit groups,
+    // low first, a set top bit telling that more follow. An empty node's record, its own
+    // id and five zeros, takes two bytes. Blocks are let go together.
     class PackedLinks {
     public:
-        const uint8_t* Pack(const NiLinkRecord& kRecord);
-        static void Unpack(const uint8_t* pucIds, NiLinkRecord& rkRecord);
+        // Appends the item of entry uiIndex (no record: null).
+        void Append(uint32_t uiIndex, const NiLinkRecord* pkRecord);
+        // The next item is the first again.
+        void Rewind();
+        // Reads the next item, of entry uiIndex, into the record: false when it has none.
+        bool Next(uint32_t uiIndex, NiLinkRecord& rkRecord);
         void Release();
 
     private:
+        struct Block {
+            std::unique_ptr<uint8_t[]> m_spBytes;
+            std::size_t m_uiCapacity;
+            std::size_t m_uiUsed;
+        };
         static constexpr std::size_t BLOCK_BYTES = 1u << 16;
-        std::vector<std::unique_ptr<uint8_t[]>> m_kBlocks;
-        uint8_t* m_pucNext = nullptr;
-        std::size_t m_uiLeft = 0;
+        std::vector<Block> m_kBlocks;
+        std::size_t m_uiReadBlock = 0;
+        std::size_t m_uiReadPos = 0;
     };
     // Entries come in blocks of this many.
     static constexpr uint32_t LINK_BLOCK_SHIFT = 12;
@@ -378,10 +390,12 @@ private:
     LinkEntry& Entry(uint32_t uiIndex) const {
         return m_kEntryBlocks[uiIndex >> LINK_BLOCK_SHIFT][uiIndex & (LINK_BLOCK_SIZE - 1)];
     }
-    // The plain record read last is packed into its entry.
+    // The items of the entries made since the last call, the plain record read last
+    // among them.
     void FinishRecord();
-    // The link record of entry uiIndex, for the link steps.
-    NiLinkRecord* RecordOf(uint32_t uiIndex);
+    // The link record of entry uiIndex, for the link steps, which take the entries in
+    // order from the first (after a rewind of m_kPackedLinks).
+    NiLinkRecord* NextRecord(uint32_t uiIndex);
 
     std::string m_kVersion;
     std::string m_kFileName;
@@ -406,12 +420,15 @@ private:
     NiLinkRecord* m_pkCurrentRecord = nullptr;
     NiLinkRecord* m_pkPendingRecord = nullptr;  // current record not yet in the map
     uint32_t m_uiPendingEntry = 0;              // entry (plus one) whose record is being read
-    // Link map: the entries in read order (in blocks), and the index of each id's entry
-    // (plus one; 0 for none): an array for the ids up to the most objects the input can
-    // hold (m_uiDenseLimit; files written here number their objects 1, 2, 3...), grown as
-    // ids arrive, and a map for any other id.
+    uint32_t m_uiPackedEntries = 0;             // entries whose items are in m_kPackedLinks
+    // Link map: the entries in read order (in blocks). The first entries, as long as
+    // their ids run 1, 2, 3... (files written here number their objects so), are found by
+    // their id alone; for the others, the index of each id's entry (plus one; 0 for
+    // none): an array for the ids up to the most objects the input can hold
+    // (m_uiDenseLimit), grown as ids arrive, and a map for any other id.
     std::vector<std::unique_ptr<LinkEntry[]>> m_kEntryBlocks;
     uint32_t m_uiEntryCount = 0;
+    uint32_t m_uiSequentialIds = 0;  // the first entries, read under ids 1, 2, 3...
     std::vector<uint32_t> m_kDenseIndex;
     uint32_t m_uiDenseLimit = 0;
     std::unordered_map<uint32_t, uint32_t> m_kSparseIndex;
