@@ -173,7 +173,9 @@ bool NiStream::LoadFileUnguarded() {
     }
     const long lSize = static_cast<long>(kInfo.st_size);
     m_pkInputFile = pkFile;
-    m_kInputBuffer.resize(FILE_CHUNK_BYTES);
+    // The read buffer lives as long as the records are read: a smaller one than the
+    // writer's weighs less in the peak memory of a load, and is as quick to fill.
+    m_kInputBuffer.resize(FILE_CHUNK_BYTES / 4);
     m_pucWindow = m_kInputBuffer.data();
     m_uiWindowSize = 0;
     m_uiWindowStart = 0;

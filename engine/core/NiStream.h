@@ -113,7 +113,7 @@ public:
     static constexpr const char* HEADER_TEXT = "Nimbusware File Format, Version 3.1";
     static constexpr uint32_t LINK_BUCKET_COUNT = 32768;
     static constexpr uint32_t HEADER_LINE_CAPACITY = 128;
-    // Files are read and written through a buffer of this size, never whole.
+    // Files are written through a buffer of this size (read through a quarter of it).
     static constexpr std::size_t FILE_CHUNK_BYTES = 1u << 20;
     // Loads of files named by files being loaded (keyframe files named by a manager) nest
     // at most this deep.
@@ -141,7 +141,7 @@ public:
     // non-owning link therefore stays valid only while something owns its object.
     // Order of a load: header check; records (create function, ReadFromStream); then
     // ResolveLinks on every object in read order; then AfterLinks likewise.
-    // The file is read in chunks of FILE_CHUNK_BYTES and its bytes are let go once the
+    // The file is read in chunks of FILE_CHUNK_BYTES / 4; its bytes are let go once the
     // records are read. A file that this thread is loading already (a file that names
     // itself, or files that name each other) and a load nested deeper than
     // MAX_NESTED_LOADS fail with NI_STREAM_NESTED_LOAD and a debug line.
