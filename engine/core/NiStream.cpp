@@ -758,10 +758,21 @@ void NiLinkRecord::ReleaseIds() {
     m_uiCapacity = INLINE_IDS;
 }
 
+namespace {
+// One packed number (see PackedLinks); most take a byte.
+inline void WritePackedNumber(uint8_t*& rpuc, uint32_t uiValue) {
+    while (uiValue >= 0x80) {
+        *rpuc++ = static_cast<uint8_t>(uiValue | 0x80);
+        uiValue >>= 7;
+    }
+    *rpuc++ = static_cast<uint8_t>(uiValue);
+}
+}  // namespace
+
 void NiStream::PackedLinks::Append(uint32_t uiIndex, const NiLinkRecord* pkRecord) {
     const uint32_t uiCount = pkRecord ? pkRecord->m_uiCount : 0;
-    // Five bytes at most per number.
-    const std::size_t uiMost = 5 * (static_cast<std::size_t>(uiCount) + 1);
+    // The item's number, the number of ids kept, the ids: five bytes at most each.
+    const std::size_t uiMost = 5 * (static_cast<std::size_t>(uiCount) + 2);
     if (m_kBlocks.empty() || m_kBlocks.back().m_uiCapacity - m_kBlocks.back().m_uiUsed < uiMost) {
         const std::size_t uiCapacity = uiMost > BLOCK_BYTES ? uiMost : BLOCK_BYTES;
         m_kBlocks.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[uiCapacity]), uiCapacity, 0});
@@ -769,24 +780,20 @@ void NiStream::PackedLinks::Append(uint32_t uiIndex, const NiLinkRecord* pkRecor
     Block& rkBlock = m_kBlocks.back();
     uint8_t* const pucStart = rkBlock.m_spBytes.get() + rkBlock.m_uiUsed;
     uint8_t* puc = pucStart;
-    auto kPut = [&puc](uint32_t uiValue) {
-        while (uiValue >= 0x80) {
-            *puc++ = static_cast<uint8_t>(uiValue | 0x80);
-            uiValue >>= 7;
-        }
-        *puc++ = static_cast<uint8_t>(uiValue);
-    };
     if (!pkRecord) {
-        kPut(0);
+        *puc++ = 0;
     } else {
-        auto kValue = [&](uint32_t i) {
-            return i == 0 ? pkRecord->m_puiIds[0] ^ (uiIndex + 1) : pkRecord->m_puiIds[i];
-        };
-        uint32_t uiKept = uiCount;
-        while (uiKept > 0 && kValue(uiKept - 1) == 0) --uiKept;
-        kPut(uiCount + 1);
-        if (uiCount > 0) kPut(uiKept);
-        for (uint32_t i = 0; i < uiKept; ++i) kPut(kValue(i));
+        WritePackedNumber(puc, uiCount + 1);
+        if (uiCount > 0) {
+            const uint32_t* const puiIds = pkRecord->m_puiIds;
+            const uint32_t uiFirst = puiIds[0] ^ (uiIndex + 1);
+            uint32_t uiKept = uiCount;
+            while (uiKept > 1 && puiIds[uiKept - 1] == 0) --uiKept;
+            if (uiKept == 1 && uiFirst == 0) uiKept = 0;
+            WritePackedNumber(puc, uiKept);
+            if (uiKept > 0) WritePackedNumber(puc, uiFirst);
+            for (uint32_t i = 1; i < uiKept; ++i) WritePackedNumber(puc, puiIds[i]);
+        }
     }
     rkBlock.m_uiUsed += static_cast<std::size_t>(puc - pucStart);
 }
@@ -796,33 +803,43 @@ void NiStream::PackedLinks::Rewind() {
     m_uiReadPos = 0;
 }
 
+namespace {
+// One packed number (see PackedLinks); most take a byte.
+inline uint32_t ReadPackedNumber(const uint8_t*& rpuc) {
+    uint32_t uiValue = *rpuc++;
+    if (uiValue < 0x80) return uiValue;
+    uiValue &= 0x7f;
+    for (uint32_t uiShift = 7;; uiShift += 7) {
+        const uint8_t ucByte = *rpuc++;
+        uiValue |= static_cast<uint32_t>(ucByte & 0x7f) << uiShift;
+        if (!(ucByte & 0x80)) return uiValue;
+    }
+}
+}  // namespace
+
 bool NiStream::PackedLinks::Next(uint32_t uiIndex, NiLinkRecord& rkRecord) {
     while (m_uiReadBlock < m_kBlocks.size() && m_uiReadPos == m_kBlocks[m_uiReadBlock].m_uiUsed) {
         ++m_uiReadBlock;
         m_uiReadPos = 0;
     }
     if (m_uiReadBlock == m_kBlocks.size()) return false;
-    const uint8_t* puc = m_kBlocks[m_uiReadBlock].m_spBytes.get() + m_uiReadPos;
-    auto kGet = [&puc]() {
-        uint32_t uiValue = 0;
-        for (uint32_t uiShift = 0;; uiShift += 7) {
-            const uint8_t ucByte = *puc++;
-            uiValue |= static_cast<uint32_t>(ucByte & 0x7f) << uiShift;
-            if (!(ucByte & 0x80)) return uiValue;
-        }
-    };
-    const uint32_t uiItem = kGet();
+    const uint8_t* const pucBlock = m_kBlocks[m_uiReadBlock].m_spBytes.get();
+    const uint8_t* puc = pucBlock + m_uiReadPos;
+    const uint32_t uiItem = ReadPackedNumber(puc);
     if (uiItem > 0) {
         const uint32_t uiCount = uiItem - 1;
         rkRecord.Clear();
-        rkRecord.Grow(uiCount);
+        if (uiCount > rkRecord.m_uiCapacity) rkRecord.Grow(uiCount);
+        rkRecord.m_uiCount = uiCount;
         if (uiCount > 0) {
-            const uint32_t uiKept = kGet();
-            for (uint32_t i = 0; i < uiKept; ++i) rkRecord.m_puiIds[i] = kGet();
-            rkRecord.m_puiIds[0] ^= uiIndex + 1;
+            uint32_t* const puiIds = rkRecord.m_puiIds;
+            const uint32_t uiKept = ReadPackedNumber(puc);
+            for (uint32_t i = 0; i < uiKept; ++i) puiIds[i] = ReadPackedNumber(puc);
+            for (uint32_t i = uiKept; i < uiCount; ++i) puiIds[i] = 0;
+            puiIds[0] ^= uiIndex + 1;
         }
     }
-    m_uiReadPos = static_cast<std::size_t>(puc - m_kBlocks[m_uiReadBlock].m_spBytes.get());
+    m_uiReadPos = static_cast<std::size_t>(puc - pucBlock);
     return uiItem > 0;
 }
 
