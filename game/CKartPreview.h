@@ -11,7 +11,7 @@ public:
     CKartPreview() : m_kModels(&CTextureCache::Get()) {}
     void AttachReflections() override { m_kModels.AttachReflections(); }
     void DetachLights() override { m_kModels.DetachLights(); }
-    CMenuKartModels& GetModels() { return m_kModels; }
+    CMenuKartModels* GetModels() override { return &m_kModels; }
 
 private:
     CMenuKartModels m_kModels;

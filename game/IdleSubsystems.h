@@ -1,5 +1,5 @@
-// The drivers and services of subsystems that are not built yet: menus and HUD, the
-// loading screen and the in-game dialogs.
+// The drivers and services of subsystems that are not built yet: the HUD and the in-game
+// dialogs.
 // Each sits behind the interface the rest of the game uses, accepts every call and shows
 // nothing, so that the program runs its start-up, its menus, its races and its shut-down.
 #pragma once
@@ -17,32 +17,6 @@ public:
     void OnKartStatus(int, int) override {}
     void OnKartLap(int, int, float, bool) override {}
     void OnNotice(bool) override {}
-};
-
-// Until the menu driver exists: the GUI's script classes are registered, the render
-// targets reach the screen manager and the texture cache, and the GUI lets go of what it
-// holds of the renderer when the driver set is destroyed (the renderer's driver goes last).
-class CIdleMenuDriver : public CIdleDriver, public IMenuDriverLink {
-public:
-    CIdleMenuDriver();
-    ~CIdleMenuDriver() override;
-    void SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer, NiNode* pkRoot) override;
-    InputListener* GetCursorListener() override { return nullptr; }
-    void AttachCursorListener() override {}
-    void DetachCursorListener() override {}
-    bool Start() override { m_bRunning = true; return true; }
-    void Stop() override { m_bRunning = false; }
-    void Update(float) override { ++m_iUpdates; }
-    bool IsRunning() const { return m_bRunning; }
-    int GetUpdateCount() const { return m_iUpdates; }
-    NiRender* GetRenderer() const { return m_pkRenderer; }
-
-private:
-    NiCamera* m_pkCamera = nullptr;
-    NiRender* m_pkRenderer = nullptr;
-    NiNode* m_pkRoot = nullptr;
-    bool m_bRunning = false;
-    int m_iUpdates = 0;
 };
 
 // The HUD shows nothing: every mini-map marker counts as visible and no Flag control
@@ -72,13 +46,6 @@ public:
     void ShowDialog(const std::string&, const std::string&, const std::string&, const std::string&, int,
                     int) override {}
     void CloseDialog() override {}
-};
-
-class CIdleLoadingScreen : public ILoadingScreen {
-public:
-    void SetProgressStep(float) override {}
-    void SetProgressTarget(float) override {}
-    void Stop() override {}
 };
 
 // No in-game dialog is ever open.

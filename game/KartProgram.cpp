@@ -1,6 +1,10 @@
 // The game program's drivers, intro and start-up function.
 // Engine headers come before the window layer's (its GDI macros clash with their names).
 #include "game/CRaceSceneLink.h"
+#include "game/gui/CLoadingScreen.h"
+#include "game/CMenuLobbyView.h"
+#include "game/gui/CLobbyListener.h"
+#include "game/gui/CMenuDriver.h"
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/GuiRegistration.h"
@@ -37,6 +41,7 @@
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/GlobalScriptManager.h"
+#include "game/shell/RendererLock.h"
 #include "game/shell/ScriptBinding.h"
 #include "game/shell/StartupChecks.h"
 #include "game/shell/StringTable.h"
@@ -63,18 +68,6 @@ CKartApplication* App() { return CKartApplication::GetCurrentKart(); }
 
 }  // namespace
 
-CIdleMenuDriver::CIdleMenuDriver() : CIdleDriver("CMenuDriver") { RegisterGuiScriptClasses(); }
-
-CIdleMenuDriver::~CIdleMenuDriver() { ReleaseGuiResources(); }
-
-void CIdleMenuDriver::SetRenderTargets(NiCamera* pkCamera, NiRender* pkRenderer, NiNode* pkRoot) {
-    m_pkCamera = pkCamera;
-    m_pkRenderer = pkRenderer;
-    m_pkRoot = pkRoot;
-    GetScreenManager()->SetRenderTargets(pkRenderer, pkCamera, pkRoot);
-    CTextureCache::Get().SetRenderer(pkRenderer);
-}
-
 KartProgram::KartProgram()
     : m_pkPilotContext(std::make_unique<CPilotRaceContext>()), m_pkRace(std::make_unique<CProgramRace>()) {}
 KartProgram::~KartProgram() = default;
@@ -96,7 +89,7 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         m_pkPilotContext->SetPhysics(nullptr);
         return m_pkRender;
     }
-    case CDriverSet::MENU: return new CIdleMenuDriver;
+    case CDriverSet::MENU: return new CMenuDriver;
     case CDriverSet::INPUT:
         m_pkInput = new CGameInputDriver;
         return m_pkInput;
@@ -128,7 +121,13 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         m_pkPilotContext->SetPhysics(m_pkPhysics);
         if (m_pkScene) m_pkScene->SetPhysicsDriver(m_pkPhysics);
         return m_pkPhysics;
-    case CDriverSet::NETWORK: return new CNetworkDriver;
+    case CDriverSet::NETWORK: {
+        // The session fills the lobby's screens of the menus (stateless, one per program).
+        static CMenuLobbyView s_kLobbyView;
+        auto* pkNetwork = new CNetworkDriver;
+        pkNetwork->SetLobbyView(&s_kLobbyView);
+        return pkNetwork;
+    }
     default: return nullptr;
     }
 }
@@ -158,9 +157,9 @@ void KartProgram::RegisterDriverSettings() {
 }
 
 void KartProgram::SaveProfile() {
-    // An empty user name (no current profile) writes nothing.
-    const std::string kUserName = GetCurrentProfile().UserName;
-    if (!kUserName.empty()) ::SaveProfile(kUserName);
+    // Only a profile the player made or chose is written: the defaults a first start runs
+    // on would otherwise become a profile nobody created.
+    SaveCurrentProfile();
 }
 
 void KartProgram::PlayIntro() {
@@ -226,14 +225,21 @@ bool KartProgram::IsQuitting() {
 }
 
 std::unique_ptr<ILoadingScreen> KartProgram::CreateLoadingScreen() {
-    return std::make_unique<CIdleLoadingScreen>();
+    return std::make_unique<CLoadingScreen>();
 }
 
 std::unique_ptr<IKartPreview> KartProgram::CreateKartPreview() {
+    // The start-up's loading screen may be drawing meanwhile.
+    CRendererLock kLock;
     return std::make_unique<CKartPreview>();
 }
 
+void* KartProgram::GetLobbyListener() {
+    return static_cast<ILobbyListener*>(&::GetLobbyListener());
+}
+
 void KartProgram::LoadChampionshipData() {
+    ResetMultiChampionshipChoice();
     LoadAIQualifs();
     if (!ReadPilotTable())
         OutputDebugStringA("The pilot table \"data/championnat/pilots.txt\" is missing or holds too few pilots\n");

@@ -72,6 +72,7 @@ public:
     bool GetGhostOption() override;
     void FailInput() override;
     std::unique_ptr<IKartPreview> CreateKartPreview() override;
+    void* GetLobbyListener() override;
 
     // ISoundGameContext.
     void* GetWindowHandle() override;

@@ -241,8 +241,7 @@ bool SaveProfile(const std::string& kName)
 void LoadProfile(const std::string& kName)
 {
     CPlayerProfile& kProfile = GetCurrentProfile();
-    if (!kProfile.UserName.empty())
-        SaveProfile(kProfile.UserName);
+    SaveCurrentProfile();
     kProfile.SetDefaults();
     // A name that cannot be a file name gives a nameless profile, which is never saved.
     kProfile.UserName = IsValidProfileName(kName) ? kName : std::string();
@@ -275,6 +274,14 @@ void LoadProfile(const std::string& kName)
     CheckJoystick(kProfile);
 }
 
+bool SaveCurrentProfile()
+{
+    const std::string& kName = GetCurrentProfile().UserName;
+    if (!IsValidProfileName(kName) || !FileExists(GetProfilePath(kName).c_str()))
+        return false;
+    return SaveProfile(kName);
+}
+
 int CreateProfile(const std::string& kName)
 {
     if (!IsValidProfileName(kName))
@@ -288,8 +295,7 @@ int CreateProfile(const std::string& kName)
         return static_cast<int>(KartErrorFromErrno(errno));
     ::close(iFile);
     CPlayerProfile& kProfile = GetCurrentProfile();
-    if (!kProfile.UserName.empty())
-        SaveProfile(kProfile.UserName);
+    SaveCurrentProfile();
     kProfile.SetDefaults();
     kProfile.UserName = kName;
     SaveProfile(kName);

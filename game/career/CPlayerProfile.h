@@ -68,6 +68,10 @@ void LoadProfile(const std::string& kName);
 // Writes the current profile under the name (which becomes its user name). False when the
 // name is empty or not valid, or the file could not be written (the old file then stays).
 bool SaveProfile(const std::string& kName);
+// Writes the current profile over its file. A profile that has no file (the defaults a
+// first start runs on, or one whose file was deleted) writes nothing: profiles are made by
+// CreateProfile only. False when nothing was written.
+bool SaveCurrentProfile();
 // Creates a new profile file: 0, or the system error code (80 when it exists, 123 for a
 // name that is not a plain file name).
 int CreateProfile(const std::string& kName);

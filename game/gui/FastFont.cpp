@@ -264,6 +264,14 @@ void FastFont::UpdateColour()
     m_iColourState = iWanted;
 }
 
+void FastFont::SetInitialColour(const NiRgba& kColour)
+{
+    m_kInitialColour = kColour;
+    if (m_iColourState == COLOUR_INITIAL)
+        m_iColourState = COLOUR_NONE;
+    UpdateColour();
+}
+
 void FastFont::SetAlpha(float fAlpha)
 {
     const float fUsed = std::max(fAlpha, 0.0001f);

@@ -65,6 +65,8 @@ public:
     void DisableDepthTest() { m_bDepthTest = false; }
     // The colour of the wanted state into the material (nothing without geometry).
     void UpdateColour();
+    // A new initial colour, shown at once when it is the one in use.
+    void SetInitialColour(const NiRgba& kColour);
 
     int GetVertexCount() const { return m_iVertexCount; }
     NiScreenPolygon* GetPage1Polygon() const { return m_spPage1; }

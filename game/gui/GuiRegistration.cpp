@@ -13,6 +13,8 @@
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
 #include "game/gui/List.h"
+#include "game/gui/MenuActions.h"
+#include "game/gui/MenuButton.h"
 #include "game/gui/ProgressBar.h"
 #include "game/gui/TextBox.h"
 #include "game/scene/CTextureCache.h"
@@ -40,6 +42,15 @@ constexpr GuiClass GUI_CLASSES[] = {
     {"ActionStateSwitch", &Create<ActionStateSwitch>},
     {"ActionAnimableImage", &Create<ActionAnimableImage>},
     {"ActionWarp", &Create<ActionWarp>},
+    {"ActionStateManagerInterface", &Create<ActionStateManagerInterface>},
+    {"ActionKartSelect", &Create<ActionKartSelect>},
+    {"ActionSkinSelect", &Create<ActionSkinSelect>},
+    {"ActionTrackSelect", &Create<ActionTrackSelect>},
+    {"ActionSound", &Create<ActionSound>},
+    {"ActionChangeScript", &Create<ActionChangeScript>},
+    {"ActionUIManager", &Create<ActionUIManager>},
+    {"ActionIdleManager", &Create<ActionIdleManager>},
+    {"ActionCredits", &Create<ActionCredits>},
     {"Container", &Create<Container>},
     {"Button", &Create<Button>},
     {"TextBox", &Create<TextBox>},
@@ -47,6 +58,7 @@ constexpr GuiClass GUI_CLASSES[] = {
     {"BMPBlitFont", &Create<BMPBlitFont>},
     {"List", &Create<List>},
     {"ProgressBar", &Create<ProgressBar>},
+    {"MenuButton", &Create<MenuButton>},
     {"FastFont", &Create<FastFont>},
 };
 

@@ -18,6 +18,16 @@
 
 namespace {
 
+SessionServer ToSessionServer(const CNetServerInfo& kInfo)
+{
+    SessionServer kServer;
+    kServer.kName = kInfo.m_kServerName;
+    kServer.iPlayerCount = kInfo.m_ucPlayerCount;
+    kServer.fReplySeconds = kInfo.m_fTime;
+    kServer.bJoinable = kInfo.m_bJoinable;
+    return kServer;
+}
+
 constexpr int kStringReady = 6;
 constexpr int kStringJoined = 250;
 constexpr int kStringLeft = 251;
@@ -78,6 +88,14 @@ void CMultiSession::HostGame(const CNetServerInfo& kHost)
     m_pDriver->SetServerLimit2(8);
 }
 
+void CMultiSession::HostGame(int iPort, const std::string& kServerName)
+{
+    CNetServerInfo kHost;
+    kHost.m_uiPortOrStamp = static_cast<std::uint32_t>(iPort);
+    kHost.m_kServerName = kServerName;
+    HostGame(kHost);
+}
+
 void CMultiSession::SearchServers(int iPort)
 {
     m_iRole = ROLE_CLIENT;
@@ -107,6 +125,15 @@ const CNetServerInfo* CMultiSession::GetSelectedServer() const
     if (iRow < 0 || iRow >= static_cast<int>(m_kServerList.size()))
         return nullptr;
     return &m_kServerList[static_cast<std::size_t>(iRow)];
+}
+
+bool CMultiSession::GetSelectedServer(SessionServer& rkServer)
+{
+    const CNetServerInfo* pkServer = GetSelectedServer();
+    if (!pkServer)
+        return false;
+    rkServer = ToSessionServer(*pkServer);
+    return true;
 }
 
 void CMultiSession::JoinSelectedServer()
@@ -257,7 +284,28 @@ void CMultiSession::Reset()
 
 // --- Lobby listener.
 
-void CMultiSession::AddFoundServer(const CNetServerInfo& kInfo)
+SessionServer CMultiSession::AddFoundServer(const CNetServerInfo& kInfo)
+{
+    m_kServerList.push_back(kInfo);
+    return ToSessionServer(kInfo);
+}
+
+ILobbyListener* CMultiSession::GetLobbyEvents()
+{
+    return m_pDriver->GetOwnLobbyListener();
+}
+
+void CMultiSession::SendChat(const std::string& kText)
+{
+    m_pDriver->SendChat(kText);
+}
+
+void CMultiSession::KickPlayer(int iKartNumber)
+{
+    m_pDriver->KickPlayer(iKartNumber);
+}
+
+void CMultiSession::AddFoundServerRow(const CNetServerInfo& kInfo)
 {
     m_kServerList.push_back(kInfo);
     char acRow[160];

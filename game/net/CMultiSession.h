@@ -34,7 +34,6 @@ public:
         STATE_COUNTDOWN = 5,
         STATE_RACING = 6,
     };
-    enum Role : int { ROLE_NONE = 0, ROLE_HOST = 1, ROLE_CLIENT = 2 };
     enum Searching : int { SEARCH_NONE = 0, SEARCH_LAN = 1, SEARCH_TYPED = 2 };
     static constexpr int kChatLines = 7;
     static constexpr float kProfileInterval = 0.5f;
@@ -50,23 +49,33 @@ public:
     // Menus and the game type.
     void SetLocalPlayer() override;
     void HostGame(const CNetServerInfo& kHost);
-    void SearchServers(int iPort);
-    bool IsSearching() const { return m_iSearching == SEARCH_LAN; }
-    void StopSearch();
+    void HostGame(int iPort, const std::string& kServerName) override;
+    void SearchServers(int iPort) override;
+    bool IsSearching() const override { return m_iSearching == SEARCH_LAN; }
+    void StopSearch() override;
     const CNetServerInfo* GetSelectedServer() const;
-    void JoinSelectedServer();
-    void JoinAddress(const std::string& kAddress);
-    void SetLocalReady(bool bReady);
-    bool IsLocalPlayerReady() const;
+    bool GetSelectedServer(SessionServer& rkServer) override;
+    void JoinSelectedServer() override;
+    void JoinAddress(const std::string& kAddress) override;
+    void SetLocalReady(bool bReady) override;
+    bool IsLocalPlayerReady() const override;
     void Leave() override;
-    void Restart();
+    void Restart() override;
     void ReturnToLobby() override;
-    void RefreshChatBox();
+    void RefreshChatBox() override;
+    void SendChat(const std::string& kText) override;
+    void KickPlayer(int iKartNumber) override;
     bool CanAcceptPlayer() const;
     void Reset();
 
+    // The menus' lobby listener: a found server joins the list (the menus add its row).
+    SessionServer AddFoundServer(const CNetServerInfo& kInfo) override;
+    // The session's own handling of lobby events (the listener it installs without menus).
+    ILobbyListener* GetLobbyEvents() override;
+
     // Through the lobby listener, and from the race flow.
-    void AddFoundServer(const CNetServerInfo& kInfo);
+    // A found server joins the list and the lobby view gets its row.
+    void AddFoundServerRow(const CNetServerInfo& kInfo);
     void OnGameSettings(const CNetGameSettings& kSettings);
     void OnPlayerJoined(const CNetPlayerEntry& kEntry);
     void OnPlayerLeft(int iKartNumber);
@@ -81,7 +90,7 @@ public:
     void Update(float fElapsed);
 
     int GetState() const { return m_iState; }
-    int GetRole() const { return m_iRole; }
+    int GetRole() const override { return m_iRole; }
     int GetSearching() const { return m_iSearching; }
     int GetSearchPort() const { return m_iSearchPort; }
     bool IsSlotLoaded(int iKartNumber) const;

@@ -4,7 +4,7 @@
 #include "game/net/CMultiSession.h"
 
 void CSessionLobbyListener::OnNetworkFailure() { m_pkSession->ShowStatePopup(); }
-void CSessionLobbyListener::OnServerFound(const CNetServerInfo& kInfo) { m_pkSession->AddFoundServer(kInfo); }
+void CSessionLobbyListener::OnServerFound(const CNetServerInfo& kInfo) { m_pkSession->AddFoundServerRow(kInfo); }
 void CSessionLobbyListener::OnConnectionFailed() { m_pkSession->ShowStatePopup(); }
 void CSessionLobbyListener::OnConnectionLost() { m_pkSession->ShowStatePopup(); }
 void CSessionLobbyListener::OnPlayerJoined(const CNetPlayerEntry& kEntry) { m_pkSession->OnPlayerJoined(kEntry); }

@@ -18,6 +18,8 @@ public:
     void OnTargetHidden() override;
 
     const ScriptObjectList& GetActions() const { return m_kList; }
+    // Appends an action made in code; the list owns it from now on.
+    void Append(Anything* pkAction) { m_kList.Add(pkAction); }
 
 private:
     template <class F>

@@ -84,6 +84,7 @@ void CMenuMode::Enter(CTaskRunner* pkRunner) {
         if (pkMenu) pkInput->AddListener(pkMenu, InputEvent::KIND_ALL);
         if (pkMenuLink) pkMenuLink->AttachCursorListener();
         pkInput->AddListener(this, InputEvent::KIND_KEYBOARD_2);
+        if (InputTextSink* pkSink = pkMenuLink ? pkMenuLink->GetTextSink() : nullptr) pkInput->SetTextSink(pkSink);
         pkInput->Flush();
         pkInput->Resume();
     }
@@ -119,6 +120,7 @@ void CMenuMode::Leave() {
         pkInput->Suspend();
         pkInput->RemoveListener(this);
         if (pkMenu) pkInput->RemoveListener(pkMenu);
+        pkInput->ClearTextSink();
     }
     if (IMenuDriverLink* pkMenuLink = Drivers() ? Drivers()->GetMenu() : nullptr) pkMenuLink->DetachCursorListener();
     if (pkMenu) pkMenu->Stop();

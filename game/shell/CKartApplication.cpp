@@ -197,9 +197,18 @@ float CKartApplication::GetMaxFrameTime() {
 bool CKartApplication::OnMouseMove(int iX, int iY) {
     RECT kClient{0, 0, 0, 0};
     GetClientRect(m_pWindow->GetHandle(), &kClient);
-    // Input measures y upwards from the bottom of the client area.
+    // Input measures in the video mode's pixels, y upwards from the bottom. The picture is
+    // stretched over the client area, which a full-screen window makes the desktop's size
+    // whatever the mode: client pixels are scaled to the mode's.
+    int iHeight = kClient.bottom;
+    if (g_bModeApplied && kClient.right > 0 && kClient.bottom > 0 && g_kAppliedMode.m_iWidth > 0 &&
+        g_kAppliedMode.m_iHeight > 0) {
+        iX = static_cast<int>(static_cast<long long>(iX) * g_kAppliedMode.m_iWidth / kClient.right);
+        iY = static_cast<int>(static_cast<long long>(iY) * g_kAppliedMode.m_iHeight / kClient.bottom);
+        iHeight = g_kAppliedMode.m_iHeight;
+    }
     if (IInputControl* pkInput = m_pkDriverSet ? m_pkDriverSet->GetInput() : nullptr)
-        pkInput->SetMousePosition(iX, kClient.bottom - iY);
+        pkInput->SetMousePosition(iX, iHeight - iY);
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
     virtual void SaveProfile() = 0;
     virtual void FreeChampionshipData() = 0;
     virtual void* GetGame() = 0;
+    // The one lobby listener of the program (an ILobbyListener), made on first use; null
+    // in a program without menus.
+    virtual void* GetLobbyListener() { return nullptr; }
 };
 
 class CKartApplication : public CApplication, public IGameContext {
@@ -85,7 +88,7 @@ public:
     HINSTANCE GetInstance() override { return GetInstanceHandle(); }
     CGameRoot* GetGameRoot() override { return m_pkGameRoot.get(); }
     CDriverSet* GetDriverSet() override { return m_pkDriverSet; }
-    void* GetLobbyListener() override { return nullptr; }
+    void* GetLobbyListener() override { return m_pkProgram ? m_pkProgram->GetLobbyListener() : nullptr; }
     void* GetGame() override;
     void* GetMenuGame() override { return GetGame(); }
     void* GetRaceGame() override { return GetGame(); }

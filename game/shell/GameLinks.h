@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class CMenuKartModels;
 class ILapTable;
 class NiCamera;
 class NiNode;
@@ -64,6 +65,8 @@ public:
     virtual InputListener* GetCursorListener() = 0;
     virtual void AttachCursorListener() = 0;
     virtual void DetachCursorListener() = 0;
+    // Where typed characters go while the menus run (null: nowhere).
+    virtual InputTextSink* GetTextSink() { return nullptr; }
 };
 
 class IAIDriverLink {
@@ -111,4 +114,7 @@ public:
     virtual void AttachReflections() = 0;
     // The models' lights leave the scene while a race runs.
     virtual void DetachLights() = 0;
+    // The models themselves (the menus put skins and kart numbers on them); null when the
+    // program has none.
+    virtual CMenuKartModels* GetModels() { return nullptr; }
 };

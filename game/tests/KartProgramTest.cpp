@@ -6,6 +6,7 @@
 // string 901 and ends with 0, leaving the first running.
 #include "game/IdleSubsystems.h"
 #include "game/career/CPlayerProfile.h"
+#include "game/gui/CMenuDriver.h"
 #include "game/shell/CAppWindow.h"
 #include "game/KartProgram.h"
 #include "game/shell/CGameRoot.h"
@@ -144,9 +145,9 @@ TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
 
     int code = -1;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(app->PumpMessage(code));
-    auto* menu = static_cast<CIdleMenuDriver*>(kart->GetDriverSet()->Get(CDriverSet::MENU));
-    EXPECT_TRUE(menu->IsRunning());
-    EXPECT_GT(menu->GetUpdateCount(), 0);
+    auto* menu = static_cast<CMenuDriver*>(kart->GetDriverSet()->Get(CDriverSet::MENU));
+    EXPECT_NE(nullptr, menu->GetCursor());
+    EXPECT_GT(menu->GetMenuClock(), 0.0f);
 
     CGameRoot::GetCurrent()->RequestQuit();
     int passes = 0;
@@ -154,15 +155,19 @@ TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
     }
     EXPECT_EQ(0, code);
     app->Shutdown();
-    EXPECT_FALSE(menu->IsRunning());
-    // The current profile is written under its user name when the program ends.
+    EXPECT_EQ(nullptr, menu->GetCursor());
+    // The current profile is written under its user name when the program ends; the
+    // defaults of a start without any profile write nothing.
     const std::string profileName = "Program Test " + std::to_string(getpid());
     const fs::path profileFile = fs::path("Save") / (profileName + ".svg");
+    ASSERT_FALSE(fs::exists(GetProfilePath(DEFAULT_PROFILE_NAME)));
+    ASSERT_EQ(0, CreateProfile(profileName));
     GetCurrentProfile().SetDefaults();
     GetCurrentProfile().UserName = profileName;
     GetCurrentProfile().KartNumber = 42;
     delete app;
     ASSERT_TRUE(fs::exists(profileFile));
+    EXPECT_FALSE(fs::exists(GetProfilePath(DEFAULT_PROFILE_NAME)));
     GetCurrentProfile().SetDefaults();
     GetCurrentProfile().UserName.clear();
     LoadProfile(profileName);

@@ -20,6 +20,9 @@
 //                                               under "data/menus"
 //   databuild <build folder> parts              the models of the shop's kart parts, new
 //                                               and worn, and the placeholder model
+//   databuild <build folder> menuscreens        the menu font's pages, the pointer, buttons,
+//                                               backgrounds, loading screens and the parts
+//                                               of lists, text boxes and alerts
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -35,6 +38,7 @@
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleEffectTextures.h"
 #include "game/sampledata/SampleGuiBuilder.h"
+#include "game/sampledata/SampleMenuBuilder.h"
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleMenuPilotBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
@@ -47,7 +51,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | aitables <text data folder> | gui | menus | parts\n");
+                 "effects <particle folder> | aitables <text data folder> | gui | menus | parts | menuscreens\n");
     return 2;
 }
 
@@ -119,6 +123,8 @@ int main(int argc, char** argv)
     } else if (kMode == "parts" && argc == 3) {
         std::filesystem::create_directories(kData / "menus", kCode);
         bOk = WriteSamplePartModels((kData / "menus").string(), kError);
+    } else if (kMode == "menuscreens" && argc == 3) {
+        bOk = WriteSampleMenuData(argv[1], kError);
     } else {
         return Usage();
     }

@@ -26,6 +26,7 @@
 #include "game/shell/CRaceMode.h"
 #include "game/shell/CRenderDriver.h"
 #include "platform/d3d7/D3D7Layer.h"
+#include "platform/win32/Crt.h"
 #include "platform/win32/Win32Window.h"
 
 #include <algorithm>
@@ -142,9 +143,10 @@ bool CRaceRun::Open(std::string& kError)
         return false;
     }
 
-    SetMenuServices(&m_kMenus);
     m_pkProgram = std::make_unique<CRaceRunProgram>();
     m_pkApplication = std::make_unique<CKartApplication>("racerun", m_pkProgram.get());
+    // After the drivers: the menu driver installs the program's own menu services.
+    SetMenuServices(&m_kMenus);
     if (m_pkApplication->HasFailed()) {
         kError = "the game could not start (its save folder cannot be written here?)";
         return false;
@@ -161,6 +163,10 @@ bool CRaceRun::Open(std::string& kError)
         kError = "the game did not reach its menus";
         return false;
     }
+    // The seed is applied once the menus are up: the menu driver's screen manager seeds the
+    // shared generator from the clock when it is made, and the menus draw from it while they
+    // start. From here on every draw (the computer pilots, the race) follows the seed alone.
+    CrtSrand(m_kOptions.m_uSeed);
     return SetUpGame(kError);
 }
 

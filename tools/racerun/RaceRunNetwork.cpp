@@ -26,6 +26,8 @@ void CRaceRunNetwork::Stop()
 {
     if (m_pkDriver && m_pkDriver->GetLobbyListener() == this)
         m_pkDriver->SetLobbyListener(nullptr);
+    if (m_pkDriver && m_pkDriver->GetLobbyView() == &m_kView)
+        m_pkDriver->SetLobbyView(nullptr);
     m_pkDriver = nullptr;
 }
 
@@ -44,6 +46,7 @@ bool CRaceRunNetwork::Start(CNetworkDriver* pkDriver, std::string& kError)
     }
     // Every search of this program stays on this machine.
     SetNetSearchBroadcast(kNetLoopbackBroadcast);
+    m_pkDriver->SetLobbyView(&m_kView);
     pkSession->SetLocalPlayer();
     // The runner's own listener: it logs, then forwards as the application's would.
     m_pkDriver->SetLobbyListener(this);
@@ -83,8 +86,7 @@ bool CRaceRunNetwork::Frame(float fElapsed)
     // A search: the first host found is joined.
     if (!m_bJoinAsked && m_kOptions.m_iHostPort == 0 && m_kOptions.m_kJoinAddress.empty()) {
         if (!pkSession->GetServerList().empty()) {
-            if (auto* pkView = dynamic_cast<CRecordingLobbyView*>(m_pkDriver->GetLobbyView()))
-                pkView->m_iSelectedServer = 0;
+            m_kView.m_iSelectedServer = 0;
             std::fprintf(m_pkOut, "net: found %s at %s\n", pkSession->GetServerList()[0].m_kServerName.c_str(),
                          pkSession->GetServerList()[0].m_kAddress.c_str());
             pkSession->JoinSelectedServer();
@@ -229,7 +231,7 @@ void CRaceRunNetwork::OnServerFound(const CNetServerInfo& kInfo)
     std::fprintf(m_pkOut, "net: host %s answered in %d ms\n", kInfo.m_kServerName.c_str(),
                  static_cast<int>(kInfo.m_fTime * 1000.0f));
     if (CMultiSession* pkSession = Session())
-        pkSession->AddFoundServer(kInfo);
+        pkSession->AddFoundServerRow(kInfo);
 }
 
 void CRaceRunNetwork::OnConnectionFailed()

@@ -6,6 +6,7 @@
 // client's race clock, each circuit's results record and standings.
 #pragma once
 
+#include "game/net/ILobbyView.h"
 #include "game/shell/LobbyListener.h"
 
 #include <cstdio>
@@ -64,6 +65,8 @@ private:
     void PrintResults();
 
     RaceRunNetworkOptions m_kOptions;
+    // The lobby's screens as the runner reads them (the program's would be the menus').
+    CRecordingLobbyView m_kView;
     std::FILE* m_pkOut;
     CNetworkDriver* m_pkDriver = nullptr;
     bool m_bFailed = false;

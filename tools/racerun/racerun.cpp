@@ -20,7 +20,6 @@
 #include "game/race/CAIDriver.h"
 #include "game/shell/StringTable.h"
 #include "platform/dinput/dinput.h"
-#include "platform/win32/Crt.h"
 #include "platform/win32/Win32Debug.h"
 #include "tools/racerun/CRaceRun.h"
 #include "tools/racerun/RaceRunReport.h"
@@ -55,7 +54,6 @@ int main(int argc, char** argv)
     NiRegisterAllEngineClasses();
     NiRegisterSoundClasses();
     RegisterDirectInputModule();
-    CrtSrand(kOptions.m_uSeed);
     StringTable::GetInstance().Load("data/scripts/local.txt");
 
     // LAN play prints as it goes, and its peers' outputs are read side by side.

@@ -3,6 +3,8 @@
 #include "game/career/CGame.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/SaveArchive.h"
+
+#include <filesystem>
 #include "game/career/tests/CareerTestSupport.h"
 #include "platform/win32/Win32Error.h"
 
@@ -116,6 +118,22 @@ TEST_F(PlayerProfileTest, SavedProfileLoadsBackWithEveryField)
     kArchive.Close();
 }
 
+TEST_F(PlayerProfileTest, LoadingAnotherWritesTheCurrentOneOnlyWhenItHasAFile)
+{
+    // The defaults of a first start ("New User", no file) do not become a profile.
+    Profile().SetDefaults();
+    LoadProfile("Nobody");
+    EXPECT_FALSE(std::filesystem::exists("Save/New User.svg"));
+    EXPECT_FALSE(SaveCurrentProfile());
+    ASSERT_EQ(0, CreateProfile("Ada"));
+    EXPECT_FALSE(std::filesystem::exists("Save/Nobody.svg"));
+    Profile().KartNumber = 42;
+    LoadProfile("Nobody");
+    LoadProfile("Ada");
+    EXPECT_EQ(Profile().KartNumber, 42);
+    EXPECT_FALSE(std::filesystem::exists("Save/Nobody.svg"));
+}
+
 TEST_F(PlayerProfileTest, MissingOrDamagedFilesGiveDefaultsWithTheName)
 {
     LoadProfile("Nobody");
@@ -201,11 +219,17 @@ TEST_F(PlayerProfileTest, NamesThatAreNotPlainFileNamesAreRefused)
 
 TEST_F(PlayerProfileTest, CreateDeleteAndList)
 {
-    Profile().KartNumber = 33;
     Profile().UserName = "Old";
+    ASSERT_TRUE(SaveProfile("Old"));
+    Profile().KartNumber = 33;
     EXPECT_EQ(CreateProfile("Bea"), 0);
     // The old profile was saved, the new one starts from the defaults.
     EXPECT_TRUE(std::filesystem::exists("Save/Old.svg"));
+    CPlayerProfile kNew = Profile();
+    LoadProfile("Old");
+    EXPECT_EQ(Profile().KartNumber, 33);
+    LoadProfile("Bea");
+    EXPECT_EQ(Profile().KartNumber, kNew.KartNumber);
     EXPECT_EQ(Profile().UserName, "Bea");
     EXPECT_EQ(Profile().KartNumber, 1);
     EXPECT_EQ(CreateProfile("Bea"), static_cast<int>(ERROR_FILE_EXISTS));

@@ -70,7 +70,7 @@ TEST(MultiSessionTest, FailuresShowTheAlertOfTheirStateAndRole)
         CNetServerInfo kFound;
         kFound.m_kServerName = "Gone";
         kFound.m_kAddress = LoopbackAddress(DeadPort());
-        kAnna.Session().AddFoundServer(kFound);
+        kAnna.Session().AddFoundServerRow(kFound);
         kAnna.m_kView.m_iSelectedServer = 0;
         kAnna.Session().JoinSelectedServer();
         ASSERT_TRUE(RunUntil({&kAnna}, kFrame, [&] { return kAnna.m_kView.m_iAlerts > 0; }));

@@ -30,6 +30,7 @@
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "tools/databuild/tests/DataSetSupport.h"
 #include "tools/databuild/tests/GameTypeDataCheck.h"
+#include "tools/databuild/tests/MenuScriptDataCheck.h"
 #include "game/career/CKartPart.h"
 #include "game/gui/BitmapFontCache.h"
 #include "game/sampledata/SampleGuiBuilder.h"
@@ -273,6 +274,10 @@ FileCheck CheckFile(const fs::path& kFile)
     const FileCheck kGameTypeCheck = CheckGameTypeFile(kPath, kName, bGameTypeFile);
     if (bGameTypeFile)
         return kGameTypeCheck;
+    bool bMenuFile = false;
+    const FileCheck kMenuCheck = CheckMenuDriverScript(kPath, kName, bMenuFile);
+    if (bMenuFile)
+        return kMenuCheck;
     if (kName == "local.txt")
         return StringTable::GetInstance().Load(kPath.c_str()) && StringTable::GetInstance().GetCount() > 0
                    ? Ok()

@@ -1,0 +1,1023 @@
+// The menu driver over small scripts in a scratch data folder: screen requests with the
+// pair kept for going back, fades, the press limit, broken scripts, the screen after a
+// run; the alert popup and the answers to its questions over recording links; menu
+// buttons; key capture and binding, the mode filter, ports, server rows and profile names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+#include "game/career/CGame.h"
+#include "game/career/CGameDescription.h"
+#include "game/career/CPlayerProfile.h"
+#include "game/career/CurrentGame.h"
+#include "engine/render/d3d/NiD3DFramebuffer.h"
+#include "game/gui/BMPFont.h"
+#include "game/gui/List.h"
+#include "game/gui/OptionWidgets.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "game/shell/ScriptBinding.h"
+#include "game/gui/CLobbyListener.h"
+#include "game/gui/CMenuDriver.h"
+#include "game/gui/FastFont.h"
+#include "game/gui/MenuActions.h"
+#include "game/gui/MenuButton.h"
+#include "game/gui/TextBox.h"
+#include "game/gui/tests/GuiTestSupport.h"
+#include "game/shell/InputEvent.h"
+#include "game/shell/CareerLink.h"
+#include "game/shell/SessionLink.h"
+#include "game/shell/StringTable.h"
+#include "platform/win32/Win32Debug.h"
+
+namespace {
+
+using guitest::GuiFixture;
+
+// Two screens in one file, a third file, and the fallback's base container.
+const char* const SCREENS = R"(
+new Container
+{
+  name "base_container"
+}
+new Container
+{
+  name "one"
+  new MenuButton
+  {
+    name "go"
+    x 0.1
+    y 0.1
+    size_x 0.2
+    size_y 0.1
+    return_value 5
+    text "Go"
+    text2 "on"
+    change_script "b.txt"
+    change_container "two"
+  }
+  new MenuButton
+  {
+    name "ask"
+    x 0.5
+    y 0.1
+    size_x 0.2
+    size_y 0.1
+    return_value 1
+    state_manager "77"
+  }
+  new MenuButton
+  {
+    name "jump"
+    x 0.5
+    y 0.5
+    size_x 0.2
+    size_y 0.1
+    warp_to "three"
+    ui_manager "2"
+  }
+}
+new Container
+{
+  name "three"
+}
+)";
+
+const char* const OTHER = R"(
+new Container
+{
+  name "two"
+}
+)";
+
+// The containers the alert answers show.
+const char* const ALERT_SCREENS = R"(
+new Container
+{
+  name "base_container"
+}
+new Container
+{
+  name "container_sp_nouveau"
+  new TextBox
+  {
+    name "sp_player_name"
+    x 0.2
+    y 0.5
+    size_x 0.6
+    size_y 0.075
+  }
+}
+new Container
+{
+  name "container_menu_principal"
+}
+new Container
+{
+  name "container_multijoueur_select_server"
+}
+new Container
+{
+  name "container_multijoueur_specify_server"
+}
+new Container
+{
+  name "container_option_audio"
+}
+new Container
+{
+  name "container_option_video"
+  new List
+  {
+    name "device_list"
+    x 0.1
+    y 0.5
+    size_x 0.4
+    size_y 0.3
+  }
+  new List
+  {
+    name "video_mode_list"
+    x 0.5
+    y 0.1
+    size_x 0.4
+    size_y 0.3
+  }
+}
+new Container
+{
+  name "container_option_controle"
+  new FastFont
+  {
+    name "option_control_0"
+    text "x"
+  }
+}
+)";
+
+// Credits rows, the class, skin and track choices and the main menu's button groups.
+const char* const ACTIONS = R"(
+new Container
+{
+  name "credits"
+  x 0.0
+  y 0.2
+  size_x 1.0
+  size_y 0.6
+  on_idle ActionCredits
+  {
+    start_delay 1.0
+    exit_delay 0.5
+    scroll_speed 0.5
+    height_between_strings 0.05
+  }
+  new FastFont
+  {
+    name "row0"
+    text "First"
+  }
+  new FastFont
+  {
+    name "row1"
+    text "Second"
+  }
+  new FastFont
+  {
+    name "row2"
+    text "Third"
+  }
+}
+new Container
+{
+  name "choices"
+  new Button
+  {
+    name "100cc_button"
+    on_click ActionKartSelect
+    {
+      kart_type 0
+    }
+  }
+  new Button
+  {
+    name "125cc_button"
+  }
+  new Button
+  {
+    name "250cc_button"
+    on_click ActionKartSelect
+    {
+      kart_type 2
+    }
+  }
+  new Button
+  {
+    name "skin_preview"
+  }
+  new Button
+  {
+    name "skin_next"
+    on_click ActionSkinSelect
+    {
+      direction 0
+    }
+  }
+  new Button
+  {
+    name "skin_back"
+    on_click ActionSkinSelect
+    {
+      direction 1
+    }
+  }
+  new Button
+  {
+    name "map_preview_button"
+  }
+  new Button
+  {
+    name "track_back"
+    on_click ActionTrackSelect
+    {
+      track_change 1
+    }
+  }
+  new MenuButton
+  {
+    name "multi_creer"
+  }
+  new MenuButton
+  {
+    name "multi_joindre"
+  }
+  new MenuButton
+  {
+    name "arcade_single"
+  }
+  new MenuButton
+  {
+    name "arcade_champ"
+  }
+  new MenuButton
+  {
+    name "arcade_champ_new"
+  }
+  new MenuButton
+  {
+    name "arcade_champ_load"
+  }
+  new MenuButton
+  {
+    name "carriere_new"
+  }
+  new MenuButton
+  {
+    name "carriere_load"
+  }
+  new Button
+  {
+    name "group2"
+    on_click ActionUIManager
+    {
+      request_type 2
+    }
+  }
+}
+)";
+
+class MenuDriverTest : public GuiFixture {
+protected:
+    MenuDriverTest() : m_kOldFolder(std::filesystem::current_path()) {}
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        guitest::TestClock::Step() = 0.05;
+        m_kFolder.Write("data/scripts/a.txt", SCREENS);
+        m_kFolder.Write("data/scripts/b.txt", OTHER);
+        m_kFolder.Write("data/scripts/menu_principal.txt", ALERT_SCREENS);
+        m_kFolder.Write("data/scripts/actions.txt", ACTIONS);
+        m_kFolder.Write("data/scripts/broken.txt", "new Container\n{\n  name \"x\"\n  nonsense 1\n");
+        std::filesystem::create_directories(m_kFolder.Path("Save"));
+        std::filesystem::current_path(m_kFolder.Path(""));
+        m_pkDriver = std::make_unique<CMenuDriver>();
+        SetCareerLink(&m_kCareer);
+        SetSessionLink(&m_kSession);
+        m_pkDriver->SetQuitRequest([this] { ++m_iQuits; });
+    }
+    void TearDown() override
+    {
+        SetCareerLink(nullptr);
+        SetSessionLink(nullptr);
+        m_pkDriver->Stop();
+        m_pkDriver.reset();
+        ClearMenuHandlers();
+        StringTable::GetInstance().Clear();
+        std::filesystem::current_path(m_kOldFolder);
+        GuiFixture::TearDown();
+    }
+    void Show(const std::string& kScript, const std::string& kContainer)
+    {
+        m_pkDriver->RequestScript(kScript, kContainer, true);
+        m_pkDriver->PerformPendingScript();
+    }
+    int Presents() const
+    {
+        int i = 0;
+        for (const std::string& kName : m_spRender->Names())
+            i += kName == "PresentFrame";
+        return i;
+    }
+    void Press(int iX, int iY)
+    {
+        InputEvent kEvent;
+        kEvent.deviceKind = InputEvent::KIND_MOUSE;
+        kEvent.action = CMenuDriver::ACTION_VALIDATE;
+        kEvent.state = InputEvent::PRESSED;
+        kEvent.x = iX;
+        kEvent.y = iY;
+        m_pkDriver->OnInputEvent(&kEvent);
+        kEvent.state = InputEvent::RELEASED;
+        m_pkDriver->OnInputEvent(&kEvent);
+    }
+
+    std::filesystem::path m_kOldFolder;
+    std::unique_ptr<CMenuDriver> m_pkDriver;
+    CRecordingCareerLink m_kCareer;
+    CRecordingSessionLink m_kSession;
+    int m_iQuits = 0;
+};
+
+TEST_F(MenuDriverTest, RequestsKeepThePairToGoBackTo)
+{
+    enum Op { REQUEST, PREVIOUS, RELOAD, PERFORM };
+    struct Step {
+        Op eOp;
+        const char* pcScript;
+        const char* pcContainer;
+        const char* pcPending;  // script pending after the step
+        const char* pcCurrent;
+        const char* pcPrevious;
+    };
+    const Step akSteps[] = {
+        {REQUEST, "a.txt", "one", "a.txt", "a.txt/one", "/"},
+        {PERFORM, "", "", "", "a.txt/one", "/"},
+        {REQUEST, "b.txt", "two", "b.txt", "b.txt/two", "a.txt/one"},
+        // The last request of an update wins; the pair is not pushed twice.
+        {REQUEST, "b.txt", "two", "b.txt", "b.txt/two", "a.txt/one"},
+        {PERFORM, "", "", "", "b.txt/two", "a.txt/one"},
+        {PREVIOUS, "", "", "a.txt", "a.txt/one", "b.txt/two"},
+        {PERFORM, "", "", "", "a.txt/one", "b.txt/two"},
+        {RELOAD, "", "", "a.txt", "a.txt/one", "b.txt/two"},
+        {PERFORM, "", "", "", "a.txt/one", "b.txt/two"},
+        {REQUEST, "a.txt", "three", "a.txt", "a.txt/three", "a.txt/one"},
+    };
+    int iStep = 0;
+    for (const Step& k : akSteps) {
+        switch (k.eOp) {
+        case REQUEST: m_pkDriver->RequestScript(k.pcScript, k.pcContainer, true); break;
+        case PREVIOUS: m_pkDriver->RequestPreviousScript(); break;
+        case RELOAD: m_pkDriver->ReloadCurrentScript(); break;
+        case PERFORM: m_pkDriver->PerformPendingScript(); break;
+        }
+        EXPECT_EQ(m_pkDriver->GetPendingScript(), k.pcPending) << "step " << iStep;
+        EXPECT_EQ(m_pkDriver->GetCurrentScriptName() + "/" + m_pkDriver->GetCurrentContainer(), k.pcCurrent)
+            << "step " << iStep;
+        std::string kScript, kContainer;
+        m_pkDriver->GetCurrentScript(kScript, kContainer);
+        EXPECT_EQ(kScript + "/" + kContainer, k.pcPrevious) << "step " << iStep;
+        if (k.eOp == PERFORM)
+            EXPECT_EQ(std::string(m_pkDriver->GetRoot()->GetName()), m_pkDriver->GetCurrentContainer()) << "step " << iStep;
+        ++iStep;
+    }
+}
+
+TEST_F(MenuDriverTest, FirstChangeFadesInOnlyLaterOnesFadeBothWaysAndNoFadeDrawsNothing)
+{
+    m_pkDriver->Load();  // the first screen of the run is asked for; this request replaces it
+    m_pkDriver->RequestScript("a.txt", "one", false);
+    int iBefore = Presents();
+    m_pkDriver->PerformPendingScript();
+    const int iFirst = Presents() - iBefore;
+    EXPECT_GT(iFirst, 0);
+
+    m_pkDriver->RequestScript("b.txt", "two", false);
+    iBefore = Presents();
+    m_pkDriver->PerformPendingScript();
+    EXPECT_GT(Presents() - iBefore, iFirst);
+
+    m_pkDriver->RequestScript("a.txt", "one", true);
+    iBefore = Presents();
+    m_pkDriver->PerformPendingScript();
+    EXPECT_EQ(Presents() - iBefore, 0);
+    EXPECT_EQ(std::string(m_pkDriver->GetRoot()->GetName()), "one");
+}
+
+TEST_F(MenuDriverTest, BrokenScriptKeepsTheShownScreenElseTheBaseContainer)
+{
+    static std::string s_kLog;
+    s_kLog.clear();
+    KartSetDebugOutputSink([](const char* pcLine) { s_kLog += pcLine; });
+
+    // Nothing shown yet: the main menu script's base container.
+    Show("missing.txt", "one");
+    EXPECT_EQ(m_pkDriver->GetCurrentScriptName(), CMenuDriver::MAIN_SCRIPT);
+    EXPECT_EQ(std::string(m_pkDriver->GetRoot()->GetName()), "base_container");
+    EXPECT_NE(s_kLog.find("data/scripts/missing.txt"), std::string::npos) << s_kLog;
+
+    Show("a.txt", "one");
+    Show("b.txt", "two");
+    struct Case {
+        const char* pcScript;
+        const char* pcContainer;
+        const char* pcLogged;
+    };
+    for (const Case& k : {Case{"broken.txt", "x", "broken.txt\": error at line"},
+                          Case{"a.txt", "no_such_container", "no container \"no_such_container\""},
+                          Case{"../b.txt", "two", "cannot be opened"}}) {
+        s_kLog.clear();
+        Show(k.pcScript, k.pcContainer);
+        EXPECT_EQ(std::string(m_pkDriver->GetRoot()->GetName()), "two") << k.pcScript;
+        EXPECT_EQ(m_pkDriver->GetCurrentScriptName() + "/" + m_pkDriver->GetCurrentContainer(), "b.txt/two");
+        std::string kScript, kContainer;
+        m_pkDriver->GetCurrentScript(kScript, kContainer);
+        EXPECT_EQ(kScript + "/" + kContainer, "a.txt/one") << k.pcScript;
+        EXPECT_NE(s_kLog.find(k.pcLogged), std::string::npos) << s_kLog;
+    }
+    KartSetDebugOutputSink(nullptr);
+}
+
+TEST_F(MenuDriverTest, AfterARunTheMenusComeBackOnTheScreenItStartedFromUnlessItAskedForOne)
+{
+    m_pkDriver->Load();  // the first entry opens the first screen
+    m_pkDriver->RequestScript("a.txt", "one", true);
+    m_pkDriver->PerformPendingScript();
+    // The run starts behind the loading screen, which becomes the current pair.
+    Show("b.txt", "two");
+    m_pkDriver->Stop();
+    m_pkDriver->Start();
+    m_pkDriver->Load();
+    EXPECT_EQ(m_pkDriver->GetPendingScript(), "a.txt");
+    EXPECT_EQ(m_pkDriver->GetPendingContainer(), "one");
+    m_pkDriver->PerformPendingScript();
+    EXPECT_EQ(std::string(m_pkDriver->GetRoot()->GetName()), "one");
+
+    // A run that asked for a screen of its own gets that one.
+    Show("b.txt", "two");
+    m_pkDriver->Stop();
+    m_pkDriver->RequestScript("a.txt", "three", true);
+    m_pkDriver->Start();
+    m_pkDriver->Load();
+    EXPECT_EQ(m_pkDriver->GetPendingContainer(), "three");
+}
+
+TEST_F(MenuDriverTest, OnePressPerFrameReachesTheScreen)
+{
+    Show("a.txt", "one");
+    // "go" spans 0.1-0.3 across and 0.1-0.2 up: pixels (160, 90) at 800 x 600.
+    Press(160, 90);
+    EXPECT_EQ(m_pkDriver->GetReturnValue(), 5);
+    EXPECT_EQ(m_pkDriver->GetPendingContainer(), "two");
+    m_pkDriver->SetReturnValue(-1);
+    m_pkDriver->RequestScript("a.txt", "one", true);
+    Press(160, 90);
+    EXPECT_EQ(m_pkDriver->GetReturnValue(), -1);
+    EXPECT_EQ(m_pkDriver->GetPendingContainer(), "one");
+    m_pkDriver->Update(0.02f);
+    Press(160, 90);
+    EXPECT_EQ(m_pkDriver->GetReturnValue(), 5);
+}
+
+TEST_F(MenuDriverTest, MenuButtonLabelsAndClickActions)
+{
+    Show("a.txt", "one");
+    auto* pkGo = FindMenuControl<MenuButton>("go");
+    ASSERT_NE(pkGo, nullptr);
+    ASSERT_NE(pkGo->GetLabel(0), nullptr);
+    ASSERT_NE(pkGo->GetLabel(1), nullptr);
+    EXPECT_EQ(pkGo->GetLabel(2), nullptr);
+    EXPECT_EQ(pkGo->GetLabel(0)->GetText(), "Go");
+    EXPECT_EQ(pkGo->GetLabel(1)->GetText(), "on");
+    // Two labels sit one above the other inside the button, and follow it when it moves.
+    EXPECT_GT(pkGo->GetLabel(0)->GetY(), pkGo->GetLabel(1)->GetY());
+    pkGo->SetPosition(0.4f, 0.4f, pkGo->GetZ());
+    EXPECT_GT(pkGo->GetLabel(1)->GetY(), 0.4f);
+    EXPECT_LT(pkGo->GetLabel(0)->GetY(), 0.5f);
+    pkGo->SetPosition(0.1f, 0.1f, pkGo->GetZ());
+
+    // The change asked for comes with the fades ("true" alone suppresses them).
+    Press(160, 90);
+    EXPECT_FALSE(m_pkDriver->IsPendingNoFade());
+
+    // A numbered request runs in the click.
+    int iRequests = 0;
+    SetMenuRequestHandler(77, [&](int iRequest) { iRequests += iRequest; });
+    m_pkDriver->Update(0.02f);  // performs the change to "two"
+    Show("a.txt", "one");
+    m_pkDriver->Update(0.02f);
+    Press(480, 90);
+    EXPECT_EQ(iRequests, 77);
+    // warp_to shows its container at once.
+    m_pkDriver->Update(0.02f);
+    Press(480, 330);
+    EXPECT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), "three");
+
+    // A hidden button neither shows nor takes presses; shown again it does.
+    m_pkDriver->Update(0.02f);
+    Show("a.txt", "one");
+    pkGo = FindMenuControl<MenuButton>("go");
+    pkGo->HideAndDeactivate();
+    m_pkDriver->Update(0.02f);
+    m_pkDriver->SetReturnValue(-1);
+    Press(160, 90);
+    EXPECT_TRUE(m_pkDriver->GetPendingScript().empty());
+    pkGo->ShowAndActivate();
+    m_pkDriver->Update(0.02f);
+    Press(160, 90);
+    EXPECT_EQ(m_pkDriver->GetPendingContainer(), "two");
+}
+
+TEST_F(MenuDriverTest, AButtonThatAsksNeverAnswersItsOwnQuestion)
+{
+    Show("a.txt", "one");
+    // The button's return value is 1 ("yes"); its request asks a question.
+    SetMenuRequestHandler(77, [&](int) { m_pkDriver->ShowContinueCancelAlert(1201); });
+    RememberSavedGameSlot(2);
+    Press(480, 90);
+    EXPECT_EQ(m_pkDriver->GetAlertCode(), 1201);
+    EXPECT_EQ(m_pkDriver->GetReturnValue(), -1);
+    m_pkDriver->Update(0.02f);
+    EXPECT_EQ(m_pkDriver->GetAlertCode(), 1201);
+    EXPECT_TRUE(m_kCareer.GetCalls().empty());
+    // The player's answer is taken.
+    m_pkDriver->SetReturnValue(1);
+    m_pkDriver->Update(0.02f);
+    EXPECT_EQ(m_pkDriver->GetAlertCode(), 0);
+    ASSERT_EQ(m_kCareer.GetCalls().size(), 1u);
+    EXPECT_NE(m_kCareer.GetCalls()[0].find("LoadSavedGame"), std::string::npos);
+    RememberSavedGameSlot(-1);
+}
+
+TEST_F(MenuDriverTest, AlertPopupShowsButtonsByKindAndKeepsItsFirstLayout)
+{
+    Show("a.txt", "one");
+    m_pkDriver->SetReturnValue(4);
+    ShowAlertPopup(1, "Question", "", "");
+    EXPECT_EQ(m_pkDriver->GetReturnValue(), -1);
+    auto* pkPopup = GetScreenManager()->GetRoot();
+    ASSERT_NE(pkPopup, nullptr);
+    EXPECT_EQ(std::string(pkPopup->GetName()), "alert_container");
+    EXPECT_EQ(FindMenuControl<FastFont>("alert_text")->GetText(), "Question");
+    const char* const apcButtons[5] = {"alert_back_button", "alert_yes_button", "alert_no_button",
+                                       "alert_continuer_button", "alert_annuler_button"};
+    float afX[5];
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(FindMenuControl<MenuButton>(apcButtons[i]), nullptr) << apcButtons[i];
+        afX[i] = FindMenuControl<MenuButton>(apcButtons[i])->GetX();
+    }
+    struct Case {
+        int iKind;
+        bool abShown[5];
+    };
+    for (const Case& k : {Case{1, {false, true, true, false, false}}, Case{0, {true, false, false, false, false}},
+                          Case{3, {true, false, false, false, false}}, Case{2, {false, false, false, true, true}},
+                          Case{4, {false, true, true, false, true}}, Case{7, {true, true, true, true, true}},
+                          Case{0x1001, {false, true, true, false, false}}}) {
+        ShowAlertPopup(k.iKind, "Again", "", "");
+        EXPECT_EQ(GetScreenManager()->GetRoot(), pkPopup);
+        for (int i = 0; i < 5; ++i) {
+            auto* pkButton = FindMenuControl<MenuButton>(apcButtons[i]);
+            EXPECT_EQ(pkButton->IsActivated(), k.abShown[i]) << k.iKind << " " << apcButtons[i];
+            EXPECT_EQ(pkButton->GetX(), afX[i]);
+        }
+    }
+}
+
+TEST_F(MenuDriverTest, AlertAnswersOnRecordingLinks)
+{
+    struct Case {
+        int iCode;
+        int iAnswer;
+        int iSlot;
+        const char* pcPending;  // "script/container" asked for ("" none)
+        const char* pcRoot;     // container shown at once ("" unchanged)
+        const char* pcCall;     // the career or session call made ("" none)
+    };
+    const Case akCases[] = {
+        {4, 1, -1, "menu_multijoueur.txt/container_multijoueur_create_game", "", ""},
+        {5, 1, -1, "menu_multijoueur_select_server.txt/container_multijoueur_select_server", "", ""},
+        {6, 1, -1, "", "container_sp_nouveau", ""},
+        {7, 1, -1, "", "base_container", ""},
+        {8, 1, -1, "", "container_multijoueur_select_server", "Restart"},
+        {9, 1, -1, "", "container_multijoueur_specify_server", "Restart"},
+        {10, 1, -1, "", "container_multijoueur_select_server", ""},
+        {11, 1, -1, "", "container_multijoueur_specify_server", ""},
+        {12, 1, -1, "menu_principal.txt/container_menu_principal", "", ""},
+        {13, 1, -1, "", "container_option_audio", ""},
+        {1000, 1, -1, "menu_carriere_config_kart.txt/container_carriere_config_kart", "", ""},
+        {1001, 1, -1, "menu_carriere_course_amateur.txt/container_carriere_course_amateur", "", ""},
+        {1004, 1, -1, "menu_carriere.txt/container_carriere_championnat", "", ""},
+        {1200, 1, -1, "menu_principal.txt/container_general_sauver_charger", "", ""},
+        {1200, 2, -1, "menu_principal.txt/container_menu_principal", "", ""},
+        {1200, 3, -1, "menu_principal.txt/base_container", "", ""},
+        {1201, 1, 3, "", "", "LoadSavedGame"},
+        {1201, 1, -1, "menu_principal.txt/base_container", "", ""},
+        {1201, 2, 3, "menu_principal.txt/base_container", "", ""},
+        {1202, 1, 3, "/", "", "SaveGame"},
+        {1202, 1, -1, "menu_principal.txt/base_container", "", ""},
+        {1203, 1, 3, "menu_principal.txt/base_container", "", "DeleteSavedGame"},
+        {1203, 1, -1, "menu_principal.txt/base_container", "", ""},
+        {1203, 2, 3, "menu_principal.txt/base_container", "", ""},
+        {1204, 1, -1, "menu_principal.txt/base_container", "", ""},
+        {1205, 1, -1, "menu_principal.txt/base_container", "", "SellSelectedPart"},
+        {1205, 2, -1, "menu_principal.txt/base_container", "", "MarkSaleAnswered"},
+    };
+    for (const Case& k : akCases) {
+        Show("menu_principal.txt", "base_container");
+        m_kCareer.ClearCalls();
+        m_kSession.ClearCalls();
+        RememberSavedGameSlot(k.iSlot);
+        // A question forgets an answer given before it; no answer, nothing happens.
+        m_pkDriver->SetReturnValue(k.iAnswer);
+        m_pkDriver->SetAlertCode(k.iCode);
+        EXPECT_EQ(m_pkDriver->GetReturnValue(), -1);
+        m_pkDriver->HandleAlertAnswer();
+        EXPECT_EQ(m_pkDriver->GetAlertCode(), k.iCode);
+        m_pkDriver->SetReturnValue(k.iAnswer);
+        m_pkDriver->HandleAlertAnswer();
+        EXPECT_EQ(m_pkDriver->GetAlertCode(), 0) << k.iCode;
+        const std::string kPending = m_pkDriver->GetPendingScript().empty()
+                                         ? std::string()
+                                         : m_pkDriver->GetPendingScript() + "/" + m_pkDriver->GetPendingContainer();
+        if (std::string(k.pcPending) != "/")
+            EXPECT_EQ(kPending, k.pcPending) << k.iCode << " answer " << k.iAnswer;
+        if (*k.pcRoot)
+            EXPECT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), k.pcRoot) << k.iCode;
+        std::string kCalls;
+        for (const std::string& kCall : m_kCareer.GetCalls())
+            kCalls += kCall + ";";
+        for (const std::string& kCall : m_kSession.GetCalls())
+            kCalls += kCall + ";";
+        if (*k.pcCall)
+            EXPECT_NE(kCalls.find(k.pcCall), std::string::npos) << k.iCode << ": " << kCalls;
+        else
+            EXPECT_TRUE(kCalls.empty()) << k.iCode << ": " << kCalls;
+        m_pkDriver->PerformPendingScript();
+    }
+    RememberSavedGameSlot(-1);
+    // 1300 ends the program.
+    m_pkDriver->SetAlertCode(1300);
+    m_pkDriver->SetReturnValue(1);
+    m_pkDriver->HandleAlertAnswer();
+    EXPECT_EQ(m_iQuits, 1);
+}
+
+TEST_F(MenuDriverTest, KeyCaptureAndBinding)
+{
+    Show("menu_principal.txt", "container_option_controle");
+    CPlayerProfile& kProfile = GetCurrentProfile();
+    kProfile.KeyBindings.clear();
+    kProfile.JoyBindings.clear();
+    int iSteer = -1;  // the control whose action a stick direction may not take: 188
+    int iOther = -1;
+    for (int i = 0; i < CMenuDriver::CONTROL_COUNT; ++i) {
+        if (ControlAction(i) == 188)
+            iSteer = i;
+        else if (iOther < 0)
+            iOther = i;
+    }
+    ASSERT_GE(iSteer, 0);
+    ASSERT_GE(iOther, 0);
+    auto Event = [](int iKind, int iCode, int iState) {
+        InputEvent k;
+        k.deviceKind = static_cast<std::uint8_t>(iKind);
+        k.code = static_cast<std::uint8_t>(iCode);
+        k.state = static_cast<std::uint8_t>(iState);
+        return k;
+    };
+    struct Case {
+        int iControl;
+        InputEvent kEvent;
+        bool bCaptureEnds;
+        int iKeyCode;      // keyboard code that must now hold the action (-1: none)
+        int iJoyCode;      // joystick code that must now hold it (-1: none)
+    };
+    const int KB = InputEvent::KIND_KEYBOARD_1;
+    const int JOY = InputEvent::KIND_JOYSTICK;
+    const Case akCases[] = {
+        {iOther, Event(KB, 30, InputEvent::PRESSED), true, 30, -1},
+        // A release is not a choice; the capture goes on.
+        {iOther, Event(KB, 31, InputEvent::RELEASED), false, 30, -1},
+        // Escape is never bound: the control keeps its key.
+        {iOther, Event(KB, CMenuDriver::KEY_ESCAPE, InputEvent::PRESSED), true, 30, -1},
+        // The key moves from the other action to this one.
+        {iSteer, Event(KB, 30, InputEvent::PRESSED), true, 30, -1},
+        // A stick direction is refused for 188; a stick button is taken and the key goes.
+        {iSteer, Event(JOY, 200, InputEvent::PRESSED), false, 30, -1},
+        {iSteer, Event(JOY, 3, InputEvent::PRESSED), true, -1, 3},
+    };
+    for (const Case& k : akCases) {
+        if (!m_pkDriver->IsCapturing())
+            m_pkDriver->StartKeyCapture(k.iControl);
+        EXPECT_EQ(m_pkDriver->GetCaptureIndex(), k.iControl);
+        m_pkDriver->OnInputEvent(&k.kEvent);
+        EXPECT_EQ(m_pkDriver->IsCapturing(), !k.bCaptureEnds) << int(k.kEvent.code);
+        const std::uint8_t ucAction = ControlAction(k.iControl);
+        int iKey = -1;
+        int iJoy = -1;
+        for (auto [ucCode, ucBound] : kProfile.KeyBindings)
+            if (ucBound == ucAction) {
+                EXPECT_EQ(iKey, -1) << "two keys for one action";
+                iKey = ucCode;
+            }
+        for (auto [ucCode, ucBound] : kProfile.JoyBindings)
+            if (ucBound == ucAction)
+                iJoy = ucCode;
+        EXPECT_EQ(iKey, k.iKeyCode) << int(k.kEvent.code);
+        EXPECT_EQ(iJoy, k.iJoyCode) << int(k.kEvent.code);
+        EXPECT_EQ(kProfile.KeyBindings.count(CMenuDriver::KEY_ESCAPE), 0u);
+        // A key serves one action only.
+        if (k.iControl == iSteer && k.iKeyCode == 30)
+            EXPECT_EQ(kProfile.KeyBindings.at(30), ControlAction(iSteer));
+    }
+    // A screen change cancels a capture.
+    m_pkDriver->StartKeyCapture(iOther);
+    Show("menu_principal.txt", "base_container");
+    EXPECT_FALSE(m_pkDriver->IsCapturing());
+    kProfile.KeyBindings.clear();
+    kProfile.JoyBindings.clear();
+}
+
+TEST_F(MenuDriverTest, CreditsScrollOneRowBehindTheOtherAfterTheStartDelayAndFinish)
+{
+    Show("actions.txt", "credits");
+    auto* pkCredits = dynamic_cast<ActionCredits*>(m_pkDriver->GetRoot()->GetEventAction(BaseGUI::ON_IDLE));
+    ASSERT_NE(pkCredits, nullptr);
+    ASSERT_EQ(pkCredits->GetRows().size(), 3u);
+    const float fTop = 0.8f;
+    std::vector<float> kStart;
+    for (Control* pkRow : pkCredits->GetRows())
+        kStart.push_back(pkRow->GetY());
+    float fClock = 0.0f;
+    bool bSeenTwoMoving = false;
+    for (int iFrame = 0; iFrame < 400 && !pkCredits->IsFinished(); ++iFrame) {
+        m_pkDriver->Update(0.05f);
+        fClock += 0.05f;
+        const std::vector<Control*>& kRows = pkCredits->GetRows();
+        int iMoving = 0;
+        for (size_t i = 0; i < kRows.size(); ++i) {
+            if (kRows[i]->GetY() == kStart[i])
+                continue;
+            EXPECT_GT(fClock, 0.95f) << "a row moves before the start delay";
+            ++iMoving;
+            if (kRows[i]->IsShown())
+                EXPECT_LT(kRows[i]->GetY(), fTop);
+            // A row follows the one ahead of it, while that one still moves, at the gap or more.
+            if (i > 0 && static_cast<int>(i) - 1 >= pkCredits->GetFirstMovingRow() && !pkCredits->AreAllRowsGone())
+                EXPECT_LE(kRows[i]->GetY() + kRows[i]->GetHeight() + 0.05f, kRows[i - 1]->GetY() + 1e-4f);
+        }
+        bSeenTwoMoving = bSeenTwoMoving || iMoving >= 2;
+    }
+    EXPECT_TRUE(bSeenTwoMoving);
+    EXPECT_TRUE(pkCredits->AreAllRowsGone());
+    EXPECT_TRUE(pkCredits->IsFinished());
+}
+
+TEST_F(MenuDriverTest, ClassSkinTrackChoicesAndButtonGroups)
+{
+    SwitchToMenuGame().NewGame(1);
+    ASSERT_NE(GetCurrentGame()->GetDescription(), nullptr);
+    CircuitInstance kCircuit;
+    GetCurrentGame()->GetDescription()->AddCircuit(kCircuit);
+    GetCurrentGame()->GetDescription()->CurrentCircuit = 0;
+    CircuitInstance* pkCircuit = GetCurrentGame() ? GetCurrentGame()->GetCurrentCircuit() : nullptr;
+    CPilotProfile* pkPlayer = GetCurrentGame() ? GetCurrentGame()->LocalPlayerEntry() : nullptr;
+    ASSERT_NE(pkCircuit, nullptr);
+    ASSERT_NE(pkPlayer, nullptr);
+    Show("actions.txt", "choices");
+    auto Click = [](const char* pcName) { FindMenuControl<Button>(pcName)->OnMouseDown(0.0f, 0.0f, 1); };
+
+    Click("250cc_button");
+    EXPECT_EQ(pkCircuit->KartCategory, 2);
+    EXPECT_EQ(FindMenuControl<Button>("250cc_button")->GetStateIndex(), 1);
+    EXPECT_EQ(FindMenuControl<Button>("100cc_button")->GetStateIndex(), 0);
+
+    // The preview shows the colour's skin of the chosen class (eight colours a class).
+    const int iSkin = pkPlayer->TypeSkin;
+    Click("skin_next");
+    EXPECT_NE(pkPlayer->TypeSkin, iSkin);
+    EXPECT_EQ(FindMenuControl<Button>("skin_preview")->GetStateIndex(), pkPlayer->TypeSkin + 8 * 2);
+    Click("skin_back");
+    EXPECT_EQ(pkPlayer->TypeSkin, iSkin);
+
+    // Back from the first site is the last; a site outside the ten counts from the first.
+    pkCircuit->TrackIndex = 0;
+    Click("track_back");
+    EXPECT_EQ(pkCircuit->TrackIndex, 9);
+    EXPECT_EQ(FindMenuControl<Button>("map_preview_button")->GetStateIndex(), 9);
+    pkCircuit->TrackIndex = 42;
+    Click("track_back");
+    EXPECT_EQ(pkCircuit->TrackIndex, 9);
+
+    // Group 2: the arcade buttons, loading greyed without an arcade saved game.
+    Click("group2");
+    for (int i = 0; i < ActionUIManager::BUTTON_COUNT; ++i) {
+        const std::string kName = ActionUIManager::BUTTON_NAMES[i];
+        auto* pkButton = FindMenuControl<MenuButton>(kName);
+        const bool bInGroup = kName.rfind("arcade", 0) == 0;
+        EXPECT_EQ(pkButton->IsVisible(), bInGroup) << kName;
+        EXPECT_EQ(pkButton->IsActivated(), bInGroup && kName != "arcade_champ_load") << kName;
+    }
+    DeleteCurrentGame();
+}
+
+TEST_F(MenuDriverTest, OptionSelectorsStepWithinTheirLabelsAndBounds)
+{
+    Show("menu_principal.txt", "container_option_controle");
+    COptionSelector kLabels;
+    kLabels.AddLabel("low");
+    kLabels.AddLabel("high");
+    std::vector<float> kChanges;
+    kLabels.SetChangeCallback([&](const std::string&, float f) { kChanges.push_back(f); });
+    // An index outside the labels is refused.
+    kLabels.Attach("option_control_0", 5, 0, true);
+    EXPECT_TRUE(kLabels.GetShownText().empty());
+    kLabels.Attach("option_control_0", 1, 0, true);
+    EXPECT_EQ(FindMenuControl<FastFont>("option_control_0")->GetText(), "high");
+    kLabels.Next();
+    EXPECT_EQ(kLabels.GetShownText(), "low");
+    kLabels.Previous();
+    EXPECT_EQ(kLabels.GetShownText(), "high");
+    EXPECT_EQ(kChanges, (std::vector<float>{1.0f, 0.0f, 1.0f}));
+
+    struct Case {
+        bool bClamp;
+        bool bForward;
+        float fValue;
+        float fExpected;
+    };
+    for (const Case& k : {Case{true, true, 10.0f, 10.0f}, Case{false, true, 10.0f, 0.0f},
+                          Case{true, false, 0.0f, 0.0f}, Case{false, false, 0.0f, 10.0f},
+                          Case{true, true, 9.5f, 10.0f}, Case{true, true, 2.0f, 4.0f}}) {
+        COptionSelector kNumber(k.bClamp);
+        kNumber.SetNumeric("", k.fValue, 0.0f, 2.0f, 0.0f, 10.0f, " km", true, false);
+        k.bForward ? kNumber.Next() : kNumber.Previous();
+        EXPECT_FLOAT_EQ(kNumber.GetValue(), k.fExpected) << k.bClamp << k.bForward << k.fValue;
+    }
+    COptionSelector kNumber;
+    kNumber.SetNumeric("", 3.0f, 0.0f, 1.0f, 0.0f, 10.0f, " laps", true, false);
+    EXPECT_EQ(kNumber.GetShownText(), "3 laps");
+    kNumber.SetNumeric("", std::nanf(""), 0.0f, 1.0f, 0.0f, 10.0f, std::string(300, 'u'), true, false);
+    EXPECT_EQ(kNumber.GetShownText(), "0" + std::string(OPTION_TEXT_LIMIT, 'u'));
+}
+
+TEST_F(MenuDriverTest, GraphicsPageSetsASettingOutsideItsLabelsBackToTheFirst)
+{
+    int iResolution = 7;  // three labels
+    bool bTrilerp = true;
+    GetGlobalScriptManager()->AddProperty("Render.KartResolution", ScriptBinding::BindInt(&iResolution));
+    GetGlobalScriptManager()->AddProperty("Render.Trilerp", ScriptBinding::BindBool(&bTrilerp));
+    CGraphicsOptionsPage& rkPage = GetGraphicsOptionsPage();
+    rkPage.Initialise();
+    EXPECT_EQ(iResolution, 0);
+    EXPECT_FLOAT_EQ(rkPage.GetSelector(CGraphicsOptionsPage::TRILERP).GetValue(), 1.0f);
+    rkPage.GetSelector(CGraphicsOptionsPage::KART_RESOLUTION).Next();
+    EXPECT_EQ(iResolution, 1);
+    rkPage.GetSelector(CGraphicsOptionsPage::TRILERP).Next();
+    EXPECT_FALSE(bTrilerp);
+    GetGlobalScriptManager()->RemoveProperty("Render.KartResolution");
+    GetGlobalScriptManager()->RemoveProperty("Render.Trilerp");
+    ReleaseGraphicsOptionsPage();
+}
+
+// A renderer with 12 MB of texture memory.
+class MemoryRender : public NiRecordingRender {
+public:
+    bool QueryTextureMemory(uint32_t& uiTotal, uint32_t& uiFree) override
+    {
+        uiTotal = uiFree = 12u << 20;
+        return true;
+    }
+};
+
+TEST_F(MenuDriverTest, ApplyingAModeTakesTheSelectedRowsOfTheFilteredLists)
+{
+    NiRef<NiRecordingRender> spRender = new MemoryRender;
+    spRender->m_uiScreenWidth = 800;
+    spRender->m_uiScreenHeight = 600;
+    m_spCamera->SetRenderer(spRender);
+    GetScreenManager()->SetRenderTargets(spRender, m_spCamera, nullptr);
+    // Rows list the hardware devices only, and of the chosen one the modes the filter
+    // passes: 12 MB hold 1024 x 768 at 16 bits, not at 32, nor 1600 x 1200.
+    std::vector<NiD3DDeviceRecord> kDevices(3);
+    kDevices[0].m_bHardware = false;
+    kDevices[0].m_kModes = {{640, 480, 16}};
+    kDevices[1].m_bHardware = true;
+    kDevices[1].m_kModes = {{640, 480, 16}};
+    kDevices[2].m_bHardware = true;
+    kDevices[2].m_kModes = {{320, 240, 16}, {1600, 1200, 16}, {800, 600, 32}, {1024, 768, 32}, {1024, 768, 16}};
+    m_pkDriver->SetDeviceList(&kDevices);
+    int iApplied = 0;
+    m_pkDriver->SetApplyVideoMode([&] { ++iApplied; });
+    int iWidth = 0, iHeight = 0, iBits = 0, iDevice = -5;
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    pkScripts->AddProperty("Render.Width", ScriptBinding::BindInt(&iWidth));
+    pkScripts->AddProperty("Render.Height", ScriptBinding::BindInt(&iHeight));
+    pkScripts->AddProperty("Render.32Bits", ScriptBinding::BindInt(&iBits));
+    pkScripts->AddProperty("Render.Device", ScriptBinding::BindInt(&iDevice));
+
+    Show("menu_principal.txt", "container_option_video");
+    // Nothing to choose from: nothing applied.
+    m_pkDriver->ApplyVideoOptions();
+    EXPECT_EQ(iApplied, 0);
+    for (const char* pcRow : {"first", "second"})
+        AddListRow("device_list", pcRow, 0);
+    for (const char* pcRow : {"800 x 600 x 32", "1024 x 768 x 16"})
+        AddListRow("video_mode_list", pcRow, 0);
+    FindMenuControl<List>("device_list")->SelectRow(1);
+    FindMenuControl<List>("video_mode_list")->SelectRow(1);
+    m_pkDriver->ApplyVideoOptions();
+    EXPECT_EQ(iApplied, 1);
+    EXPECT_EQ(iWidth, 1024);
+    EXPECT_EQ(iHeight, 768);
+    EXPECT_EQ(iBits, 0);
+    EXPECT_EQ(iDevice, 1);
+    EXPECT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), "container_option_video");
+    // A row beyond the passing modes applies nothing.
+    AddListRow("video_mode_list", "more", 0);
+    FindMenuControl<List>("video_mode_list")->SelectRow(2);
+    m_pkDriver->ApplyVideoOptions();
+    EXPECT_EQ(iApplied, 1);
+    for (const char* pcName : {"Render.Width", "Render.Height", "Render.32Bits", "Render.Device"})
+        pkScripts->RemoveProperty(pcName);
+    m_pkDriver->SetDeviceList(nullptr);
+}
+
+TEST(MenuRules, ModeFilterPortsServerRowsAndProfileNames)
+{
+    // 16 bits at 640 x 480 needs 2 * (640 * 480 + 250000) * 4 = 4457600 bytes, strictly less.
+    struct Mode {
+        std::uint32_t uiW, uiH, uiBits;
+        std::uint64_t uiMemory;
+        bool bShown;
+    };
+    for (const Mode& k : {Mode{640, 480, 16, 4457601, true}, Mode{640, 480, 16, 4457600, false},
+                          Mode{639, 480, 16, 1u << 30, false}, Mode{640, 479, 32, 1u << 30, false},
+                          Mode{800, 600, 24, 1u << 30, false}, Mode{1024, 768, 32, 1u << 30, true},
+                          Mode{1024, 768, 32, 4 * (1024 * 768 + 250000) * 4, false}})
+        EXPECT_EQ(PassesModeFilter(k.uiW, k.uiH, k.uiBits, k.uiMemory), k.bShown) << k.uiW << "x" << k.uiH;
+
+    for (auto [pcText, iPort] : {std::pair{"1024", 1024}, std::pair{"65535", 65535}, std::pair{"33301", 33301},
+                                 std::pair{"1023", 33300}, std::pair{"65536", 33300}, std::pair{"", 33300},
+                                 std::pair{"80x", 33300}, std::pair{"-2000", 33300}, std::pair{" 2000", 33300},
+                                 std::pair{"99999999999999999999", 33300}})
+        EXPECT_EQ(ReadPortText(pcText), iPort) << pcText;
+
+    SessionServer kServer;
+    kServer.kName = std::string("evil|name\x01\n\x7f") + std::string(100, 'x');
+    kServer.iPlayerCount = 99;
+    kServer.fReplySeconds = std::numeric_limits<float>::quiet_NaN();
+    kServer.bJoinable = false;
+    const std::string kRow = CLobbyListener::ServerRow(kServer);
+    EXPECT_EQ(std::count(kRow.begin(), kRow.end(), '|'), 3) << kRow;
+    EXPECT_EQ(kRow.substr(0, kRow.find('|')), "evilname" + std::string(24, 'x'));
+    EXPECT_NE(kRow.find("|8/8|0|"), std::string::npos) << kRow;
+    kServer.kName = "";
+    kServer.iPlayerCount = -4;
+    kServer.fReplySeconds = 1e9f;
+    EXPECT_EQ(CLobbyListener::ServerRow(kServer).substr(0, 10), "|0/8|99999");
+
+    guitest::ScratchFolder kFolder;
+    StringTable::GetInstance().Load(kFolder.Write("local.txt", "2,*?\n").c_str());
+    for (auto [pcName, bAccepted] : {std::pair{"Anna", true}, std::pair{"Jean Paul", true}, std::pair{"a/b", false},
+                                     std::pair{"a\\b", false}, std::pair{"..", false}, std::pair{".", false},
+                                     std::pair{"", false}, std::pair{"   ", false}, std::pair{"who?", false},
+                                     std::pair{"st*r", false}, std::pair{"tab\there", false}})
+        EXPECT_EQ(IsAcceptableProfileName(pcName), bAccepted) << pcName;
+    StringTable::GetInstance().Clear();
+}
+
+TEST_F(MenuDriverTest, NewProfileIsCreatedOnceAndAnExistingNameIsAsked)
+{
+    Show("menu_principal.txt", "container_sp_nouveau");
+    auto* pkBox = FindMenuControl<TextBox>("sp_player_name");
+    ASSERT_NE(pkBox, nullptr);
+    pkBox->AssignText("Anna");
+    m_pkDriver->AcceptNewProfile();
+    EXPECT_EQ(m_pkDriver->GetAlertCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(GetProfilePath("Anna"))) << GetProfilePath("Anna");
+
+    Show("menu_principal.txt", "container_sp_nouveau");
+    for (const char* pcName : {"Anna", "a/b", "  "}) {
+        FindMenuControl<TextBox>("sp_player_name")->AssignText(pcName);
+        m_pkDriver->AcceptNewProfile();
+        EXPECT_EQ(m_pkDriver->GetAlertCode(), 6) << pcName;
+        EXPECT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), "alert_container");
+        m_pkDriver->SetAlertCode(0);
+    }
+    EXPECT_FALSE(std::filesystem::exists("Save/a"));
+}
+
+}  // namespace

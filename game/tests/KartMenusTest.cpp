@@ -1,0 +1,200 @@
+// The game program's menus headless, in this process and without profiles: the menus
+// open on the new-pilot screen; its picture shows the background, the name box and the
+// pointer where the mouse is; typed keys put a name into the box, which then shows it; a
+// click on a button reaches another screen.
+#include "game/gui/CMenuDriver.h"
+#include "game/gui/CScreenManager.h"
+#include "game/gui/Container.h"
+#include "game/gui/TextBox.h"
+#include "game/shell/CDriverSet.h"
+// The program's headers bring the window system's names: after the engine's.
+#include "game/KartProgram.h"
+#include "game/shell/CAppWindow.h"
+#include "game/shell/CGameRoot.h"
+#include "platform/d3d7/D3D7Layer.h"
+#include "platform/dinput/DInputTesting.h"
+#include "platform/win32/Win32Debug.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Scripted window events (after the game headers: its platform headers define names
+// the engine uses).
+#include "platform/win32/sdl/SdlWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgramDir = fs::path(KART_PROGRAM).parent_path();
+
+struct Picture {
+    std::vector<std::uint32_t> kPixels;
+    int iWidth = 0;
+    int iHeight = 0;
+    // Mean of each channel over a rectangle (top-down pixel rows).
+    void Mean(int iX0, int iY0, int iX1, int iY1, double adMean[3]) const {
+        adMean[0] = adMean[1] = adMean[2] = 0.0;
+        for (int y = iY0; y < iY1; ++y)
+            for (int x = iX0; x < iX1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    adMean[c] += (kPixels[size_t(y) * size_t(iWidth) + size_t(x)] >> (16 - 8 * c)) & 0xFF;
+        for (int c = 0; c < 3; ++c) adMean[c] /= double((iX1 - iX0) * (iY1 - iY0));
+    }
+    // Pixels of the rectangle that differ from the other picture's by more than a step.
+    int Changed(const Picture& kOther, int iX0, int iY0, int iX1, int iY1) const {
+        int iCount = 0;
+        for (int y = iY0; y < iY1; ++y)
+            for (int x = iX0; x < iX1; ++x) {
+                const std::uint32_t a = kPixels[size_t(y) * size_t(iWidth) + size_t(x)];
+                const std::uint32_t b = kOther.kPixels[size_t(y) * size_t(iWidth) + size_t(x)];
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int((a >> (8 * c)) & 0xFF) - int((b >> (8 * c)) & 0xFF)) > 24) {
+                        ++iCount;
+                        break;
+                    }
+            }
+        return iCount;
+    }
+};
+
+class KartMenusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(kProgramDir / "data" / "Cinematiques");
+        fs::remove(kProgramDir / "data" / "settings.cfg");
+        // No profile: the first screen is the new-pilot screen.
+        ASSERT_TRUE(!fs::exists("Save") || fs::is_empty("Save")) << "profiles left in " << fs::absolute("Save");
+        m_pkApp = CreateApplication();
+        ASSERT_NE(nullptr, m_pkApp);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ApplicationWindowProc;
+        wc.lpszClassName = kApplicationClassName;
+        RegisterClassA(&wc);
+        ASSERT_TRUE(m_pkApp->Init(SW_SHOWNORMAL));
+        KartProgram::SetIntroPause([](DWORD) {});
+        ASSERT_TRUE(m_pkApp->Start());
+        KartProgram::SetIntroPause(nullptr);
+        auto* pkKart = static_cast<CKartApplication*>(m_pkApp);
+        m_pkMenu = static_cast<CMenuDriver*>(pkKart->GetDriverSet()->Get(CDriverSet::MENU));
+        m_hWnd = pkKart->GetWindowHandle();
+    }
+    void TearDown() override {
+        if (m_pkApp) {
+            CGameRoot::GetCurrent()->RequestQuit();
+            int iCode = -1;
+            for (int i = 0; i < 100 && m_pkApp->PumpMessage(iCode); ++i) {
+            }
+            m_pkApp->Shutdown();
+            delete m_pkApp;
+        }
+        UnregisterClassA(kApplicationClassName, nullptr);
+        fs::remove(kProgramDir / "data" / "settings.cfg");
+    }
+    void Pump(int iTimes) {
+        int iCode = 0;
+        for (int i = 0; i < iTimes; ++i) ASSERT_TRUE(m_pkApp->PumpMessage(iCode));
+    }
+    Picture Shot() {
+        Picture k;
+        EXPECT_TRUE(d3d7::ReadPresentedImage(k.kPixels, k.iWidth, k.iHeight));
+        return k;
+    }
+    // The pointer to a point of the 800 x 600 picture (y downwards), then a left click
+    // there. The picture is stretched over the client area (full screen: the desktop).
+    void MoveTo(int iX, int iY) {
+        RECT kClient{0, 0, 0, 0};
+        GetClientRect(m_hWnd, &kClient);
+        iX = iX * kClient.right / 800;
+        iY = iY * kClient.bottom / 600;
+        PushScriptedEvent({ScriptedEvent::MouseMove, m_hWnd, 0, false, false, iX, iY});
+        Pump(2);
+        DInputTestMouseMove(1, 0);
+        ASSERT_TRUE(DInputTestWaitForReaders(5000));
+        Pump(3);
+    }
+    void ClickAt(int iX, int iY) {
+        MoveTo(iX, iY);
+        DInputTestMouseButton(0, true);
+        ASSERT_TRUE(DInputTestWaitForReaders(5000));
+        Pump(2);
+        DInputTestMouseButton(0, false);
+        ASSERT_TRUE(DInputTestWaitForReaders(5000));
+        Pump(3);
+    }
+    std::string RootName() const {
+        Container* pkRoot = GetScreenManager()->GetRoot();
+        return pkRoot ? pkRoot->GetName() : "";
+    }
+
+    CApplication* m_pkApp = nullptr;
+    CMenuDriver* m_pkMenu = nullptr;
+    HWND m_hWnd = nullptr;
+};
+
+TEST_F(KartMenusTest, NewPilotScreenShowsItsPartsTakesATypedNameAndAButtonChangesTheScreen) {
+    ASSERT_NE(nullptr, m_pkMenu);
+    for (int i = 0; i < 200 && RootName() != CMenuDriver::NEW_PROFILE_CONTAINER; ++i) Pump(1);
+    ASSERT_EQ(RootName(), CMenuDriver::NEW_PROFILE_CONTAINER);
+    EXPECT_EQ(m_pkMenu->GetCurrentContainer(), CMenuDriver::NEW_PROFILE_CONTAINER);
+    Pump(5);
+    const Picture kFirst = Shot();
+    ASSERT_EQ(kFirst.iWidth, 800);
+    ASSERT_EQ(kFirst.iHeight, 600);
+
+    // The background: an area with nothing on it has the colours of the background picture
+    // (dark blue and violet), not the cleared black.
+    double adMean[3];
+    kFirst.Mean(600, 380, 780, 440, adMean);
+    EXPECT_GT(adMean[0] + adMean[1] + adMean[2], 40.0);
+    EXPECT_GT(adMean[2], adMean[1]);
+    // The name box (0.2-0.8 across, 0.5-0.575 up): its light blue frame on its top edge.
+    int iFrame = 0;
+    for (int x = 200; x < 600; ++x) {
+        for (int y = 250; y < 262; ++y) {
+            const std::uint32_t p = kFirst.kPixels[size_t(y) * 800 + size_t(x)];
+            if ((p & 0xFF) > 180 && ((p >> 8) & 0xFF) > 150 && ((p >> 16) & 0xFF) < 160) {
+                ++iFrame;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(iFrame, 300) << "the name box's frame is not drawn";
+
+    // The pointer follows the mouse: drawn where it is moved to, gone from where it was.
+    MoveTo(660, 500);
+    const Picture kPointerHere = Shot();
+    MoveTo(700, 120);
+    const Picture kPointerThere = Shot();
+    EXPECT_GT(kPointerHere.Changed(kPointerThere, 660, 500, 676, 516), 20);
+    EXPECT_GT(kPointerThere.Changed(kPointerHere, 700, 120, 716, 136), 20);
+    EXPECT_EQ(kPointerHere.Changed(kPointerThere, 300, 500, 316, 516), 0);
+
+    // A click gives the box the focus; typed keys go into it and show.
+    ClickAt(400, 277);
+    const Picture kEmpty = Shot();
+    for (int vk : {int(VK_SHIFT), int('A')}) PushScriptedEvent({ScriptedEvent::KeyDown, m_hWnd, vk});
+    for (int vk : {int('A'), int(VK_SHIFT)}) PushScriptedEvent({ScriptedEvent::KeyUp, m_hWnd, vk});
+    Pump(3);
+    for (int vk : {'N', 'N', 'A'}) {
+        PushScriptedEvent({ScriptedEvent::KeyDown, m_hWnd, vk});
+        PushScriptedEvent({ScriptedEvent::KeyUp, m_hWnd, vk});
+        Pump(3);
+    }
+    Pump(3);
+    auto* pkBox = FindMenuControl<TextBox>("sp_player_name");
+    ASSERT_NE(nullptr, pkBox);
+    EXPECT_EQ(pkBox->GetText(), "Anna");
+    EXPECT_GT(Shot().Changed(kEmpty, 170, 262, 400, 292), 40) << "the typed name does not show";
+
+    // "Back" (0.54-0.80 across, 0.34-0.41 up) shows the pilots' screen.
+    ClickAt(536, 375);
+    Pump(3);
+    EXPECT_EQ(RootName(), CMenuDriver::BASE_CONTAINER);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// Checks of the menu driver's scripts in the data set: each screen loads through the menu
+// driver with the real menu classes, has the containers and controls the program names
+// (of the class it uses them as), and every file it names exists.
+#pragma once
+
+#include "tools/databuild/tests/DataSetSupport.h"
+
+#include <string>
+
+namespace dataset {
+
+// bKnown false: the file is none of these scripts (the result is then meaningless).
+FileCheck CheckMenuDriverScript(const std::string& kPath, const std::string& kLowerName, bool& bKnown);
+
+} // namespace dataset
