@@ -15,6 +15,7 @@
 #include "game/gui/Container.h"
 #include "game/gui/FastFontTable.h"
 #include "game/gui/GuiRegistration.h"
+#include "game/gui/MenuProfileOptions.h"
 #include "game/gui/MenuFontGlyphs.h"
 #include "game/gui/OptionWidgets.h"
 #include "game/scene/CMenuKartModels.h"
@@ -127,6 +128,9 @@ bool CMenuDriver::Start()
     m_pkRoot = nullptr;
     m_iReturnValue = -1;
     m_iAlertCode = 0;
+    // The numbered requests and screen handlers of the menu scripts.
+    RegisterProfileOptionRequests();
+    RegisterProfileOptionIdleHandlers();
     if (DebugTextOverlay* pkOverlay = GetDebugTextOverlay()) {
         pkOverlay->SetEnabled(false);
         pkOverlay->SetLogToFile(false);

@@ -13,6 +13,7 @@
 #include "game/gui/BitmapFontCache.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/Container.h"
+#include "game/gui/MenuProfileOptions.h"
 #include "game/gui/fuzz/GuiFuzzSupport.h"
 #include "game/scene/CTextureCache.h"
 #include "game/shell/GlobalScriptManager.h"
@@ -39,6 +40,9 @@ struct MenuSetup {
         m_pkDriver->SetRenderTargets(kSetup.m_spCamera, kSetup.m_spRender, kSetup.m_spSceneRoot);
         m_pkDriver->SetQuitRequest([] {});
         m_pkDriver->SetApplyVideoMode([] {});
+        // The numbered requests and screen handlers run as in the game.
+        RegisterProfileOptionRequests();
+        RegisterProfileOptionIdleHandlers();
     }
 };
 

@@ -397,6 +397,20 @@ TEST_F(DataSet, EveryFileLoadsThroughItsReader)
     EXPECT_TRUE(kText.bOk) << kText.kWhy;
 }
 
+TEST_F(DataSet, EveryMenuScriptNumberIsAnsweredByATable)
+{
+    int iScripts = 0;
+    for (const auto& kEntry : fs::directory_iterator("data/scripts")) {
+        const std::string kName = Lower(kEntry.path().filename().string());
+        if (kName.rfind("menu_", 0) != 0)
+            continue;
+        const FileCheck kCheck = CheckMenuNumbers(kEntry.path().string());
+        EXPECT_TRUE(kCheck.bOk) << kEntry.path() << ": " << kCheck.kWhy;
+        ++iScripts;
+    }
+    EXPECT_GT(iScripts, 5);
+}
+
 TEST_F(DataSet, EveryParticleTextureExists)
 {
     for (const auto& kEntry : fs::directory_iterator("data/ParticleSystems")) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -44,18 +45,46 @@ Names Required(const std::string& kName)
         for (const char* pcText : {"resolution_karts", "option_trilerp", "LENS_FLARE_EFFECT", "KART_REFLECTION",
                                    "KART_SHADING", "PARTICLE_EFFECT", "MULTITEXTURE", "MEASUREMENT"})
             kNames.emplace_back(pcText, TEXT);
+        // The profile and option screens' handlers.
+        kNames.insert(kNames.end(),
+                      {{"container_option_vibration", CONTAINER}, {"sound_provider_list", LIST},
+                       {"joystick_list", LIST}, {"option_volume_effet", TEXT}, {"option_volume_musique", TEXT},
+                       {"menu_sp_effacer", MENU_BUTTON}, {"menu_sp_charger", MENU_BUTTON},
+                       {"menu_sp_nouveau_accepter", MENU_BUTTON}, {"option_joystick_digital", MENU_BUTTON},
+                       {"option_joystick_analogique", MENU_BUTTON}, {"option_joystick_check", BUTTON},
+                       {"option_joystick_feedback_on", MENU_BUTTON}, {"option_joystick_feedback_off", MENU_BUTTON},
+                       {"option_feedback_check", BUTTON}});
+        for (const char* pcButton : {"button_feedback1", "button_feedback2", "button_feedback3", "button_feedback4"})
+            kNames.emplace_back(pcButton, BUTTON);
+        for (const char* pcText : {"option_ff_overall_strength", "option_ff_centering_spring", "option_ff_bumper",
+                                   "option_ff_collision", "option_ff_skidding", "option_ff_engine"})
+            kNames.emplace_back(pcText, TEXT);
         return kNames;
     }
     if (kName == "menu_loading.txt")
         return {{"base_container", CONTAINER}};
     if (kName == "menu_multijoueur.txt")
         return {{"container_multijoueur_create_game", CONTAINER}, {"multijoueur_server_name", BOX},
-                {"multijoueur_port", BOX}, {"mp_championnat_liste", LIST}, {"multijoueur_creer_accepter", MENU_BUTTON}};
+                {"multijoueur_port", BOX}, {"mp_championnat_liste", LIST}, {"multijoueur_creer_accepter", MENU_BUTTON},
+                {"multijoueur_creer_ok", MENU_BUTTON}, {"mp_nbr_course", TEXT}, {"mp_nbr_tour", TEXT},
+                {"multijoueur_image_check_temperature", BUTTON}, {"multijoueur_temperature_0", MENU_BUTTON},
+                {"multijoueur_temperature_1", MENU_BUTTON}, {"multijoueur_temperature_2", MENU_BUTTON},
+                {"multijoueur_temperature_3", MENU_BUTTON}, {"multijoueur_map_preview_button", BUTTON},
+                {"multijoueur_map_preview_text", TEXT}, {"multijoueur_map_preview_comment", TEXT},
+                {"classe_100cc", MENU_BUTTON}, {"classe_125cc", MENU_BUTTON}, {"classe_250cc", MENU_BUTTON},
+                {"classe_de_kart_cs", BUTTON}};
     if (kName == "menu_multijoueur_select_server.txt")
         return {{"container_multijoueur_select_server", CONTAINER}, {"container_multijoueur_specify_server", CONTAINER},
-                {"multijoueur_join_port", BOX}, {"mp_specify_address", BOX}, {"mp_server_list", LIST}};
+                {"multijoueur_join_port", BOX}, {"mp_specify_address", BOX}, {"mp_server_list", LIST},
+                {"multijoueur_join_refresh", MENU_BUTTON}, {"multijoueur_join_join", MENU_BUTTON},
+                {"mp_specify_address_ok", MENU_BUTTON}};
     if (kName == "menu_multijoueur_championnat.txt")
-        return {{"container_mp_champ_menu_principal", CONTAINER}, {"multijoueur_champ_mp_liste_joueur", LIST}};
+        return {{"container_mp_champ_menu_principal", CONTAINER}, {"multijoueur_champ_mp_liste_joueur", LIST},
+                {"multijoueur_champ_kart_classe", TEXT}, {"multijoueur_champ_mp_liste_course", LIST},
+                {"multijoueur_champ_mp_map_preview_text", TEXT}, {"multijoueur_champ_mp_map_preview_comment", TEXT},
+                {"multijoueur_champ_mp_map_preview_button", BUTTON}, {"multijoueur_champ_mp_nbr_tour", TEXT},
+                {"mp_temperature", TEXT}, {"multijoueur_elimine", MENU_BUTTON}, {"multijoueur_champ_chat_box", BOX},
+                {"multijoueur_champ_pret", MENU_BUTTON}, {"button_config_kart", MENU_BUTTON}};
     return {};
 }
 
@@ -89,7 +118,73 @@ std::vector<std::string> NamedFiles(const std::string& kPath)
     return kFiles;
 }
 
+// The numbers the tables answer, as ranges; a number outside every row does nothing and is
+// a fault of the script that uses it.
+struct NumberRange {
+    int iFirst;
+    int iLast;
+};
+
+// Requests: general, profiles, options and multiplayer.
+const NumberRange PROFILE_OPTION_REQUESTS[] = {{0, 0}, {4, 6}, {13, 26}, {32, 59}, {4100, 4101}, {4104, 4107},
+                                               {4109, 4124}};
+// Requests: career, arcade, time trial, saved games, the ending movie and the shop.
+const NumberRange GAME_TYPE_REQUESTS[] = {{100, 102},   {1002, 1020}, {1200, 1200}, {1202, 1214}, {2000, 2021},
+                                          {3000, 3007}, {4000, 4000}, {4999, 4999}, {5000, 9999}};
+// Screens: profiles, options, multiplayer, loading.
+const NumberRange PROFILE_OPTION_SCREENS[] = {{0, 14}};
+// Screens: career, arcade, time trial, saved games, batch runs.
+const NumberRange GAME_TYPE_SCREENS[] = {{1000, 1023}, {1100, 1104}};
+
+template <size_t N>
+bool InRanges(int iNumber, const NumberRange (&akRanges)[N])
+{
+    for (const NumberRange& k : akRanges)
+        if (iNumber >= k.iFirst && iNumber <= k.iLast)
+            return true;
+    return false;
+}
+
+bool IsRequest(int iNumber)
+{
+    return InRanges(iNumber, PROFILE_OPTION_REQUESTS) || InRanges(iNumber, GAME_TYPE_REQUESTS);
+}
+
+bool IsScreen(int iNumber)
+{
+    return InRanges(iNumber, PROFILE_OPTION_SCREENS) || InRanges(iNumber, GAME_TYPE_SCREENS);
+}
+
 }  // namespace
+
+FileCheck CheckMenuNumbers(const std::string& kPath)
+{
+    std::ifstream kIn(kPath);
+    std::string kWord;
+    std::string kPrevious;
+    while (kIn >> kWord) {
+        const bool bRequest = kPrevious == "request_type" || kPrevious == "state_manager";
+        const bool bScreen = kPrevious == "current_menu";
+        kPrevious = kWord;
+        if (!bRequest && !bScreen)
+            continue;
+        if (kWord.size() >= 2 && kWord.front() == '"' && kWord.back() == '"')
+            kWord = kWord.substr(1, kWord.size() - 2);
+        size_t uiUsed = 0;
+        int iNumber = -1;
+        try {
+            iNumber = std::stoi(kWord, &uiUsed);
+        } catch (const std::exception&) {
+            uiUsed = 0;
+        }
+        if (uiUsed != kWord.size())
+            return Fail("\"" + kWord + "\" is not a number");
+        if (bRequest ? !IsRequest(iNumber) : !IsScreen(iNumber))
+            return Fail(std::string(bRequest ? "request " : "screen ") + std::to_string(iNumber) +
+                        " is answered by no table");
+    }
+    return Ok();
+}
 
 FileCheck CheckMenuDriverScript(const std::string& kPath, const std::string& kLowerName, bool& bKnown)
 {

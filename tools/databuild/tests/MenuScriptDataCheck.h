@@ -12,4 +12,8 @@ namespace dataset {
 // bKnown false: the file is none of these scripts (the result is then meaningless).
 FileCheck CheckMenuDriverScript(const std::string& kPath, const std::string& kLowerName, bool& bKnown);
 
+// Every request number (request_type, state_manager) and screen number (current_menu) a
+// menu script uses is one the program's tables answer.
+FileCheck CheckMenuNumbers(const std::string& kPath);
+
 } // namespace dataset
