@@ -7,6 +7,7 @@
 #include "game/shell/CareerLink.h"
 #include "game/gui/CLobbyListener.h"
 #include "game/gui/CMenuDriver.h"
+#include "game/gui/MenuGameHandlers.h"
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/GuiRegistration.h"
@@ -100,7 +101,16 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
         m_pkPilotContext->SetPhysics(nullptr);
         return m_pkRender;
     }
-    case CDriverSet::MENU: return new CMenuDriver;
+    case CDriverSet::MENU:
+        // The career's ending movie plays full screen through the render driver.
+        SetEndingMoviePlayer([this](const std::string& kPath) {
+            CKartApplication* pkApp = App();
+            if (!m_pkRender || !pkApp) return;
+            CMovieScreen kScreen(m_pkRender, pkApp);
+            kScreen.Play(kPath.c_str(), 0.1f, 1);
+            kScreen.End();
+        });
+        return new CMenuDriver;
     case CDriverSet::INPUT:
         m_pkInput = new CGameInputDriver;
         return m_pkInput;

@@ -151,6 +151,8 @@ public:
     void ShowKartAdjustments();
     void ShowPartsPurchase(int iPage, bool bRefresh, bool bFirstHalf);
     void UpdateBuyButton();
+    // The purchase page's choices show the selection again (every frame of the shop).
+    void UpdatePartsPurchase();
     // The shop-list index of a purchase slot (-1 when the page has none there).
     int PurchaseEntry(int iPage, int iSlot) const;
 

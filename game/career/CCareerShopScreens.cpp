@@ -585,3 +585,9 @@ void CCareerGameType::UpdateBuyButton()
     }
     Activate(BUY_BUTTON, bOn);
 }
+
+void CCareerGameType::UpdatePartsPurchase()
+{
+    if (m_pkChoices)
+        m_pkChoices->Refresh(false);
+}

@@ -17,6 +17,7 @@
 #include "game/gui/GuiRegistration.h"
 #include "game/gui/MenuProfileOptions.h"
 #include "game/gui/MenuFontGlyphs.h"
+#include "game/gui/MenuGameHandlers.h"
 #include "game/gui/OptionWidgets.h"
 #include "game/scene/CMenuKartModels.h"
 #include "game/scene/CTextureCache.h"
@@ -125,6 +126,8 @@ void CMenuDriver::PrepareCamera()
 
 bool CMenuDriver::Start()
 {
+    RegisterGameMenuRequests();
+    RegisterGameIdleHandlers();
     m_pkRoot = nullptr;
     m_iReturnValue = -1;
     m_iAlertCode = 0;

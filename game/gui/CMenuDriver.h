@@ -130,6 +130,14 @@ public:
     void AskDeleteSavedGame(bool bSaveList);
     int GetRememberedIndex() const { return m_iRememberedIndex; }
 
+    // --- Single-player set-up (MenuCareerStart.cpp).
+    // Opens the career screen; the profile takes the local player's name, number and
+    // colour, and every roster entry gets a kart number of its own.
+    void StartCareer();
+    // The ratings and number of the preferred prebuilt kart of the current circuit's class
+    // on the arcade kart set-up screen.
+    void ShowPrebuiltKart();
+
     // --- Multiplayer.
     void JoinSpecifiedAddress();
     void RefreshServerList();

@@ -22,6 +22,19 @@ std::map<int, MenuRequestHandler>& RequestTable()
     return s_kTable;
 }
 
+// Ranges of request numbers that one handler takes whole, before the single numbers.
+struct RequestRange {
+    int iFirst;
+    int iLast;
+    MenuRequestHandler kHandler;
+};
+
+std::vector<RequestRange>& RangeTable()
+{
+    static std::vector<RequestRange> s_kTable;
+    return s_kTable;
+}
+
 std::map<int, IdleHandler>& IdleTable()
 {
     static std::map<int, IdleHandler> s_kTable;
@@ -379,8 +392,26 @@ void SetMenuRequestHandler(int iRequest, MenuRequestHandler kHandler)
     RequestTable()[iRequest] = std::move(kHandler);
 }
 
+void SetMenuRequestRange(int iFirst, int iLast, MenuRequestHandler kHandler)
+{
+    for (RequestRange& rkRange : RangeTable())
+        if (rkRange.iFirst == iFirst && rkRange.iLast == iLast) {
+            rkRange.kHandler = std::move(kHandler);
+            return;
+        }
+    RangeTable().push_back(RequestRange{iFirst, iLast, std::move(kHandler)});
+}
+
 void RunMenuRequest(int iRequest)
 {
+    // A number inside a range goes to the range's handler only (none set: nothing).
+    for (const RequestRange& kRange : RangeTable())
+        if (iRequest >= kRange.iFirst && iRequest <= kRange.iLast) {
+            MenuRequestHandler kHandler = kRange.kHandler;
+            if (kHandler)
+                kHandler(iRequest);
+            return;
+        }
     auto it = RequestTable().find(iRequest);
     if (it == RequestTable().end() || !it->second)
         return;
@@ -397,5 +428,6 @@ void SetIdleHandler(int iMenu, IdleHandler kHandler)
 void ClearMenuHandlers()
 {
     RequestTable().clear();
+    RangeTable().clear();
     IdleTable().clear();
 }

@@ -177,6 +177,9 @@ private:
 // The request table: a handler per request number.
 using MenuRequestHandler = std::function<void(int iRequest)>;
 void SetMenuRequestHandler(int iRequest, MenuRequestHandler kHandler);
+// A range of numbers (both ends included) that one handler takes whole: a number inside it
+// reaches only that handler, never the single-number table.
+void SetMenuRequestRange(int iFirst, int iLast, MenuRequestHandler kHandler);
 void RunMenuRequest(int iRequest);
 // The idle table: a handler per screen number.
 using IdleHandler = std::function<void(ActionIdleManager& rkManager)>;

@@ -55,7 +55,7 @@ private:
 
 const char* const MENU_CLASSES[] = {"Container", "FastFont", "List", "MenuButton", "Button", "ActionList",
                                     "ActionIdleManager", "ActionRotate3DObject", "ActionStateManagerInterface",
-                                    "ActionChangeScript"};
+                                    "ActionChangeScript", "TextBox"};
 
 // The screens and controls the career fills, by script.
 std::vector<std::string> CareerScreenNames(const std::string& kName)
@@ -129,6 +129,14 @@ std::vector<std::string> RequiredNames(const std::string& kName)
                 "champ_map_preview_text", "champ_map_preview_comment", "champ_map_preview_button", "carriere_temp",
                 "text_arcade_nbtours", "text_arcade_qualifie", "text_arcade_pos_qualifie", "piton_arcade_qualifs",
                 "font_class_championnat", "arcade_classement_classe", "arcade_classement_list"};
+    if (kName == "menu_course_montre.txt")
+        return {"container_course_montre_menu_principal", "container_course_montre_meilleur_temps", "course_liste",
+                "fantome_oui", "fantome_non", "check_voiture_fantome", "owner_best", "time_best", "preview_button",
+                "arcade_championnat_creer_accepter", "liste", "course_best_100cc_button", "course_best_125cc_button",
+                "course_best_250cc_button", "classe_de_kart_cs"};
+    if (kName == "menu_carriere_config_kart.txt")
+        return {"container_carriere_config_kart", "carriere_kart_number", "his_name", "carriere_perso_preview",
+                "carriere_kart_preview", "carriere_font_class_config_initial"};
     return CareerScreenNames(kName);
 }
 
