@@ -39,6 +39,8 @@ void NiRecordingRender::Log(const char* pcName, std::string kArgs, const void* p
     kCall.m_pkAccumulator = GetAccumulator();
     kCall.m_pkPropertyState = GetPropertyState();
     kCall.m_pkEffectState = GetEffectState();
+    // A loading screen draws from a thread of its own while the menus read the screen size.
+    std::lock_guard<std::mutex> kLock(m_kLogLock);
     m_kCalls.push_back(std::move(kCall));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,11 @@ public:
     std::vector<std::string> Lines(const char* pcName) const;
     // Number of calls of one name.
     size_t Count(const char* pcName) const;
-    void ClearLog() { m_kCalls.clear(); }
+    void ClearLog()
+    {
+        std::lock_guard<std::mutex> kLock(m_kLogLock);
+        m_kCalls.clear();
+    }
     // The planes of the last SetClipPlanes, copied by value.
     const std::vector<NiPlaneEq>& GetLastClipPlanes() const { return m_kLastClipPlanes; }
 
@@ -100,6 +105,7 @@ private:
     void Log(const char* pcName, std::string kArgs = {}, const void* pvObject = nullptr) const;
 
     mutable std::vector<NiRecordedCall> m_kCalls;
+    mutable std::mutex m_kLogLock;
     std::vector<NiPlaneEq> m_kLastClipPlanes;
     uint32_t m_uiMipSkipLevel = 0;
     float m_fFogScale = 1.0f;
