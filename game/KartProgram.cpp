@@ -162,6 +162,10 @@ void KartProgram::SaveProfile() {
     SaveCurrentProfile();
 }
 
+std::string* KartProgram::GetLastProfileText() {
+    return &GetLastProfileName();
+}
+
 void KartProgram::PlayIntro() {
     CKartApplication* pkApp = App();
     CDriverSet* pkSet = pkApp ? pkApp->GetDriverSet() : nullptr;
