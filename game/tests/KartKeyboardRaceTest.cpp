@@ -3,8 +3,8 @@
 // arrow keys from the kart's pose and the racing line. The player finishes and is classified
 // with a time of its own, the replay view plays, Escape brings the menus back, and closing
 // the window ends the program with code 0 and its settings written.
-// The frames follow a clock of the test's (1/30 s a frame) and draw nothing, so the race
-// runs as fast as the machine computes it.
+// The frames follow a clock of the test's (1/20 s a frame, the longest the game counts)
+// and draw nothing, so the race runs as fast as the machine computes it.
 #include "game/gui/CMenuDriver.h"
 #include "game/race/CRacingLine.h"
 #include "game/tools/ProgramDrive.h"
@@ -42,7 +42,7 @@ const fs::path kProgramDir = fs::path(KART_PROGRAM).parent_path();
 
 // DirectInput scan codes of the keys the rule presses (the default race bindings).
 constexpr int KEY_UP = 200, KEY_DOWN = 208, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_SPACE = 57, KEY_ESCAPE = 1;
-constexpr DWORD FRAME_MS = 33;
+constexpr DWORD FRAME_MS = 50;
 
 DWORD g_dwClock = 1;
 DWORD TestClock() { return g_dwClock; }
@@ -140,7 +140,7 @@ protected:
         d3d7::SetBackend(d3d7::Backend::OpenGL);
         fs::remove(kProgramDir / "data" / "settings.cfg");
     }
-    // One frame of 1/30 s; false once the program has quit.
+    // One frame; false once the program has quit.
     bool Step() {
         g_dwClock += FRAME_MS;
         const bool bGoing = m_pkApp->PumpMessage(m_iExitCode);
@@ -189,11 +189,11 @@ TEST_F(KartKeyboardRaceTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAn
     CGamePhysicsDriver* pkPhysics = GetKartProgram().GetPhysics();
     ASSERT_NE(nullptr, pkPhysics);
 
-    // The race: at most 4 minutes of race clock, until the player's kart has ended its race.
+    // The race: at most 4 minutes, until the player's kart has ended its race.
     KeyboardRule kRule;
     KeyboardRule::Keys kHeld;
     int iKeyChanges = 0;
-    const int iMaxFrames = 4 * 60 * 30;
+    const int iMaxFrames = 4 * 60 * 1000 / int(FRAME_MS);
     int iFrame = 0;
     for (; iFrame < iMaxFrames; ++iFrame) {
         KartRecord* pkRecord = pkPlayer->GetKartRecord();
@@ -226,7 +226,7 @@ TEST_F(KartKeyboardRaceTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAn
     std::printf("the player finished in %.3f s after %d frames, %d key changes\n", fTime, iFrame, iKeyChanges);
 
     // The other karts end their race; the replay view follows and plays.
-    for (int i = 0; i < 120 * 30 && !pkRace->IsReplayView(); ++i) ASSERT_TRUE(Step());
+    for (int i = 0; i < 120 * 1000 / int(FRAME_MS) && !pkRace->IsReplayView(); ++i) ASSERT_TRUE(Step());
     ASSERT_TRUE(pkRace->IsReplayView());
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(Step());
     IReplayLink* pkReplay = GetReplayLink();

@@ -2,9 +2,10 @@
 // intro movies) and to load a race, as a player waits for them. Run it from the program's
 // folder (build/game), pinned to two cores on the software renderer:
 //
-//   LP_NUM_THREADS=2 taskset -c 0,1 ./startbench [--track STEM] [--karts N]
+//   LP_NUM_THREADS=2 taskset -c 0,1 ./startbench [--track STEM] [--karts N] [--log 1]
 //
-// It prints both times, the intro picture's fixed pause apart.
+// It prints both times, the intro picture's fixed pause apart; with --log 1 every line of
+// the game's log too, each with its time since the start.
 #include "game/tools/ProgramDrive.h"
 
 #include "game/KartProgram.h"
@@ -30,6 +31,8 @@ double Seconds(Clock::time_point kFrom, Clock::time_point kTo)
 }
 
 double g_dPause = 0.0;
+Clock::time_point g_kStart;
+bool g_bLog = false;
 
 void TimedPause(DWORD dwMs)
 {
@@ -43,6 +46,7 @@ void TimedPause(DWORD dwMs)
 int main(int argc, char** argv)
 {
     const Clock::time_point kStart = Clock::now();
+    g_kStart = kStart;
     std::string kTrack = program_drive::SHORT_TRACK;
     int iKarts = 4;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -50,10 +54,14 @@ int main(int argc, char** argv)
             kTrack = argv[i + 1];
         else if (std::strcmp(argv[i], "--karts") == 0)
             iKarts = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--log") == 0)
+            g_bLog = std::atoi(argv[i + 1]) != 0;
     }
     // Only the lines that report a fault.
     KartSetDebugOutputSink([](const char* pcText) {
-        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot"))
+        if (g_bLog)
+            std::fprintf(stderr, "%7.3f %s", Seconds(g_kStart, Clock::now()), pcText);
+        else if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot"))
             std::fputs(pcText, stderr);
     });
     CApplication* pkApp = CreateApplication();
