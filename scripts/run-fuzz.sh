@@ -25,7 +25,9 @@ fi
 mapfile -t seeders < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz_seeds\):.*/\1/p' | sort -u)
 cmake --build "$build" --target "${targets[@]}" "${seeders[@]}" -j "$jobs"
 
-for target in "${targets[@]}"; do
+# One target: its seeds, then a bounded run; its output goes to a log of its own.
+run_one() {
+  local target=$1 exe corpus artifacts seeder
   exe=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
   # Absolute paths: a target may change its working folder while it runs.
   corpus="$build_abs/corpus/$target"
@@ -34,10 +36,49 @@ for target in "${targets[@]}"; do
   seeder=$(find "$build" -type f -name "${target}_seeds" -perm -u+x | head -n 1)
   if [ -n "$seeder" ]; then "$seeder" "$corpus"; fi
   # A seed writer may leave a dictionary of the target's keywords beside the corpus.
-  dict=()
+  local dict=()
   if [ -f "$corpus.dict" ]; then dict=(-dict="$corpus.dict"); fi
+  # ... and <corpus>.max_len, the input limit of a target whose seeds are larger.
+  local max_len=65536
+  if [ -f "$corpus.max_len" ]; then max_len=$(cat "$corpus.max_len"); fi
+  "$exe" "${dict[@]}" -max_len="$max_len" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"
+}
+
+# The targets run side by side, one per core; each one's end of output is printed as it
+# finishes, and any failure fails the whole run once all have ended.
+logs="$build_abs/logs"
+mkdir -p "$logs"
+failed=()
+declare -A pids=()
+finish() {
+  local pid=$1 status=$2 target=${pids[$1]}
+  unset "pids[$1]"
+  echo "run-fuzz: $target ended"
+  if [ "$status" -eq 0 ]; then
+    tail -n 12 "$logs/$target.txt"
+  else
+    tail -n 60 "$logs/$target.txt"
+    failed+=("$target")
+  fi
+}
+for target in "${targets[@]}"; do
+  while [ ${#pids[@]} -ge "$jobs" ]; do
+    status=0
+    wait -n -p done_pid "${!pids[@]}" || status=$?
+    finish "$done_pid" "$status"
+  done
   echo "run-fuzz: $target for ${seconds}s"
-  "$exe" "${dict[@]}" -max_len=65536 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12
-  test "${PIPESTATUS[0]}" -eq 0
+  run_one "$target" >"$logs/$target.txt" 2>&1 &
+  pids[$!]=$target
 done
+while [ ${#pids[@]} -gt 0 ]; do
+  status=0
+  wait -n -p done_pid "${!pids[@]}" || status=$?
+  finish "$done_pid" "$status"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "run-fuzz: failed: ${failed[*]}"
+  exit 1
+fi
 echo "run-fuzz: all targets clean"

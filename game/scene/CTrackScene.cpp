@@ -400,13 +400,14 @@ void CTrackScene::LoadTune()
     m_kTuning.LoadFile(m_kTuneFile.c_str(), false);
     // One size per sector: a short or damaged file is padded with the default of 3 (the
     // default list length) and extra values are dropped. A list never needs more entries
-    // than the track has sectors, so a larger size is cut to that.
+    // than the track has sectors, so a larger size is cut to that; a negative one reads as
+    // 0, the smallest size the debug keys make.
     m_kForward.assign(n, 3);
     m_kBackward.assign(n, 3);
     for (int i = 0; i < n && i < m_kTuneForward.GetCount(); ++i)
-        m_kForward[i] = std::min(static_cast<int>(m_kTuneForward[i]), n);
+        m_kForward[i] = std::clamp(static_cast<int>(m_kTuneForward[i]), 0, n);
     for (int i = 0; i < n && i < m_kTuneBackward.GetCount(); ++i)
-        m_kBackward[i] = std::min(static_cast<int>(m_kTuneBackward[i]), n);
+        m_kBackward[i] = std::clamp(static_cast<int>(m_kTuneBackward[i]), 0, n);
 }
 
 void CTrackScene::BuildVisibility()

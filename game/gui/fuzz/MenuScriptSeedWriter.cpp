@@ -1,6 +1,7 @@
-// Writes the starting corpus of the menu script fuzz target into the folder given: the
-// committed menu scripts and a small screen with a menu button of each kind of action, a
-// text box, a list and a credits container.
+// Writes the starting corpus of the menu script fuzz target into the folder given: each
+// screen of the committed menu scripts as a seed of its own (a whole file takes seconds per
+// run, a screen a fraction of one) and a small screen with a menu button of each kind of
+// action, a text box, a list and a credits container.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,11 +81,28 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(kCorpus);
     std::ofstream(kCorpus / "small.txt", std::ios::binary) << SMALL_SCREEN;
     const std::filesystem::path kScripts = std::filesystem::path(KART_SOURCE_DIR) / "data" / "scripts";
-    for (const char* pcName : {"menu_principal.txt", "menu_loading.txt", "menu_multijoueur.txt",
-                               "menu_multijoueur_select_server.txt", "menu_multijoueur_championnat.txt"}) {
-        std::error_code kError;
-        std::filesystem::copy_file(kScripts / pcName, kCorpus / pcName,
-                                   std::filesystem::copy_options::overwrite_existing, kError);
+    std::error_code kError;
+    for (const auto& kEntry : std::filesystem::directory_iterator(kScripts, kError)) {
+        const std::string kName = kEntry.path().filename().string();
+        if (kName.rfind("menu_", 0) != 0 || kEntry.path().extension() != ".txt")
+            continue;
+        // A top-level object starts at a line "new ..." that is not indented.
+        std::ifstream kIn(kEntry.path(), std::ios::binary);
+        std::string kLine, kChunk;
+        int iChunk = 0;
+        auto Flush = [&] {
+            if (kChunk.find("new ") != std::string::npos)
+                std::ofstream(kCorpus / (kEntry.path().stem().string() + "_" + std::to_string(iChunk++) + ".txt"),
+                              std::ios::binary)
+                    << kChunk;
+            kChunk.clear();
+        };
+        while (std::getline(kIn, kLine)) {
+            if (kLine.rfind("new ", 0) == 0)
+                Flush();
+            kChunk += kLine + "\n";
+        }
+        Flush();
     }
     return 0;
 }

@@ -56,10 +56,10 @@ InputEvent MakeEvent(int iKind, int iState, int iAction, int iCode, int iX, int 
 
 void Frames(CMenuDriver& rkDriver, uint8_t ucSeed)
 {
-    for (int i = 0; i <= 4; ++i) {
-        for (int j = 0; j <= 4; ++j) {
-            const int iX = 200 * i;
-            const int iY = 150 * j;
+    for (int i = 0; i <= 2; ++i) {
+        for (int j = 0; j <= 2; ++j) {
+            const int iX = 100 + 300 * i;
+            const int iY = 75 + 225 * j;
             InputEvent kMove = MakeEvent(InputEvent::KIND_MOUSE, InputEvent::MOVED, 0, 0, iX, iY);
             rkDriver.OnInputEvent(&kMove);
             InputEvent kPress = MakeEvent(InputEvent::KIND_MOUSE, InputEvent::PRESSED, CMenuDriver::ACTION_VALIDATE,
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
     if (pkScripts->LoadFile("data/scripts/fuzz.txt", false) == SCRIPT_FILE_OK)
         for (Anything* pkObject : pkScripts->GetChildren())
             if (auto* pkScreen = dynamic_cast<Container*>(pkObject))
-                if (pkScreen->GetName() && *pkScreen->GetName() && kNames.size() < 4)
+                if (pkScreen->GetName() && *pkScreen->GetName() && kNames.size() < 2)
                     kNames.emplace_back(pkScreen->GetName());
     pkScripts->Clear();
     kNames.push_back("no_such_container");

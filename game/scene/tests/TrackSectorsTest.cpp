@@ -229,6 +229,23 @@ TEST_F(TrackSectorsTest, SizesAndSectorNumbersBeyondTheTrackAreBounded) {
     EXPECT_EQ(kTrack.GetForwardSizes()[0], 4);
 }
 
+TEST_F(TrackSectorsTest, NegativeSizesInTheTuningAreReadAsZero) {
+    // The smallest int as a size: lowering it by hand (a debug key) must not step below it.
+    WriteText(m_kPath + ".SECTO", kFourSectors);
+    WriteText(m_kPath + ".TUNE",
+              "MaxForwardSectorSize (-2147483648,-2,3,3)\nMaxBackwardSectorSize (-2147483648,1,-1,1)\n");
+    CTrackScene kTrack;
+    LoadTrack(kTrack);
+    EXPECT_EQ(kTrack.GetForwardSizes(), (std::vector<int>{0, 0, 3, 3}));
+    EXPECT_EQ(kTrack.GetBackwardSizes(), (std::vector<int>{0, 1, 0, 1}));
+    kTrack.FindSector(NiVec3(0.0f, 0.0f, -10.0f), true);
+    ASSERT_EQ(kTrack.GetCurrentSector(), 0);
+    kTrack.AdjustSectorSizes(-1, false);
+    kTrack.AdjustSectorSizes(-1, true);
+    EXPECT_EQ(kTrack.GetForwardSizes()[0], 0);
+    EXPECT_EQ(kTrack.GetBackwardSizes()[0], 0);
+}
+
 TEST_F(TrackSectorsTest, DamagedSectorFilesFailTheLoad) {
     const char* const kBad[] = {
         // Counts that do not add up to the values.

@@ -1,0 +1,113 @@
+// Writes seed inputs of player_profile_fuzz into the folder given: profiles saved by the
+// profile code (the defaults; every field set, with key and joystick bindings) and one
+// written column by column with values out of range and a key bound twice. Each seed is
+// a joystick-count byte and the file without its signature and checksum.
+#include "game/career/CPlayerProfile.h"
+#include "game/career/SaveArchive.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void WriteSeed(const std::string& kFolder, const char* pcSeed, const std::string& kProfileName, std::uint8_t ucJoysticks)
+{
+    std::FILE* pkIn = std::fopen(GetProfilePath(kProfileName).c_str(), "rb");
+    if (!pkIn)
+        return;
+    std::vector<std::uint8_t> kBytes;
+    int c;
+    while ((c = std::fgetc(pkIn)) != EOF)
+        kBytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(pkIn);
+    if (kBytes.size() < 12)
+        return;
+    kBytes[11] = ucJoysticks;
+    std::FILE* pkOut = std::fopen((kFolder + "/" + pcSeed).c_str(), "wb");
+    if (!pkOut)
+        return;
+    std::fwrite(kBytes.data() + 11, 1, kBytes.size() - 11, pkOut);
+    std::fclose(pkOut);
+}
+
+} // namespace
+
+int main(int iArgc, char** ppcArgv)
+{
+    if (iArgc < 2)
+        return 1;
+    char* pcFolder = realpath(ppcArgv[1], nullptr);
+    if (!pcFolder)
+        return 1;
+    const std::string kFolder = pcFolder;
+    std::free(pcFolder);
+    char acWork[] = "/tmp/player_profile_seeds_XXXXXX";
+    if (!mkdtemp(acWork) || chdir(acWork) != 0)
+        return 1;
+    std::filesystem::create_directories("Save");
+    SetArchiveDiskSync(false);
+
+    CPlayerProfile& kProfile = GetCurrentProfile();
+    kProfile.SetDefaults();
+    SaveProfile("Defaults");
+    WriteSeed(kFolder, "defaults", "Defaults", 0);
+
+    kProfile.KeyBindings[30] = 100;
+    kProfile.JoyBindings[0] = 188;
+    kProfile.JoyBindings[3] = 187;
+    kProfile.ActiveJoystick = 1;
+    kProfile.JoystickType = 1;
+    kProfile.ForceFeedback = false;
+    for (int i = 0; i < FORCE_FEEDBACK_VALUE_COUNT; ++i)
+        kProfile.ForceFeedbackValue[i] = 15 * i;
+    kProfile.KartNumber = 42;
+    kProfile.PreferedSkin[0] = 6;
+    kProfile.PreferedSkin[2] = 5;
+    kProfile.PreferredPrebuiltKart[1] = 2;
+    kProfile.MultiServerName = "Garage";
+    kProfile.MultiServerPort = 40000;
+    kProfile.MultiServerTemperature = 2;
+    kProfile.MultiServerClass = 1;
+    SaveProfile("Every Field");
+    WriteSeed(kFolder, "every_field", "Every Field", 2);
+
+    {
+        SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
+        kArchive.Create(GetProfilePath("Odd").c_str());
+        kArchive.AddSection("UserProfile");
+        kArchive.AddRow();
+        kArchive.AddColumn(CELL_STRING, "UserName");
+        for (const char* pcColumn : {"KartNumber", "PreferedSkin0", "PreferredPrebuiltKart0", "ForceFeedback_value0",
+                                     "MultiServerPort", "MultiServerClass", "MultiServerTemperature",
+                                     "ActiveJoystick"})
+            kArchive.AddColumn(CELL_INT, pcColumn);
+        kArchive.AddColumn(CELL_BOOL, "ForceFeedback");
+        kArchive.PutString("UserName", "Odd");
+        kArchive.PutInt("KartNumber", 500);
+        kArchive.PutInt("PreferedSkin0", -12);
+        kArchive.PutInt("PreferredPrebuiltKart0", 9);
+        kArchive.PutInt("ForceFeedback_value0", 1000);
+        kArchive.PutInt("MultiServerPort", 0);
+        kArchive.PutInt("MultiServerClass", 7);
+        kArchive.PutInt("MultiServerTemperature", -1);
+        kArchive.PutInt("ActiveJoystick", 3);
+        kArchive.PutBool("ForceFeedback", 2);
+        kArchive.AddSection("KeyBindingsData");
+        kArchive.AddColumn(CELL_INT, "First");
+        kArchive.AddColumn(CELL_INT, "Second");
+        for (int iAction : {1, 2}) {
+            kArchive.AddRow();
+            kArchive.PutInt("First", 300);
+            kArchive.PutInt("Second", iAction);
+        }
+        kArchive.Close();
+        WriteSeed(kFolder, "odd_values", "Odd", 1);
+    }
+    std::filesystem::remove_all(std::filesystem::path(acWork));
+    return 0;
+}
