@@ -8,6 +8,9 @@
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/GuiRegistration.h"
+#include "game/gui/CInGameInterface.h"
+#include "game/gui/HudDialogs.h"
+#include "game/gui/HudRaceSource.h"
 #include "game/scene/CTextureCache.h"
 
 #include "game/KartProgram.h"
@@ -70,7 +73,9 @@ CKartApplication* App() { return CKartApplication::GetCurrentKart(); }
 
 KartProgram::KartProgram()
     : m_pkPilotContext(std::make_unique<CPilotRaceContext>()), m_pkRace(std::make_unique<CProgramRace>()) {}
-KartProgram::~KartProgram() = default;
+KartProgram::~KartProgram() {
+    if (GetHudRaceSource() == m_pkHudSource.get()) SetHudRaceSource(nullptr);
+}
 
 KartProgram& GetKartProgram() {
     static KartProgram s_kProgram;
@@ -82,8 +87,12 @@ CDriver* KartProgram::CreateDriver(int iIndex) {
     case CDriverSet::RENDER: {
         auto pkScene = std::make_unique<CRaceSceneLink>();
         m_pkScene = pkScene.get();
-        m_pkRender = new CRenderDriver(std::move(pkScene), std::make_unique<CIdleInGameInterface>());
+        m_pkRender = new CRenderDriver(std::move(pkScene), std::make_unique<CInGameInterface>());
         m_pkScene->SetRenderDriver(m_pkRender);
+        m_pkHudSource = std::make_unique<CHudGameSource>();
+        SetHudRaceSource(m_pkHudSource.get());
+        m_pkDialogCursor = std::make_unique<CInGameDialogCursor>(m_pkRender);
+        m_pkScene->GetScene().SetCursor(m_pkDialogCursor.get());
         m_pkPilotContext->SetRenderDriver(m_pkRender);
         m_pkPilotContext->SetScene(&m_pkScene->GetScene());
         m_pkPilotContext->SetPhysics(nullptr);

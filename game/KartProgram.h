@@ -14,6 +14,8 @@ class CAIDriver;
 class CGame;
 class CGameInputDriver;
 class CGamePhysicsDriver;
+class CHudGameSource;
+class CInGameDialogCursor;
 class CGamePilotAnimator;
 class CMenuGame;
 class CPilotRaceContext;
@@ -118,6 +120,9 @@ private:
     CAIDriver* m_pkAI = nullptr;
     std::unique_ptr<CPilotRaceContext> m_pkPilotContext;
     std::unique_ptr<CProgramRace> m_pkRace;
+    // What the HUD reads of the race, and the race scene's pass of the dialog pointer.
+    std::unique_ptr<CHudGameSource> m_pkHudSource;
+    std::unique_ptr<CInGameDialogCursor> m_pkDialogCursor;
 };
 
 // The program's one KartProgram (CreateApplication builds the application over it).

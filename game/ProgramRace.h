@@ -6,6 +6,7 @@
 
 #include "game/CRaceGameLink.h"
 #include "game/IdleSubsystems.h"
+#include "game/gui/HudDialogs.h"
 #include "game/race/CPhysicsDriver.h"
 #include "game/shell/RaceModeLinks.h"
 
@@ -62,5 +63,5 @@ private:
     ProgramRaceParts m_kParts;
     CRaceGameLink m_kLink;
     CKartStates m_kStates;
-    CIdleInGameDialogs m_kDialogs;
+    CHudDialogs m_kDialogs;
 };

@@ -47,6 +47,9 @@ public:
     // a second, blocking). A null container leaves no root.
     Container* GetRoot() const { return m_pkRoot; }
     void SetRoot(Container* pkContainer);
+    // The root changes without hiding the old one or showing the new one (an in-game
+    // dialog over the race HUD, which stays on screen).
+    void ReplaceRoot(Container* pkContainer) { m_pkRoot = pkContainer; }
     void SwitchScreen(Container* pkContainer);
     // The two halves of the fade on their own; neither changes the root.
     void FadeOut();

@@ -12,10 +12,15 @@
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
+#include "game/gui/KartList.h"
+#include "game/gui/LapDisplays.h"
 #include "game/gui/List.h"
 #include "game/gui/MenuActions.h"
 #include "game/gui/MenuButton.h"
 #include "game/gui/ProgressBar.h"
+#include "game/gui/RaceFlags.h"
+#include "game/gui/RaceTrack.h"
+#include "game/gui/SpeedoMeter.h"
 #include "game/gui/TextBox.h"
 #include "game/scene/CTextureCache.h"
 #include "game/shell/ActionList.h"
@@ -60,6 +65,14 @@ constexpr GuiClass GUI_CLASSES[] = {
     {"ProgressBar", &Create<ProgressBar>},
     {"MenuButton", &Create<MenuButton>},
     {"FastFont", &Create<FastFont>},
+    // The race HUD's controls, in the in-game interface's order.
+    {"Flag", &Create<Flag>},
+    {"SpeedoMeter", &Create<SpeedoMeter>},
+    {"LapTime", &Create<LapTime>},
+    {"KartList", &Create<KartList>},
+    {"BestTime", &Create<BestTime>},
+    {"RaceTrack", &Create<RaceTrack>},
+    {"CountDown", &Create<CountDown>},
 };
 
 

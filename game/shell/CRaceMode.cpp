@@ -544,6 +544,8 @@ void CRaceMode::ClearEndFlag() {
 
 void CRaceMode::OnInputEvent(const InputEvent* pkEvent) {
     if (!pkEvent) return;
+    if (IInGameDialogs* pkDialogs = m_pkServices ? m_pkServices->GetInGameDialogs() : nullptr)
+        pkDialogs->OnInputEvent(pkEvent);
     const bool bPressed = pkEvent->state == InputEvent::PRESSED;
     // The attract race goes back to the menus at any key.
     if (m_bMainMenu) {

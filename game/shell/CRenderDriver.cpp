@@ -286,7 +286,7 @@ void CRenderDriver::ShowKartMessage(int iSlot, const std::string& kName, bool bD
 }
 
 void CRenderDriver::SetCountDown(int iValue) {
-    if (m_pkHud) m_pkHud->SetCountDown(iValue);
+    if (m_pkHud) m_pkHud->StartCountDown(iValue != 0);
 }
 
 void CRenderDriver::ResetLapTime() {
@@ -303,11 +303,14 @@ int CRenderDriver::GetFlagState() const {
 
 void CRenderDriver::ShowDialog(const std::string& kTitle, const std::string& kText, const std::string& kYes,
                                const std::string& kNo, int iKind, int iLayout) {
-    if (m_pkHud) m_pkHud->ShowDialog(kTitle, kText, kYes, kNo, iKind, iLayout);
+    (void)iLayout;
+    if (!m_pkHud) return;
+    m_pkHud->StopBestTimeFlash();
+    m_pkHud->OpenPopup(kTitle, kText, kYes, kNo, iKind);
 }
 
 void CRenderDriver::CloseDialog() {
-    if (m_pkHud) m_pkHud->CloseDialog();
+    if (m_pkHud) m_pkHud->ClosePopup();
 }
 
 bool CRenderDriver::IsMapMarkerVisible(int iSlot) const {
@@ -315,11 +318,11 @@ bool CRenderDriver::IsMapMarkerVisible(int iSlot) const {
 }
 
 void CRenderDriver::DropFirstHudMessage() {
-    if (m_pkHud) m_pkHud->DropFirstMessage();
+    if (m_pkHud) m_pkHud->RemoveFirstMessage();
 }
 
 void CRenderDriver::ClearHudMessageControls() {
-    if (m_pkHud) m_pkHud->ClearMessageControls();
+    if (m_pkHud) m_pkHud->RemoveFirstMessage();
 }
 
 void CRenderDriver::SetKartRacing(int iSlot, bool bRacing) {

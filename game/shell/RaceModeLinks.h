@@ -64,6 +64,8 @@ public:
     virtual void OpenReplayBar(IReplayCommands* pkCommands) = 0;
     virtual void SetReplayBarEnabled(bool bEnabled) = 0;
     virtual void OpenCredits() = 0;
+    // Every input event of the race reaches the current dialog (menu keys and the mouse).
+    virtual void OnInputEvent(const InputEvent* pkEvent) { (void)pkEvent; }
 };
 
 // The race mode's replay link: what the recorder calls back while it records and plays

@@ -120,15 +120,19 @@ public:
     // The Flag control's state: 0 without the control, 3 while overridden, else its flag.
     virtual int GetFlagState() const = 0;
     virtual void OnLapCompleted(int iSlot, int iLap, float fTime) = 0;
-    virtual void AddMessage(const std::string& kText, int iMode, int iFlag) = 0;
+    // A message (fields separated by '|', one row each) in the alignment mode; timed ones
+    // go one after the other when the render driver's message timer runs out.
+    virtual void AddMessage(const std::string& kText, int iMode, int iTimed) = 0;
+    // Every message of that text.
     virtual void RemoveMessage(const std::string& kText) = 0;
+    // The newest timed message.
     virtual void ClearMessages() = 0;
-    // The message list drops its first row and is laid out again.
-    virtual void DropFirstMessage() = 0;
-    // The list's row controls hidden and deleted, then its first row dropped.
-    virtual void ClearMessageControls() = 0;
+    // The newest message.
+    virtual void RemoveFirstMessage() = 0;
+    // The current in-game dialog (whatever its kind) is deleted.
     virtual void ClosePopup() = 0;
-    virtual void SetCountDown(int iValue) = 0;
+    // The start countdown runs from 3 again (true) or stops where it is (false).
+    virtual void StartCountDown(bool bRun) = 0;
     virtual void ResetLapTime() = 0;
     virtual void RefreshLapTime() = 0;
     virtual void OnWatchedKartChanged(int iSlot) = 0;
@@ -137,9 +141,9 @@ public:
     // The replay view: flag, lap-time and best-time flashing, lap time, best time and
     // kart list hidden, the lap displays reset.
     virtual void EnterReplayView() = 0;
-    // A dialog (title, second text, two buttons; kind and layout values); the best-time
-    // flashing stops first.
-    virtual void ShowDialog(const std::string& kTitle, const std::string& kText, const std::string& kYes,
-                            const std::string& kNo, int iKind, int iLayout) = 0;
-    virtual void CloseDialog() = 0;
+    // A popup (two texts, two button texts, kind: 1 one back button, else two buttons)
+    // replaces the current in-game dialog.
+    virtual void OpenPopup(const std::string& kText, const std::string& kText2, const std::string& kButton1,
+                           const std::string& kButton2, int iKind) = 0;
+    virtual void StopBestTimeFlash() = 0;
 };

@@ -3,6 +3,7 @@
 // takes 66 steps of 5 ms; a missing movie is skipped.
 #include "game/CMovieScreen.h"
 #include "game/IdleSubsystems.h"
+#include "game/shell/tests/RenderDoubles.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"
 
@@ -61,7 +62,7 @@ TEST(MovieScreenTest, SwitchesToTheMovieModeAndBack) {
     };
     for (const Case& c : cases) {
         g_sleeps.clear();
-        CRenderDriver render(nullptr, std::make_unique<CIdleInGameInterface>());
+        CRenderDriver render(nullptr, std::make_unique<RecordingHud>());
         render.GetSettings().m_iWidth = c.width;
         render.GetSettings().m_iHeight = c.height;
         render.GetSettings().m_b32Bits = true;
@@ -81,7 +82,7 @@ TEST(MovieScreenTest, SwitchesToTheMovieModeAndBack) {
 
 TEST(MovieScreenTest, FadeTakesSixtySixStepsOfFiveMilliseconds) {
     CMovieScreen::SetSleep(RecordSleep);
-    CRenderDriver render(nullptr, std::make_unique<CIdleInGameInterface>());
+    CRenderDriver render(nullptr, std::make_unique<RecordingHud>());
     render.GetSettings().m_iWidth = 640;
     render.GetSettings().m_iHeight = 480;
     ModeContext context(render);

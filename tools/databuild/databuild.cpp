@@ -23,6 +23,9 @@
 //   databuild <build folder> menuscreens        the menu font's pages, the pointer, buttons,
 //                                               backgrounds, loading screens and the parts
 //                                               of lists, text boxes and alerts
+//   databuild <build folder> hud                the race HUD's pictures under
+//                                               "data/interface" and the replay bar's
+//                                               under "data/menus"
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -38,6 +41,7 @@
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleEffectTextures.h"
 #include "game/sampledata/SampleGuiBuilder.h"
+#include "game/sampledata/SampleHudBuilder.h"
 #include "game/sampledata/SampleMenuBuilder.h"
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/sampledata/SampleMenuPilotBuilder.h"
@@ -51,7 +55,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | aitables <text data folder> | gui | menus | parts | menuscreens\n");
+                 "effects <particle folder> | aitables <text data folder> | gui | menus | parts | menuscreens | hud\n");
     return 2;
 }
 
@@ -125,6 +129,8 @@ int main(int argc, char** argv)
         bOk = WriteSamplePartModels((kData / "menus").string(), kError);
     } else if (kMode == "menuscreens" && argc == 3) {
         bOk = WriteSampleMenuData(argv[1], kError);
+    } else if (kMode == "hud" && argc == 3) {
+        bOk = WriteSampleHudData(argv[1], kError);
     } else {
         return Usage();
     }

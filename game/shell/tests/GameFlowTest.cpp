@@ -98,7 +98,7 @@ public:
     void AddMessage(const std::string& t, int, int) override { ::Log("hud.Add " + t); }
     void RemoveMessage(const std::string& t) override { ::Log("hud.Remove " + t); }
     void ClearMessages() override { ::Log("hud.Clear"); }
-    void SetCountDown(int v) override { ::Log("hud.CountDown " + std::to_string(v)); }
+    void StartCountDown(bool v) override { ::Log("hud.CountDown " + std::to_string(v ? 1 : 0)); }
     void OnWatchedKartChanged(int k) override { ::Log("hud.Watched " + std::to_string(k)); }
 };
 

@@ -489,13 +489,13 @@ TEST_F(RaceModeTest, FramesRunTheDriversInOrderRunningPausedAndInTheReplayView) 
                  "replay.Tick -100 0.020000", "scene.ApplyKartFrames",
                  // The camera's intro flight is over: the countdown starts at -5 s.
                  "input.RemoveListener CamIntroFlightTask", "scene.Group 1", "scene.Group 1", "hud.CountDown 1",
-                 "hud.CloseDialog", "hud.Update 0.020000", "scene.Frame 0.020000", "sound.Update 20"}),
+                 "hud.ClosePopup", "hud.Update 0.020000", "scene.Frame 0.020000", "sound.Update 20"}),
               Take());
 
     // Paused: the clock, AI, pilots and sound stand still; the scene still renders.
     race->OpenPauseDialog();
     EXPECT_EQ((L{"physics.Paused 1", "sound.PauseAll", "scene.Paused 1", "pilot.Paused 1", "race.StopForceFeedback",
-                 "replay.Paused 1", "hud.Dialog Race paused 2"}),
+                 "replay.Paused 1", "hud.StopFlash", "hud.Dialog Race paused 2"}),
               Take());
     root->Tick(0.02f);
     EXPECT_EQ((L{"network.Receive 20", "physics.Update 20", "network.Send 20", "dialogs.Tick 20",
@@ -503,7 +503,7 @@ TEST_F(RaceModeTest, FramesRunTheDriversInOrderRunningPausedAndInTheReplayView) 
               Take());
     Key(KEY_C);
     EXPECT_EQ((L{"physics.Paused 0", "sound.ResumeAll", "scene.Paused 0", "pilot.Paused 0", "replay.Paused 0",
-                 "hud.CloseDialog"}),
+                 "hud.ClosePopup"}),
               Take());
 
     // After the race the screen fades out for a second into the replay view.
@@ -527,8 +527,8 @@ TEST_F(RaceModeTest, FramesRunTheDriversInOrderRunningPausedAndInTheReplayView) 
                  "control2.SetState 6", "scene.Shadow 2 1", "hud.Marker 2 1", "scene.Flag 2 0",
                  // The replay plays from the start on replayed karts under trackside cameras.
                  "replay.GhostMode 0", "replay.GoToStart", "replay.Play", "scene.Wheel 0 3 0 0 0",
-                 "scene.Wheel 1 3 0 0 0", "scene.Wheel 2 3 0 0 0", "scene.AllFlags 1", "hud.DropFirst",
-                 "hud.ClearControls", "scene.Group 2", "input.RemoveListener CDriverLinker::CKartHandle #0",
+                 "scene.Wheel 1 3 0 0 0", "scene.Wheel 2 3 0 0 0", "scene.AllFlags 1", "hud.RemoveFirst",
+                 "hud.RemoveFirst", "scene.Group 2", "input.RemoveListener CDriverLinker::CKartHandle #0",
                  "dialogs.ReplayBar"}),
               Slice(view, "scene.Gamma -65536", "dialogs.ReplayBar"));
     // In the replay view physics, AI and pilots stop; the fade-in ends with the bar enabled.

@@ -39,10 +39,9 @@ public:
     void AddMessage(const std::string& t, int, int) override { Log("hud.Add " + t); }
     void RemoveMessage(const std::string& t) override { Log("hud.Remove " + t); }
     void ClearMessages() override { Log("hud.Clear"); }
-    void DropFirstMessage() override { Log("hud.DropFirst"); }
-    void ClearMessageControls() override { Log("hud.ClearControls"); }
+    void RemoveFirstMessage() override { Log("hud.RemoveFirst"); }
     void ClosePopup() override { Log("hud.ClosePopup"); }
-    void SetCountDown(int v) override { Log("hud.CountDown " + Num(v)); }
+    void StartCountDown(bool v) override { Log("hud.CountDown " + Num(v ? 1 : 0)); }
     void ResetLapTime() override { Log("hud.ResetLapTime"); }
     void RefreshLapTime() override { Log("hud.RefreshLapTime"); }
     void OnWatchedKartChanged(int k) override { Log("hud.Watched " + Num(k)); }
@@ -52,11 +51,11 @@ public:
         Log("hud.Marker " + Num(k) + " " + Num(b));
     }
     void EnterReplayView() override { Log("hud.ReplayView"); }
-    void ShowDialog(const std::string& t, const std::string&, const std::string&, const std::string&, int k,
-                    int) override {
+    void OpenPopup(const std::string& t, const std::string&, const std::string&, const std::string&,
+                   int k) override {
         Log("hud.Dialog " + t + " " + Num(k));
     }
-    void CloseDialog() override { Log("hud.CloseDialog"); }
+    void StopBestTimeFlash() override { Log("hud.StopFlash"); }
 
     int flagState = 0;
     bool markers[8] = {true, true, true, true, true, true, true, true};

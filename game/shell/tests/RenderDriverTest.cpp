@@ -295,7 +295,7 @@ TEST_F(RenderDriverTest, ReplayViewShowsReplayedKartsFromTracksideCameras) {
     EXPECT_EQ((L{"scene.AllFlags 0", "scene.ApplyKartFrames", "scene.ResetCameras"}), Take());
     render->DropFirstHudMessage();
     render->ClearHudMessageControls();
-    EXPECT_EQ((L{"hud.DropFirst", "hud.ClearControls"}), Take());
+    EXPECT_EQ((L{"hud.RemoveFirst", "hud.RemoveFirst"}), Take());
     // The next race starts outside the replay view.
     render->Stop();
     StartRace();
@@ -362,7 +362,7 @@ TEST_F(RenderDriverTest, HudOperationsAndInputAreForwarded) {
     kMove.code = 7;
     render->OnInputEvent(&kMove);
     render->OnInputEvent(nullptr);
-    EXPECT_EQ((L{"hud.CountDown 1", "hud.ResetLapTime", "hud.Visible 0", "hud.Dialog Pause 2", "hud.CloseDialog",
+    EXPECT_EQ((L{"hud.CountDown 1", "hud.ResetLapTime", "hud.Visible 0", "hud.StopFlash", "hud.Dialog Pause 2", "hud.ClosePopup",
                  "hud.Add hello", "scene.Input 7"}),
               Take());
     hud->flagState = 3;

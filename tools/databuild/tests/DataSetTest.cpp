@@ -33,6 +33,7 @@
 #include "tools/databuild/tests/MenuScriptDataCheck.h"
 #include "game/career/CKartPart.h"
 #include "game/gui/BitmapFontCache.h"
+#include "game/gui/HudControl.h"
 #include "game/sampledata/SampleGuiBuilder.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
@@ -274,6 +275,36 @@ FileCheck CheckFile(const fs::path& kFile)
     const FileCheck kGameTypeCheck = CheckGameTypeFile(kPath, kName, bGameTypeFile);
     if (bGameTypeFile)
         return kGameTypeCheck;
+    if (kName == "ig_script2.txt") {
+        // Every section whole: the two panels, the kart list, the engine-speed limits and
+        // the replay caption.
+        const std::pair<const char*, int> akSections[] = {{"CInGameInterface::Panel", 11},
+                                                          {"CInGameInterface::Panel640x480", 11},
+                                                          {"KartList::init", 6},
+                                                          {"RPMHack", 3},
+                                                          {"PulsingReplay", 10}};
+        for (const auto& [pcTitle, iCount] : akSections) {
+            float afValues[11] = {};
+            if (hud::ReadSection(kPath.c_str(), pcTitle, afValues, iCount) != iCount)
+                return Fail(std::string("the section ") + pcTitle + " is not whole");
+        }
+        return Ok();
+    }
+    // The HUD's layout and the credits are loaded by the HUD's picture test; here their
+    // containers and classes are looked for.
+    if (kName == "ig_script.txt" || kName == "credits.txt") {
+        std::ifstream kFile(kPath);
+        const std::string kText((std::istreambuf_iterator<char>(kFile)), std::istreambuf_iterator<char>());
+        const std::vector<std::string> kWanted =
+            kName == "credits.txt"
+                ? std::vector<std::string>{"\"menu_credits\"", "ActionCredits"}
+                : std::vector<std::string>{"\"base_container\"", "SpeedoMeter", "LapTime", "BestTime", "KartList",
+                                           "RaceTrack", "Flag", "CountDown"};
+        for (const std::string& kWord : kWanted)
+            if (kText.find(kWord) == std::string::npos)
+                return Fail("no " + kWord);
+        return Ok();
+    }
     bool bMenuFile = false;
     const FileCheck kMenuCheck = CheckMenuDriverScript(kPath, kName, bMenuFile);
     if (bMenuFile)

@@ -1,0 +1,173 @@
+// hudbench: the race HUD of the data set (every control, 8 karts moving, a message and
+// lap announcements on screen) through the renderer's GL back end; prints the HUD's update
+// time and its draw time per frame at 640 x 480 and at 800 x 600. Run it from the folder
+// that holds data/ (the build folder).
+//
+//   hudbench [--frames N]
+//
+// Run it pinned, e.g.: LP_NUM_THREADS=2 taskset -c 0,1 hudbench
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/core/NiNode.h"
+#include "engine/render/NiCamera.h"
+#include "engine/render/d3d/NiD3DRender.h"
+#include "game/career/CReplayFrame.h"
+#include "game/gui/CInGameInterface.h"
+#include "game/gui/CMenuDriver.h"
+#include "game/gui/CScreenManager.h"
+#include "game/gui/HudRaceSource.h"
+#include "game/scene/CTextureCache.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "game/shell/StringTable.h"
+#include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32Window.h"
+
+namespace {
+
+LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWindowProcA(hWnd, uiMessage, w, l); }
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Eight karts going round a circle on the stadium's short layout.
+class BenchRace : public IHudRaceSource {
+public:
+    CReplayFrame frames[8];
+    float clock = -5.0f;
+    int GetKartCount() const override { return 8; }
+    int KartOfSlot(int s) const override { return s >= 0 && s < 8 ? s : -1; }
+    const CReplayFrame* GetKartFrame(int s) const override { return s >= 0 && s < 8 ? &frames[s] : nullptr; }
+    std::string GetPilotName(int s) const override { return "Pilot " + std::to_string(s + 1); }
+    NiRgba GetPilotColour(int s) const override { return {s / 7.0f, 0.5f, 1.0f - s / 7.0f, 1.0f}; }
+    int GetEndStatus(int) const override { return 0; }
+    int GetRaceOrderEntry(int p) const override { return p >= 0 && p < 8 ? p : -1; }
+    int GetLapsInRace() const override { return 12; }
+    int GetKartCategory() const override { return 1; }
+    std::string GetTrackStem() const override { return "stade-court"; }
+    bool IsGameType(int c) const override { return c == 1; }
+    int GetSeriesKind() const override { return 2; }
+    bool IsReplayAllowed() const override { return false; }
+    float GetRaceClock() const override { return clock; }
+    float GetBestLapTime(int k) const override { return 40.0f + k; }
+    float GetLastLapTime(int k) const override { return 41.0f + k; }
+    float GetFinishTime(int) const override { return 0.0f; }
+    int GetWatchedKart() const override { return 0; }
+    bool IsPaused() const override { return false; }
+    bool IsReplayView() const override { return false; }
+    bool GetGhostPosition(float&, float&) const override { return false; }
+    float GetRpmScale() const override { return 13500.0f; }
+    void PlayFinishAnimation(int, int) override {}
+};
+
+// One size: the HUD loaded for it, frames run, the two times printed. False without a
+// renderer or without the HUD's files.
+bool Run(int iWidth, int iHeight, int iFrames)
+{
+    HWND hWnd = CreateWindowExA(0, "hudbench", "hudbench", WS_POPUP, 0, 0, iWidth, iHeight, nullptr, nullptr,
+                                nullptr, nullptr);
+    NiD3DRender::ResetDeviceList();
+    NiRef<NiD3DRender> spRender = NiD3DRender::CreateRenderer(NiD3DRender::MODE_WINDOWED, uint32_t(iWidth),
+                                                              uint32_t(iHeight), 3, hWnd, nullptr, nullptr);
+    if (!spRender) {
+        std::fprintf(stderr, "hudbench: no renderer\n");
+        return false;
+    }
+    NiRef<NiCamera> spCamera = new NiCamera;
+    spCamera->SetRenderer(spRender);
+    NiRef<NiNode> spRoot = new NiNode;
+    NiNode* apkCorner[2] = {new NiNode, new NiNode};
+    apkCorner[0]->AssignName("position01");
+    apkCorner[1]->AssignName("position02");
+    apkCorner[0]->m_worldTranslate = NiVec3(-100.0f, 0.0f, -100.0f);
+    apkCorner[1]->m_worldTranslate = NiVec3(100.0f, 0.0f, 100.0f);
+    spRoot->InsertChild(apkCorner[0]);
+    spRoot->InsertChild(apkCorner[1]);
+    bool bOk = true;
+    {
+        CMenuDriver kMenus;  // the menu font
+        GetScreenManager()->SetRenderTargets(spRender, spCamera, spRoot);
+        CTextureCache::Get().SetRenderer(spRender);
+        int iSetting = iWidth;
+        GetGlobalScriptManager()->AddProperty("Render.Width", ScriptBinding::BindInt(&iSetting));
+        BenchRace kRace;
+        SetHudRaceSource(&kRace);
+        auto pkHud = std::make_unique<CInGameInterface>();
+        pkHud->Load();
+        if (!pkHud->GetRoot()) {
+            std::fprintf(stderr, "hudbench: no HUD (run it from the folder that holds data/)\n");
+            bOk = false;
+        } else {
+            pkHud->StartCountDown(true);
+            pkHud->AddMessage("Wrong way!|Turn back", 0, 0);
+            double dUpdate = 0.0, dDraw = 0.0;
+            int iMeasured = 0;
+            const int iWarm = 20;
+            for (int i = 0; i < iWarm + iFrames; ++i) {
+                kRace.clock += 1.0f / 60.0f;
+                for (int s = 0; s < 8; ++s) {
+                    const float a = 0.785398f * s + kRace.clock * 0.1f;
+                    kRace.frames[s].m_kPosition = NiVec3(80.0f * std::cos(a), 0.0f, 80.0f * std::sin(a));
+                    kRace.frames[s].m_fSpeed = 15.0f + s;
+                    kRace.frames[s].m_fRpm = 6000.0f + 500.0f * std::sin(kRace.clock);
+                    kRace.frames[s].m_iGear = 3;
+                }
+                // A lap of every kart every 2 s keeps announcement rows on screen.
+                if (i % 15 == 0)
+                    pkHud->OnLapCompleted((i / 15) % 8, 1 + i / 120, 40.0f + (i / 15) % 8 * 0.3f);
+                const double d0 = Seconds();
+                pkHud->Update(1.0f / 60.0f);
+                const double d1 = Seconds();
+                spRender->SetClearColour(NiRgb(0, 0, 0));
+                spRender->ClearTargets(nullptr, NiRender::CLEAR_COLOUR | NiRender::CLEAR_DEPTH);
+                spCamera->DrawScene();
+                spCamera->PresentFrame();
+                const double d2 = Seconds();
+                if (i >= iWarm) {
+                    dUpdate += d1 - d0;
+                    dDraw += d2 - d1;
+                    ++iMeasured;
+                }
+            }
+            std::printf("HUD at %dx%d (8 karts, every control, a message, announcement rows): update %.3f ms, "
+                        "draw and present %.3f ms per frame (%d frames)\n",
+                        iWidth, iHeight, dUpdate * 1000.0 / iMeasured, dDraw * 1000.0 / iMeasured, iMeasured);
+        }
+        pkHud.reset();
+        SetHudRaceSource(nullptr);
+        GetGlobalScriptManager()->RemoveProperty("Render.Width");
+        GetGlobalScriptManager()->Clear();
+        GetScreenManager()->SetRoot(nullptr);
+    }
+    spCamera = nullptr;
+    spRender = nullptr;
+    DestroyWindow(hWnd);
+    return bOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int iFrames = 300;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (!std::strcmp(argv[i], "--frames"))
+            iFrames = std::max(1, std::atoi(argv[i + 1]));
+    NiRegisterAllEngineClasses();
+    KartSetDebugOutputSink([](const char*) {});
+    StringTable::GetInstance().Load("data/scripts/local.txt");
+    WNDCLASSA kClass{};
+    kClass.lpfnWndProc = WindowProc;
+    kClass.lpszClassName = "hudbench";
+    RegisterClassA(&kClass);
+    const bool bOk = Run(640, 480, iFrames) && Run(800, 600, iFrames);
+    return bOk ? 0 : 1;
+}

@@ -1,0 +1,177 @@
+// The race HUD of the data set drawn through the GL back end at 640 x 480: a race of 8 karts
+// driven by the test (kart states, lap events, the race clock). At -4 s the countdown shows
+// "3"; at +10 s the watched kart's speed digits and a marker per kart are on the map; the
+// small screen's panel section is the one used.
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/NiNode.h"
+#include "engine/render/NiCamera.h"
+#include "engine/render/d3d/tests/D3DTestSupport.h"
+#include "game/gui/CInGameInterface.h"
+#include "game/gui/CMenuDriver.h"
+#include "game/gui/CScreenManager.h"
+#include "game/gui/LapDisplays.h"
+#include "game/gui/RaceFlags.h"
+#include "game/gui/RaceTrack.h"
+#include "game/gui/SpeedoMeter.h"
+#include "game/gui/tests/HudTestSupport.h"
+#include "game/scene/CTextureCache.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "tools/databuild/tests/DataSetSupport.h"
+
+using namespace dataset;
+
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
+{
+    d3dtest::RendererFixture kFix(d3d7::Backend::OpenGL, 3, kW, kH);
+    ASSERT_TRUE(kFix.m_spRender);
+    NiRef<NiCamera> spCamera = new NiCamera;
+    spCamera->SetRenderer(kFix.m_spRender);
+    // The track's two corner nodes of the mini-map.
+    NiRef<NiNode> spRoot = new NiNode;
+    NiNode* apkCorner[2] = {new NiNode, new NiNode};
+    apkCorner[0]->AssignName("position01");
+    apkCorner[1]->AssignName("position02");
+    apkCorner[0]->m_worldTranslate = NiVec3(-100.0f, 0.0f, -100.0f);
+    apkCorner[1]->m_worldTranslate = NiVec3(100.0f, 0.0f, 100.0f);
+    spRoot->InsertChild(apkCorner[0]);
+    spRoot->InsertChild(apkCorner[1]);
+    CMenuDriver kMenus;  // the menu font
+    GetScreenManager()->SetRenderTargets(kFix.m_spRender, spCamera, spRoot);
+    CTextureCache::Get().SetRenderer(kFix.m_spRender);
+    // The width setting at 640 (registered by an earlier test of this program, or here).
+    int iWidth = 640;
+    int* piWidth = &iWidth;
+    const bool bRegistered = GetGlobalScriptManager()->FindProperty("Render.Width") != nullptr;
+    if (bRegistered)
+        piWidth = static_cast<int*>(GetGlobalScriptManager()->FindProperty("Render.Width")->GetTarget());
+    else
+        GetGlobalScriptManager()->AddProperty("Render.Width", ScriptBinding::BindInt(&iWidth));
+    const int iOldWidth = *piWidth;
+    *piWidth = 640;
+
+    StringTable::GetInstance().Load("data/scripts/local.txt");
+    hudtest::TestSource kRace;
+    kRace.karts = 8;
+    kRace.laps = 3;
+    kRace.stem = "stade-court";
+    kRace.rpmScale = 13500.0f;
+    SetHudRaceSource(&kRace);
+    auto pkHud = std::make_unique<CInGameInterface>();
+    pkHud->Load();
+    ASSERT_TRUE(pkHud->GetRoot());
+    ASSERT_TRUE(pkHud->GetSpeedoMeter() && pkHud->GetLapTime() && pkHud->GetBestTime() && pkHud->GetKartList() &&
+                pkHud->GetRaceTrack() && pkHud->GetFlag() && pkHud->GetCountDown());
+    // The 640 x 480 panel of the number file.
+    EXPECT_FLOAT_EQ(pkHud->GetLayout().m_fX0, 0.01f);
+    EXPECT_FLOAT_EQ(pkHud->GetLapTime()->GetGeometry()->m_pVertex[0].x, 0.01f);
+
+    auto Picture = [&]() {
+        kFix->SetClearColour(NiRgb(0, 0, 0));
+        kFix->ClearTargets(nullptr, NiRender::CLEAR_COLOUR | NiRender::CLEAR_DEPTH);
+        spCamera->DrawScene();
+        std::vector<Rgb> kPixels(size_t(kW) * kH);
+        IDirectDrawSurface7* pkBack = kFix->GetBackSurface();
+        DDSURFACEDESC2 kDesc{};
+        kDesc.dwSize = sizeof kDesc;
+        if (pkBack->Lock(nullptr, &kDesc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK)
+            return kPixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, static_cast<uint8_t*>(kDesc.lpSurface) + y * kDesc.lPitch + x * 4, 4);
+                kPixels[size_t(y) * kW + size_t(x)] = {int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
+            }
+        pkBack->Unlock(nullptr);
+        return kPixels;
+    };
+    // Lit pixels inside a rectangle in screen units (y upwards).
+    auto Lit = [&](const std::vector<Rgb>& kPixels, float x0, float y0, float x1, float y1) {
+        int n = 0;
+        for (int y = int((1.0f - y1) * kH); y < int((1.0f - y0) * kH); ++y)
+            for (int x = int(x0 * kW); x < int(x1 * kW); ++x) {
+                const Rgb& p = kPixels[size_t(std::clamp(y, 0, kH - 1)) * kW + size_t(std::clamp(x, 0, kW - 1))];
+                n += p.r + p.g + p.b > 150 ? 1 : 0;
+            }
+        return n;
+    };
+    auto Frame = [&](float fClock) {
+        kRace.clock = fClock;
+        for (int s = 0; s < 8; ++s) {
+            const float a = 0.785398f * s + fClock * 0.05f;
+            kRace.frames[s].m_kPosition = NiVec3(80.0f * std::cos(a), 0.0f, 80.0f * std::sin(a));
+            kRace.frames[s].m_fSpeed = fClock > 0.0f ? 20.0f : 0.0f;
+            kRace.frames[s].m_fRpm = fClock > 0.0f ? 9000.0f : 2000.0f;
+        }
+        pkHud->Update(1.0f / 60.0f);
+    };
+
+    kRace.clock = -5.0f;
+    pkHud->StartCountDown(true);
+    float fClock = -5.0f;
+    Frame(fClock);
+    const std::vector<Rgb> kBlank = Picture();
+    while (fClock < -4.0f)
+        Frame(fClock += 1.0f / 60.0f);
+    EXPECT_EQ(pkHud->GetCountDown()->GetText(), "3");
+    const std::vector<Rgb> kThree = Picture();
+    // The "3" in the middle of the screen, where nothing stood at -5 s.
+    EXPECT_EQ(Lit(kBlank, 0.4f, 0.42f, 0.6f, 0.6f), 0);
+    EXPECT_GT(Lit(kThree, 0.4f, 0.42f, 0.6f, 0.6f), 30);
+
+    // Laps of two karts on the way.
+    while (fClock < 10.0f) {
+        Frame(fClock += 1.0f / 60.0f);
+        if (std::fabs(fClock - 5.0f) < 0.5f / 60.0f) {
+            kRace.last[0] = 4.8f;
+            pkHud->OnLapCompleted(0, 1, 4.8f);
+            pkHud->OnLapCompleted(1, 1, 5.1f);
+        }
+    }
+    const std::vector<Rgb> kTen = Picture();
+    SpeedoMeter* pkSpeedo = pkHud->GetSpeedoMeter();
+    EXPECT_EQ(pkSpeedo->GetShownSpeed(), 93);  // 20 m/s in the 100cc class: 1.3 x 72 = 93.6
+    std::vector<int> kDigits;
+    for (NiScreenPolygon* pkGlyph : pkSpeedo->GetSpeedGlyphs())
+        kDigits.push_back(hud::GlyphEntry(pkGlyph, &pkHud->GetDigitTable()));
+    EXPECT_EQ(kDigits, (std::vector<int>{0, 9, 3}));
+    // The speed digits are drawn: the digits' row of the dial is lit.
+    const float x = pkSpeedo->GetX(), y = pkSpeedo->GetY(), w = pkSpeedo->GetWidth();
+    EXPECT_GT(Lit(kTen, x + 0.3f * w, y + 0.3f * w, x + 0.8f * w, y + 0.6f * w), 20);
+    // Every kart's marker: the player's yellow, the others blue, at their places on the map.
+    RaceTrack* pkMap = pkHud->GetRaceTrack();
+    ASSERT_EQ(pkMap->GetMarkerCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        float mx = 0, my = 0;
+        pkMap->GetMarkerPosition(i, mx, my);
+        const int px = int((mx + RaceTrack::MARKER_WIDTH / 2) * kW);
+        const int py = int((1.0f - (my + RaceTrack::MARKER_HEIGHT / 2)) * kH);
+        ASSERT_TRUE(px >= 0 && px < kW && py >= 0 && py < kH) << i;
+        const Rgb& p = kTen[size_t(py) * kW + size_t(px)];
+        if (i == 0)
+            EXPECT_TRUE(p.r > 200 && p.g > 150 && p.b < 100) << i << ": " << p.r << " " << p.g << " " << p.b;
+        else
+            EXPECT_TRUE(p.b > 200 && p.r < 120) << i << ": " << p.r << " " << p.g << " " << p.b;
+    }
+
+    pkHud.reset();
+    SetHudRaceSource(nullptr);
+    *piWidth = iOldWidth;
+    if (!bRegistered)
+        GetGlobalScriptManager()->RemoveProperty("Render.Width");
+    StringTable::GetInstance().Clear();
+    GetGlobalScriptManager()->Clear();
+    GetScreenManager()->SetRoot(nullptr);
+}
+
+}  // namespace
