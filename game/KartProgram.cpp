@@ -27,7 +27,6 @@
 #include "game/career/CPlayerProfile.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/dinput/dinput.h"
-#include "game/IdleSubsystems.h"
 #include "game/career/CGame.h"
 #include "game/career/CGameType.h"
 #include "game/career/CKartPart.h"

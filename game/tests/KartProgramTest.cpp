@@ -4,7 +4,6 @@
 // on a posted quit, writing data/settings.cfg; as a separate process, `kart` ends with 0
 // on SIGTERM having written its settings, and a second copy started meanwhile shows
 // string 901 and ends with 0, leaving the first running.
-#include "game/IdleSubsystems.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/shell/CAppWindow.h"
