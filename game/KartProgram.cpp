@@ -3,6 +3,8 @@
 #include "game/CRaceSceneLink.h"
 #include "game/gui/CLoadingScreen.h"
 #include "game/CMenuLobbyView.h"
+#include "game/career/CCareerLink.h"
+#include "game/shell/CareerLink.h"
 #include "game/gui/CLobbyListener.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/CScreenManager.h"
@@ -265,6 +267,9 @@ void* KartProgram::GetLobbyListener() {
 
 void KartProgram::LoadChampionshipData() {
     ResetMultiChampionshipChoice();
+    // The menus reach the career and the saved games through the career link (stateless).
+    static CCareerLink s_kCareerLink;
+    SetCareerLink(&s_kCareerLink);
     LoadAIQualifs();
     if (!ReadPilotTable())
         OutputDebugStringA("The pilot table \"data/championnat/pilots.txt\" is missing or holds too few pilots\n");

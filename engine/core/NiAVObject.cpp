@@ -158,9 +158,11 @@ void NiAVObject::CullAndDraw(NiCamera* pkCamera) {
 // ------------------------------------------------------------------------------ collision
 
 void NiAVObject::SetCollisionData(NiBoundingVolume* pkVolume) {
-    m_spWorldCollisionVolume.reset();
-    m_spModelCollisionVolume.reset(pkVolume);
-    if (pkVolume) m_spWorldCollisionVolume.reset(pkVolume->CreateWorldCopy());
+    if (!pkVolume && !m_spCollision) return;
+    CollisionData& rkCollision = Collision();
+    rkCollision.m_spWorldVolume.reset();
+    rkCollision.m_spModelVolume.reset(pkVolume);
+    if (pkVolume) rkCollision.m_spWorldVolume.reset(pkVolume->CreateWorldCopy());
 }
 
 namespace {
@@ -220,17 +222,17 @@ bool NiAVObject::FindCollisions(float fTime, NiAVObject* pkOther, float& rfTime,
 
 int NiAVObject::ReportCollision(const NiCollisionRecord& kRecord) {
     bool bAny = false;
-    if (kRecord.rootA && kRecord.rootA->m_pfnCollisionCallback) {
+    if (kRecord.rootA && kRecord.rootA->GetCollisionCallback()) {
         NiCollisionRecord kCopy = kRecord;
-        if (kRecord.rootA->m_pfnCollisionCallback(kCopy) != 0) bAny = true;
+        if (kRecord.rootA->GetCollisionCallback()(kCopy) != 0) bAny = true;
     }
-    if (kRecord.rootB && kRecord.rootB->m_pfnCollisionCallback) {
+    if (kRecord.rootB && kRecord.rootB->GetCollisionCallback()) {
         NiCollisionRecord kSwapped = kRecord;
         kSwapped.rootA = kRecord.rootB;
         kSwapped.rootB = kRecord.rootA;
         kSwapped.normalA = kRecord.normalB;
         kSwapped.normalB = kRecord.normalA;
-        if (kRecord.rootB->m_pfnCollisionCallback(kSwapped) != 0) bAny = true;
+        if (kRecord.rootB->GetCollisionCallback()(kSwapped) != 0) bAny = true;
     }
     return bAny ? 1 : 0;
 }
@@ -400,8 +402,9 @@ void NiAVObject::WriteToStream(NiStream& kStream) const {
     for (const NiRefListNode<NiProperty>* p = &m_kProperties; p; p = p->GetNext()) {
         if (p->GetItem()) kStream.WriteLinkId(p->GetItem());
     }
-    kStream.WritePresence(m_spModelCollisionVolume != nullptr);
-    if (m_spModelCollisionVolume) m_spModelCollisionVolume->WriteToStream(kStream);
+    const NiBoundingVolume* pkVolume = GetModelCollisionVolume();
+    kStream.WritePresence(pkVolume != nullptr);
+    if (pkVolume) pkVolume->WriteToStream(kStream);
 }
 
 // ------------------------------------------------------------------------------ equality, debug
@@ -417,8 +420,8 @@ bool NiAVObject::IsEqualTo(const NiObject* pkOther) const {
     }
     if (!NiListItemsEqual(m_kProperties, pkAV->m_kProperties)) return false;
     if (GetPropagationMode() != pkAV->GetPropagationMode()) return false;
-    const NiBoundingVolume* pkVolA = m_spModelCollisionVolume.get();
-    const NiBoundingVolume* pkVolB = pkAV->m_spModelCollisionVolume.get();
+    const NiBoundingVolume* pkVolA = GetModelCollisionVolume();
+    const NiBoundingVolume* pkVolB = pkAV->GetModelCollisionVolume();
     if (!pkVolA && !pkVolB) return true;
     if (!pkVolA || !pkVolB) return false;
     return !pkVolA->Compare(*pkVolB);

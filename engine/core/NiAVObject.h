@@ -114,14 +114,24 @@ public:
     // Deletes the old volumes, takes over the given one (null for none) as the model
     // volume and makes the world volume from it.
     void SetCollisionData(NiBoundingVolume* pkVolume);
-    NiBoundingVolume* GetModelCollisionVolume() const { return m_spModelCollisionVolume.get(); }
-    NiBoundingVolume* GetWorldCollisionVolume() const { return m_spWorldCollisionVolume.get(); }
-    NiCollisionCallback GetCollisionCallback() const { return m_pfnCollisionCallback; }
-    void SetCollisionCallback(NiCollisionCallback pfnCallback) {
-        m_pfnCollisionCallback = pfnCallback;
+    NiBoundingVolume* GetModelCollisionVolume() const {
+        return m_spCollision ? m_spCollision->m_spModelVolume.get() : nullptr;
     }
-    uint32_t GetCollisionCallbackData() const { return m_uiCollisionCallbackData; }
-    void SetCollisionCallbackData(uint32_t uiData) { m_uiCollisionCallbackData = uiData; }
+    NiBoundingVolume* GetWorldCollisionVolume() const {
+        return m_spCollision ? m_spCollision->m_spWorldVolume.get() : nullptr;
+    }
+    NiCollisionCallback GetCollisionCallback() const {
+        return m_spCollision ? m_spCollision->m_pfnCallback : nullptr;
+    }
+    void SetCollisionCallback(NiCollisionCallback pfnCallback) {
+        if (pfnCallback || m_spCollision) Collision().m_pfnCallback = pfnCallback;
+    }
+    uint32_t GetCollisionCallbackData() const {
+        return m_spCollision ? m_spCollision->m_uiCallbackData : 0;
+    }
+    void SetCollisionCallbackData(uint32_t uiData) {
+        if (uiData || m_spCollision) Collision().m_uiCallbackData = uiData;
+    }
     bool TestCollision(float fTime, NiAVObject* pkOther);
     bool FindCollisions(float fTime, NiAVObject* pkOther, float& rfTime, NiVec3& rkPoint,
                         bool bWantNormals, NiVec3& rkNormal, NiVec3& rkOtherNormal);
@@ -209,9 +219,19 @@ protected:
 private:
     friend class NiNode;  // clears the parent of a removed child directly
 
+    // The collision members, which few objects use: made when one is first set, so that
+    // an object without them (most of a scene) keeps one pointer instead of four fields.
+    struct CollisionData {
+        std::unique_ptr<NiBoundingVolume> m_spModelVolume;
+        std::unique_ptr<NiBoundingVolume> m_spWorldVolume;
+        NiCollisionCallback m_pfnCallback = nullptr;
+        uint32_t m_uiCallbackData = 0;
+    };
+    CollisionData& Collision() {
+        if (!m_spCollision) m_spCollision = std::make_unique<CollisionData>();
+        return *m_spCollision;
+    }
+
     NiRefListNode<NiProperty> m_kProperties;
-    std::unique_ptr<NiBoundingVolume> m_spModelCollisionVolume;
-    std::unique_ptr<NiBoundingVolume> m_spWorldCollisionVolume;
-    NiCollisionCallback m_pfnCollisionCallback = nullptr;
-    uint32_t m_uiCollisionCallbackData = 0;
+    std::unique_ptr<CollisionData> m_spCollision;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -115,19 +116,25 @@ void NiNode::PropagateBoundUpward() {
 
 // ------------------------------------------------------------------------------ effects
 
+const NiPtrListNode<NiDynamicEffect>& NiNode::GetEffectList() const {
+    static const NiPtrListNode<NiDynamicEffect> s_kNoEffects;
+    return m_spEffects ? *m_spEffects : s_kNoEffects;
+}
+
 void NiNode::AttachEffect(NiDynamicEffect* pkEffect) {
-    if (!pkEffect || m_kEffects.Contains(pkEffect)) return;
-    m_kEffects.AddHead(pkEffect);
+    if (!pkEffect || GetEffectList().Contains(pkEffect)) return;
+    if (!m_spEffects) m_spEffects = std::make_unique<NiPtrListNode<NiDynamicEffect>>();
+    m_spEffects->AddHead(pkEffect);
     pkEffect->AttachAffectedNode(this);
 }
 
 void NiNode::DetachEffect(NiDynamicEffect* pkEffect) {
-    if (!pkEffect || !m_kEffects.Remove(pkEffect)) return;
+    if (!pkEffect || !m_spEffects || !m_spEffects->Remove(pkEffect)) return;
     pkEffect->DetachAffectedNode(this);
 }
 
 void NiNode::DetachAllEffects() {
-    while (NiDynamicEffect* pkEffect = m_kEffects.GetItem()) DetachEffect(pkEffect);
+    while (NiDynamicEffect* pkEffect = GetEffectList().GetItem()) DetachEffect(pkEffect);
 }
 
 // ------------------------------------------------------------------------------ update, bound
@@ -185,12 +192,12 @@ void NiNode::ApplyPropertyState(NiPropertyState* pkState) {
 }
 
 NiRef<NiEffectState> NiNode::MergeEffectState(NiEffectState* pkState, bool bCopy) const {
-    if (m_kEffects.IsEmpty()) return pkState;
+    if (GetEffectList().IsEmpty()) return pkState;
     NiRef<NiEffectState> spState;
     if (!pkState) spState = new NiEffectState;
     else if (bCopy) spState = pkState->Copy();
     else spState = pkState;
-    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p && p->GetItem(); p = p->GetNext()) {
+    for (const NiPtrListNode<NiDynamicEffect>* p = &GetEffectList(); p && p->GetItem(); p = p->GetNext()) {
         spState->AddEffect(p->GetItem());
     }
     return spState;
@@ -370,7 +377,7 @@ void NiNode::FinishCopy(NiObject* pkCopy) {
     // The copy's effects: each effect's copy when it was copied in this operation, else
     // the effect itself; taken from the last to the first so the copy keeps the order.
     std::vector<NiDynamicEffect*> kEffects;
-    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p && p->GetItem(); p = p->GetNext()) {
+    for (const NiPtrListNode<NiDynamicEffect>* p = &GetEffectList(); p && p->GetItem(); p = p->GetNext()) {
         kEffects.push_back(p->GetItem());
     }
     for (auto it = kEffects.rbegin(); it != kEffects.rend(); ++it) {
@@ -499,7 +506,7 @@ bool NiNode::CollectForWrite(NiStream& kStream) {
     for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) {
         if (NiAVObject* pkChild = m_kChildren.GetAt(i)) pkChild->CollectForWrite(kStream);
     }
-    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p; p = p->GetNext()) {
+    for (const NiPtrListNode<NiDynamicEffect>* p = &GetEffectList(); p; p = p->GetNext()) {
         if (p->GetItem()) p->GetItem()->CollectForWrite(kStream);
     }
     return true;
@@ -509,8 +516,8 @@ void NiNode::WriteToStream(NiStream& kStream) const {
     NiAVObject::WriteToStream(kStream);
     kStream.WriteUInt32(m_kChildren.GetSize());
     for (uint32_t i = 0; i < m_kChildren.GetSize(); ++i) kStream.WriteLinkId(m_kChildren.GetAt(i));
-    kStream.WriteUInt32(m_kEffects.CountItems());
-    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p; p = p->GetNext()) {
+    kStream.WriteUInt32(GetEffectList().CountItems());
+    for (const NiPtrListNode<NiDynamicEffect>* p = &GetEffectList(); p; p = p->GetNext()) {
         if (p->GetItem()) kStream.WriteLinkId(p->GetItem());
     }
 }
@@ -531,7 +538,7 @@ bool NiNode::IsEqualTo(const NiObject* pkOther) const {
         }
         if (!pkA->IsEqualTo(pkB)) return false;
     }
-    return NiListItemsEqual(m_kEffects, pkNode->m_kEffects);
+    return NiListItemsEqual(GetEffectList(), pkNode->GetEffectList());
 }
 
 void NiNode::AppendDebugStrings(NiDebugLines& kLines) const {
@@ -539,7 +546,7 @@ void NiNode::AppendDebugStrings(NiDebugLines& kLines) const {
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiNode"));
     NiAppendDebugLine(kLines, NiDebugLineBool("m_bVisual", IsVisual()));
     int iIndex = 0;
-    for (const NiPtrListNode<NiDynamicEffect>* p = &m_kEffects; p; p = p->GetNext()) {
+    for (const NiPtrListNode<NiDynamicEffect>* p = &GetEffectList(); p; p = p->GetNext()) {
         if (!p->GetItem()) continue;
         char acLabel[32];
         std::snprintf(acLabel, sizeof(acLabel), "effect[%d]", iIndex++);

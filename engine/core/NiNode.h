@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/core/NiAVObject.h"
 #include "engine/core/NiPtrListNode.h"
@@ -56,7 +57,7 @@ public:
     void AttachEffect(NiDynamicEffect* pkEffect);
     void DetachEffect(NiDynamicEffect* pkEffect);
     void DetachAllEffects();
-    const NiPtrListNode<NiDynamicEffect>& GetEffectList() const { return m_kEffects; }
+    const NiPtrListNode<NiDynamicEffect>& GetEffectList() const;
 
     // --- States.
     // A fresh default state with the properties of every node from the root down to this
@@ -129,5 +130,6 @@ protected:
 private:
     static void FailTooDeep(NiStream& kStream);
 
-    NiPtrListNode<NiDynamicEffect> m_kEffects;
+    // Made when the first effect is attached: most nodes never have one.
+    std::unique_ptr<NiPtrListNode<NiDynamicEffect>> m_spEffects;
 };

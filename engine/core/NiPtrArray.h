@@ -1,43 +1,47 @@
 // NiPtrArray: a growable array of plain pointers with a high-water size and a used count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 // Slots at or beyond GetSize() are null. Entries below it may be null too (holes).
-// The capacity grows by a fixed step (the grow-by), never by doubling.
+// The capacity grows by a fixed step (the grow-by), never by doubling. The slots are
+// allocated by the first store, in one block with the size and the used count in front,
+// so an array that never holds anything (the child array of a leaf node) costs no memory
+// but its capacity and grow-by.
 template <class T>
 class NiPtrArray {
 public:
     explicit NiPtrArray(uint32_t uiCapacity = 0, uint32_t uiGrowBy = 1)
-        : m_uiCapacity(uiCapacity), m_uiGrowBy(uiGrowBy) {
-        m_ppElements = uiCapacity ? new T*[uiCapacity]() : nullptr;
-    }
-    ~NiPtrArray() { delete[] m_ppElements; }
+        : m_uiCapacity(uiCapacity), m_uiGrowBy(uiGrowBy) {}
+    ~NiPtrArray() { Free(m_pkSlots); }
 
     NiPtrArray(const NiPtrArray&) = delete;
     NiPtrArray& operator=(const NiPtrArray&) = delete;
 
     uint32_t GetCapacity() const { return m_uiCapacity; }
     // One past the highest index stored so far.
-    uint32_t GetSize() const { return m_uiSize; }
+    uint32_t GetSize() const { return m_pkSlots ? m_pkSlots->m_uiSize : 0; }
     // Number of non-null entries.
-    uint32_t GetUsed() const { return m_uiUsed; }
+    uint32_t GetUsed() const { return m_pkSlots ? m_pkSlots->m_uiUsed : 0; }
     uint32_t GetGrowBy() const { return m_uiGrowBy; }
     void SetGrowBy(uint32_t uiGrowBy) { m_uiGrowBy = uiGrowBy; }
 
     // Null for an empty slot and for any index at or beyond the capacity.
     T* GetAt(uint32_t uiIndex) const {
-        return uiIndex < m_uiCapacity ? m_ppElements[uiIndex] : nullptr;
+        return uiIndex < GetSize() ? m_pkSlots->Items()[uiIndex] : nullptr;
     }
 
     // Stores within the capacity; a store beyond it is dropped. Returns the index.
     uint32_t PutAt(uint32_t uiIndex, T* pkItem) {
         if (uiIndex >= m_uiCapacity) return uiIndex;
-        T*& rpkSlot = m_ppElements[uiIndex];
-        if (!rpkSlot && pkItem) ++m_uiUsed;
-        else if (rpkSlot && !pkItem) --m_uiUsed;
+        if (!m_pkSlots) m_pkSlots = Allocate(m_uiCapacity);
+        T*& rpkSlot = m_pkSlots->Items()[uiIndex];
+        if (!rpkSlot && pkItem) ++m_pkSlots->m_uiUsed;
+        else if (rpkSlot && !pkItem) --m_pkSlots->m_uiUsed;
         rpkSlot = pkItem;
-        if (uiIndex >= m_uiSize) m_uiSize = uiIndex + 1;
+        if (uiIndex >= m_pkSlots->m_uiSize) m_pkSlots->m_uiSize = uiIndex + 1;
         return uiIndex;
     }
 
@@ -49,28 +53,37 @@ public:
     }
 
     // Appends at GetSize(). Returns the index.
-    uint32_t Add(T* pkItem) { return PutAtGrowing(m_uiSize, pkItem); }
+    uint32_t Add(T* pkItem) { return PutAtGrowing(GetSize(), pkItem); }
 
     // Entries at or beyond the new capacity are dropped (SetSize is the same operation).
     void SetSize(uint32_t uiCapacity) { Resize(uiCapacity); }
     void Resize(uint32_t uiCapacity) {
         if (uiCapacity == m_uiCapacity) return;
-        T** ppNew = uiCapacity ? new T*[uiCapacity]() : nullptr;
-        for (uint32_t i = 0; i < m_uiSize; ++i) {
-            if (i < uiCapacity) ppNew[i] = m_ppElements[i];
-            else if (m_ppElements[i]) --m_uiUsed;
-        }
-        if (m_uiSize > uiCapacity) m_uiSize = uiCapacity;
-        delete[] m_ppElements;
-        m_ppElements = ppNew;
         m_uiCapacity = uiCapacity;
+        // Slots not allocated yet stay so: the first store makes them.
+        if (!m_pkSlots) return;
+        Slots* pkOld = m_pkSlots;
+        m_pkSlots = uiCapacity ? Allocate(uiCapacity) : nullptr;
+        if (m_pkSlots) {
+            T** ppOld = pkOld->Items();
+            T** ppNew = m_pkSlots->Items();
+            uint32_t uiUsed = pkOld->m_uiUsed;
+            for (uint32_t i = 0; i < pkOld->m_uiSize; ++i) {
+                if (i < uiCapacity) ppNew[i] = ppOld[i];
+                else if (ppOld[i]) --uiUsed;
+            }
+            m_pkSlots->m_uiSize = pkOld->m_uiSize < uiCapacity ? pkOld->m_uiSize : uiCapacity;
+            m_pkSlots->m_uiUsed = uiUsed;
+        }
+        Free(pkOld);
     }
 
     // Empties every slot; the capacity stays.
     void RemoveAll() {
-        for (uint32_t i = 0; i < m_uiSize; ++i) m_ppElements[i] = nullptr;
-        m_uiSize = 0;
-        m_uiUsed = 0;
+        if (!m_pkSlots) return;
+        for (uint32_t i = 0; i < m_pkSlots->m_uiSize; ++i) m_pkSlots->Items()[i] = nullptr;
+        m_pkSlots->m_uiSize = 0;
+        m_pkSlots->m_uiUsed = 0;
     }
 
     // Stores in the first null slot below the size, else at the size (growing by the
@@ -81,24 +94,43 @@ public:
         uint32_t uiIndex = FirstEmpty();
         if (uiIndex >= m_uiCapacity) {
             if (m_uiGrowBy == 0) return 0;
-            Resize(m_uiSize + m_uiGrowBy);
+            Resize(GetSize() + m_uiGrowBy);
         }
         PutAt(uiIndex, pkItem);
-        return m_uiUsed;
+        return GetUsed();
     }
 
     // Index of the first empty slot below the size, or the size when there is none.
     uint32_t FirstEmpty() const {
-        for (uint32_t i = 0; i < m_uiSize; ++i) {
-            if (!m_ppElements[i]) return i;
+        const uint32_t uiSize = GetSize();
+        for (uint32_t i = 0; i < uiSize; ++i) {
+            if (!m_pkSlots->Items()[i]) return i;
         }
-        return m_uiSize;
+        return uiSize;
     }
 
 private:
-    T** m_ppElements = nullptr;
+    // The head of the slot block; the slots follow it.
+    struct Slots {
+        uint32_t m_uiSize = 0;
+        uint32_t m_uiUsed = 0;
+        T** Items() { return reinterpret_cast<T**>(this + 1); }
+    };
+    static_assert(sizeof(Slots) % alignof(T*) == 0);
+
+    // A block of null slots.
+    static Slots* Allocate(uint32_t uiCapacity) {
+        void* pvBlock = ::operator new(sizeof(Slots) + static_cast<std::size_t>(uiCapacity) * sizeof(T*));
+        Slots* pkSlots = new (pvBlock) Slots;
+        T** ppItems = reinterpret_cast<T**>(pkSlots + 1);
+        for (uint32_t i = 0; i < uiCapacity; ++i) new (ppItems + i) T*(nullptr);
+        return pkSlots;
+    }
+    static void Free(Slots* pkSlots) {
+        if (pkSlots) ::operator delete(pkSlots);
+    }
+
+    Slots* m_pkSlots = nullptr;
     uint32_t m_uiCapacity = 0;
-    uint32_t m_uiSize = 0;
-    uint32_t m_uiUsed = 0;
     uint32_t m_uiGrowBy = 1;
 };

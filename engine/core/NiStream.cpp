@@ -173,7 +173,9 @@ bool NiStream::LoadFileUnguarded() {
     }
     const long lSize = static_cast<long>(kInfo.st_size);
     m_pkInputFile = pkFile;
-    m_kInputBuffer.resize(FILE_CHUNK_BYTES);
+    // The read buffer lives as long as the records are read: a smaller one than the
+    // writer's weighs less in the peak memory of a load, and is as quick to fill.
+    m_kInputBuffer.resize(FILE_CHUNK_BYTES / 4);
     m_pucWindow = m_kInputBuffer.data();
     m_uiWindowSize = 0;
     m_uiWindowStart = 0;
@@ -320,6 +322,7 @@ bool NiStream::LoadObjects() {
             break;
         }
         if (bTopLevel && kTopLevelSet.insert(pkObject).second) m_kTopLevel.emplace_back(pkObject);
+        FinishRecord();
         m_pkCurrentRecord = nullptr;
         m_pkPendingRecord = nullptr;
     }
@@ -328,19 +331,24 @@ bool NiStream::LoadObjects() {
     ReleaseInput();
 
     if (!m_bFailed) {
+        FinishRecord();
+        m_kPackedLinks.Rewind();
         for (uint32_t i = 0; i < m_uiEntryCount; ++i) {
             LinkEntry& rkEntry = Entry(i);
+            NiLinkRecord* pkRecord = NextRecord(i);
             if (!rkEntry.m_pkObject) continue;
-            m_pkCurrentRecord = rkEntry.m_pkRecord;
+            m_pkCurrentRecord = pkRecord;
             rkEntry.m_pkObject->ResolveLinks(*this);
             if (m_bFailed) break;
         }
     }
     if (!m_bFailed) {
+        m_kPackedLinks.Rewind();
         for (uint32_t i = 0; i < m_uiEntryCount; ++i) {
             LinkEntry& rkEntry = Entry(i);
+            NiLinkRecord* pkRecord = NextRecord(i);
             if (!rkEntry.m_pkObject) continue;
-            m_pkCurrentRecord = rkEntry.m_pkRecord;
+            m_pkCurrentRecord = pkRecord;
             rkEntry.m_pkObject->AfterLinks(*this);
             if (m_bFailed) break;
         }
@@ -365,7 +373,9 @@ void NiStream::ReleaseLoadState() {
     ReleaseInput();
     ClearLinkMap();
     for (auto& rkMarks : m_akLoadMarks) std::unordered_set<const void*>().swap(rkMarks);
-    // Objects that nothing else took a reference to are deleted here.
+    // Objects that nothing else took a reference to are deleted here (those held by
+    // link entries went with the map).
+    m_spStartedObject = nullptr;
     std::vector<NiRef<NiObject>> kRead;
     kRead.swap(m_kReadObjects);
     kRead.clear();
@@ -741,41 +751,141 @@ void NiLinkRecord::Grow(uint32_t uiCount) {
     m_uiCount = uiCount;
 }
 
-// Plain link records, made in place a block at a time.
-struct NiStream::RecordBlock {
-    static constexpr uint32_t SIZE = 1024;
-    alignas(NiLinkRecord) unsigned char m_aucStorage[SIZE * sizeof(NiLinkRecord)];
-    NiLinkRecord* At(uint32_t uiIndex) {
-        return reinterpret_cast<NiLinkRecord*>(m_aucStorage + uiIndex * sizeof(NiLinkRecord));
-    }
-};
+void NiLinkRecord::ReleaseIds() {
+    if (OnHeap()) delete[] m_puiIds;
+    m_puiIds = m_auiInline;
+    m_uiCount = 0;
+    m_uiCapacity = INLINE_IDS;
+}
 
-NiLinkRecord* NiStream::NewPooledRecord() {
-    if (m_kRecordBlocks.empty() || m_uiPooledInLastBlock == RecordBlock::SIZE) {
-        m_kRecordBlocks.emplace_back(new RecordBlock);
-        m_uiPooledInLastBlock = 0;
+namespace {
+// One packed number (see PackedLinks); most take a byte.
+inline void WritePackedNumber(uint8_t*& rpuc, uint32_t uiValue) {
+    while (uiValue >= 0x80) {
+        *rpuc++ = static_cast<uint8_t>(uiValue | 0x80);
+        uiValue >>= 7;
     }
-    NiLinkRecord* pkRecord = new (m_kRecordBlocks.back()->At(m_uiPooledInLastBlock)) NiLinkRecord;
-    ++m_uiPooledInLastBlock;
-    pkRecord->UseArena(&m_kLinkIdArena);
-    return pkRecord;
+    *rpuc++ = static_cast<uint8_t>(uiValue);
+}
+}  // namespace
+
+void NiStream::PackedLinks::Append(uint32_t uiIndex, const NiLinkRecord* pkRecord) {
+    const uint32_t uiCount = pkRecord ? pkRecord->m_uiCount : 0;
+    // The item's number, the number of ids kept, the ids: five bytes at most each.
+    const std::size_t uiMost = 5 * (static_cast<std::size_t>(uiCount) + 2);
+    if (m_kBlocks.empty() || m_kBlocks.back().m_uiCapacity - m_kBlocks.back().m_uiUsed < uiMost) {
+        const std::size_t uiCapacity = uiMost > BLOCK_BYTES ? uiMost : BLOCK_BYTES;
+        m_kBlocks.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[uiCapacity]), uiCapacity, 0});
+    }
+    Block& rkBlock = m_kBlocks.back();
+    uint8_t* const pucStart = rkBlock.m_spBytes.get() + rkBlock.m_uiUsed;
+    uint8_t* puc = pucStart;
+    if (!pkRecord) {
+        *puc++ = 0;
+    } else {
+        WritePackedNumber(puc, uiCount + 1);
+        if (uiCount > 0) {
+            const uint32_t* const puiIds = pkRecord->m_puiIds;
+            const uint32_t uiFirst = puiIds[0] ^ (uiIndex + 1);
+            uint32_t uiKept = uiCount;
+            while (uiKept > 1 && puiIds[uiKept - 1] == 0) --uiKept;
+            if (uiKept == 1 && uiFirst == 0) uiKept = 0;
+            WritePackedNumber(puc, uiKept);
+            if (uiKept > 0) WritePackedNumber(puc, uiFirst);
+            for (uint32_t i = 1; i < uiKept; ++i) WritePackedNumber(puc, puiIds[i]);
+        }
+    }
+    rkBlock.m_uiUsed += static_cast<std::size_t>(puc - pucStart);
+}
+
+void NiStream::PackedLinks::Rewind() {
+    m_uiReadBlock = 0;
+    m_uiReadPos = 0;
+}
+
+namespace {
+// One packed number (see PackedLinks); most take a byte.
+inline uint32_t ReadPackedNumber(const uint8_t*& rpuc) {
+    uint32_t uiValue = *rpuc++;
+    if (uiValue < 0x80) return uiValue;
+    uiValue &= 0x7f;
+    for (uint32_t uiShift = 7;; uiShift += 7) {
+        const uint8_t ucByte = *rpuc++;
+        uiValue |= static_cast<uint32_t>(ucByte & 0x7f) << uiShift;
+        if (!(ucByte & 0x80)) return uiValue;
+    }
+}
+}  // namespace
+
+bool NiStream::PackedLinks::Next(uint32_t uiIndex, NiLinkRecord& rkRecord) {
+    while (m_uiReadBlock < m_kBlocks.size() && m_uiReadPos == m_kBlocks[m_uiReadBlock].m_uiUsed) {
+        ++m_uiReadBlock;
+        m_uiReadPos = 0;
+    }
+    if (m_uiReadBlock == m_kBlocks.size()) return false;
+    const uint8_t* const pucBlock = m_kBlocks[m_uiReadBlock].m_spBytes.get();
+    const uint8_t* puc = pucBlock + m_uiReadPos;
+    const uint32_t uiItem = ReadPackedNumber(puc);
+    if (uiItem > 0) {
+        const uint32_t uiCount = uiItem - 1;
+        rkRecord.Clear();
+        if (uiCount > rkRecord.m_uiCapacity) rkRecord.Grow(uiCount);
+        rkRecord.m_uiCount = uiCount;
+        if (uiCount > 0) {
+            uint32_t* const puiIds = rkRecord.m_puiIds;
+            const uint32_t uiKept = ReadPackedNumber(puc);
+            for (uint32_t i = 0; i < uiKept; ++i) puiIds[i] = ReadPackedNumber(puc);
+            for (uint32_t i = uiKept; i < uiCount; ++i) puiIds[i] = 0;
+            puiIds[0] ^= uiIndex + 1;
+        }
+    }
+    m_uiReadPos = static_cast<std::size_t>(puc - pucBlock);
+    return uiItem > 0;
+}
+
+void NiStream::PackedLinks::Release() {
+    std::vector<Block>().swap(m_kBlocks);
+    Rewind();
+}
+
+void NiStream::FinishRecord() {
+    for (; m_uiPackedEntries < m_uiEntryCount; ++m_uiPackedEntries) {
+        const bool bPlain = m_uiPackedEntries + 1 == m_uiPendingEntry;
+        m_kPackedLinks.Append(m_uiPackedEntries, bPlain ? &m_kPlainRecord : nullptr);
+    }
+    m_uiPendingEntry = 0;
+}
+
+NiLinkRecord* NiStream::NextRecord(uint32_t uiIndex) {
+    if (m_kPackedLinks.Next(uiIndex, m_kPlainRecord)) return &m_kPlainRecord;
+    if (!m_kOwnedRecordOf.empty()) {
+        auto kIter = m_kOwnedRecordOf.find(uiIndex);
+        if (kIter != m_kOwnedRecordOf.end()) return kIter->second;
+    }
+    m_kPlainRecord.Clear();
+    return &m_kPlainRecord;
 }
 
 // ------------------------------------------------------------------------------ links
 
 void NiStream::StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord) {
-    if (pkObject) m_kReadObjects.emplace_back(pkObject);
+    // The object started before, when a create function starts two.
+    FinishRecord();
+    if (m_spStartedObject) m_kReadObjects.push_back(std::move(m_spStartedObject));
+    m_spStartedObject = pkObject;
     if (pkLinkRecord) {
         m_kOwnedRecords.emplace_back(pkLinkRecord);
         pkLinkRecord->UseArena(&m_kLinkIdArena);
     } else {
-        pkLinkRecord = NewPooledRecord();
+        m_kPlainRecord.Clear();
+        pkLinkRecord = &m_kPlainRecord;
     }
     m_pkPendingRecord = pkLinkRecord;
     m_pkCurrentRecord = pkLinkRecord;
 }
 
 NiStream::LinkEntry* NiStream::FindLinkEntry(uint32_t uiLinkId) const {
+    if (uiLinkId != 0 && uiLinkId <= m_uiSequentialIds) return &Entry(uiLinkId - 1);
     uint32_t uiSlot = 0;
     if (uiLinkId < m_kDenseIndex.size()) {
         uiSlot = m_kDenseIndex[uiLinkId];
@@ -787,34 +897,48 @@ NiStream::LinkEntry* NiStream::FindLinkEntry(uint32_t uiLinkId) const {
 }
 
 bool NiStream::InsertLink(uint32_t uiLinkId, NiObject* pkObject) {
-    uint32_t* puiSlot;
-    if (uiLinkId < m_uiDenseLimit) {
-        if (uiLinkId >= m_kDenseIndex.size()) {
-            // Doubling, up to the most objects the input can hold.
-            std::size_t uiSize = m_kDenseIndex.size() * 2;
-            if (uiSize < static_cast<std::size_t>(uiLinkId) + 1) uiSize = static_cast<std::size_t>(uiLinkId) + 1;
-            if (uiSize > m_uiDenseLimit) uiSize = m_uiDenseLimit;
-            m_kDenseIndex.resize(uiSize, 0);
+    // While the ids run 1, 2, 3... in read order (as a file written here numbers its
+    // objects), an id tells its entry and needs no index.
+    const bool bSequential = m_uiSequentialIds == m_uiEntryCount && uiLinkId == m_uiEntryCount + 1;
+    uint32_t* puiSlot = nullptr;
+    bool bDuplicate = uiLinkId != 0 && uiLinkId <= m_uiSequentialIds;
+    if (!bSequential && !bDuplicate) {
+        if (uiLinkId < m_uiDenseLimit) {
+            if (uiLinkId >= m_kDenseIndex.size()) {
+                // Doubling, up to the most objects the input can hold.
+                std::size_t uiSize = m_kDenseIndex.size() * 2;
+                if (uiSize < static_cast<std::size_t>(uiLinkId) + 1) uiSize = static_cast<std::size_t>(uiLinkId) + 1;
+                if (uiSize > m_uiDenseLimit) uiSize = m_uiDenseLimit;
+                m_kDenseIndex.resize(uiSize, 0);
+            }
+            puiSlot = &m_kDenseIndex[uiLinkId];
+        } else {
+            puiSlot = &m_kSparseIndex[uiLinkId];
         }
-        puiSlot = &m_kDenseIndex[uiLinkId];
-    } else {
-        puiSlot = &m_kSparseIndex[uiLinkId];
+        bDuplicate = *puiSlot != 0;
     }
-    if (*puiSlot != 0) {
+    if (bDuplicate) {
         std::string kText = Format("duplicate link id %u", uiLinkId);
         if (!m_kCurrentClass.empty()) kText += " in " + m_kCurrentClass;
         Fail(NI_STREAM_DUPLICATE_LINK, kText.c_str());
         return false;
     }
-    NiLinkRecord* pkRecord = m_pkPendingRecord;
-    if (pkRecord && pkRecord == m_pkCurrentRecord) {
-        m_pkPendingRecord = nullptr;
-    } else {
-        pkRecord = NewPooledRecord();
-    }
     if ((m_uiEntryCount & (LINK_BLOCK_SIZE - 1)) == 0) m_kEntryBlocks.emplace_back(new LinkEntry[LINK_BLOCK_SIZE]);
-    Entry(m_uiEntryCount) = LinkEntry{uiLinkId, pkObject, pkRecord};
-    *puiSlot = ++m_uiEntryCount;
+    Entry(m_uiEntryCount) = LinkEntry{pkObject};
+    if (pkObject) {
+        // The entry holds the object from now on (the started object's hold moves here).
+        pkObject->AddRef();
+        if (m_spStartedObject.Get() == pkObject) m_spStartedObject = nullptr;
+    }
+    // The record being read is this entry's; any other entry gets an empty one.
+    if (m_pkPendingRecord && m_pkPendingRecord == m_pkCurrentRecord) {
+        if (m_pkPendingRecord == &m_kPlainRecord) m_uiPendingEntry = m_uiEntryCount + 1;
+        else m_kOwnedRecordOf[m_uiEntryCount] = m_pkPendingRecord;
+        m_pkPendingRecord = nullptr;
+    }
+    if (puiSlot) *puiSlot = m_uiEntryCount + 1;
+    else ++m_uiSequentialIds;
+    ++m_uiEntryCount;
     return true;
 }
 
@@ -827,8 +951,13 @@ NiObject* NiStream::LookupLink(uint32_t uiLinkId) const {
 void NiStream::ReplaceLinkedObject(uint32_t uiLinkId, NiObject* pkObject) {
     LinkEntry* pkEntry = FindLinkEntry(uiLinkId);
     if (!pkEntry) return;
+    // The replaced object is still held until the load ends.
+    if (pkObject) pkObject->AddRef();
+    if (NiObject* pkOld = pkEntry->m_pkObject) {
+        m_kReadObjects.emplace_back(pkOld);
+        pkOld->DecRefCount();
+    }
     pkEntry->m_pkObject = pkObject;
-    if (pkObject) m_kReadObjects.emplace_back(pkObject);
 }
 
 uint32_t NiStream::HashLinkId(uint32_t uiLinkId) {
@@ -841,19 +970,28 @@ uint32_t NiStream::HashLinkId(uint32_t uiLinkId) {
 }
 
 void NiStream::ClearLinkMap() {
-    std::vector<std::unique_ptr<LinkEntry[]>>().swap(m_kEntryBlocks);
+    // The entries' objects are let go in read order.
+    std::vector<std::unique_ptr<LinkEntry[]>> kBlocks;
+    kBlocks.swap(m_kEntryBlocks);
+    const uint32_t uiEntries = m_uiEntryCount;
     m_uiEntryCount = 0;
+    m_uiSequentialIds = 0;
+    m_uiPendingEntry = 0;
+    m_uiPackedEntries = 0;
+    for (uint32_t i = 0; i < uiEntries; ++i) {
+        if (NiObject* pkObject = kBlocks[i >> LINK_BLOCK_SHIFT][i & (LINK_BLOCK_SIZE - 1)].m_pkObject) {
+            pkObject->DecRefCount();
+        }
+    }
+    kBlocks.clear();
     std::vector<uint32_t>().swap(m_kDenseIndex);
     std::unordered_map<uint32_t, uint32_t>().swap(m_kSparseIndex);
-    // The records go with the map: the pooled ones block by block.
+    // The records go with the map: the packed ones block by block.
     m_pkCurrentRecord = nullptr;
     m_pkPendingRecord = nullptr;
-    for (std::size_t i = 0; i < m_kRecordBlocks.size(); ++i) {
-        const uint32_t uiMade = i + 1 == m_kRecordBlocks.size() ? m_uiPooledInLastBlock : RecordBlock::SIZE;
-        for (uint32_t j = 0; j < uiMade; ++j) m_kRecordBlocks[i]->At(j)->NiLinkRecord::~NiLinkRecord();
-    }
-    std::vector<std::unique_ptr<RecordBlock>>().swap(m_kRecordBlocks);
-    m_uiPooledInLastBlock = 0;
+    m_kPlainRecord.ReleaseIds();
+    m_kPackedLinks.Release();
+    std::unordered_map<uint32_t, NiLinkRecord*>().swap(m_kOwnedRecordOf);
     std::vector<std::unique_ptr<NiLinkRecord>>().swap(m_kOwnedRecords);
     m_kLinkIdArena.Release();
 }

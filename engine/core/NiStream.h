@@ -91,6 +91,10 @@ private:
     static constexpr uint32_t INLINE_IDS = 6;
     // Makes uiCount fields, the new ones 0.
     void Grow(uint32_t uiCount);
+    // No fields (the room stays).
+    void Clear() { m_uiCount = 0; }
+    // No fields, and the ids back in the record.
+    void ReleaseIds();
     // Longer lists go to the arena from now on (those on the heap move there).
     void UseArena(NiLinkIdArena* pkArena);
     // The ids are a new[] block of this record's own.
@@ -109,7 +113,7 @@ public:
     static constexpr const char* HEADER_TEXT = "Nimbusware File Format, Version 3.1";
     static constexpr uint32_t LINK_BUCKET_COUNT = 32768;
     static constexpr uint32_t HEADER_LINE_CAPACITY = 128;
-    // Files are read and written through a buffer of this size, never whole.
+    // Files are written through a buffer of this size (read through a quarter of it).
     static constexpr std::size_t FILE_CHUNK_BYTES = 1u << 20;
     // Loads of files named by files being loaded (keyframe files named by a manager) nest
     // at most this deep.
@@ -137,7 +141,7 @@ public:
     // non-owning link therefore stays valid only while something owns its object.
     // Order of a load: header check; records (create function, ReadFromStream); then
     // ResolveLinks on every object in read order; then AfterLinks likewise.
-    // The file is read in chunks of FILE_CHUNK_BYTES and its bytes are let go once the
+    // The file is read in chunks of FILE_CHUNK_BYTES / 4; its bytes are let go once the
     // records are read. A file that this thread is loading already (a file that names
     // itself, or files that name each other) and a load nested deeper than
     // MAX_NESTED_LOADS fail with NI_STREAM_NESTED_LOAD and a debug line.
@@ -229,6 +233,8 @@ public:
     // Called by a create function for the object it made, before ReadFromStream: the link
     // record (a plain NiLinkRecord when null; the stream takes it over) becomes the current
     // link record, and the stream holds a reference to the object until the load ends.
+    // A plain record is the current record only while its object is read: its ids are
+    // then kept packed, and the link steps see them in a plain record again.
     void StartObject(NiObject* pkObject, NiLinkRecord* pkLinkRecord = nullptr);
     NiLinkRecord* GetCurrentLinkRecord() const { return m_pkCurrentRecord; }
     // Enters {id, object, current link record} and appends the id to the object list.
@@ -308,19 +314,47 @@ public:
     bool HasFailed() const { return m_bFailed; }
 
 private:
+    // The object read under an id; the entry holds a reference to it until the load
+    // ends. Its link record is the entry's item in PackedLinks, or one of its class's own
+    // (m_kOwnedRecordOf), or none.
     struct LinkEntry {
-        uint32_t m_uiLinkId;
         NiObject* m_pkObject;
-        NiLinkRecord* m_pkRecord;
     };
-    // Entries and plain link records come in blocks of this many.
+    // Plain link records once their object is read: one item per link entry, in entry
+    // order, read back in that order by the link steps. An item is a number n (0: the
+    // entry has no plain record); for n > 1, the record's n - 1 ids follow, up to the last
+    // that is not 0 (their number, then the ids), the first xor the entry's number (index
+    // plus one), which is the id a file written here gives it. Numbers are 7-bit groups,
+    // low first, a set top bit telling that more follow. An empty node's record, its own
+    // id and five zeros, takes two bytes. Blocks are let go together.
+    class PackedLinks {
+    public:
+        // Appends the item of entry uiIndex (no record: null).
+        void Append(uint32_t uiIndex, const NiLinkRecord* pkRecord);
+        // The next item is the first again.
+        void Rewind();
+        // Reads the next item, of entry uiIndex, into the record: false when it has none.
+        bool Next(uint32_t uiIndex, NiLinkRecord& rkRecord);
+        void Release();
+
+    private:
+        struct Block {
+            std::unique_ptr<uint8_t[]> m_spBytes;
+            std::size_t m_uiCapacity;
+            std::size_t m_uiUsed;
+        };
+        static constexpr std::size_t BLOCK_BYTES = 1u << 16;
+        std::vector<Block> m_kBlocks;
+        std::size_t m_uiReadBlock = 0;
+        std::size_t m_uiReadPos = 0;
+    };
+    // Entries come in blocks of this many.
     static constexpr uint32_t LINK_BLOCK_SHIFT = 12;
     static constexpr uint32_t LINK_BLOCK_SIZE = 1u << LINK_BLOCK_SHIFT;
     // The fewest bytes a record takes in a file: a class name of one character (with its
     // length) and a link id. Ids below the input's size over this (the most objects it can
     // hold) are indexed by an array.
     static constexpr uint64_t MIN_RECORD_BYTES = 9;
-    struct RecordBlock;
     class InputLines;
     void ReleaseLoadState();
     void ReleaseInput();
@@ -356,8 +390,12 @@ private:
     LinkEntry& Entry(uint32_t uiIndex) const {
         return m_kEntryBlocks[uiIndex >> LINK_BLOCK_SHIFT][uiIndex & (LINK_BLOCK_SIZE - 1)];
     }
-    // A plain link record from the load's pool.
-    NiLinkRecord* NewPooledRecord();
+    // The items of the entries made since the last call, the plain record read last
+    // among them.
+    void FinishRecord();
+    // The link record of entry uiIndex, for the link steps, which take the entries in
+    // order from the first (after a rewind of m_kPackedLinks).
+    NiLinkRecord* NextRecord(uint32_t uiIndex);
 
     std::string m_kVersion;
     std::string m_kFileName;
@@ -375,24 +413,32 @@ private:
     // Class of the record being read, for error texts.
     std::string m_kCurrentClass;
 
-    // Every object read by the current load, held until linking ends.
+    // Every object read by the current load is held until linking ends: by its link
+    // entry, or, for one that has none (or was replaced in it), here.
     std::vector<NiRef<NiObject>> m_kReadObjects;
+    NiRef<NiObject> m_spStartedObject;  // started, not yet in the map
     NiLinkRecord* m_pkCurrentRecord = nullptr;
     NiLinkRecord* m_pkPendingRecord = nullptr;  // current record not yet in the map
-    // Link map: the entries in read order (in blocks), and the index of each id's entry
-    // (plus one; 0 for none): an array for the ids up to the most objects the input can
-    // hold (m_uiDenseLimit; files written here number their objects 1, 2, 3...), grown as
-    // ids arrive, and a map for any other id.
+    uint32_t m_uiPendingEntry = 0;              // entry (plus one) whose record is being read
+    uint32_t m_uiPackedEntries = 0;             // entries whose items are in m_kPackedLinks
+    // Link map: the entries in read order (in blocks). The first entries, as long as
+    // their ids run 1, 2, 3... (files written here number their objects so), are found by
+    // their id alone; for the others, the index of each id's entry (plus one; 0 for
+    // none): an array for the ids up to the most objects the input can hold
+    // (m_uiDenseLimit), grown as ids arrive, and a map for any other id.
     std::vector<std::unique_ptr<LinkEntry[]>> m_kEntryBlocks;
     uint32_t m_uiEntryCount = 0;
+    uint32_t m_uiSequentialIds = 0;  // the first entries, read under ids 1, 2, 3...
     std::vector<uint32_t> m_kDenseIndex;
     uint32_t m_uiDenseLimit = 0;
     std::unordered_map<uint32_t, uint32_t> m_kSparseIndex;
-    // The link records of the load: plain ones in pooled blocks, those of classes with
-    // records of their own owned one by one, and the ids of long records in the arena.
-    std::vector<std::unique_ptr<RecordBlock>> m_kRecordBlocks;
-    uint32_t m_uiPooledInLastBlock = 0;
+    // The link records of the load: the plain one being read or linked (one record,
+    // refilled for each object), the packed ones, those of classes with records of their
+    // own (owned one by one, by entry index) and the ids of their long lists.
+    NiLinkRecord m_kPlainRecord;
+    PackedLinks m_kPackedLinks;
     std::vector<std::unique_ptr<NiLinkRecord>> m_kOwnedRecords;
+    std::unordered_map<uint32_t, NiLinkRecord*> m_kOwnedRecordOf;
     NiLinkIdArena m_kLinkIdArena;
     std::unordered_set<const void*> m_akLoadMarks[2];
 

@@ -124,6 +124,7 @@ public:
     // --- Screens (CCareerScreens.cpp).
     void ShowStageTabs(const std::string& kChampionshipTab, const std::string& kAmateurTab);
     void ShowCashOnButton(const std::string& kControl);
+    // The offers (drawn when none is), the class's name, the selected event and the buttons.
     void FillAmateurEventList();
     void ShowAmateurEventDetails(bool bForce);
     void UpdateAmateurButtons();
@@ -132,7 +133,10 @@ public:
     void ReturnAfterStandings();
     bool ShowSponsorOffer();
     void ShowRaceEntryScreen();
+    // The sponsor list with the class's name.
     void ListPlayerSponsors();
+    // The standings screen: cash, the class's name, the standings and the stage tabs.
+    void ShowCareerStandings();
     void ShowRaceEarnings();
     void ShowSponsorChange();
 

@@ -27,6 +27,10 @@ constexpr const char* AMATEUR_CHAMPIONSHIP_TAB = "piton_championnat_career_amate
 constexpr const char* AMATEUR_TAB = "piton_amateurs_amateur";
 constexpr const char* EARNINGS_LIST = "renumerations_race_career_list";
 constexpr const char* SPONSOR_LIST = "mp_comandites_list";
+// The text controls that show the class's name (the screens' font classes).
+constexpr const char* AMATEUR_CLASS = "font_class_config_initial";
+constexpr const char* SPONSOR_CLASS = "carriere_commanditaire_classe";
+constexpr const char* STANDINGS_CLASS = "carriere_classement_classe";
 constexpr const char* SEPARATOR_ROW = " | ";
 // Rows the earnings list shows before its total.
 constexpr int EARNINGS_ROWS = 7;
@@ -117,6 +121,7 @@ void CCareerGameType::FillAmateurEventList()
         }
         pkList->SelectRow(bWasDrawn ? m_iSelectedAmateur : 0);
     }
+    ShowCategoryText(AMATEUR_CLASS);
     ShowAmateurEventDetails(true);
     m_bOfferDrawn = true;
     UpdateAmateurButtons();
@@ -283,6 +288,7 @@ void CCareerGameType::ListPlayerSponsors()
         return;
     if (IMenuList* pkList = pkMenus->FindList(SPONSOR_LIST))
         pkList->Clear();
+    ShowCategoryText(SPONSOR_CLASS);
     int iClass = GetCurrentCategory();
     bool bAny = false;
     for (int i = 0; i < SPONSOR_SLOT_COUNT; ++i) {
@@ -298,6 +304,14 @@ void CCareerGameType::ListPlayerSponsors()
     }
     if (!bAny)
         pkMenus->AddListRow(SPONSOR_LIST, GetLocalString(TEXT_NO_SPONSOR) + "|-|-|-|-", ROW_BLUE);
+}
+
+void CCareerGameType::ShowCareerStandings()
+{
+    ShowCashOnButton("carriere_classement_montant_argent");
+    ShowCategoryText(STANDINGS_CLASS);
+    FillStandingsList("career_classement_list", false);
+    ShowStageTabs("piton_championnat_classement", "piton_carriere_classement_amateurs");
 }
 
 void CCareerGameType::ShowRaceEarnings()

@@ -23,6 +23,7 @@ constexpr const char* WORKSHOP_SECOND_LIST = "career_pieces_list";
 constexpr const char* WORKSHOP_CASH = "carriere_pieces_montant_argent";
 constexpr const char* PURCHASE_CASH = "carriere_magasin_montant_argent";
 constexpr const char* ADJUSTMENT_CASH = "carriere_ajustement_montant_argent";
+constexpr const char* ADJUSTMENT_PREVIEW = "Rectangle-Ajustement";
 constexpr const char* KIND_SELECTOR_TEXT = "dest";
 constexpr const char* BUY_BUTTON = "piton_career_acheter";
 constexpr const char* PLACEHOLDER_MODEL = "data/menus/bidon.nif";
@@ -430,6 +431,11 @@ void CCareerGameType::ShowKartAdjustments()
     for (const char* pcControl :
          {"more_front_braking", "more_rear_braking", "default_braking", "partsBrakeRatio", "text_avant", "text_arriere"})
         Activate(pcControl, bBrakes);
+    // The preview shows the class's menu kart once; a model it already has stays.
+    IMenuServices* pkMenus = GetMenuServices();
+    if (IMenuModelView* pkPreview = pkMenus->FindModelView(ADJUSTMENT_PREVIEW); pkPreview && !pkPreview->GetModel())
+        if (NiNode* pkModel = pkMenus->GetMenuKartModel(iClass))
+            pkPreview->SetModel(pkModel);
     ShowCashOnButton(ADJUSTMENT_CASH);
 }
 

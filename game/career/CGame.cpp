@@ -218,6 +218,20 @@ bool CMenuGame::AddAIPilot(int iPilotIndex)
     return true;
 }
 
+void CMenuGame::GrowRoster(int iCount)
+{
+    while (GetRosterSize() < std::min(iCount, MAX_KARTS)) {
+        int iKart = FreeKartNumber();
+        if (iKart < 0)
+            break;
+        CPilotProfile kEntry;
+        kEntry.PlayerId = static_cast<std::uint8_t>(iKart);
+        kEntry.m_pkKartRecord = new KartRecord();
+        m_kRoster.push_back(kEntry);
+    }
+    UpdateSlotTables();
+}
+
 bool CMenuGame::AddNetPlayer(const CPilotProfile& kPlayer, const std::uint8_t aucStats[5])
 {
     if (kPlayer.PlayerId >= MAX_KARTS || SlotOfKart(kPlayer.PlayerId) >= 0 ||

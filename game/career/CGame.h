@@ -77,6 +77,9 @@ public:
     // the roster not full (false otherwise, nothing changes). Racing number and colour are
     // kept to their ranges. Stats: poles, wins, seconds, thirds, points.
     bool AddNetPlayer(const CPilotProfile& kPlayer, const std::uint8_t aucStats[5]);
+    // Appends entries (free kart numbers, new empty kart records) until the roster holds
+    // iCount entries (eight at most); a saved game then fills them.
+    void GrowRoster(int iCount);
     void RemoveEntry(int iKartNumber);
     void ResetToLocalPlayer();
     // true: the roster is stored and reduced to its first entry; false: the stored entries

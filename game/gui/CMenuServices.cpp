@@ -10,13 +10,30 @@
 #include "game/gui/List.h"
 #include "game/gui/MenuButton.h"
 #include "game/gui/OptionWidgets.h"
+#include "game/scene/CMenuKartModels.h"
 #include "game/scene/CTextureCache.h"
+#include "game/shell/ActionList.h"
+#include "game/shell/GameLinks.h"
 
 namespace {
 
 BaseGUI* FindControlNamed(const std::string& kName)
 {
     return FindMenuControl<BaseGUI>(kName);
+}
+
+// The model view a control runs first when idle: its idle action, or the first action of
+// its idle action list (the scripts wrap their views in lists).
+ActionRotate3DObject* FirstIdleModelView(const std::string& kName)
+{
+    BaseGUI* pkControl = FindControlNamed(kName);
+    Action* pkIdle = pkControl ? pkControl->GetEventAction(BaseGUI::ON_IDLE) : nullptr;
+    if (auto* pkList = dynamic_cast<ActionList*>(pkIdle)) {
+        for (Anything* pkFirst : pkList->GetActions())
+            return dynamic_cast<ActionRotate3DObject*>(pkFirst);
+        return nullptr;
+    }
+    return dynamic_cast<ActionRotate3DObject*>(pkIdle);
 }
 
 // A control by name: activation and placement.
@@ -181,11 +198,7 @@ public:
     }
 
 private:
-    ActionRotate3DObject* Get() const
-    {
-        BaseGUI* pkControl = FindControlNamed(m_kName);
-        return pkControl ? dynamic_cast<ActionRotate3DObject*>(pkControl->GetEventAction(BaseGUI::ON_IDLE)) : nullptr;
-    }
+    ActionRotate3DObject* Get() const { return FirstIdleModelView(m_kName); }
     std::string m_kName;
 };
 
@@ -245,6 +258,14 @@ void CMenuServices::ShowContinueCancelAlert(int iCode) { m_pkDriver->ShowContinu
 void CMenuServices::RefreshPreviewKartSkin() { m_pkDriver->RefreshPreviewKartSkin(); }
 void CMenuServices::RefreshPreviewKartNumber() { m_pkDriver->RefreshPreviewKartNumber(); }
 
+NiNode* CMenuServices::GetMenuKartModel(int iClass)
+{
+    IKartPreview* pkPreview = m_pkDriver->GetKartPreview();
+    CMenuKartModels* pkModels = pkPreview ? pkPreview->GetModels() : nullptr;
+    // The models' index after the three classes is the pilot.
+    return pkModels && iClass >= 0 && iClass < CMenuKartModels::PILOT ? pkModels->GetModel(iClass) : nullptr;
+}
+
 void CMenuServices::AddListRow(const std::string& kList, const std::string& kText, int iColourKind)
 {
     ::AddListRow(kList, kText, iColourKind);
@@ -290,10 +311,7 @@ IMenuButton* CMenuServices::FindButton(const std::string& kName)
 
 IMenuModelView* CMenuServices::FindModelView(const std::string& kName)
 {
-    BaseGUI* pkControl = FindControlNamed(kName);
-    if (!pkControl || !dynamic_cast<ActionRotate3DObject*>(pkControl->GetEventAction(BaseGUI::ON_IDLE)))
-        return nullptr;
-    return HandleOf(m_pkHandles->kModelViews, kName);
+    return FirstIdleModelView(kName) ? HandleOf(m_pkHandles->kModelViews, kName) : nullptr;
 }
 
 std::unique_ptr<IOptionSelector> CMenuServices::CreateOptionSelector()

@@ -30,6 +30,7 @@ public:
 
     void RefreshPreviewKartSkin() override;
     void RefreshPreviewKartNumber() override;
+    NiNode* GetMenuKartModel(int iClass) override;
 
     void AddListRow(const std::string& kList, const std::string& kText, int iColourKind) override;
     void SetOptionButtonPressed(const std::string& kControl, const std::string& kMarker, bool bPressed) override;

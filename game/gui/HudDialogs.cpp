@@ -5,6 +5,7 @@
 
 #include "game/career/CGameDescription.h"
 #include "game/gui/CIGReplay.h"
+#include "game/gui/CScreenManager.h"
 #include "game/gui/HudRaceSource.h"
 #include "game/gui/InGameDialog.h"
 #include "game/shell/CRenderDriver.h"
@@ -44,5 +45,12 @@ void CHudDialogs::OnInputEvent(const InputEvent* pkEvent)
 
 void CInGameDialogCursor::Draw()
 {
+    // The HUD and the open dialog hang under the screen manager's root: drawn over the race
+    // picture with the screen camera (their controls were updated by the race frame).
+    CScreenManager* pkScreens = GetScreenManager();
+    if (NiCamera* pkCamera = pkScreens ? pkScreens->GetCamera() : nullptr) {
+        pkCamera->DrawScene();
+        pkScreens->DrawQueuedBlits();
+    }
     DrawInGameDialogCursor(m_pkRender ? m_pkRender->GetCamera() : nullptr);
 }

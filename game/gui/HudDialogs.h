@@ -19,7 +19,8 @@ public:
     void OnInputEvent(const InputEvent* pkEvent) override;
 };
 
-// Draws the current dialog's pointer with the render driver's camera.
+// Draws over the race picture: the HUD and the open dialog, then the dialog's pointer with
+// the render driver's camera.
 class CInGameDialogCursor : public ISceneCursor {
 public:
     explicit CInGameDialogCursor(CRenderDriver* pkRender) : m_pkRender(pkRender) {}

@@ -490,6 +490,18 @@ void CRecordingMenuServices::RefreshPreviewKartNumber()
     Log("RefreshPreviewKartNumber()");
 }
 
+void CRecordingMenuServices::SetMenuKartModel(int iClass, NiNode* pkModel)
+{
+    if (iClass >= 0 && iClass < 3)
+        m_apkKartModels[iClass] = pkModel;
+}
+
+NiNode* CRecordingMenuServices::GetMenuKartModel(int iClass)
+{
+    Log("GetMenuKartModel(" + std::to_string(iClass) + ")");
+    return iClass >= 0 && iClass < 3 ? m_apkKartModels[iClass] : nullptr;
+}
+
 void CRecordingMenuServices::AddListRow(const std::string& kList, const std::string& kText, int iColourKind)
 {
     Log("AddListRow(" + kList + ", " + kText + ", " + std::to_string(iColourKind) + ")");

@@ -66,6 +66,8 @@ public:
     const std::string& GetRequestedContainer() const { return m_kContainer; }
     bool IsMouseEnabled() const { return m_bMouseEnabled; }
     int GetAlertCode() const { return m_iAlertCode; }
+    // What GetMenuKartModel answers for kart class 0-2 (null until set).
+    void SetMenuKartModel(int iClass, NiNode* pkModel);
 
     // IMenuServices.
     void RequestScript(const std::string& kScript, const std::string& kContainer, bool bNoFade) override;
@@ -79,6 +81,7 @@ public:
     void ShowContinueCancelAlert(int iCode) override;
     void RefreshPreviewKartSkin() override;
     void RefreshPreviewKartNumber() override;
+    NiNode* GetMenuKartModel(int iClass) override;
     void AddListRow(const std::string& kList, const std::string& kText, int iColourKind) override;
     void SetOptionButtonPressed(const std::string& kControl, const std::string& kMarker, bool bPressed) override;
     void SetCountText(const std::string& kControl, int iCount) override;
@@ -115,4 +118,5 @@ private:
     std::string m_kPreviousContainer;
     bool m_bMouseEnabled = true;
     int m_iAlertCode = 0;
+    NiNode* m_apkKartModels[3] = {};
 };

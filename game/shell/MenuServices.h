@@ -148,6 +148,9 @@ public:
     // The preview kart of the menus takes the selected skin and kart number again.
     virtual void RefreshPreviewKartSkin() = 0;
     virtual void RefreshPreviewKartNumber() = 0;
+    // The menus' kart model of kart class 0-2, the one the preview karts show (shared, not
+    // handed over); null for another class or when the program has none.
+    virtual NiNode* GetMenuKartModel(int iClass) = 0;
 
     // Named controls. A row's fields are separated by "|".
     virtual void AddListRow(const std::string& kList, const std::string& kText, int iColourKind) = 0;

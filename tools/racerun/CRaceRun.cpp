@@ -3,6 +3,7 @@
 
 #include "tools/racerun/CRaceRun.h"
 #include "tools/racerun/RaceRunGames.h"
+#include "platform/win32/Crt.h"
 #include "tools/racerun/RaceRunReport.h"
 
 #include "engine/render/d3d/NiD3DRender.h"
@@ -212,6 +213,11 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
         kError = "the renderer cannot be created";
         return false;
     }
+    // The menus and the HUD draw with the render driver's camera, as in the program (a run
+    // that draws nothing leaves them without one).
+    IMenuDriverLink* pkMenu = m_kOptions.m_bDraw ? m_pkApplication->GetDriverSet()->GetMenu() : nullptr;
+    if (pkMenu)
+        pkMenu->SetRenderTargets(pkRender->GetCamera(), pkRender->GetRenderer(), pkRender->GetSceneRoot());
     if (CRaceSceneLink* pkScene = m_pkProgram->GetRaceScene()) pkScene->GetScene().SetDrawing(m_kOptions.m_bDraw);
     return true;
 }
@@ -363,8 +369,13 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
             return false;
         }
         WatchReplay();
-        if (m_pkProgram->GetRaceGame())
+        if (m_pkProgram->GetRaceGame()) {
+            // The race has loaded: a game-type run's numbers start again from its seed.
+            unsigned uSeed = 0;
+            if (!m_bRaceSeen && CRaceRunGames::TakeRaceSeed(uSeed))
+                CrtSrand(uSeed);
             m_bRaceSeen = true;
+        }
         else if (m_bRaceSeen && m_pkProgram->GetMenuGame())
             return true;
     }
@@ -399,6 +410,10 @@ bool CRaceRun::RunGame(std::FILE* pkOut, std::string& kError)
     kGame.kReferenceTimes = m_kOptions.m_kReferenceTimes;
     kGame.kCareerTables = m_kOptions.m_kCareerTables;
     kGame.bAutoWin = m_kOptions.m_bAutoWin;
+    kGame.uSeed = m_kOptions.m_uSeed;
+    kGame.iSaveAfter = m_kOptions.m_iSaveAfter;
+    kGame.iLoadSlot = m_kOptions.m_iLoadSlot;
+    kGame.iRacesPlayed = m_kOptions.m_iRacesPlayed;
     // A run the game type asked for is started as its loading screen starts it.
     CRaceRunGames kRuns(kGame, m_kMenus, pkOut, [this](std::string& kRunError, bool& bQuit) {
         StartSingleRace();

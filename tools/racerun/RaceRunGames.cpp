@@ -10,8 +10,10 @@
 #include "game/career/CSoloGameType.h"
 #include "game/career/CTrackInfo.h"
 #include "game/career/CurrentGame.h"
+#include "game/career/SavedGames.h"
 #include "game/shell/CRecordingMenuServices.h"
 #include "game/shell/StringTable.h"
+#include "platform/win32/Crt.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -147,12 +149,58 @@ void CRaceRunGames::PrintRows(const char* pcTitle, const std::string& kList)
         std::fprintf(m_pkOut, "    %s\n", kRow.c_str());
 }
 
-bool CRaceRunGames::RunChampionship(std::string& kError)
+namespace {
+
+bool g_bRaceSeedWaits = false;
+unsigned g_uRaceSeed = 0;
+
+} // namespace
+
+bool CRaceRunGames::TakeRaceSeed(unsigned& uSeed)
+{
+    if (!g_bRaceSeedWaits)
+        return false;
+    g_bRaceSeedWaits = false;
+    uSeed = g_uRaceSeed;
+    return true;
+}
+
+void CRaceRunGames::SeedRun(int iRace, int iRunKind) const
+{
+    const unsigned uSeed = m_kOptions.uSeed * 1000003u + static_cast<unsigned>(iRace * 2 + iRunKind) * 7919u + 1u;
+    CrtSrand(uSeed);
+    g_uRaceSeed = uSeed ^ 0x5A5A5A5Au;
+    g_bRaceSeedWaits = true;
+}
+
+bool CRaceRunGames::SetUpChampionship(std::string& kError)
 {
     CMenuGame* pkMenu = GetCurrentMenuGame();
     if (!pkMenu) {
         kError = "the game is not in its menus";
         return false;
+    }
+    if (m_kOptions.iLoadSlot >= 0) {
+        // Requests 1211 and 1213: a new arcade game made a championship, then the slot loaded.
+        pkMenu->NewGame(GAME_ARCADE_SINGLE);
+        auto* pkArcade = dynamic_cast<CArcadeGameType*>(GetCurrentGameType());
+        if (!pkArcade) {
+            kError = "the game made no arcade game";
+            return false;
+        }
+        pkArcade->Unsaved = false;
+        pkArcade->StartChampionship(true);
+        if (!m_kOptions.kGeneralSettings.empty())
+            LoadGeneralSettings(m_kOptions.kGeneralSettings.c_str());
+        if (!LoadArcadeGame(m_kOptions.iLoadSlot)) {
+            kError = "slot " + std::to_string(m_kOptions.iLoadSlot) + " of " + GetSavedGamesPath(true) +
+                     " did not load";
+            return false;
+        }
+        const CGameDescription& kDescription = *GetCurrentGame()->GetDescription();
+        std::fprintf(m_pkOut, "championship: slot %d loaded, circuit %d of %d\n", m_kOptions.iLoadSlot,
+                     kDescription.CurrentCircuit + 1, kDescription.CircuitCount());
+        return true;
     }
     // Request 2014: a new championship, its set-up screen.
     pkMenu->NewGame(GAME_ARCADE_CHAMPIONSHIP);
@@ -180,6 +228,16 @@ bool CRaceRunGames::RunChampionship(std::string& kError)
                  GetQualifyingLapCount());
     for (const CircuitInstance& kCircuit : kDescription.Circuits)
         std::fprintf(m_pkOut, "  %s, %d laps\n", CircuitText(kCircuit).c_str(), kCircuit.Laps);
+    return true;
+}
+
+bool CRaceRunGames::RunChampionship(std::string& kError)
+{
+    if (!SetUpChampionship(kError))
+        return false;
+    auto* pkArcade = dynamic_cast<CArcadeGameType*>(GetCurrentGameType());
+    // Races are numbered on from those the saved game had played.
+    int iRaces = m_kOptions.iLoadSlot >= 0 ? m_kOptions.iRacesPlayed : 0;
     int iRaced = -1;
     while (GetCurrentGame()->GetDescription()->CurrentCircuit < GetCurrentGame()->GetDescription()->CircuitCount()) {
         CGameDescription& kNow = *GetCurrentGame()->GetDescription();
@@ -195,6 +253,7 @@ bool CRaceRunGames::RunChampionship(std::string& kError)
         m_kMenus.ClearCalls();
         pkArcade->ShowChampionshipScreen();
         kType.SetRaceStage(STAGE_CHAMPIONSHIP_QUALIFYING);
+        SeedRun(iRaces, RUN_QUALIFYING);
         kType.StartRun(RUN_QUALIFYING, false);
         std::fprintf(m_pkOut, "  qualifying: %d kart(s), %d laps\n", GetCurrentMenuGame()->GetRosterSize(),
                      kNow.Circuits[static_cast<std::size_t>(iCircuit)].Laps);
@@ -206,6 +265,7 @@ bool CRaceRunGames::RunChampionship(std::string& kError)
         m_kMenus.ClearCalls();
         kType.ShowPreviousMenu();
         kType.SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
+        SeedRun(iRaces, RUN_RACE);
         kType.StartRun(RUN_RACE, false);
         std::fprintf(m_pkOut, "  race: %d karts, %d laps\n", GetCurrentMenuGame()->GetRosterSize(),
                      GetCurrentGame()->GetDescription()->Circuits[static_cast<std::size_t>(iCircuit)].Laps);
@@ -230,6 +290,17 @@ bool CRaceRunGames::RunChampionship(std::string& kError)
             std::fprintf(m_pkOut, "  season end: %s\n", m_kSeasonEnd.c_str());
             if (m_kSeasonEnd == WON_CONTAINER)
                 break;
+        }
+        // Saved from the save screen the championship screen opens, then the program ends.
+        if (++iRaces == m_kOptions.iSaveAfter) {
+            m_kMenus.RequestScript("menu_principal.txt", "container_general_sauver_charger", false);
+            if (!SaveArcadeGame(-1)) {
+                kError = "the championship could not be saved into " + GetSavedGamesPath(true);
+                return false;
+            }
+            std::fprintf(m_pkOut, "saved after race %d into slot %d of %s\n", iRaces, SavedGameExists(true) - 1,
+                         GetSavedGamesPath(true).c_str());
+            return true;
         }
     }
     if (m_kSeasonEnd.empty()) {

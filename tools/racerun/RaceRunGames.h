@@ -34,6 +34,15 @@ struct GameRunOptions {
     std::string kCareerTables;
     // Career: the auto-win switch on (every run counts as won by the player).
     bool bAutoWin = false;
+    // The generator is seeded before each run from this seed and the run's number, so that a
+    // championship continued in another process plays its runs as one process would.
+    unsigned uSeed = 1;
+    // Championship: saved into a new slot of the arcade saves after that race, then the run
+    // ends (0: never); continued from that slot of the arcade saves (-1: a new one).
+    int iSaveAfter = 0;
+    int iLoadSlot = -1;
+    // The races the loaded championship had played (the next one is numbered after them).
+    int iRacesPlayed = 0;
 };
 
 class CRaceRunGames {
@@ -59,6 +68,11 @@ public:
     // only for the slots a pass left without a time.
     static std::vector<BatchRun> RetryList(int iLaps, int iRound, bool bEverySlot = false);
 
+    // The seed of the run just asked for, to be given to the generator again once its race
+    // has loaded (loading a track the first time in a process draws numbers that a second
+    // load does not); false when none waits. The runner takes it.
+    static bool TakeRaceSeed(unsigned& uSeed);
+
     // The season-end screen named at the end of a championship (empty before).
     const std::string& GetSeasonEnd() const { return m_kSeasonEnd; }
     int GetRunsPlayed() const { return m_iRuns; }
@@ -73,6 +87,10 @@ private:
     void PrintCareerMoney();
     // An amateur event entered, qualified and raced; false with the reason.
     bool PlayAmateurEvent(std::string& kError);
+    // The championship of the options: a new one set up, or the saved one loaded.
+    bool SetUpChampionship(std::string& kError);
+    // Seeds the generator for a run of the championship's race (0, 1, ...).
+    void SeedRun(int iRace, int iRunKind) const;
 
     GameRunOptions m_kOptions;
     CRecordingMenuServices& m_kMenus;

@@ -9,6 +9,7 @@ const char* const RACERUN_USAGE =
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
     "               [--no-ai-tables] [--career FILE] [--auto-win]\n"
     "               [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
+    "               [--save-after N | --load SLOT [--races-played N]]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -48,7 +49,14 @@ const char* const RACERUN_USAGE =
     "                waits for them, a joiner for their ready flags\n"
     "  --join [ADDRESS]  joins the host at ADDRESS (127.0.0.1:PORT), or without one the\n"
     "                first host that a search on --search-port finds (default 33300); a\n"
-    "                joiner races --circuits circuits\n";
+    "                joiner races --circuits circuits\n"
+    "  A championship in two processes (each race is seeded from --seed and its number):\n"
+    "  --save-after N  saves the championship after its race N (1-20) into a new slot of the\n"
+    "                profile's arcade saved games and ends\n"
+    "  --load SLOT   continues the championship saved in that slot (0-999) of the profile's\n"
+    "                arcade saved games instead of starting a new one\n"
+    "  --races-played N  the races the loaded championship had played (0-60, default 0): the\n"
+    "                next race is numbered and seeded after them\n";
 
 namespace {
 
@@ -115,6 +123,9 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             {"--host", 1024, 65535, "a port from 1024 to 65535"},
             {"--search-port", 1024, 65535, "a port from 1024 to 65535"},
             {"--players", 1, 8, "a count from 1 to 8"},
+            {"--save-after", 1, 20, "a race number from 1 to 20"},
+            {"--load", 0, 999, "a slot from 0 to 999"},
+            {"--races-played", 0, 60, "a count from 0 to 60"},
         };
         const Range* pkRange = nullptr;
         for (const Range& kRange : RANGES)
@@ -190,12 +201,22 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_iSearchPort = static_cast<int>(ulValue);
         } else if (kArg == "--players") {
             kOptions.m_iPlayers = static_cast<int>(ulValue);
+        } else if (kArg == "--save-after") {
+            kOptions.m_iSaveAfter = static_cast<int>(ulValue);
+        } else if (kArg == "--load") {
+            kOptions.m_iLoadSlot = static_cast<int>(ulValue);
+        } else if (kArg == "--races-played") {
+            kOptions.m_iRacesPlayed = static_cast<int>(ulValue);
         } else {
             kOptions.m_uSeed = static_cast<unsigned>(ulValue);
         }
     }
     if (kOptions.m_iHostPort != 0 && kOptions.m_bJoin) {
         kError = "--host and --join exclude each other";
+        return false;
+    }
+    if (kOptions.m_iSaveAfter > 0 && kOptions.m_iLoadSlot >= 0) {
+        kError = "--save-after and --load exclude each other";
         return false;
     }
     return true;

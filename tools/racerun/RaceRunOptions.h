@@ -2,6 +2,7 @@
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
 //           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X] [--no-ai-tables]
 //           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
+//           [--save-after N | --load SLOT [--races-played N]]
 #pragma once
 
 #include <string>
@@ -38,6 +39,12 @@ struct RaceRunOptions {
     // Another career file, and the career's auto-win switch.
     std::string m_kCareerTables;
     bool m_bAutoWin = false;
+    // Championship: saves the game into a new slot of the profile's arcade saves after that
+    // race and ends (0: never); or continues the game saved in that slot (-1: a new one).
+    int m_iSaveAfter = 0;
+    int m_iLoadSlot = -1;
+    // With --load: the races the saved championship had played.
+    int m_iRacesPlayed = 0;
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown

@@ -1,6 +1,7 @@
 // saveinspect run as a program on archives written by the test: what it prints, and the
 // error and exit status for files that are missing, not archives or damaged.
 #include "game/career/SaveArchive.h"
+#include "game/career/SavedGames.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +168,39 @@ TEST_F(SaveInspectTest, AnArchiveThatAsksForMillionsOfCellsIsRefusedWithinItsMem
     InspectRun kRun = Inspect(WriteOddColumnsArchive(), kLimit);
     EXPECT_EQ(kRun.iStatus, 1) << kRun.kOutput;
     EXPECT_NE(kRun.kOutput.find("damaged archive"), std::string::npos) << kRun.kOutput;
+}
+
+TEST_F(SaveInspectTest, OneSlotIsShownSectionBySectionByColumnName)
+{
+    std::string kPath = m_kDir + "/AnnArcade.bin";
+    {
+        SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
+        kArchive.Create(kPath.c_str());
+        CreateSaveLayout(kArchive);
+        kArchive.SelectSection("Main");
+        kArchive.FirstRow();
+        kArchive.PutString("TrackName", "Quarry");
+        kArchive.AddRow();
+        kArchive.PutInt("Id", 1);
+        kArchive.PutString("TrackName", "Tokyo");
+        kArchive.SelectSection("PlayerInfo");
+        kArchive.AddRow();
+        kArchive.PutInt("Id", 1);
+        kArchive.PutString("Name", "Ann");
+        kArchive.PutInt("TypeSkin", 3);
+        ASSERT_TRUE(kArchive.Close());
+    }
+    InspectRun kRun = Inspect("--slot 1 " + kPath);
+    EXPECT_EQ(kRun.iStatus, 0) << kRun.kOutput;
+    EXPECT_NE(kRun.kOutput.find("section \"Main\"\n  row 0:\n    Id = 1\n"), std::string::npos) << kRun.kOutput;
+    EXPECT_NE(kRun.kOutput.find("    TrackName = \"Tokyo\"\n"), std::string::npos);
+    EXPECT_NE(kRun.kOutput.find("section \"PlayerInfo\"\n  row 0:\n    Id = 1\n    ReadyLoadGame = false\n"
+                                "    KartNumber = 0\n    TypeSkin = 3\n    Name = \"Ann\"\n"),
+              std::string::npos);
+    EXPECT_EQ(kRun.kOutput.find("Quarry"), std::string::npos);
+    // Slot 0 has only the default rows of the other sections.
+    EXPECT_NE(Inspect("--slot 0 " + kPath).kOutput.find("section \"AIDetails\""), std::string::npos);
+    EXPECT_EQ(Inspect("--slot 2 " + kPath).iStatus, 1);
+    EXPECT_EQ(Inspect("--slot x " + kPath).iStatus, 2);
+    EXPECT_EQ(Inspect("--slot 0 " + WriteProfile()).iStatus, 1);
 }

@@ -62,6 +62,32 @@ TEST(NiPtrArrayTest, ResizeBelowTheSizeDropsTheEntriesBeyond) {
     EXPECT_EQ(kArray.GetAt(5), nullptr);
 }
 
+TEST(NiPtrArrayTest, AnArrayNothingWasStoredInFollowsTheSameRules) {
+    // The slots are made by the first store: resizes, reads and clears before it, and a
+    // null store, must behave as on an array that has them.
+    NiPtrArray<int> kArray(3, 2);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(kArray.GetAt(i), nullptr) << i;
+    kArray.Resize(5);
+    kArray.Resize(1);
+    kArray.RemoveAll();
+    EXPECT_EQ(kArray.GetCapacity(), 1u);
+    EXPECT_EQ(kArray.FirstEmpty(), 0u);
+    kArray.PutAt(0, nullptr);
+    EXPECT_EQ(kArray.GetSize(), 1u);
+    EXPECT_EQ(kArray.GetUsed(), 0u);
+    EXPECT_EQ(kArray.PutAtGrowing(3, &g_aiValues[3]), 3u);
+    EXPECT_EQ(kArray.GetCapacity(), 5u);
+    EXPECT_EQ(kArray.GetSize(), 4u);
+    EXPECT_EQ(kArray.GetUsed(), 1u);
+    EXPECT_EQ(kArray.GetAt(0), nullptr);
+    EXPECT_EQ(kArray.GetAt(3), &g_aiValues[3]);
+
+    NiPtrArray<int> kEmpty(0, 1);
+    EXPECT_EQ(kEmpty.Add(&g_aiValues[0]), 0u);
+    EXPECT_EQ(kEmpty.GetCapacity(), 1u);
+    EXPECT_EQ(kEmpty.GetAt(0), &g_aiValues[0]);
+}
+
 TEST(NiPtrArrayTest, AddFirstEmptyFillsHolesBeforeAppending) {
     NiPtrArray<int> kArray(3, 2);
     kArray.PutAt(0, &g_aiValues[0]);

@@ -198,6 +198,31 @@ TEST_F(NiStreamTest, StringLengthsOfZeroOrBelowGiveNoText) {
     }
 }
 
+TEST_F(NiStreamTest, LinksResolveWhateverTheIds) {
+    // Ids 1, 2, 3 in read order, ids that leave that order after the first or the second
+    // object, and ids on both sides of each 7-bit step of the kept link records.
+    const uint32_t aauiIds[][3] = {{1, 2, 3},
+                                   {1, 3, 2},
+                                   {1, 2, 30},
+                                   {2, 1, 3},
+                                   {127, 128, 16383},
+                                   {16384, 2097151, 2097152},
+                                   {268435455, 268435456, 0xFFFFFFFFu}};
+    for (const auto& auiIds : aauiIds) {
+        RecordBuilder b = SmallScene(auiIds[0], auiIds[1], auiIds[2]);
+        NiStream kStream;
+        ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << auiIds[0] << NiStreamErrorText;
+        auto* pkRoot = NiCastTo<CoreTestItem>(kStream.TopLevelObject(0));
+        ASSERT_NE(pkRoot, nullptr);
+        auto* pkItem = NiCastTo<CoreTestItem>(pkRoot->m_spChild.Get());
+        ASSERT_NE(pkItem, nullptr) << auiIds[0];
+        EXPECT_EQ(pkRoot->m_pkTarget, pkItem);
+        EXPECT_EQ(pkItem->m_pkTarget, pkRoot);
+        EXPECT_NE(NiCastTo<CoreTestData>(pkItem->m_spChild.Get()), nullptr) << auiIds[0];
+    }
+    ExpectNothingLeft();
+}
+
 TEST_F(NiStreamTest, RoundTripThroughTheWriterGivesEqualObjectsAndSequentialIds) {
     {
         RecordBuilder b = SmallScene(1000, 7, 0x80000000u);
@@ -294,6 +319,14 @@ TEST_F(NiStreamTest, MalformedFilesFailWithTheirCodeAndReleaseWhatWasRead) {
         RecordBuilder b = Start();
         Item(b, 1, 0, 0.0f, nullptr, 0, 0).End();
         kCases.push_back({"duplicate link id", b, 7, nullptr});
+    }
+    {
+        // Ids read in order (1, 2) are found without an index, later ones (5) with one.
+        RecordBuilder b = Start();
+        Item(b, 2, 0, 0.0f, nullptr, 0, 0);
+        Item(b, 5, 0, 0.0f, nullptr, 0, 0);
+        Item(b, 2, 0, 0.0f, nullptr, 0, 0).End();
+        kCases.push_back({"duplicate of an id read in order", b, 7, "duplicate link id 2 in CoreTestItem"});
     }
     {
         // Ids beyond the most objects the input can hold are indexed apart from small ones.

@@ -121,3 +121,25 @@ TEST_F(CareerGameTest, ScreenChosenByStage)
     Career().ReturnAfterStandings();
     EXPECT_TRUE(m_kMenus.Calls().empty());
 }
+
+TEST_F(CareerGameTest, AmateurSponsorAndStandingsScreensNameTheClass)
+{
+    NewCareer();
+    struct Case {
+        int iCircuit; // -1: past the last circuit
+        const char* pcClass;
+    };
+    for (const Case& kCase : {Case{0, "100cc"}, Case{3, "125cc"}, Case{-1, "250cc"}}) {
+        Description().CurrentCircuit = kCase.iCircuit < 0 ? Description().CircuitCount() : kCase.iCircuit;
+        Career().FillAmateurEventList();
+        Career().ListPlayerSponsors();
+        Career().ShowCareerStandings();
+        EXPECT_EQ(m_kMenus.GetText("font_class_config_initial"), kCase.pcClass) << kCase.iCircuit;
+        EXPECT_EQ(m_kMenus.GetText("carriere_commanditaire_classe"), kCase.pcClass) << kCase.iCircuit;
+        EXPECT_EQ(m_kMenus.GetText("carriere_classement_classe"), kCase.pcClass) << kCase.iCircuit;
+    }
+    // The standings screen's other parts: cash, one row per kart, the tabs.
+    EXPECT_EQ(m_kMenus.GetText("carriere_classement_montant_argent#label0"), "1000 $");
+    EXPECT_EQ(m_kMenus.GetRows("career_classement_list").size(), 8u);
+    EXPECT_TRUE(m_kMenus.GetControl("piton_carriere_classement_amateurs")->bActivated);
+}

@@ -2,6 +2,8 @@
 // rows, sales and repairs, the purchase pages of the shop layout, and the adjustments.
 #include "game/career/tests/CareerGameTestSupport.h"
 
+#include "engine/core/NiNode.h"
+
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/ScriptBinding.h"
 #include "platform/win32/Win32Debug.h"
@@ -327,4 +329,32 @@ TEST_F(CareerGameTest, AdjustmentSelectorsStepClampAndStore)
     Career().ShowKartAdjustments();
     EXPECT_FALSE(m_kMenus.GetControl("default_braking")->bActivated);
     GetGlobalScriptManager()->RemoveProperty("MeasurementSystem");
+}
+
+TEST_F(CareerGameTest, AdjustmentPreviewTakesTheClassKartOnce)
+{
+    NiRef<NiNode> aspKarts[3] = {new NiNode, new NiNode, new NiNode};
+    for (int i = 0; i < 3; ++i)
+        m_kMenus.SetMenuKartModel(i, aspKarts[i]);
+    NewCareer();
+    m_kMenus.AddControl("Rectangle-Ajustement", CRecordingMenuServices::KIND_MODEL_VIEW);
+    // 125cc: the preview gets that class's kart, and keeps it when the screen opens again
+    // in another class.
+    Description().CurrentCircuit = 3;
+    Career().ShowKartAdjustments();
+    EXPECT_EQ(m_kMenus.GetControl("Rectangle-Ajustement")->pkModel, aspKarts[1].Get());
+    Description().CurrentCircuit = 0;
+    Career().ShowKartAdjustments();
+    EXPECT_EQ(m_kMenus.GetControl("Rectangle-Ajustement")->pkModel, aspKarts[1].Get());
+    // Past the last circuit the 250cc kart stands in (never the pilot, the models' fourth).
+    m_kMenus.AddControl("Rectangle-Ajustement", CRecordingMenuServices::KIND_MODEL_VIEW);
+    Description().CurrentCircuit = Description().CircuitCount();
+    Career().ShowKartAdjustments();
+    EXPECT_EQ(m_kMenus.GetControl("Rectangle-Ajustement")->pkModel, aspKarts[2].Get());
+    // Without menu models the preview stays empty.
+    m_kMenus.AddControl("Rectangle-Ajustement", CRecordingMenuServices::KIND_MODEL_VIEW);
+    m_kMenus.SetMenuKartModel(0, nullptr);
+    Description().CurrentCircuit = 0;
+    Career().ShowKartAdjustments();
+    EXPECT_EQ(m_kMenus.GetControl("Rectangle-Ajustement")->pkModel, nullptr);
 }

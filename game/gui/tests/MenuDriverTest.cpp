@@ -22,6 +22,8 @@
 #include "game/shell/ScriptBinding.h"
 #include "game/gui/CLobbyListener.h"
 #include "game/gui/CMenuDriver.h"
+#include "game/gui/CMenuServices.h"
+#include "engine/animation/NiEngineRegistration.h"
 #include "game/gui/FastFont.h"
 #include "game/gui/MenuActions.h"
 #include "game/gui/MenuButton.h"
@@ -31,6 +33,11 @@
 #include "game/shell/CareerLink.h"
 #include "game/shell/SessionLink.h"
 #include "game/shell/StringTable.h"
+#include "game/sampledata/SampleKartBuilder.h"
+#include "game/sampledata/SampleTrackBuilder.h"
+#include "game/scene/CMenuKartModels.h"
+#include "game/shell/GameLinks.h"
+#include "game/shell/tests/RenderDoubles.h"
 #include "platform/win32/Win32Debug.h"
 
 namespace {
@@ -159,6 +166,72 @@ new Container
 )";
 
 // Credits rows, the class, skin and track choices and the main menu's button groups.
+// Model views as the scripts hold them: first in an idle list, or the idle action itself.
+const char* const VIEWS = R"(
+new Container
+{
+  name "views"
+  new Button
+  {
+    name "listed"
+    x 0.1
+    y 0.1
+    size_x 0.2
+    size_y 0.1
+    on_idle ActionList
+    {
+      name "listed_idle"
+      list ActionRotate3DObject
+      {
+        name "listed_view"
+        scale 1.0
+      }
+    }
+  }
+  new Button
+  {
+    name "bare"
+    x 0.4
+    y 0.1
+    size_x 0.2
+    size_y 0.1
+    on_idle ActionRotate3DObject
+    {
+      name "bare_view"
+      scale 1.0
+    }
+  }
+  new Button
+  {
+    name "none"
+    x 0.7
+    y 0.1
+    size_x 0.2
+    size_y 0.1
+  }
+}
+)";
+
+// The game flow's menu kart models, loaded from the working folder.
+class ModelsPreview : public IKartPreview {
+public:
+    void AttachReflections() override {}
+    void DetachLights() override {}
+    CMenuKartModels* GetModels() override { return &m_kModels; }
+
+private:
+    CMenuKartModels m_kModels{nullptr};
+};
+
+class PreviewEvents : public RecordingRaceEvents {
+public:
+    explicit PreviewEvents(IKartPreview* pkPreview) : m_pkPreview(pkPreview) {}
+    IKartPreview* GetKartPreview() override { return m_pkPreview; }
+
+private:
+    IKartPreview* m_pkPreview;
+};
+
 const char* const ACTIONS = R"(
 new Container
 {
@@ -1021,3 +1094,42 @@ TEST_F(MenuDriverTest, NewProfileIsCreatedOnceAndAnExistingNameIsAsked)
 }
 
 }  // namespace
+
+TEST_F(MenuDriverTest, ModelViewsOfIdleListsAndTheMenuKartModelOfAClass)
+{
+    m_kFolder.Write("data/scripts/views.txt", VIEWS);
+    Show("views.txt", "views");
+    CMenuServices kServices(m_pkDriver.get());
+    // A view first in its control's idle list is found like a bare one.
+    NiRef<NiNode> spNode = new NiNode;
+    for (const char* pcName : {"listed", "bare"}) {
+        IMenuModelView* pkView = kServices.FindModelView(pcName);
+        ASSERT_TRUE(pkView) << pcName;
+        EXPECT_EQ(pkView->GetModel(), nullptr) << pcName;
+        pkView->SetModel(spNode);
+        EXPECT_EQ(pkView->GetModel(), spNode.Get()) << pcName;
+    }
+    EXPECT_EQ(kServices.FindModelView("none"), nullptr);
+
+    // The kart models: none without the game flow's preview; with it the three classes',
+    // never the pilot that follows them.
+    EXPECT_EQ(kServices.GetMenuKartModel(0), nullptr);
+    for (const char* pcFile : {"data/kart/kh_100cc_menu.nif", "data/kart/kh_125cc_menu.nif",
+                               "data/kart/kh_250cc_menu.nif", "data/kart/ph_100cc_menu1.NIF"}) {
+        std::string kError;
+        std::filesystem::create_directories(m_kFolder.Path("data/kart"));
+        ASSERT_TRUE(WriteSceneIfChanged(BuildMenuPilotModel(), m_kFolder.Path(pcFile), kError)) << kError;
+    }
+    NiRegisterAllEngineClasses();
+    ModelsPreview kPreview;
+    PreviewEvents kEvents(&kPreview);
+    SetRaceEvents(&kEvents);
+    for (int iClass = 0; iClass < 3; ++iClass) {
+        EXPECT_NE(kServices.GetMenuKartModel(iClass), nullptr) << iClass;
+        EXPECT_EQ(kServices.GetMenuKartModel(iClass), kPreview.GetModels()->GetModel(iClass)) << iClass;
+    }
+    ASSERT_NE(kPreview.GetModels()->GetModel(CMenuKartModels::PILOT), nullptr);
+    EXPECT_EQ(kServices.GetMenuKartModel(CMenuKartModels::PILOT), nullptr);
+    EXPECT_EQ(kServices.GetMenuKartModel(-1), nullptr);
+    SetRaceEvents(nullptr);
+}

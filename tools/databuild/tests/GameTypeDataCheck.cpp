@@ -67,7 +67,8 @@ std::vector<std::string> CareerScreenNames(const std::string& kName)
                   "text_carriere_nbtours", "piton_carriere_championnat", "piton_carriere_amateurs",
                   "carriere_commanditaire_montant_argent", "mp_comandites_list", "piton_championnat_commandites",
                   "piton_carriere_commanditaire_amateurs", "carriere_classement_montant_argent", "career_classement_list",
-                  "piton_championnat_classement", "piton_carriere_classement_amateurs"};
+                  "piton_championnat_classement", "piton_carriere_classement_amateurs", "font_class_config_initial",
+                  "carriere_commanditaire_classe", "carriere_classement_classe"};
         for (int k = 1; k <= 4; ++k)
             kNames.push_back("montant_career_bourse_" + std::to_string(k));
     } else if (kName == "menu_carriere_course_amateur.txt") {
@@ -77,7 +78,7 @@ std::vector<std::string> CareerScreenNames(const std::string& kName)
                   "text_amateur_pos_qualifie", "carriere_champ_map_preview_text", "carriere_champ_map_preview_comment",
                   "carriere_champ_map_preview_button", "carriere_amateur_participer", "carriere_amateur_abandonner",
                   "piton_amateur_pratique", "piton_qualification_career_amateur", "piton_course_career_amateur",
-                  "piton_championnat_career_amateur", "piton_amateurs_amateur"};
+                  "piton_championnat_career_amateur", "piton_amateurs_amateur", "font_class_config_initial"};
     } else if (kName == "menu_carriere_commandite_bourse.txt") {
         kNames = {"container_carriere_bourses", "container_carriere_offre_commandite",
                   "container_carriere_retrait_commandite", "renumerations_race_career_list", "carriere_nom_course",

@@ -45,7 +45,8 @@ TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
         {"--karts", "0"}, {"--karts", "9"}, {"--laps", "0"},      {"--laps", "100"},       {"--class", "3"},
         {"--class", "-1"}, {"--seed", "-1"}, {"--seed", "1e3"},   {"--track", "../x"},     {"--track", "a/b"},
         {"--track", ".."},  {"--laps"},       {"--fast"},          {"--seed", "4294967296"},
-        {"--game", "season"}, {"--game"},
+        {"--game", "season"}, {"--game"}, {"--save-after", "0"}, {"--save-after", "21"}, {"--load", "-1"},
+        {"--save-after", "2", "--load", "0"},
     };
     for (const auto& args : bad) {
         RaceRunOptions options;
@@ -53,6 +54,20 @@ TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
         EXPECT_FALSE(Parse(args, options, error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(RaceRunOptions, AChampionshipIsSavedAfterARaceOrContinuedFromASlot)
+{
+    RaceRunOptions options;
+    std::string error;
+    EXPECT_EQ(options.m_iSaveAfter, 0);
+    EXPECT_EQ(options.m_iLoadSlot, -1);
+    ASSERT_TRUE(Parse({"--game", "championship", "--save-after", "2"}, options, error)) << error;
+    EXPECT_EQ(options.m_iSaveAfter, 2);
+    RaceRunOptions loaded;
+    ASSERT_TRUE(Parse({"--game", "championship", "--load", "0", "--races-played", "2"}, loaded, error)) << error;
+    EXPECT_EQ(loaded.m_iLoadSlot, 0);
+    EXPECT_EQ(loaded.m_iRacesPlayed, 2);
 }
 
 TEST(RaceRunOptions, LanPlayHostsOrJoinsByAddressOrBySearchOnLoopbackOnly)
