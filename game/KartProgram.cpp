@@ -30,7 +30,6 @@
 #include "game/career/CPlayerProfile.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/dinput/dinput.h"
-#include "game/IdleSubsystems.h"
 #include "game/career/CGame.h"
 #include "game/career/CGameType.h"
 #include "game/career/CKartPart.h"
@@ -183,11 +182,28 @@ void KartProgram::SaveProfile() {
     SaveCurrentProfile();
 }
 
+std::string* KartProgram::GetLastProfileText() {
+    return &GetLastProfileName();
+}
+
 void KartProgram::PlayIntro() {
     CKartApplication* pkApp = App();
     CDriverSet* pkSet = pkApp ? pkApp->GetDriverSet() : nullptr;
     CRenderDriver* pkRender = pkSet ? pkSet->GetRenderDriver() : nullptr;
     if (!pkRender) return;
+    // Without any movie the screen keeps the configured mode: the movies' mode change and
+    // its settling pause would only delay the menus.
+    bool bAnyMovie = false;
+    for (const char* pcMovie : {INTRO_MOVIE, STUDIO_MOVIE})
+        bAnyMovie |= GetFileAttributesA((pkApp->GetMoviesFolder() + pcMovie).c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!bAnyMovie) {
+        // The renderer at the configured mode (the movies' screen makes it otherwise).
+        pkApp->ApplyVideoMode();
+        OutputDebugStringA((std::string("Movie ") + INTRO_MOVIE + ": missing\n").c_str());
+        if (!pkApp->IsQuitRequested()) ShowIntroContainer();
+        OutputDebugStringA((std::string("Movie ") + STUDIO_MOVIE + ": missing\n").c_str());
+        return;
+    }
     CMovieScreen kScreen(pkRender, pkApp);
     for (const char* pcMovie : {INTRO_MOVIE, STUDIO_MOVIE}) {
         if (pkApp->IsQuitRequested()) break;

@@ -49,7 +49,10 @@ public:
     // pilots, prebuilt karts, class thresholds, part costs.
     void LoadChampionshipData() override;
     void DeleteGameType() override;
+    // The current profile over its file (nothing for a profile that has none).
     void SaveProfile() override;
+    // The profile code's own text of the last profile's name.
+    std::string* GetLastProfileText() override;
     // The pilot table and the game object.
     void FreeChampionshipData() override;
     // The current game object (a CGame: the menu game between races, the race game during

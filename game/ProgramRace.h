@@ -1,11 +1,13 @@
 // The program's part of each race: the race game of its current game, the race entry that
 // gives the race scene, the physics and the pilots their race, the player's key maps and
-// force feedback, the karts' state records, and the replay and in-game dialogs (idle
-// until their subsystems exist).
+// force feedback, the karts' state records, and the replay and in-game dialogs.
 #pragma once
 
 #include "game/CRaceGameLink.h"
-#include "game/IdleSubsystems.h"
+#include "game/shell/CDriver.h"
+#include "game/shell/CGameFlow.h"
+#include "game/shell/GameLinks.h"
+#include "game/shell/RenderLinks.h"
 #include "game/gui/HudDialogs.h"
 #include "game/race/CPhysicsDriver.h"
 #include "game/shell/RaceModeLinks.h"

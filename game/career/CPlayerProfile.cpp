@@ -5,6 +5,7 @@
 #include "game/career/CPilotTable.h"
 #include "game/career/SaveArchive.h"
 #include "game/shell/StringTable.h"
+#include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32File.h"
 
@@ -38,6 +39,25 @@ ProfileInputHooks& InputHooks()
 {
     static ProfileInputHooks s_kHooks;
     return s_kHooks;
+}
+
+// Copies a profile file that failed to load beside it ("<name>.svg.damaged", numbered when
+// that is taken), so that the next save over the profile does not lose it. The copy's path,
+// or empty when nothing could be copied.
+std::string KeepDamagedFile(const std::string& kPath)
+{
+    namespace fs = std::filesystem;
+    const std::string kSource = KartResolvePath(kPath.c_str());
+    std::error_code kError;
+    for (int i = 1; i <= 99; ++i) {
+        std::string kCopy = kSource + ".damaged" + (i > 1 ? "-" + std::to_string(i) : std::string());
+        if (fs::exists(kCopy, kError))
+            continue;
+        if (fs::copy_file(kSource, kCopy, fs::copy_options::none, kError))
+            return kCopy;
+        return std::string();
+    }
+    return std::string();
 }
 
 std::string IndexedName(const char* pcStem, int i)
@@ -246,8 +266,22 @@ void LoadProfile(const std::string& kName)
     // A name that cannot be a file name gives a nameless profile, which is never saved.
     kProfile.UserName = IsValidProfileName(kName) ? kName : std::string();
     SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
-    if (!kProfile.UserName.empty())
+    bool bHasFile = false;
+    if (!kProfile.UserName.empty()) {
+        bHasFile = FileExists(GetProfilePath(kName).c_str());
         kArchive.Load(GetProfilePath(kName).c_str());
+    }
+    if (kArchive.IsInvalid() && !kProfile.UserName.empty()) {
+        std::string kLine = "Profile \"" + kName + "\": ";
+        if (!bHasFile) {
+            kLine += "no file, its defaults are used\n";
+        } else {
+            const std::string kCopy = KeepDamagedFile(GetProfilePath(kName));
+            kLine += "the file is damaged, its defaults are used; " +
+                     (kCopy.empty() ? std::string("it could not be kept") : "it is kept as \"" + kCopy + "\"") + "\n";
+        }
+        OutputDebugStringA(kLine.c_str());
+    }
     if (!kArchive.IsInvalid()) {
         kProfile.KeyBindings.clear();
         kProfile.JoyBindings.clear();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
 
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiImage.h"
@@ -14,6 +15,7 @@
 #include "game/io/CGameSoundManager.h"
 #include "game/scene/RenderHelpers.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/Win32Debug.h"
 
 namespace {
 
@@ -105,6 +107,9 @@ void CScreenManager::SetRoot(Container* pkContainer)
     m_pkRoot = pkContainer;
     if (!m_pkRoot)
         return;
+    // One line per screen shown: what a player's report or a driven run follows.
+    const char* pcName = m_pkRoot->GetName();
+    OutputDebugStringA((std::string("Menu screen \"") + (pcName ? pcName : "") + "\"\n").c_str());
     m_pkRoot->Show();
     SendMousePosition();
     UpdateRoot();

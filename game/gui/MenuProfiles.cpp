@@ -59,6 +59,18 @@ void SwitchTo(CMenuDriver& rkDriver, const char* pcContainer)
 
 }  // namespace
 
+namespace {
+
+// The setting the next start loads its profile by.
+void RememberLastProfile(const std::string& kName)
+{
+    if (ScriptProperty* pkSetting = GetGlobalScriptManager()->FindProperty(CMenuDriver::LAST_PROFILE_SETTING))
+        if (pkSetting->GetType() == SCRIPT_STRING)
+            *static_cast<std::string*>(pkSetting->GetTarget()) = kName;
+}
+
+}  // namespace
+
 bool IsAcceptableProfileName(const std::string& kName)
 {
     const std::string kForbidden = GetLocalString(STRING_FORBIDDEN);
@@ -80,6 +92,7 @@ void CMenuDriver::AcceptNewProfile()
     if (IsAcceptableProfileName(kName)) {
         const int iResult = CreateProfile(kName);
         if (iResult == 0) {
+            RememberLastProfile(kName);
             SwitchTo(*this, MAIN_MENU_CONTAINER);
             return;
         }
@@ -101,9 +114,7 @@ void CMenuDriver::LoadSelectedProfile()
         return;
     const std::string kName = (*pkNames)[static_cast<size_t>(iRow)];
     LoadProfile(kName);
-    if (ScriptProperty* pkSetting = GetGlobalScriptManager()->FindProperty(LAST_PROFILE_SETTING))
-        if (pkSetting->GetType() == SCRIPT_STRING)
-            *static_cast<std::string*>(pkSetting->GetTarget()) = kName;
+    RememberLastProfile(kName);
     SwitchTo(*this, MAIN_MENU_CONTAINER);
 }
 

@@ -10,8 +10,10 @@
 #include "game/shell/SettingsFile.h"
 #include "game/shell/StringTable.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32File.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -88,7 +90,21 @@ CKartApplication::CKartApplication(const char* pcCaption, IKartProgram* pkProgra
     RegisterSettings();
     pkScripts->Clear();
     // A missing or bad settings file leaves the defaults; values out of range are put back.
-    LoadSettingsFile(SETTINGS_FILE_PATH);
+    switch (LoadSettingsFile(SETTINGS_FILE_PATH)) {
+    case -1:
+        OutputDebugStringA("Settings: no file \"data/settings.cfg\", the defaults are used\n");
+        break;
+    case -2: {
+        char acLine[160];
+        std::snprintf(acLine, sizeof acLine,
+                      "Settings: \"data/settings.cfg\" is damaged at line %d, the settings from there on keep "
+                      "their defaults\n",
+                      pkScripts->GetReader().GetLineNumber());
+        OutputDebugStringA(acLine);
+        break;
+    }
+    default: break;
+    }
     pkRender->GetSettings().Check();
 
     auto pkFlow = std::make_unique<CGameFlow>(pkProgram, nullptr);
@@ -149,7 +165,9 @@ void CKartApplication::ResolveDataFolders() {
 void CKartApplication::RegisterSettings() {
     GlobalScriptManager* pkScripts = GetGlobalScriptManager();
     pkScripts->AddProperty("Game.NetPort", ScriptBinding::BindInt(&m_iNetPort));
-    pkScripts->AddProperty("Profile.LastProfile", ScriptBinding::BindString(&m_kLastProfile));
+    m_pkLastProfile = m_pkProgram ? m_pkProgram->GetLastProfileText() : nullptr;
+    pkScripts->AddProperty("Profile.LastProfile",
+                           ScriptBinding::BindString(m_pkLastProfile ? m_pkLastProfile : &m_kLastProfile));
     if (m_pkProgram) m_pkProgram->RegisterDriverSettings();
     pkScripts->AddProperty("MeasurementSystem", ScriptBinding::BindInt(&m_iMeasurementSystem));
     m_bSettingsRegistered = true;

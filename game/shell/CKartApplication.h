@@ -40,6 +40,9 @@ public:
     virtual void SaveProfile() = 0;
     virtual void FreeChampionshipData() = 0;
     virtual void* GetGame() = 0;
+    // The text of the setting "Profile.LastProfile", owned by the profile code; null: the
+    // application keeps one of its own.
+    virtual std::string* GetLastProfileText() { return nullptr; }
     // The one lobby listener of the program (an ILobbyListener), made on first use; null
     // in a program without menus.
     virtual void* GetLobbyListener() { return nullptr; }
@@ -104,7 +107,7 @@ public:
 
     void SetFullScreen(bool bFullScreen) { m_bFullScreen = bFullScreen; }
     int GetNetPort() const { return m_iNetPort; }
-    const std::string& GetLastProfile() const { return m_kLastProfile; }
+    const std::string& GetLastProfile() const { return m_pkLastProfile ? *m_pkLastProfile : m_kLastProfile; }
     int GetMeasurementSystem() const { return m_iMeasurementSystem; }
 
     // The sleep of the frame cap and of the video-mode pause (Sleep unless replaced,
@@ -135,6 +138,7 @@ private:
     bool m_bSettingsRegistered = false;
     int m_iNetPort = DEFAULT_NET_PORT;
     std::string m_kLastProfile = "New User";
+    std::string* m_pkLastProfile = nullptr;
     int m_iMeasurementSystem = 0;
     SingleInstanceLocks m_kLocks;
     SleepFunction m_pfnSleep;

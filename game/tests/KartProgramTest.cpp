@@ -4,7 +4,6 @@
 // on a posted quit, writing data/settings.cfg; as a separate process, `kart` ends with 0
 // on SIGTERM having written its settings, and a second copy started meanwhile shows
 // string 901 and ends with 0, leaving the first running.
-#include "game/IdleSubsystems.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/shell/CAppWindow.h"
@@ -197,6 +196,101 @@ TEST_F(KartProgramTest, EndsOnSigtermAndASecondCopyLeavesTheFirstRunning) {
     EXPECT_TRUE(fs::exists(kSettings));
     fs::remove(first.outputFile);
     fs::remove(second.outputFile);
+}
+
+// Replaces the setting's line in the settings text ("Name value").
+std::string WithSetting(std::string text, const std::string& name, const std::string& value) {
+    const size_t at = text.find(name + " ");
+    if (at == std::string::npos) return text + name + " " + value + "\n";
+    const size_t end = text.find('\n', at);
+    return text.replace(at, end - at, name + " " + value);
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The program as a player starts it again and again: what was chosen survives each end by
+// SIGTERM; a settings file damaged past the profile's line and a damaged profile start the
+// game with a log line each (defaults from there on), the damaged profile kept beside it.
+TEST_F(KartProgramTest, ChoicesSurviveARestartAndDamagedFilesStartWithDefaults) {
+    const std::string name = "Restart Pilot " + std::to_string(getpid());
+    const fs::path save = kProgramDir / "Save";
+    const fs::path profile = save / (name + ".svg");
+    const fs::path kept = save / (name + ".svg.damaged");
+    fs::create_directories(save);
+    // Runs the program until its main menu shows, then ends it with SIGTERM.
+    auto RunToMainMenu = [](const std::string& tag, std::string& log) {
+        Child child = StartKart(tag);
+        const bool shown = WaitFor(child.outputFile, "Menu screen \"container_menu_principal\"", 120);
+        kill(child.pid, SIGTERM);
+        const int code = WaitExit(child.pid, 60);
+        log = ReadFile(child.outputFile);
+        fs::remove(child.outputFile);
+        EXPECT_TRUE(shown) << log;
+        return code;
+    };
+    // A first start without settings writes the defaults at its end.
+    std::string log;
+    {
+        Child child = StartKart("defaults");
+        ASSERT_TRUE(WaitFor(child.outputFile, "Menu screen \"container_sp_nouveau\"", 120)) << ReadFile(child.outputFile);
+        kill(child.pid, SIGTERM);
+        EXPECT_EQ(0, WaitExit(child.pid, 60));
+        log = ReadFile(child.outputFile);
+        fs::remove(child.outputFile);
+    }
+    EXPECT_NE(std::string::npos, log.find("Settings: no file")) << log;
+    std::string settings = ReadFile(kSettings.string());
+    ASSERT_NE(std::string::npos, settings.find("Profile.LastProfile")) << settings;
+
+    // The player's choices: a video mode, volumes, imperial units, a profile with a key of
+    // its own (A accelerates).
+    for (auto [key, value] : {std::pair{"Render.FullScreen", "0"}, {"Render.Width", "1024"}, {"Render.Height", "768"},
+                              {"Sound.MusicVolume", "33"}, {"Sound.EffectVolume", "44"}, {"MeasurementSystem", "1"}})
+        settings = WithSetting(settings, key, value);
+    settings = WithSetting(settings, "Profile.LastProfile", "\"" + name + "\"");
+    WriteText(kSettings, settings);
+    const fs::path before = fs::current_path();
+    fs::current_path(kProgramDir);
+    GetCurrentProfile().SetDefaults();
+    GetCurrentProfile().KeyBindings[30] = 179;
+    ASSERT_TRUE(SaveProfile(name));
+    fs::current_path(before);
+
+    EXPECT_EQ(0, RunToMainMenu("choices", log));
+    const std::string kept_settings = ReadFile(kSettings.string());
+    for (const char* line : {"Render.FullScreen 0\n", "Render.Width 1024\n", "Render.Height 768\n",
+                             "Sound.MusicVolume 33\n", "Sound.EffectVolume 44\n", "MeasurementSystem 1\n"})
+        EXPECT_NE(std::string::npos, kept_settings.find(line)) << line << " missing from\n" << kept_settings;
+    EXPECT_NE(std::string::npos, kept_settings.find("Profile.LastProfile \"" + name + "\"")) << kept_settings;
+    fs::current_path(kProgramDir);
+    GetCurrentProfile().SetDefaults();
+    GetCurrentProfile().UserName.clear();
+    LoadProfile(name);
+    EXPECT_EQ(179, GetCurrentProfile().KeyBindings[30]);
+    GetCurrentProfile().UserName.clear();
+    fs::current_path(before);
+
+    // Damage: a line the settings do not know after the profile's, and the profile itself.
+    WriteText(kSettings, kept_settings + "Render.NoSuchThing 1\nMeasurementSystem 0\n");
+    WriteText(profile, "VERSION1 damaged");
+    EXPECT_EQ(0, RunToMainMenu("damaged", log));
+    EXPECT_NE(std::string::npos, log.find("Settings: \"data/settings.cfg\" is damaged at line")) << log;
+    EXPECT_NE(std::string::npos, log.find("Profile \"" + name + "\": the file is damaged")) << log;
+    EXPECT_EQ("VERSION1 damaged", ReadFile(kept.string()));
+    // The settings are written back whole; the profile is written over with its defaults.
+    const std::string mended = ReadFile(kSettings.string());
+    EXPECT_EQ(std::string::npos, mended.find("NoSuchThing")) << mended;
+    EXPECT_NE(std::string::npos, mended.find("MeasurementSystem 1\n")) << mended;
+    fs::current_path(kProgramDir);
+    LoadProfile(name);
+    EXPECT_EQ(0u, GetCurrentProfile().KeyBindings.count(30));
+    GetCurrentProfile().SetDefaults();
+    GetCurrentProfile().UserName.clear();
+    fs::current_path(before);
+    fs::remove(profile);
+    fs::remove(kept);
 }
 
 }  // namespace

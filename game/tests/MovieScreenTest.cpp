@@ -2,7 +2,6 @@
 // end (nothing changes, and nobody waits, when the mode already is 640 x 480); the fade
 // takes 66 steps of 5 ms; a missing movie is skipped.
 #include "game/CMovieScreen.h"
-#include "game/IdleSubsystems.h"
 #include "game/shell/tests/RenderDoubles.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"

@@ -5,6 +5,7 @@
 // checked against the range the rest of the game indexes with, a new game takes the
 // player from it, and the profile is saved (at exit, or by name) and loaded back field
 // for field.
+#include "platform/win32/Win32Debug.h"
 #include "game/career/CGame.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CPlayerProfile.h"
@@ -39,6 +40,8 @@ bool EnterWorkFolder()
     std::atexit(RemoveWorkFolder);
     std::filesystem::create_directories("Save");
     SetArchiveDiskSync(false);
+    // The profile code's log lines (a damaged file on nearly every input) are not needed.
+    KartSetDebugOutputSink([](const char*) {});
     s_bEntered = true;
     return true;
 }
@@ -104,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pucData, std::size_t u
     // Nothing of the last input is saved over this one.
     kProfile.UserName.clear();
     LoadProfile(NAME);
+    // A damaged input is kept beside it: the copy goes, so every input finds the name free.
+    std::remove((GetProfilePath(NAME) + ".damaged").c_str());
     CheckRanges(kProfile, iJoysticks);
     Check(iSelected == (kProfile.ActiveJoystick < 0 ? 255 : kProfile.ActiveJoystick));
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include "game/career/tests/CareerTestSupport.h"
+#include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Error.h"
 
 #include <csignal>
@@ -147,8 +148,29 @@ TEST_F(PlayerProfileTest, MissingOrDamagedFilesGiveDefaultsWithTheName)
     LoadProfile("Broken");
     EXPECT_EQ(Profile().UserName, "Broken");
     EXPECT_EQ(Profile().KartNumber, 1);
-    // The damaged file is not replaced by loading.
+    // The damaged file is not replaced by loading, and a copy is kept beside it, which the
+    // next save over the profile leaves alone.
     EXPECT_EQ(ReadFile("Save/Broken.svg"), "VERSION1 not an archive at all");
+    EXPECT_EQ(ReadFile("Save/Broken.svg.damaged"), "VERSION1 not an archive at all");
+    EXPECT_FALSE(std::filesystem::exists("Save/Broken.svg.damaged-2"));
+    EXPECT_TRUE(SaveCurrentProfile());
+    LoadProfile("Broken");
+    EXPECT_EQ(Profile().UserName, "Broken");
+    EXPECT_FALSE(std::filesystem::exists("Save/Broken.svg.damaged-2"));
+    // A second damage keeps the first copy and adds another; each load says so in a line.
+    std::string kLog;
+    static std::string* s_pkLog = nullptr;
+    s_pkLog = &kLog;
+    KartSetDebugOutputSink([](const char* pcLine) { *s_pkLog += pcLine; });
+    LoadProfile("Nobody");
+    WriteFile("Save/Broken.svg", "VERSION1 damaged again");
+    LoadProfile("Broken");
+    KartSetDebugOutputSink(nullptr);
+    EXPECT_EQ(ReadFile("Save/Broken.svg.damaged"), "VERSION1 not an archive at all");
+    EXPECT_EQ(ReadFile("Save/Broken.svg.damaged-2"), "VERSION1 damaged again");
+    EXPECT_NE(kLog.find("Profile \"Broken\": the file is damaged"), std::string::npos) << kLog;
+    EXPECT_NE(kLog.find("Broken.svg.damaged-2\""), std::string::npos) << kLog;
+    EXPECT_NE(kLog.find("Profile \"Nobody\": no file"), std::string::npos) << kLog;
 }
 
 TEST_F(PlayerProfileTest, ValuesFromTheFileAreKeptInRange)

@@ -328,6 +328,13 @@ FileCheck CheckFile(const fs::path& kFile)
         pkScripts->AddProperty("MeasurementSystem", ScriptBinding::BindInt(&iUnits));
         const int iResult = LoadSettingsFile(kPath.c_str());
         pkScripts->Clear();
+        // The bindings point into this frame: later tests read "MeasurementSystem" (the
+        // HUD's units) and must not find them.
+        kRender.UnregisterVariables();
+        for (const char* pcName :
+             {"Game.NetPort", "Profile.LastProfile", "Sound.MusicVolume", "Sound.EffectVolume", "Sound.Provider",
+              "MeasurementSystem"})
+            pkScripts->RemoveProperty(pcName);
         return iResult == 0 ? Ok() : Fail("the settings do not load");
     }
     if (kName == "carriere.txt")

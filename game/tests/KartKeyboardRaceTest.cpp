@@ -1,0 +1,258 @@
+// The game program in this process, raced from the keyboard: a one-lap single race of four
+// karts on the shortest layout, the player's kart driven by a small rule that presses the
+// arrow keys from the kart's pose and the racing line. The player finishes and is classified
+// with a time of its own, the replay view plays, Escape brings the menus back, and closing
+// the window ends the program with code 0 and its settings written.
+// The frames follow a clock of the test's (1/20 s a frame, the longest the game counts)
+// and draw nothing, so the race runs as fast as the machine computes it.
+#include "game/gui/CMenuDriver.h"
+#include "game/race/CRacingLine.h"
+#include "game/tools/ProgramDrive.h"
+// The program's headers bring the window system's names: after the engine's.
+#include "game/CGamePhysicsDriver.h"
+#include "game/KartProgram.h"
+#include "game/career/CGame.h"
+#include "game/career/CurrentGame.h"
+#include "game/career/KartRecord.h"
+#include "game/race/CKartPhysics.h"
+#include "game/shell/CAppWindow.h"
+#include "game/shell/CGameRoot.h"
+#include "game/shell/CRaceMode.h"
+#include "game/shell/RaceListeners.h"
+#include "platform/d3d7/D3D7Layer.h"
+#include "platform/dinput/DInputTesting.h"
+#include "platform/win32/Win32Debug.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/win32/sdl/SdlWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgramDir = fs::path(KART_PROGRAM).parent_path();
+
+// DirectInput scan codes of the keys the rule presses (the default race bindings).
+constexpr int KEY_UP = 200, KEY_DOWN = 208, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_SPACE = 57, KEY_ESCAPE = 1;
+constexpr DWORD FRAME_MS = 50;
+
+DWORD g_dwClock = 1;
+DWORD TestClock() { return g_dwClock; }
+
+float Flat(const NiVec3& a, const NiVec3& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// The angle from heading h to direction d on the ground, positive to the left.
+float SignedAngle(const NiVec3& h, const NiVec3& d) {
+    return std::atan2(h.z * d.x - h.x * d.z, h.x * d.x + h.z * d.z);
+}
+
+// The keyboard rule: aim at the line a little ahead (left or right arrow beyond a small
+// dead zone), hold a speed under the line's ideal speeds over the braking distance (up to
+// speed up, down to slow down), and ask to be put back on the line when stuck.
+class KeyboardRule {
+public:
+    struct Keys {
+        bool bUp = false, bDown = false, bLeft = false, bRight = false, bBack = false;
+    };
+    Keys Decide(const CReplayFrame& kFrame, float fElapsed) {
+        Keys k;
+        const CRacingLine& kLine = CRacingLine::GetInstance();
+        const int n = static_cast<int>(kLine.m_kNodes.size());
+        if (n < 4) return k;
+        const NiVec3& p = kFrame.m_kPosition;
+        const int iNode = kLine.FindClosestNode(p);
+        if (iNode < 0) return k;
+        const float fSpeed = std::sqrt(kFrame.m_kVelocity.x * kFrame.m_kVelocity.x +
+                                       kFrame.m_kVelocity.z * kFrame.m_kVelocity.z);
+        NiVec3 kHeading = fSpeed > 1.0f ? kFrame.m_kVelocity : kFrame.m_kRotation.ToRotation().GetColumn(2);
+        const float fAim = 5.0f + 0.5f * fSpeed;
+        int iAim = (iNode + 1) % n;
+        for (int i = 0; i < n && Flat(kLine.m_kNodes[size_t(iAim)].m_kPosition, p) < fAim; ++i) iAim = (iAim + 1) % n;
+        const float fAngle = SignedAngle(kHeading, kLine.m_kNodes[size_t(iAim)].m_kPosition - p);
+        k.bLeft = fAngle > 0.06f;
+        k.bRight = fAngle < -0.06f;
+        // The slowest ideal speed over the next 30 m, with a margin: the pilots' tables
+        // are made for their analog controls.
+        float fWanted = 1e9f, fRun = 0.0f;
+        for (int i = 0; i < n && fRun < 30.0f; ++i) {
+            const CRacingLineNode& a = kLine.m_kNodes[size_t((iNode + i) % n)];
+            const CRacingLineNode& b = kLine.m_kNodes[size_t((iNode + i + 1) % n)];
+            if (a.m_fIdealSpeed > 0.0f) fWanted = std::min(fWanted, 0.8f * a.m_fIdealSpeed);
+            fRun += Flat(a.m_kPosition, b.m_kPosition);
+        }
+        if (fWanted > 1e8f) fWanted = 12.0f;
+        if (std::fabs(fAngle) > 1.2f) fWanted = std::min(fWanted, 5.0f);
+        fWanted = std::max(fWanted, 6.0f);
+        k.bUp = fSpeed < fWanted;
+        k.bDown = fSpeed > fWanted + 3.0f;
+        m_fStuck = fSpeed < 0.8f ? m_fStuck + fElapsed : 0.0f;
+        if (m_fStuck > 3.0f) {
+            k.bBack = true;
+            m_fStuck = 0.0f;
+        }
+        return k;
+    }
+
+private:
+    float m_fStuck = 0.0f;
+};
+
+class KartKeyboardRaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(kProgramDir / "data" / "Cinematiques");
+        fs::remove(kProgramDir / "data" / "settings.cfg");
+        // Nothing is drawn; the recorded calls are dropped each frame.
+        d3d7::SetBackend(d3d7::Backend::Recording);
+        m_pkApp = CreateApplication();
+        ASSERT_NE(nullptr, m_pkApp);
+        m_pkKart = static_cast<CKartApplication*>(m_pkApp);
+        m_pkApp->SetClock(TestClock);
+        m_pkKart->SetSleep([](DWORD) {});
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ApplicationWindowProc;
+        wc.lpszClassName = kApplicationClassName;
+        RegisterClassA(&wc);
+        ASSERT_TRUE(m_pkApp->Init(SW_SHOWNORMAL));
+        KartProgram::SetIntroPause([](DWORD) {});
+        ASSERT_TRUE(m_pkApp->Start());
+        KartProgram::SetIntroPause(nullptr);
+        m_hWnd = m_pkKart->GetWindowHandle();
+        if (CRaceMode* pkRace = program_drive::GetRaceMode()) pkRace->SetSleep([](int) {});
+    }
+    void TearDown() override {
+        if (m_pkApp) {
+            m_pkApp->Shutdown();
+            delete m_pkApp;
+        }
+        UnregisterClassA(kApplicationClassName, nullptr);
+        d3d7::SetBackend(d3d7::Backend::OpenGL);
+        fs::remove(kProgramDir / "data" / "settings.cfg");
+    }
+    // One frame; false once the program has quit.
+    bool Step() {
+        g_dwClock += FRAME_MS;
+        const bool bGoing = m_pkApp->PumpMessage(m_iExitCode);
+        d3d7::ClearRecordedCalls();
+        return bGoing;
+    }
+    void Press(int iKey, bool bDown, bool& rbHeld) {
+        if (rbHeld == bDown) return;
+        rbHeld = bDown;
+        DInputTestKey(iKey, bDown);
+        ASSERT_TRUE(DInputTestWaitForReaders(5000));
+    }
+    void Tap(int iKey) {
+        bool bHeld = false;
+        Press(iKey, true, bHeld);
+        Step();
+        Press(iKey, false, bHeld);
+        Step();
+    }
+
+    CApplication* m_pkApp = nullptr;
+    CKartApplication* m_pkKart = nullptr;
+    HWND m_hWnd = nullptr;
+    int m_iExitCode = -1;
+};
+
+TEST_F(KartKeyboardRaceTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAndReturnsToTheMenus) {
+    for (int i = 0; i < 300 && program_drive::MenuScreen().empty(); ++i) ASSERT_TRUE(Step());
+    ASSERT_FALSE(program_drive::MenuScreen().empty());
+
+    std::string kError;
+    ASSERT_TRUE(program_drive::SetUpSingleRace(program_drive::SHORT_TRACK, 4, 1, kError)) << kError;
+    for (int i = 0; i < 5 && !program_drive::IsRacing(); ++i) ASSERT_TRUE(Step());
+    if (!program_drive::IsRacing()) program_drive::AskForRace();
+    CRaceMode* pkRace = program_drive::GetRaceMode();
+    ASSERT_NE(nullptr, pkRace);
+    pkRace->SetSleep([](int) {});
+    for (int i = 0; i < 100 && !pkRace->IsLoaded(); ++i) ASSERT_TRUE(Step());
+    ASSERT_TRUE(pkRace->IsLoaded());
+    CRaceGame* pkGame = GetCurrentRaceGame();
+    ASSERT_NE(nullptr, pkGame);
+    ASSERT_EQ(4, pkGame->GetContestantCount());
+    CRaceContestant* pkPlayer = pkGame->GetContestant(0);
+    ASSERT_NE(nullptr, pkPlayer);
+    const int iPlayerKart = pkPlayer->m_kPilot.PlayerId;
+    CGamePhysicsDriver* pkPhysics = GetKartProgram().GetPhysics();
+    ASSERT_NE(nullptr, pkPhysics);
+
+    // The race: at most 4 minutes, until the player's kart has ended its race.
+    KeyboardRule kRule;
+    KeyboardRule::Keys kHeld;
+    int iKeyChanges = 0;
+    const int iMaxFrames = 4 * 60 * 1000 / int(FRAME_MS);
+    int iFrame = 0;
+    for (; iFrame < iMaxFrames; ++iFrame) {
+        KartRecord* pkRecord = pkPlayer->GetKartRecord();
+        if (pkRecord && pkRecord->Activity != 0) break;
+        ASSERT_TRUE(Step());
+        CKartPhysics* pkKart = pkPhysics->GetKart(0);
+        if (!pkKart || pkRace->IsReplayView()) continue;
+        const KeyboardRule::Keys k = kRule.Decide(pkKart->GetFrame(), FRAME_MS / 1000.0f);
+        const KeyboardRule::Keys kBefore = kHeld;
+        Press(KEY_UP, k.bUp, kHeld.bUp);
+        Press(KEY_DOWN, k.bDown, kHeld.bDown);
+        Press(KEY_LEFT, k.bLeft, kHeld.bLeft);
+        Press(KEY_RIGHT, k.bRight, kHeld.bRight);
+        Press(KEY_SPACE, k.bBack, kHeld.bBack);
+        iKeyChanges += (kBefore.bUp != kHeld.bUp) + (kBefore.bLeft != kHeld.bLeft) + (kBefore.bRight != kHeld.bRight);
+    }
+    Press(KEY_UP, false, kHeld.bUp);
+    Press(KEY_DOWN, false, kHeld.bDown);
+    Press(KEY_LEFT, false, kHeld.bLeft);
+    Press(KEY_RIGHT, false, kHeld.bRight);
+    Press(KEY_SPACE, false, kHeld.bBack);
+    ASSERT_NE(nullptr, pkPlayer->GetKartRecord());
+    // Finished, on its own lap (not estimated), with a time measured by the lap table.
+    EXPECT_EQ(3, pkPlayer->GetKartRecord()->Activity) << "after " << iFrame << " frames";
+    EXPECT_GE(pkPlayer->m_iLapCount, 1);
+    const float fTime = GetLapTable() ? GetLapTable()->GetFinishTime(iPlayerKart) : 0.0f;
+    EXPECT_GT(fTime, 20.0f);
+    EXPECT_LT(fTime, 240.0f);
+    EXPECT_GT(iKeyChanges, 20) << "the kart was not driven by its keys";
+    std::printf("the player finished in %.3f s after %d frames, %d key changes\n", fTime, iFrame, iKeyChanges);
+
+    // The other karts end their race; the replay view follows and plays.
+    for (int i = 0; i < 120 * 1000 / int(FRAME_MS) && !pkRace->IsReplayView(); ++i) ASSERT_TRUE(Step());
+    ASSERT_TRUE(pkRace->IsReplayView());
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Step());
+    IReplayLink* pkReplay = GetReplayLink();
+    ASSERT_NE(nullptr, pkReplay);
+    EXPECT_EQ(IReplayLink::STATE_PLAYING, pkReplay->GetState());
+    const int iCursor = pkReplay->GetCursor();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Step());
+    EXPECT_GT(pkReplay->GetCursor(), iCursor) << "the replay does not move";
+
+    // Escape: back to the menus.
+    Tap(KEY_ESCAPE);
+    for (int i = 0; i < 300 && (program_drive::IsRacing() || program_drive::MenuScreen().empty()); ++i)
+        ASSERT_TRUE(Step());
+    EXPECT_FALSE(program_drive::IsRacing());
+    EXPECT_FALSE(program_drive::MenuScreen().empty());
+
+    // The window's close button ends the program with code 0.
+    PushScriptedEvent({ScriptedEvent::Close, m_hWnd});
+    bool bGoing = true;
+    for (int i = 0; i < 100 && bGoing; ++i) bGoing = Step();
+    EXPECT_FALSE(bGoing);
+    EXPECT_EQ(0, m_iExitCode);
+    m_pkApp->Shutdown();
+    delete m_pkApp;
+    m_pkApp = nullptr;
+    EXPECT_TRUE(fs::exists(kProgramDir / "data" / "settings.cfg"));
+}
+
+}  // namespace
