@@ -49,6 +49,8 @@ void CInGameDialogCursor::Draw()
     // picture with the screen camera (their controls were updated by the race frame).
     CScreenManager* pkScreens = GetScreenManager();
     if (NiCamera* pkCamera = pkScreens ? pkScreens->GetCamera() : nullptr) {
+        // The race picture's depths would hide the flat screen controls.
+        pkCamera->ClearTargets(NiRender::CLEAR_DEPTH);
         pkCamera->DrawScene();
         pkScreens->DrawQueuedBlits();
     }
