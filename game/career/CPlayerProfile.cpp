@@ -144,6 +144,9 @@ void ClampLoadedValues(CPlayerProfile& kProfile)
         kProfile.MultiServerPort = DEFAULT_SERVER_PORT;
     kProfile.MultiServerTemperature = std::clamp(kProfile.MultiServerTemperature, 0, WEATHER_MAX);
     kProfile.MultiServerClass = std::clamp(kProfile.MultiServerClass, 0, CLASS_MAX);
+    // Names are written as terminated strings: one read with a zero byte inside ends there,
+    // as it will after the next save.
+    kProfile.MultiServerName.erase(std::min(kProfile.MultiServerName.find('\0'), kProfile.MultiServerName.size()));
     if (kProfile.ActiveJoystick < -1)
         kProfile.ActiveJoystick = -1;
 }

@@ -6,6 +6,7 @@
 // player from it, and the profile is saved (at exit, or by name) and loaded back field
 // for field.
 #include "platform/win32/Win32Debug.h"
+#include "game/career/CBinaryFile.h"
 #include "game/career/CGame.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CPlayerProfile.h"
@@ -134,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pucData, std::size_t u
     const std::string kName = kProfile.UserName;
     if (!IsValidProfileName(kName))
         return 0;
-    const bool bHasFile = std::filesystem::exists(GetProfilePath(kName));
+    // A file in any letter case counts, as the profile code counts it.
+    const bool bHasFile = FileExists(GetProfilePath(kName).c_str());
     Check(SaveCurrentProfile() == bHasFile);
     if (!bHasFile)
         Check(SaveProfile(kName));
