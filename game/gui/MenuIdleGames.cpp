@@ -145,18 +145,24 @@ void KartSetup(ActionIdleManager& rkManager)
     SetText("carriere_font_class_config_initial", GetLocalString(TEXT_CLASS_100CC + iCategory));
 }
 
+// The rows of the saved games of the current game's kind (an arcade single race's file or the
+// championship file).
+std::vector<std::string> SavedGamesOfCurrentKind()
+{
+    CGame* pkGame = GetCurrentGame();
+    const int iKind =
+        pkGame && pkGame->IsGameType(GAME_ARCADE_SINGLE) ? ICareerLink::SAVE_ARCADE : ICareerLink::SAVE_CHAMPIONSHIP;
+    ICareerLink* pkCareer = GetCareerLink();
+    return pkCareer ? pkCareer->ListSavedGames(iKind) : std::vector<std::string>();
+}
+
 // The save list offers every saved game of the game's kind, then a new save (selected).
 void SaveList(ActionIdleManager& rkManager)
 {
     if (SetUpRun(rkManager)) {
         if (List* pkList = FindMenuControl<List>("general_charger_sauver_list")) {
             pkList->Clear();
-            CGame* pkGame = GetCurrentGame();
-            const int iKind = pkGame && pkGame->IsGameType(GAME_ARCADE_SINGLE) ? ICareerLink::SAVE_ARCADE
-                                                                                : ICareerLink::SAVE_CHAMPIONSHIP;
-            ICareerLink* pkCareer = GetCareerLink();
-            const std::vector<std::string> kSaves =
-                pkCareer ? pkCareer->ListSavedGames(iKind) : std::vector<std::string>();
+            const std::vector<std::string> kSaves = SavedGamesOfCurrentKind();
             for (const std::string& kSave : kSaves)
                 AddListRow("general_charger_sauver_list", kSave, 0);
             AddListRow("general_charger_sauver_list", GetLocalString(TEXT_NEW_SAVE), 0);
@@ -176,12 +182,7 @@ void LoadList(ActionIdleManager& rkManager)
     if (SetUpRun(rkManager)) {
         if (List* pkList = FindMenuControl<List>("charger_list")) {
             pkList->Clear();
-            CGame* pkGame = GetCurrentGame();
-            const int iKind = pkGame && pkGame->IsGameType(GAME_ARCADE_SINGLE) ? ICareerLink::SAVE_ARCADE
-                                                                                : ICareerLink::SAVE_CHAMPIONSHIP;
-            ICareerLink* pkCareer = GetCareerLink();
-            const std::vector<std::string> kSaves =
-                pkCareer ? pkCareer->ListSavedGames(iKind) : std::vector<std::string>();
+            const std::vector<std::string> kSaves = SavedGamesOfCurrentKind();
             for (const std::string& kSave : kSaves)
                 AddListRow("charger_list", kSave, 0);
             if (!kSaves.empty())
