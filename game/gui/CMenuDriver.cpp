@@ -178,11 +178,13 @@ bool CMenuDriver::Load()
 
 void CMenuDriver::Stop()
 {
+    // The loading screen's thread may be drawing: the screens go under the renderer lock,
+    // or the renderer's hold on the last drawn state races with their release.
+    CRendererLock kLock;
     CancelKeyCapture();
     m_pkScreens->SetRoot(nullptr);
     m_pkRoot = nullptr;
     GetGlobalScriptManager()->Clear();
-    CRendererLock kLock;
     m_pkCursor.reset();
 }
 
@@ -320,6 +322,7 @@ void CMenuDriver::PerformPendingScript()
 {
     if (m_kPendingScript.empty())
         return;
+    CRendererLock kLock;
     if (m_bFirstChange)
         m_bFirstChange = false;
     else if (!m_bPendingNoFade)
@@ -360,6 +363,7 @@ bool CMenuDriver::ShowContainer(const std::string& kContainer)
     auto* pkContainer = FindMenuControl<Container>(kContainer);
     if (!pkContainer)
         return false;
+    CRendererLock kLock;
     m_pkScreens->SetRoot(pkContainer);
     m_pkRoot = pkContainer;
     // Both are containers of the current script, which is also the one to come back to.
@@ -411,6 +415,8 @@ void CMenuDriver::OnInputEvent(const InputEvent* pkEvent)
 {
     if (!pkEvent)
         return;
+    // Input can change or replace screens while a loading screen draws.
+    CRendererLock kLock;
     const InputEvent& kEvent = *pkEvent;
     switch (kEvent.deviceKind) {
     case InputEvent::KIND_MOUSE:
@@ -450,6 +456,7 @@ void CMenuDriver::OnCharacter(std::uint8_t ucCharacter)
 {
     if (ucCharacter < 32 && ucCharacter != CHARACTER_BACKSPACE)
         return;
+    CRendererLock kLock;
     if (m_pkRoot)
         m_pkRoot->OnChar(ucCharacter);
 }

@@ -16,8 +16,10 @@
 #include "game/gui/MenuProfileOptions.h"
 #include "game/gui/fuzz/GuiFuzzSupport.h"
 #include "game/scene/CTextureCache.h"
+#include "game/shell/GameLinks.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/InputEvent.h"
+#include "game/shell/RendererLock.h"
 
 namespace {
 
@@ -134,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
     }
     rkDriver.Stop();
     rkDriver.Start();
+    // A loading screen the input opened stops drawing before the next run.
+    SetCurrentLoadingScreen(nullptr);
     // Names from the input stay out of the caches of the next run.
+    CRendererLock kLock;
     CTextureCache::Get().Clear();
     Container::ReleaseSharedBackgrounds();
     BitmapFontCache::Get().Release();
