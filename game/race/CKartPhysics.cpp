@@ -256,6 +256,10 @@ void CKartPhysics::SetState(int iState)
             SetBodiesActive(true);
         m_bFrozen = false;
     };
+    // The hold belongs to the held state: a kart that leaves it early (frozen while out of
+    // sight, then driven again) must not stay pinned where it was reset.
+    if (iState != STATE_HELD_AFTER_RESET)
+        DeleteHold();
     switch (iState) {
     case STATE_DRIVEN:
         Motion(false);
@@ -333,7 +337,14 @@ void CKartPhysics::Reset(const CReplayFrame& kFrame, bool bHold)
     NiVec3 kAt = kFrame.m_kPosition;
     if (bHold)
         kAt.y += 0.3f;
+    // A hold pins the body where it was made: moved away with the hold in place, the
+    // solver would pull the kart back across the track in one step. A kart still held
+    // stays held at its new pose.
+    const bool bPinned = m_pkHold != nullptr;
+    DeleteHold();
     SetPose(kAt, kFrame.m_kRotation, true);
+    if (bPinned && !bHold)
+        m_pkHold = m_kWorld.CreatePiece<KitHold>(*m_pkBody);
     m_fSteering = kFrame.m_fSteering;
     if (kFrame.m_fSpeed > 0.0f && m_pkCar) {
         m_pkCar->AddBoostForce(kFrame.m_fSpeed * m_kProperties.body_mass * 3.5f);
@@ -352,7 +363,6 @@ void CKartPhysics::Reset(const CReplayFrame& kFrame, bool bHold)
         SetBodiesActive(true);
     if (bHold) {
         SetState(STATE_HELD_AFTER_RESET);
-        DeleteHold();
         m_pkHold = m_kWorld.CreatePiece<KitHold>(*m_pkBody);
         m_fThrottle = 0.0f;
         m_fSteering = 0.0f;
