@@ -48,7 +48,10 @@ bool CKartPhysics::Build(CKitObjectStore& kStore, const CKartBuildSpec& kSpec, s
 
     KartPropertyRequest kRequest;
     kRequest.m_iCategory = kSpec.m_iCategory;
-    kRequest.m_bAI = kSpec.m_bAI;
+    // The career kart is the player's own kart, also when a computer pilot drives it for
+    // the player (the AI flag then only says how its controls arrive): it takes the
+    // players' class file, as its set-up was made for it.
+    kRequest.m_bAI = kSpec.m_bAI && !kSpec.m_bCareer;
     kRequest.m_bCareer = kSpec.m_bCareer;
     kRequest.m_iPreferredPrebuilt = kSpec.m_iPreferredPrebuilt;
     kRequest.m_fFrontWheelSize = kSpec.m_afWheelSize[0];
