@@ -276,11 +276,7 @@ TEST(CKartPhysics, AKartMovedOrDrivenBeforeItsHoldEndsIsNotPulledBack)
         CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
         ASSERT_TRUE(pk);
         RunFor(w, 0.5f);
-        CReplayFrame kFrame = pk->GetFrame();
-        kFrame.m_kPosition = {0, 0.2f, 3};
-        kFrame.m_kRotation = NiQuat::Identity;
-        kFrame.m_fSpeed = 0.0f;
-        pk->Reset(kFrame, true);
+        pk->Reset(RestingAt(*pk, {0, 0.2f, 3}), true);
         RunFor(w, 0.2f);
         if (c.bFreeze) {
             pk->SetState(CKartPhysics::STATE_FROZEN);
@@ -288,10 +284,8 @@ TEST(CKartPhysics, AKartMovedOrDrivenBeforeItsHoldEndsIsNotPulledBack)
             pk->SetState(CKartPhysics::STATE_DRIVEN);
         }
         const float fTargetZ = c.bMove ? 43.0f : 3.0f;
-        if (c.bMove) {
-            kFrame.m_kPosition = {0, 0.2f, fTargetZ};
-            pk->Reset(kFrame, false);
-        }
+        if (c.bMove)
+            pk->Reset(RestingAt(*pk, {0, 0.2f, fTargetZ}), false);
         float fFastest = 0.0f;
         for (int i = 0; i < 85; ++i) {
             w.Frame();
