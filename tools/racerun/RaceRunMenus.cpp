@@ -563,7 +563,8 @@ bool CRaceRunMenus::RunCareer(std::string& kError)
         return false;
     if (!Press("piton_carriere_course", kError) || !WaitForRaceScreen(kShown, kError))
         return false;
-    // The race's results; continue leads to a sponsor's offer or back to the career.
+    // The race's results; continue leads to a sponsor's news and the earnings statement,
+    // or back to the career.
     if (kShown != AFTER_RACE) {
         kError = "the career race led to \"" + kShown + "\", not to its results";
         return false;
@@ -572,28 +573,28 @@ bool CRaceRunMenus::RunCareer(std::string& kError)
     if (!Press("championnat_apres_course_continuer", kError) || !WaitForAnyScreen(kShown, kError) ||
         !PassSponsorScreens(kShown, kError))
         return false;
-    if (kShown != CAREER) {
-        kError = "the career race's results led to \"" + kShown + "\", not back to the career";
-        return false;
-    }
-    const int iCashAfter = PlayerCash();
-    std::fprintf(m_pkOut, "  cash %d $ -> %d $ (shown \"%s\")\n", iCashBefore, iCashAfter,
-                 TextOf("carriere_montant_argent").c_str());
-    // The earnings statement from the sponsors' button.
-    if (!Press("piton_carriere_commandites", kError) || !WaitForAnyScreen(kShown, kError) ||
-        !PassSponsorScreens(kShown, kError))
+    // Without news, the earnings statement from the sponsors' button.
+    if (kShown == CAREER && (!Press("piton_carriere_commandites", kError) || !WaitForAnyScreen(kShown, kError) ||
+                             !PassSponsorScreens(kShown, kError)))
         return false;
     if (kShown != EARNINGS) {
-        kError = "the sponsors' button led to \"" + kShown + "\", not to the earnings";
+        kError = "the career led to \"" + kShown + "\", not to the earnings statement";
         return false;
     }
     PrintRows("earnings", "renumerations_race_career_list");
-    if (iCashAfter == iCashBefore || ListRows("renumerations_race_career_list").empty()) {
-        kError = "the career race changed neither the cash nor the earnings shown";
+    if (ListRows("renumerations_race_career_list").empty()) {
+        kError = "the earnings statement is empty after the race";
         return false;
     }
     if (!Press("carriere_bourses_continuer", kError) || !WaitForScreen(CAREER, kError))
         return false;
+    const int iCashAfter = PlayerCash();
+    std::fprintf(m_pkOut, "  cash %d $ -> %d $ (shown \"%s\")\n", iCashBefore, iCashAfter,
+                 TextOf("carriere_montant_argent").c_str());
+    if (iCashAfter == iCashBefore || TextOf("carriere_montant_argent") != std::to_string(iCashAfter) + " $") {
+        kError = "the career race did not change the cash shown";
+        return false;
+    }
 
     // The career as it is now, saved into a new slot from the save screen.
     const CareerState kBefore = TakeCareerState();
@@ -654,7 +655,14 @@ CRaceRunMenus::CareerState CRaceRunMenus::TakeCareerState()
             k.kRoster.push_back(kEntry.Name + "#" + std::to_string(kEntry.KartNumber));
     if (CGame* pkNow = GetCurrentGame())
         for (const KartRecord* pkKart : pkNow->KartRecordList())
-            if (pkKart)
-                k.kRoster.push_back(std::to_string(pkKart->Points) + "pts/" + std::to_string(pkKart->Cash) + "$");
+            if (pkKart) {
+                std::string kSponsors;
+                for (bool bBacks : pkKart->Sponsor)
+                    kSponsors += bBacks ? '1' : '0';
+                char acValue[32];
+                std::snprintf(acValue, sizeof acValue, "%.3f", pkKart->MarketValue);
+                k.kRoster.push_back(std::to_string(pkKart->Points) + "pts/" + std::to_string(pkKart->Cash) + "$/value " +
+                                    acValue + "/sponsors " + kSponsors);
+            }
     return k;
 }
