@@ -18,7 +18,6 @@
 #include "game/career/CareerTables.h"
 #include "game/career/CurrentGame.h"
 #include "game/career/KartRecord.h"
-#include "game/career/SavedGames.h"
 #include "game/shell/InputEvent.h"
 #include "game/shell/StringTable.h"
 #include "platform/dinput/DInputTesting.h"
@@ -31,7 +30,6 @@ namespace {
 
 constexpr const char* MAIN_MENU = "container_menu_principal";
 constexpr const char* NEW_PILOT = "container_sp_nouveau";
-constexpr const char* PILOTS = "base_container";
 constexpr const char* PILOT_NAME = "Runner";
 // Championship screens.
 constexpr const char* CHAMPIONSHIP_SETUP = "container_arcade_championnat_selection";
