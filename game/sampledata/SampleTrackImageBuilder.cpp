@@ -74,7 +74,7 @@ SampleCanvas BuildSampleTrackMenuImage(int iSite, bool bLong)
     kCanvas.Disc(kFit.X(kStart.c), kFit.Y(kStart.c), 5.0f, Colour(kParams.m_kKerbA));
     // One bar for the short layout, two for the long one.
     for (int iBar = 0; iBar < (bLong ? 2 : 1); ++iBar)
-        kCanvas.FillRect(226 + iBar * 12, 16, 234 + iBar * 12, 48, Colour(kParams.m_kKerbB));
+        kCanvas.FillRect(226 + iBar * 12, 16, 234 + iBar * 12, 48, ROAD);
     Frame(kCanvas);
     return kCanvas;
 }
