@@ -312,6 +312,14 @@ TEST_F(KartKeyboardRaceTest, ASingleRaceSetUpByTheMenuButtonsStartsAsChosen) {
     ASSERT_EQ(pkList->GetRowCount(), pkArcade->GetListRowCount(CLASS_125));
     pkList->SelectRow(iRow);
     ASSERT_TRUE(Step());
+    // The layout's card from the data set shows beside the list.
+    auto* pkPreview = FindMenuControl<Button>("arcade_cs_map_preview_button");
+    ASSERT_NE(nullptr, pkPreview);
+    ASSERT_NE(nullptr, pkPreview->GetTextureProperty());
+    NiImage* pkCard = pkPreview->GetTextureProperty()->GetImage();
+    ASSERT_NE(nullptr, pkCard);
+    EXPECT_NE(std::string::npos, std::string(pkCard->GetFileName() ? pkCard->GetFileName() : "").find("i_stade_long.nif"));
+    EXPECT_EQ(256u, pkCard->GetWidth());
     Press("arcade_cs_ensoleillee");
     const int iLaps = pkArcade->GetSettings().Laps;
     ASSERT_GT(iLaps, 2);
