@@ -242,8 +242,8 @@ TEST_F(KartMenusTest, NewPilotScreenShowsItsPartsTakesATypedNameAndAButtonChange
 
 // A player's first three starts, by the pointer and the keys. The first start types a
 // name: one of spaces only is refused with an alert, "Ada" makes her profile and opens the main
-// menu; the effect volume goes down in the sound options. The second start opens Ada's main
-// menu with the volume kept; a second "Ada" is refused with the buzzer's alert. A damaged
+// menu; the effect volume goes down, a graphics switch flips and a key is captured in the
+// options. The second start opens Ada's main menu with the volume and the key kept; a second "Ada" is refused with the buzzer's alert. A damaged
 // profile starts the third time with its defaults, and the quit button ends with code 0
 // and the settings written.
 TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestarts) {
@@ -296,6 +296,36 @@ TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestart
     auto* pkShown = FindMenuControl<FastFont>("option_volume_effet");
     ASSERT_NE(nullptr, pkShown);
     EXPECT_EQ(std::string(pkShown->GetText()), std::to_string(iLowered) + "%");
+
+    // Graphics: the smooth textures switch shows its other value.
+    ClickControl("audio_retour");
+    ASSERT_TRUE(WaitForScreen("container_options"));
+    ClickControl("options_graphiques");
+    ASSERT_TRUE(WaitForScreen("container_option_graphique"));
+    auto* pkSmooth = FindMenuControl<FastFont>("option_trilerp");
+    ASSERT_NE(nullptr, pkSmooth);
+    const std::string kSmooth = pkSmooth->GetText();
+    ClickControl("graphique_changer_1");
+    EXPECT_NE(pkSmooth->GetText(), kSmooth);
+
+    // Controls: J captured for accelerating shows on the screen and goes into her profile.
+    ClickControl("graphique_retour");
+    ASSERT_TRUE(WaitForScreen("container_options"));
+    ClickControl("options_controles");
+    ASSERT_TRUE(WaitForScreen("container_option_controle"));
+    auto* pkAccelerate = FindMenuControl<FastFont>("option_control_0");
+    ASSERT_NE(nullptr, pkAccelerate);
+    const std::string kAccelerate = pkAccelerate->GetText();
+    ClickControl("controle_changer_0");
+    constexpr int KEY_J = 36;
+    for (bool bDown : {true, false}) {
+        DInputTestKey(KEY_J, bDown);
+        ASSERT_TRUE(DInputTestWaitForReaders(5000));
+        Pump(3);
+    }
+    EXPECT_NE(pkAccelerate->GetText(), kAccelerate);
+    const auto kBindings = GetCurrentProfile().KeyBindings;
+    EXPECT_EQ(1u, kBindings.count(KEY_J));
     EndProgram();
 
     // Second start: Ada's main menu, her volume kept; the same name again is refused.
@@ -303,6 +333,7 @@ TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestart
     ASSERT_TRUE(WaitForScreen(CMenuDriver::MAIN_MENU_CONTAINER)) << RootName();
     ASSERT_NE(nullptr, CSoundDriver::GetInstance());
     EXPECT_EQ(iLowered, CSoundDriver::GetInstance()->m_iEffectVolume);
+    EXPECT_EQ(kBindings, GetCurrentProfile().KeyBindings);
     ClickControl("menu_pilote");
     ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER));
     ClickControl("menu_sp_nouveau");
