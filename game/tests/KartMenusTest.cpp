@@ -241,11 +241,12 @@ TEST_F(KartMenusTest, NewPilotScreenShowsItsPartsTakesATypedNameAndAButtonChange
 }
 
 // A player's first three starts, by the pointer and the keys. The first start types a
-// name: one of spaces only is refused with an alert, "Ada" makes her profile and opens the main
-// menu; the effect volume goes down, a graphics switch flips and a key is captured in the
-// options. The second start opens Ada's main menu with the volume and the key kept; a second "Ada" is refused with the buzzer's alert. A damaged
-// profile starts the third time with its defaults, and the quit button ends with code 0
-// and the settings written.
+// name: one of spaces only is refused with an alert, "Ada" makes her profile and opens the
+// main menu; the effect volume goes down, a graphics switch flips and a key is captured in
+// the options. The second start opens Ada's main menu with the volume and the key kept; a
+// second "Ada" is refused with the buzzer's alert; her deletion answered "no" keeps her,
+// "yes" removes her. A damaged profile of her name starts the third time with its
+// defaults, and the quit button ends with code 0 and the settings written.
 TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestarts) {
     const fs::path kProfile = fs::path("Save") / "Ada.svg";
     struct RemoveProfile {
@@ -343,7 +344,23 @@ TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestart
     ClickControl("menu_sp_nouveau_accepter");
     EXPECT_EQ(RootName(), "alert_container");
     EXPECT_EQ(6, m_pkMenu->GetAlertCode());
+    // Deleting her from the pilots' list: "no" keeps her file, "yes" removes it for good.
+    ClickControl("alert_back_button");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::NEW_PROFILE_CONTAINER));
+    ClickControl("menu_sp_nouveau_retour");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER));
+    ClickControl("menu_sp_effacer");
+    ASSERT_EQ(RootName(), "alert_container");
+    ClickControl("alert_no_button");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER));
+    EXPECT_TRUE(fs::exists(kProfile));
+    ClickControl("menu_sp_effacer");
+    ASSERT_EQ(RootName(), "alert_container");
+    ClickControl("alert_yes_button");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER));
+    EXPECT_FALSE(fs::exists(kProfile));
     EndProgram();
+    EXPECT_FALSE(fs::exists(kProfile)) << "the deleted profile was written again at the end";
 
     // Third start with a damaged profile: her main menu, the profile's defaults, the
     // damaged file kept beside it; the quit button ends the program with code 0.
