@@ -7,6 +7,7 @@
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
+#include "game/gui/List.h"
 #include "game/gui/TextBox.h"
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CDriverSet.h"
@@ -242,11 +243,12 @@ TEST_F(KartMenusTest, NewPilotScreenShowsItsPartsTakesATypedNameAndAButtonChange
 
 // A player's first three starts, by the pointer and the keys. The first start types a
 // name: one of spaces only is refused with an alert, "Ada" makes her profile and opens the
-// main menu; the effect volume goes down, a graphics switch flips and a key is captured in
-// the options. The second start opens Ada's main menu with the volume and the key kept; a
-// second "Ada" is refused with the buzzer's alert; her deletion answered "no" keeps her,
-// "yes" removes her. A damaged profile of her name starts the third time with its
-// defaults, and the quit button ends with code 0 and the settings written.
+// main menu; in the options the effect volume goes down, a graphics switch flips, a key is
+// captured and another video mode is applied. The second start opens Ada's main menu with
+// the volume and the key kept; a second "Ada" is refused with the buzzer's alert; her
+// deletion answered "no" keeps her, "yes" removes her. A damaged profile of her name starts
+// the third time with its defaults, and the quit button ends with code 0 and the settings
+// written.
 TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestarts) {
     const fs::path kProfile = fs::path("Save") / "Ada.svg";
     struct RemoveProfile {
@@ -327,6 +329,35 @@ TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestart
     EXPECT_NE(pkAccelerate->GetText(), kAccelerate);
     const auto kBindings = GetCurrentProfile().KeyBindings;
     EXPECT_EQ(1u, kBindings.count(KEY_J));
+
+    // Video: another mode of the list applied; the picture takes its size.
+    ClickControl("controle_retour");
+    ASSERT_TRUE(WaitForScreen("container_options"));
+    ClickControl("options_video");
+    ASSERT_TRUE(WaitForScreen("container_option_video"));
+    auto* pkModes = FindMenuControl<List>("video_mode_list");
+    ASSERT_NE(nullptr, pkModes);
+    int iModeRow = -1, iModeWidth = 0, iRow = 0;
+    std::string kRows;
+    for (int i = 0; i < pkModes->GetChildCount(); ++i) {
+        auto* pkRow = dynamic_cast<FastFont*>(pkModes->GetChild(i));
+        if (!pkRow) continue;
+        const std::string kText = pkRow->GetText();
+        kRows += kText + "; ";
+        const int iWidth = std::atoi(kText.c_str());
+        // The smallest other mode: the later frames cost the least.
+        if (iWidth != 800 && iWidth > 0 && (iModeRow < 0 || iWidth < iModeWidth)) {
+            iModeRow = iRow;
+            iModeWidth = iWidth;
+        }
+        ++iRow;
+    }
+    ASSERT_GE(iModeRow, 0) << kRows;
+    pkModes->SelectRow(iModeRow);
+    Pump(2);
+    ClickControl("video_appliquer");
+    Pump(5);
+    EXPECT_EQ(Shot().iWidth, iModeWidth) << kRows;
     EndProgram();
 
     // Second start: Ada's main menu, her volume kept; the same name again is refused.
@@ -388,6 +419,7 @@ TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestart
     const std::string kSettings((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
     EXPECT_NE(std::string::npos, kSettings.find("Sound.EffectVolume " + std::to_string(iLowered) + "\n")) << kSettings;
     EXPECT_NE(std::string::npos, kSettings.find("Profile.LastProfile \"Ada\"")) << kSettings;
+    EXPECT_NE(std::string::npos, kSettings.find("Render.Width " + std::to_string(iModeWidth) + "\n")) << kSettings;
 }
 
 }  // namespace
