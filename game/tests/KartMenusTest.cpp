@@ -149,8 +149,22 @@ protected:
     void ClickControl(const std::string& kName) {
         auto* pkControl = FindMenuControl<BaseGUI>(kName);
         ASSERT_NE(nullptr, pkControl) << kName;
-        ClickAt(int((pkControl->GetX() + pkControl->GetWidth() * 0.5f) * 800.0f),
-                int((1.0f - pkControl->GetY() - pkControl->GetHeight() * 0.5f) * 600.0f));
+        // The same steps as ClickAt with fewer frames between them (each frame is costly).
+        RECT kClient{0, 0, 0, 0};
+        GetClientRect(m_hWnd, &kClient);
+        const float fX = pkControl->GetX() + pkControl->GetWidth() * 0.5f;
+        const float fY = 1.0f - pkControl->GetY() - pkControl->GetHeight() * 0.5f;
+        PushScriptedEvent({ScriptedEvent::MouseMove, m_hWnd, 0, false, false, int(fX * float(kClient.right)),
+                           int(fY * float(kClient.bottom))});
+        Pump(1);
+        DInputTestMouseMove(1, 0);
+        ASSERT_TRUE(DInputTestWaitForReaders(5000));
+        Pump(1);
+        for (bool bDown : {true, false}) {
+            DInputTestMouseButton(0, bDown);
+            ASSERT_TRUE(DInputTestWaitForReaders(5000));
+            Pump(2);
+        }
     }
     void Type(const std::string& kText) {
         for (char c : kText) {
