@@ -177,6 +177,12 @@ void KartProgram::RegisterDriverSettings() {
     pkScripts->AddProperty("Sound.Provider", ScriptBinding::BindInt(&pkSound->m_iProviderIndex));
 }
 
+void KartProgram::UnregisterDriverSettings() {
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    for (const char* pcName : {"Sound.MusicVolume", "Sound.EffectVolume", "Sound.Provider"})
+        pkScripts->RemoveProperty(pcName);
+}
+
 void KartProgram::SaveProfile() {
     // Only a profile the player made or chose is written: the defaults a first start runs
     // on would otherwise become a profile nobody created.
