@@ -5,6 +5,7 @@
 
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/List.h"
+#include "game/shell/RendererLock.h"
 #include "game/shell/SessionLink.h"
 #include "game/shell/StringTable.h"
 
@@ -50,6 +51,9 @@ void CLobbyListener::OnServerFound(const CNetServerInfo& kInfo)
         return;
     // The session's list and the rows keep one order: a row index selects the server.
     const SessionServer kServer = pkSession->AddFoundServer(kInfo);
+    // Network events arrive outside the menu frame: the new row's text is laid out and its
+    // font pages loaded under the renderer lock.
+    CRendererLock kLock;
     AddListRow(SERVER_LIST, ServerRow(kServer), 0);
 }
 

@@ -159,6 +159,8 @@ bool CMenuDriver::Start()
         pkOverlay->SetTextColor(255);
         pkOverlay->SetFontSize(16);
     }
+    // A loading screen may still draw with the camera and renderer set up below.
+    CRendererLock kLock;
     // The pointer where the system has it.
     IGameContext* pkContext = GetGameContext();
     HWND hWnd = pkContext ? pkContext->GetWindowHandle() : nullptr;
@@ -170,10 +172,7 @@ bool CMenuDriver::Start()
         GetClientRect(hWnd, &kClient);
         m_pkScreens->OnMouse(kPoint.x, kClient.bottom - kPoint.y, 0, 0);
     }
-    {
-        CRendererLock kLock;
-        m_pkCursor = std::make_unique<CMouseCursor>();
-    }
+    m_pkCursor = std::make_unique<CMouseCursor>();
     m_bMouseEnabled = true;
     m_pkScreens->EnableMouse();
     PrepareCamera();
@@ -401,6 +400,9 @@ bool CMenuDriver::ShowContainer(const std::string& kContainer)
 
 void CMenuDriver::SetMouseEnabled(bool bEnabled)
 {
+    // The shown screen's controls hear the pointer again (game types call this from outside
+    // a menu frame).
+    CRendererLock kLock;
     m_bMouseEnabled = bEnabled;
     if (bEnabled)
         m_pkScreens->EnableMouse();

@@ -55,6 +55,7 @@ public:
     const std::vector<NiScreenPolygon*>& GetCounterGlyphs() const { return m_kCounterGlyphs; }
     const std::vector<NiScreenPolygon*>& GetPositionGlyphs() const { return m_kPositionGlyphs; }
     BMPFont* GetLapCounter() const { return m_pkCounter.get(); }
+    FastFont* GetLabel() const { return m_pkLabel.get(); }
     BMPFont* GetPositionDisplay() const { return m_pkPosition.get(); }
     int GetShownPosition() const { return m_iShownPosition; }
     int GetTotalLaps() const { return m_iTotalLaps; }

@@ -107,6 +107,7 @@ public:
     const char* GetText() const { return m_acText; }
     const std::vector<NiScreenPolygon*>& GetGlyphs() const { return m_kGlyphs; }
     BMPFont* GetDigitText() const { return m_pkDigitText.get(); }
+    FastFont* GetLabel() const { return m_pkLabel.get(); }
 
 protected:
     void Build() override;

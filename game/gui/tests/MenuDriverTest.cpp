@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <unistd.h>
 
+#include "game/career/CArcadeGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CGameDescription.h"
 #include "game/career/CPlayerProfile.h"
@@ -116,6 +118,7 @@ new Container
     y 0.5
     size_x 0.6
     size_y 0.075
+    text_size_x 0.9
   }
 }
 new Container
@@ -753,6 +756,196 @@ TEST_F(MenuDriverTest, AlertAnswersOnRecordingLinks)
     EXPECT_EQ(m_iQuits, 1);
 }
 
+// The screens of the questions below: the pilot list and the lobby.
+const char* const QUESTION_SCREENS = R"(
+new Container
+{
+  name "base_container"
+}
+new Container
+{
+  name "pilots"
+  new List
+  {
+    name "PilotList"
+    x 0.1
+    y 0.3
+    size_x 0.5
+    size_y 0.4
+  }
+}
+new Container
+{
+  name "container_mp_champ_menu_principal"
+}
+)";
+
+// The container a screen change waits for ("" none).
+std::string PendingContainer()
+{
+    const CMenuDriver* pkDriver = CMenuDriver::GetInstance();
+    return pkDriver->GetPendingScript().empty() ? std::string() : pkDriver->GetPendingContainer();
+}
+
+// A game type that records the race ends it is told of, with the screen asked for then.
+std::vector<std::string>& RaceEnds()
+{
+    static std::vector<std::string> s_kEnds;
+    return s_kEnds;
+}
+
+class RaceEndRecordingType : public CArcadeGameType {
+public:
+    RaceEndRecordingType() : CArcadeGameType(false) {}
+    void FinishRace(bool bCompleted) override
+    {
+        RaceEnds().push_back(std::string(bCompleted ? "1" : "0") + "@" + PendingContainer());
+    }
+};
+
+// Each question as it is asked (the texts and buttons shown), answered by pressing one of
+// its buttons, and what the answer does: the pilot deletion (1), leaving the lobby (2), the
+// host waiting for its first player (3) and the race ends of a pilot who did not qualify
+// (1002 amateur event, 1003 career championship, 1005 arcade).
+TEST_F(MenuDriverTest, QuestionsOfPilotsLobbyAndRaceEndsShowTheirTextsAndTakeTheirAnswers)
+{
+    m_kFolder.Write("data/scripts/questions.txt", QUESTION_SCREENS);
+    m_kFolder.Write("local.txt", "10,Back\n11,Yes\n12,No\n13,Continue\n14,Cancel\n20,Delete pilot?\n21,Pilot\n"
+                                 "22,Not deleted\n23,Check the file\n24,goes\n262,Leave?\n263,The race goes on\n"
+                                 "350,Not qualified\n351,Race on?\n352,Or stop\n");
+    ASSERT_TRUE(StringTable::GetInstance().Load(m_kFolder.Path("local.txt").c_str()));
+    SetGameTypeFactory([](int) -> std::unique_ptr<CGameType> { return std::make_unique<RaceEndRecordingType>(); });
+    SwitchToMenuGame().NewGame(GAME_ARCADE_CHAMPIONSHIP);
+
+    const std::vector<std::string> kYesNo{"alert_yes_button", "alert_no_button"};
+    const std::vector<std::string> kGoOn{"alert_continuer_button", "alert_annuler_button"};
+    auto AskDelete = [&] {
+        ASSERT_EQ(CreateProfile("Anna"), 0);
+        ASSERT_EQ(CreateProfile("Bob"), 0);
+        GetCurrentMenuGame()->ListProfiles();
+        Show("questions.txt", "pilots");
+        for (const std::string& kName : GetCurrentMenuGame()->ProfileNames())
+            AddListRow("PilotList", kName, 0);
+        FindMenuControl<List>("PilotList")->SelectRow(1);
+        m_pkDriver->AskDeleteProfile();
+    };
+    // A multiplayer game's roster starts empty.
+    auto Roster = [](int iCount) {
+        GetCurrentMenuGame()->NewGame(GAME_MULTIPLAYER);
+        GetCurrentMenuGame()->GrowRoster(iCount);
+    };
+    auto AskRaceEnd = [&](int iCode) { return [this, iCode] { m_pkDriver->ShowContinueCancelAlert(iCode); }; };
+    const std::string kAmateur = "container_carriere_course_amateur";
+    const std::string kCareer = "container_carriere_championnat";
+    const std::string kArcade = "container_arcade_championnat";
+    struct Case {
+        const char* pcName;
+        int iCode;
+        std::function<void()> kAsk;
+        std::string kLines;                 // the popup's three lines, '/' between ("" no popup)
+        std::vector<std::string> kButtons;  // the buttons shown
+        std::string kPress;                 // the button pressed ("" an answer of 1 given)
+        std::function<void()> kBefore;      // run before the answer is handled
+        int iCodeAfter;
+        std::string kPending;               // container asked for ("" none)
+        std::string kRoot;                  // container shown at once ("" not looked at)
+        std::string kCalls;                 // session calls
+        std::string kEnds;                  // race ends told to the game type
+    };
+    const Case akCases[] = {
+        {"delete yes", 1, AskDelete, "Delete pilot?/Pilot 'Bob' goes/", kYesNo, "alert_yes_button", nullptr, 0, "",
+         "base_container", "", ""},
+        {"delete no", 1, AskDelete, "Delete pilot?/Pilot 'Bob' goes/", kYesNo, "alert_no_button", nullptr, 0, "",
+         "base_container", "", ""},
+        {"delete fails", 1, AskDelete, "Delete pilot?/Pilot 'Bob' goes/", kYesNo, "alert_yes_button",
+         [] { std::filesystem::remove(GetProfilePath("Bob")); }, 7, "", "alert_container", "", ""},
+        {"stay in lobby", 2, [this] { m_pkDriver->AskLeaveLobby(); }, "Leave?/The race goes on/", kYesNo,
+         "alert_no_button", nullptr, 0, "", "container_mp_champ_menu_principal", "", ""},
+        {"host leaves", 2, [this] { m_kSession.m_iRole = ISessionLink::ROLE_HOST; m_pkDriver->AskLeaveLobby(); },
+         "Leave?/The race goes on/", kYesNo, "alert_yes_button", nullptr, 0, "container_multijoueur_create_game", "",
+         "Leave;", ""},
+        {"client leaves", 2, [this] { m_kSession.m_iRole = ISessionLink::ROLE_CLIENT; m_pkDriver->AskLeaveLobby(); },
+         "Leave?/The race goes on/", kYesNo, "alert_yes_button", nullptr, 0, "container_multijoueur_select_server", "",
+         "Leave;SetLocalPlayer;", ""},
+        {"host without players", 3, [&] { Roster(0); m_pkDriver->SetAlertCode(3); }, "", {}, "", nullptr, 3, "", "", "",
+         ""},
+        {"host with a player", 3, [&] { Roster(1); m_pkDriver->SetAlertCode(3); }, "", {}, "", nullptr, 0,
+         "container_mp_champ_menu_principal", "", "", ""},
+        {"amateur on", 1002, AskRaceEnd(1002), "Not qualified/Race on?/Or stop", kGoOn, "alert_continuer_button",
+         nullptr, 0, "", "", "", "1@"},
+        {"amateur stop", 1002, AskRaceEnd(1002), "Not qualified/Race on?/Or stop", kGoOn, "alert_annuler_button",
+         nullptr, 0, kAmateur, "", "", "0@" + kAmateur},
+        {"career on", 1003, AskRaceEnd(1003), "Not qualified/Race on?/Or stop", kGoOn, "alert_continuer_button",
+         nullptr, 0, "", "", "", "1@"},
+        {"career stop", 1003, AskRaceEnd(1003), "Not qualified/Race on?/Or stop", kGoOn, "alert_annuler_button",
+         nullptr, 0, kCareer, "", "", "0@" + kCareer},
+        {"arcade on", 1005, AskRaceEnd(1005), "Not qualified/Race on?/Or stop", kGoOn, "alert_continuer_button",
+         nullptr, 0, "", "", "", "1@"},
+        {"arcade stop", 1005, AskRaceEnd(1005), "Not qualified/Race on?/Or stop", kGoOn, "alert_annuler_button",
+         nullptr, 0, kArcade, "", "", "0@" + kArcade},
+    };
+    for (const Case& k : akCases) {
+        SCOPED_TRACE(k.pcName);
+        Show("questions.txt", "base_container");
+        m_kSession.ClearCalls();
+        m_kSession.m_iRole = ISessionLink::ROLE_NONE;
+        RaceEnds().clear();
+        k.kAsk();
+        EXPECT_EQ(m_pkDriver->GetAlertCode(), k.iCode);
+        if (!k.kLines.empty()) {
+            m_pkDriver->Update(0.02f);  // no answer yet: the question stays
+            EXPECT_EQ(m_pkDriver->GetAlertCode(), k.iCode);
+            ASSERT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), "alert_container");
+            const std::string kLines = FindMenuControl<FastFont>("alert_text")->GetText() + "/" +
+                                       FindMenuControl<FastFont>("alert_text2")->GetText() + "/" +
+                                       FindMenuControl<FastFont>("alert_text3")->GetText();
+            EXPECT_EQ(kLines, k.kLines);
+            std::vector<std::string> kShown;
+            for (const char* pcButton : {"alert_back_button", "alert_yes_button", "alert_no_button",
+                                         "alert_continuer_button", "alert_annuler_button"})
+                if (FindMenuControl<MenuButton>(pcButton)->IsActivated())
+                    kShown.push_back(pcButton);
+            EXPECT_EQ(kShown, k.kButtons);
+        }
+        if (!k.kPress.empty()) {
+            auto* pkButton = FindMenuControl<MenuButton>(k.kPress);
+            Press(static_cast<int>((pkButton->GetX() + pkButton->GetWidth() * 0.5f) * 800.0f),
+                  static_cast<int>((pkButton->GetY() + pkButton->GetHeight() * 0.5f) * 600.0f));
+            EXPECT_EQ(m_pkDriver->GetReturnValue(), pkButton->GetReturnValue());
+        } else {
+            m_pkDriver->SetReturnValue(1);
+        }
+        if (k.kBefore)
+            k.kBefore();
+        m_pkDriver->HandleAlertAnswer();
+        EXPECT_EQ(m_pkDriver->GetAlertCode(), k.iCodeAfter);
+        EXPECT_EQ(m_pkDriver->GetReturnValue(), -1);
+        EXPECT_EQ(PendingContainer(), k.kPending);
+        if (!k.kRoot.empty())
+            EXPECT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), k.kRoot);
+        std::string kCalls;
+        for (const std::string& kCall : m_kSession.GetCalls())
+            kCalls += kCall + ";";
+        EXPECT_EQ(kCalls, k.kCalls);
+        std::string kEnds;
+        for (const std::string& kEnd : RaceEnds())
+            kEnds += kEnd;
+        EXPECT_EQ(kEnds, k.kEnds);
+        if (k.iCode == 1) {
+            // Bob's file goes only on a yes that could delete it.
+            EXPECT_EQ(std::filesystem::exists(GetProfilePath("Bob")), std::string(k.pcName) == "delete no");
+            EXPECT_TRUE(std::filesystem::exists(GetProfilePath("Anna")));
+            std::filesystem::remove(GetProfilePath("Bob"));
+            std::filesystem::remove(GetProfilePath("Anna"));
+        }
+        m_pkDriver->SetAlertCode(0);
+        m_pkDriver->PerformPendingScript();
+    }
+    ReplaceCurrentGameType(GAME_NONE);
+    DeleteCurrentGame();
+    SetGameTypeFactory(nullptr);
+}
+
 TEST_F(MenuDriverTest, KeyCaptureAndBinding)
 {
     Show("menu_principal.txt", "container_option_controle");
@@ -1076,6 +1269,24 @@ TEST(MenuRules, ModeFilterPortsServerRowsAndProfileNames)
                                      std::pair{"st*r", false}, std::pair{"tab\there", false}})
         EXPECT_EQ(IsAcceptableProfileName(pcName), bAccepted) << pcName;
     StringTable::GetInstance().Clear();
+}
+
+// Characters typed faster than the frames all reach the focused box, in their order; a
+// backspace takes the last one back and other control codes are not typed.
+TEST_F(MenuDriverTest, EveryCharacterOfAFrameReachesTheFocusedBoxInOrder)
+{
+    Show("menu_principal.txt", "container_sp_nouveau");
+    m_pkDriver->Update(0.02f);
+    auto* pkBox = FindMenuControl<TextBox>("sp_player_name");
+    ASSERT_NE(pkBox, nullptr);
+    pkBox->SetFocus(true);
+    const int aiTyped[] = {'A', 'n', 'x', CMenuDriver::CHARACTER_BACKSPACE, 'n', 3, 'a', '\r'};
+    for (const int iTyped : aiTyped)
+        m_pkDriver->OnCharacter(static_cast<std::uint8_t>(iTyped));
+    EXPECT_EQ(pkBox->GetText(), "Anna");
+    m_pkDriver->Update(0.02f);
+    m_pkDriver->OnCharacter('s');
+    EXPECT_EQ(pkBox->GetText(), "Annas");
 }
 
 TEST_F(MenuDriverTest, NewProfileIsCreatedOnceAndAnExistingNameIsAsked)

@@ -2,15 +2,19 @@
 // driven by the test (kart states, lap events, the race clock). At -4 s the countdown shows
 // "3"; at +10 s the watched kart's speed digits and a marker per kart are on the map; the
 // small screen's panel section is the one used.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/NiNode.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
+#include "game/gui/BMPFont.h"
 #include "game/gui/CInGameInterface.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/CScreenManager.h"
+#include "game/gui/FastFont.h"
+#include "game/gui/KartList.h"
 #include "game/gui/LapDisplays.h"
 #include "game/gui/RaceFlags.h"
 #include "game/gui/RaceTrack.h"
@@ -172,6 +176,120 @@ TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
     StringTable::GetInstance().Clear();
     GetGlobalScriptManager()->Clear();
     GetScreenManager()->SetRoot(nullptr);
+}
+
+// The vertical extent of polygons in screen units.
+struct Span {
+    float lo = 1e9f, hi = -1e9f;
+    void Add(const NiScreenPolygon* pkPolygon)
+    {
+        for (uint16_t i = 0; pkPolygon && i < pkPolygon->m_usVertices; ++i) {
+            lo = std::min(lo, pkPolygon->m_pVertex[i].y);
+            hi = std::max(hi, pkPolygon->m_pVertex[i].y);
+        }
+    }
+};
+
+float LeftOf(const NiScreenPolygon* pkPolygon)
+{
+    float x = 1e9f;
+    for (uint16_t i = 0; pkPolygon && i < pkPolygon->m_usVertices; ++i)
+        x = std::min(x, pkPolygon->m_pVertex[i].x);
+    return x;
+}
+
+float RightOf(const NiScreenPolygon* pkPolygon)
+{
+    float x = -1e9f;
+    for (uint16_t i = 0; pkPolygon && i < pkPolygon->m_usVertices; ++i)
+        x = std::max(x, pkPolygon->m_pVertex[i].x);
+    return x;
+}
+
+// Labels grow upwards from their y and digits hang down from theirs: with the data set's
+// numbers each label stands on its value's line, left of it, and inside the panel, at both
+// screen sizes (the 640 section and the other one).
+TEST_F(DataSet, TimePanelLabelsStandOnTheLinesOfTheirValuesInsideThePanel)
+{
+    for (const int iWidth : {640, 800}) {
+        SCOPED_TRACE(iWidth);
+        const int iHeight = iWidth * 3 / 4;
+        d3dtest::RendererFixture kFix(d3d7::Backend::OpenGL, 3, iWidth, iHeight);
+        ASSERT_TRUE(kFix.m_spRender);
+        NiRef<NiCamera> spCamera = new NiCamera;
+        spCamera->SetRenderer(kFix.m_spRender);
+        NiRef<NiNode> spRoot = new NiNode;
+        CMenuDriver kMenus;  // the menu font
+        GetScreenManager()->SetRenderTargets(kFix.m_spRender, spCamera, spRoot);
+        CTextureCache::Get().SetRenderer(kFix.m_spRender);
+        int iSetting = iWidth;
+        int* piWidth = &iSetting;
+        const bool bRegistered = GetGlobalScriptManager()->FindProperty("Render.Width") != nullptr;
+        if (bRegistered)
+            piWidth = static_cast<int*>(GetGlobalScriptManager()->FindProperty("Render.Width")->GetTarget());
+        else
+            GetGlobalScriptManager()->AddProperty("Render.Width", ScriptBinding::BindInt(&iSetting));
+        const int iOldWidth = *piWidth;
+        *piWidth = iWidth;
+        StringTable::GetInstance().Load("data/scripts/local.txt");
+        hudtest::TestSource kRace;
+        kRace.karts = 4;
+        kRace.laps = 3;
+        kRace.stem = "stade-court";
+        SetHudRaceSource(&kRace);
+        auto pkHud = std::make_unique<CInGameInterface>();
+        pkHud->Load();
+        ASSERT_TRUE(pkHud->GetLapTime() && pkHud->GetBestTime() && pkHud->GetKartList());
+        const HudPanelLayout& kPanel = pkHud->GetLayout();
+
+        struct Row {
+            int iRow;
+            const char* pcName;
+            FastFont* pkLabel;
+            BMPFont* pkValue;
+        };
+        LapTime* pkLap = pkHud->GetLapTime();
+        const Row akRows[] = {
+            {HudPanelLayout::ROW_LAST_LAP, "last lap", pkLap->GetLabel(1), pkLap->GetDigitText(1)},
+            {HudPanelLayout::ROW_BEST_LAP, "best lap", pkHud->GetBestTime()->GetLabel(),
+             pkHud->GetBestTime()->GetDigitText()},
+            {HudPanelLayout::ROW_LAP_COUNTER, "laps", pkHud->GetKartList()->GetLabel(),
+             pkHud->GetKartList()->GetLapCounter()},
+            {HudPanelLayout::ROW_RUNNING, "running time", pkLap->GetLabel(0), pkLap->GetDigitText(0)},
+        };
+        float fLabelTopBelow = kPanel.m_fY0;
+        for (const Row& k : akRows) {
+            SCOPED_TRACE(k.pcName);
+            ASSERT_TRUE(k.pkLabel && k.pkLabel->GetGeometry() && k.pkValue);
+            Span kLabel, kValue;
+            kLabel.Add(k.pkLabel->GetGeometry());
+            float fValueLeft = 1e9f;
+            for (const auto& kQuad : k.pkValue->GetGlyphQuads()) {
+                kValue.Add(kQuad.first);
+                fValueLeft = std::min(fValueLeft, LeftOf(kQuad.first));
+            }
+            ASSERT_LT(kValue.lo, kValue.hi);
+            // Inside the panel, above the row below.
+            EXPECT_GE(kLabel.lo, kPanel.m_fY0);
+            EXPECT_LE(kLabel.hi, kPanel.m_fY1);
+            EXPECT_LE(kValue.hi, kPanel.m_fY1);
+            EXPECT_GE(kLabel.lo, fLabelTopBelow);
+            fLabelTopBelow = kLabel.hi;
+            // On the value's line: the label's foot in the lower half of the digits.
+            EXPECT_GE(kLabel.lo, kValue.lo);
+            EXPECT_LE(kLabel.lo, (kValue.lo + kValue.hi) * 0.5f);
+            EXPECT_LT(RightOf(k.pkLabel->GetGeometry()), fValueLeft);
+        }
+
+        pkHud.reset();
+        SetHudRaceSource(nullptr);
+        *piWidth = iOldWidth;
+        if (!bRegistered)
+            GetGlobalScriptManager()->RemoveProperty("Render.Width");
+        StringTable::GetInstance().Clear();
+        GetGlobalScriptManager()->Clear();
+        GetScreenManager()->SetRoot(nullptr);
+    }
 }
 
 }  // namespace
