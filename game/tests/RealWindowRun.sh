@@ -237,6 +237,9 @@ for ((i = 0; i < 600; i++)); do
 done
 sleep 0.3
 shot loading
+# The bar fills as the race loads (a load of a second or two here).
+sleep 0.5
+shot loading-later
 wait_for "Race mode: the race is loaded" 180
 # The countdown, then the player's kart accelerates.
 sleep 6
