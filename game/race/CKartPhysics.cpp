@@ -48,7 +48,10 @@ bool CKartPhysics::Build(CKitObjectStore& kStore, const CKartBuildSpec& kSpec, s
 
     KartPropertyRequest kRequest;
     kRequest.m_iCategory = kSpec.m_iCategory;
-    kRequest.m_bAI = kSpec.m_bAI;
+    // The career kart is the player's own kart, also when a computer pilot drives it for
+    // the player (the AI flag then only says how its controls arrive): it takes the
+    // players' class file, as its set-up was made for it.
+    kRequest.m_bAI = kSpec.m_bAI && !kSpec.m_bCareer;
     kRequest.m_bCareer = kSpec.m_bCareer;
     kRequest.m_iPreferredPrebuilt = kSpec.m_iPreferredPrebuilt;
     kRequest.m_fFrontWheelSize = kSpec.m_afWheelSize[0];
@@ -256,6 +259,10 @@ void CKartPhysics::SetState(int iState)
             SetBodiesActive(true);
         m_bFrozen = false;
     };
+    // The hold belongs to the held state: a kart that leaves it early (frozen while out of
+    // sight, then driven again) must not stay pinned where it was reset.
+    if (iState != STATE_HELD_AFTER_RESET)
+        DeleteHold();
     switch (iState) {
     case STATE_DRIVEN:
         Motion(false);
@@ -333,7 +340,14 @@ void CKartPhysics::Reset(const CReplayFrame& kFrame, bool bHold)
     NiVec3 kAt = kFrame.m_kPosition;
     if (bHold)
         kAt.y += 0.3f;
+    // A hold pins the body where it was made: moved away with the hold in place, the
+    // solver would pull the kart back across the track in one step. A kart still held
+    // stays held at its new pose.
+    const bool bPinned = m_pkHold != nullptr;
+    DeleteHold();
     SetPose(kAt, kFrame.m_kRotation, true);
+    if (bPinned && !bHold)
+        m_pkHold = m_kWorld.CreatePiece<KitHold>(*m_pkBody);
     m_fSteering = kFrame.m_fSteering;
     if (kFrame.m_fSpeed > 0.0f && m_pkCar) {
         m_pkCar->AddBoostForce(kFrame.m_fSpeed * m_kProperties.body_mass * 3.5f);
@@ -352,7 +366,6 @@ void CKartPhysics::Reset(const CReplayFrame& kFrame, bool bHold)
         SetBodiesActive(true);
     if (bHold) {
         SetState(STATE_HELD_AFTER_RESET);
-        DeleteHold();
         m_pkHold = m_kWorld.CreatePiece<KitHold>(*m_pkBody);
         m_fThrottle = 0.0f;
         m_fSteering = 0.0f;

@@ -11,6 +11,7 @@
 #include "game/career/CTrackInfo.h"
 #include "game/career/CurrentGame.h"
 #include "game/career/ShopLayout.h"
+#include "game/career/fuzz/CareerFuzzFolder.h"
 #include "game/shell/CRecordingMenuServices.h"
 
 #include <cstdint>
@@ -22,15 +23,9 @@
 
 namespace {
 
-constexpr const char* FILES[4] = {CAREER_TABLES_PATH, SPONSORS_PATH, AMATEURS_PATH, SHOP_LAYOUT_PATH};
+using namespace career_fuzz;
 
-void WriteBytes(const std::string& kPath, const std::uint8_t* pData, std::size_t uiSize)
-{
-    if (std::FILE* pkFile = std::fopen(kPath.c_str(), "wb")) {
-        std::fwrite(pData, 1, uiSize, pkFile);
-        std::fclose(pkFile);
-    }
-}
+constexpr const char* FILES[4] = {CAREER_TABLES_PATH, SPONSORS_PATH, AMATEURS_PATH, SHOP_LAYOUT_PATH};
 
 CRecordingMenuServices* g_pkMenus = nullptr;
 
@@ -40,28 +35,8 @@ void Prepare()
     if (s_bReady)
         return;
     s_bReady = true;
-    std::filesystem::path kFolder =
-        std::filesystem::temp_directory_path() / ("kart_career_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(kFolder / "data" / "championnat");
-    std::filesystem::create_directories(kFolder / "data" / "scripts");
-    std::filesystem::current_path(kFolder);
-    std::string kPilots = "PILOTS\n24\n";
-    for (int i = 0; i < 24; ++i)
-        kPilots += std::to_string(i) + " " + std::to_string(0.04 * i) + " xp 0.5 ag " + std::to_string(10 + i) +
-                   " nb 0 0 0 u " + std::to_string(i % 8) + " c\n";
-    WriteBytes("data/championnat/pilots.txt", reinterpret_cast<const std::uint8_t*>(kPilots.data()), kPilots.size());
-    ReadPilotTable();
-    InitTrackTable();
-    InitPartCatalogue();
-    static CRecordingMenuServices s_kMenus;
-    g_pkMenus = &s_kMenus;
-    SetMenuServices(&s_kMenus);
-}
-
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
+    EnterFuzzFolder("kart_career_fuzz", {"data/scripts"});
+    g_pkMenus = &InstallRecordingMenus();
 }
 
 void CheckCircuits()

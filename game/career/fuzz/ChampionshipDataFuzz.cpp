@@ -9,6 +9,7 @@
 #include "game/career/CSoloGameType.h"
 #include "game/career/CTrackInfo.h"
 #include "game/career/CurrentGame.h"
+#include "game/career/fuzz/CareerFuzzFolder.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,13 +21,7 @@
 
 namespace {
 
-void WriteBytes(const std::string& kPath, const std::uint8_t* pData, std::size_t uiSize)
-{
-    if (std::FILE* pkFile = std::fopen(kPath.c_str(), "wb")) {
-        std::fwrite(pData, 1, uiSize, pkFile);
-        std::fclose(pkFile);
-    }
-}
+using namespace career_fuzz;
 
 // A working folder of this process with a pilot table of 24 pilots.
 void Prepare()
@@ -35,26 +30,8 @@ void Prepare()
     if (s_bReady)
         return;
     s_bReady = true;
-    std::filesystem::path kFolder = std::filesystem::temp_directory_path() /
-                                    ("kart_championship_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(kFolder / "data" / "championnat");
-    std::filesystem::create_directories(kFolder / "data" / "scripts");
-    std::filesystem::current_path(kFolder);
-    std::string kPilots = "PILOTS\n24\n";
-    for (int i = 0; i < 24; ++i)
-        kPilots += std::to_string(i) + " " + std::to_string(0.04 * i) + " xp 0.5 ag " + std::to_string(10 + i) +
-                   " nb 0 0 0 u " + std::to_string(i % 8) + " c\n";
-    WriteBytes("data/championnat/pilots.txt", reinterpret_cast<const std::uint8_t*>(kPilots.data()), kPilots.size());
-    ReadPilotTable();
-    InitTrackTable();
-    InitPartCatalogue();
+    EnterFuzzFolder("kart_championship_fuzz", {"data/scripts"});
     SetGameTypeFactory([](int) { return std::make_unique<CSoloGameType>(true); });
-}
-
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
 }
 
 } // namespace

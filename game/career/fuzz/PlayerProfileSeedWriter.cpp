@@ -4,6 +4,7 @@
 // a joystick-count byte and the file without its signature and checksum.
 #include "game/career/CPlayerProfile.h"
 #include "game/career/SaveArchive.h"
+#include "game/career/tests/ProfileEveryField.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,22 +58,7 @@ int main(int iArgc, char** ppcArgv)
     SaveProfile("Defaults");
     WriteSeed(kFolder, "defaults", "Defaults", 0);
 
-    kProfile.KeyBindings[30] = 100;
-    kProfile.JoyBindings[0] = 188;
-    kProfile.JoyBindings[3] = 187;
-    kProfile.ActiveJoystick = 1;
-    kProfile.JoystickType = 1;
-    kProfile.ForceFeedback = false;
-    for (int i = 0; i < FORCE_FEEDBACK_VALUE_COUNT; ++i)
-        kProfile.ForceFeedbackValue[i] = 15 * i;
-    kProfile.KartNumber = 42;
-    kProfile.PreferedSkin[0] = 6;
-    kProfile.PreferedSkin[2] = 5;
-    kProfile.PreferredPrebuiltKart[1] = 2;
-    kProfile.MultiServerName = "Garage";
-    kProfile.MultiServerPort = 40000;
-    kProfile.MultiServerTemperature = 2;
-    kProfile.MultiServerClass = 1;
+    SetEveryProfileField(kProfile);
     SaveProfile("Every Field");
     WriteSeed(kFolder, "every_field", "Every Field", 2);
 

@@ -15,6 +15,7 @@
 #include "game/career/CurrentGame.h"
 #include "game/career/SaveArchive.h"
 #include "game/career/SavedGames.h"
+#include "game/career/fuzz/CareerFuzzFolder.h"
 #include "game/shell/CRecordingMenuServices.h"
 #include "platform/win32/Win32Debug.h"
 
@@ -27,16 +28,10 @@
 
 namespace {
 
+using namespace career_fuzz;
+
 // Slots past these are not tried (a file of a few kilobytes holds fewer).
 constexpr int MAX_SLOTS = 8;
-
-void WriteBytes(const std::string& kPath, const std::uint8_t* pData, std::size_t uiSize)
-{
-    if (std::FILE* pkFile = std::fopen(kPath.c_str(), "wb")) {
-        std::fwrite(pData, 1, uiSize, pkFile);
-        std::fclose(pkFile);
-    }
-}
 
 CRecordingMenuServices* g_pkMenus = nullptr;
 
@@ -46,33 +41,13 @@ void Prepare()
     if (s_bReady)
         return;
     s_bReady = true;
-    std::filesystem::path kFolder =
-        std::filesystem::temp_directory_path() / ("kart_saved_games_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(kFolder / "data" / "championnat");
-    std::filesystem::create_directories(kFolder / "Save" / "Games");
-    std::filesystem::current_path(kFolder);
-    std::string kPilots = "PILOTS\n24\n";
-    for (int i = 0; i < 24; ++i)
-        kPilots += std::to_string(i) + " " + std::to_string(0.04 * i) + " xp 0.5 ag " + std::to_string(10 + i) +
-                   " nb 0 0 0 u " + std::to_string(i % 8) + " c\n";
-    WriteBytes("data/championnat/pilots.txt", reinterpret_cast<const std::uint8_t*>(kPilots.data()), kPilots.size());
-    ReadPilotTable();
-    InitTrackTable();
-    InitPartCatalogue();
+    EnterFuzzFolder("kart_saved_games_fuzz", {"Save/Games"});
+    g_pkMenus = &InstallRecordingMenus();
     GetCurrentProfile().UserName = "Fuzz";
     SetArchiveDiskSync(false);
     // The refusals' log lines would drown the fuzzer's own output.
     KartSetDebugOutputSink([](const char*) {});
-    static CRecordingMenuServices s_kMenus;
-    g_pkMenus = &s_kMenus;
-    SetMenuServices(&s_kMenus);
     SwitchToMenuGame();
-}
-
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
 }
 
 // A fresh game of a kind, as the load screens make one: 0 arcade (single race made a

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include "game/career/tests/CareerTestSupport.h"
+#include "game/career/tests/ProfileEveryField.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Error.h"
 
@@ -50,22 +51,7 @@ protected:
 TEST_F(PlayerProfileTest, SavedProfileLoadsBackWithEveryField)
 {
     CPlayerProfile& kProfile = Profile();
-    kProfile.KeyBindings[30] = 100;
-    kProfile.JoyBindings[0] = 0;
-    kProfile.JoyBindings[3] = 187;
-    kProfile.ActiveJoystick = 1;
-    kProfile.JoystickType = 2;
-    kProfile.ForceFeedback = false;
-    for (int i = 0; i < FORCE_FEEDBACK_VALUE_COUNT; ++i)
-        kProfile.ForceFeedbackValue[i] = 10 * i;
-    kProfile.KartNumber = 42;
-    kProfile.PreferedSkin[0] = 6;
-    kProfile.PreferedSkin[2] = 5;
-    kProfile.PreferredPrebuiltKart[1] = 0;
-    kProfile.MultiServerName = "Garage";
-    kProfile.MultiServerPort = 40000;
-    kProfile.MultiServerTemperature = 2;
-    kProfile.MultiServerClass = 1;
+    SetEveryProfileField(kProfile);
     ASSERT_TRUE(SaveProfile("Alice"));
     const CPlayerProfile kSaved = kProfile;
 

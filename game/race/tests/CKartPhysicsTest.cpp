@@ -259,6 +259,50 @@ TEST(CKartPhysics, StatesHoldsAndResets)
     EXPECT_EQ(w.kWorld.GetObjectCount(), 1 + 5);
 }
 
+// A kart reset with hold may be frozen (out of sight) and put elsewhere before its hold
+// time is over. It must neither be thrown back towards the old spot (hundreds of metres
+// per second in one frame) nor stay pinned there once driven again.
+TEST(CKartPhysics, AKartMovedOrDrivenBeforeItsHoldEndsIsNotPulledBack)
+{
+    struct Case {
+        const char* pcName;
+        bool bFreeze;     // frozen and driven again before the move
+        bool bMove;       // reset without hold 40 m away
+    };
+    for (const Case& c : {Case{"frozen, driven, moved", true, true},
+                          Case{"moved while still held", false, true},
+                          Case{"frozen and driven on the spot", true, false}}) {
+        DriveWorld w;
+        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+        ASSERT_TRUE(pk);
+        RunFor(w, 0.5f);
+        pk->Reset(RestingAt(*pk, {0, 0.2f, 3}), true);
+        RunFor(w, 0.2f);
+        if (c.bFreeze) {
+            pk->SetState(CKartPhysics::STATE_FROZEN);
+            w.Frame();
+            pk->SetState(CKartPhysics::STATE_DRIVEN);
+        }
+        const float fTargetZ = c.bMove ? 43.0f : 3.0f;
+        if (c.bMove)
+            pk->Reset(RestingAt(*pk, {0, 0.2f, fTargetZ}), false);
+        float fFastest = 0.0f;
+        for (int i = 0; i < 85; ++i) {
+            w.Frame();
+            const KitVec3 v = pk->GetBody()->GetLinearVelocity();
+            fFastest = std::max(fFastest, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+        }
+        // Dropping from the held height is all the speed it may have.
+        EXPECT_LT(fFastest, 5.0f) << c.pcName;
+        EXPECT_NEAR(pk->GetBody()->GetPose().position.z, fTargetZ, 0.5f) << c.pcName;
+        // Once its hold time is over it drives off.
+        RunFor(w, 1.5f);
+        Key(*pk, InputEvent::ACTION_ACCELERATE, true);
+        RunFor(w, 2.0f);
+        EXPECT_GT(pk->GetBody()->GetPose().position.z, fTargetZ + 3.0f) << c.pcName;
+    }
+}
+
 TEST(CKartPhysics, EngineTorqueIsNeverNaN)
 {
     // No gas above a third of the rpm of maximum torque, and a flat curve: no torque.

@@ -149,3 +149,59 @@ TEST(CKartRecordParts, EveryMassCentreSettingLeavesTheKartDrivable)
         EXPECT_GT(pk->GetSpeed(), 5.0f) << fSetupA;
     }
 }
+
+// The career's 100cc kart brakes on its rear wheels only, with the strength of both axles.
+// Braking as lightly as the computer pilots do, from speed and in a gentle turn, its rear
+// wheels must keep turning (locked, the kart spins at every corner and needs twice the
+// field's time), whether the player drives it or a pilot drives it for the player.
+TEST(CKartRecordParts, The100ccCareerKartBrakesLightlyWithoutLockingItsRear)
+{
+    for (bool bPilot : {false, true}) {
+        KartRecord r;
+        r.FitParts(0, true);
+        CKartRecordParts kParts(r);
+        DriveWorld w;
+        CKartBuildSpec kSpec = MakeKartSpec(0, 0, {0, 0.4f, 0});
+        kSpec.m_pkRecord = &kParts;
+        kSpec.m_bAI = bPilot;
+        CKartPhysics* pk = w.AddKart(kSpec);
+        ASSERT_TRUE(pk && pk->IsCareer());
+        EXPECT_EQ(pk->GetProperties().brake_deceleration_front, 0.0f) << bPilot;
+        EXPECT_GT(pk->GetProperties().brake_deceleration_rear, 0.0f) << bPilot;
+        // A pilot gives both controls at once; the player's stick one action at a time.
+        auto Controls = [&](float fThrottle, float fSteering) {
+            InputEvent e;
+            e.state = InputEvent::MOVED;
+            e.deviceKind = InputEvent::KIND_JOYSTICK;
+            if (bPilot) {
+                e.axisX = -fSteering;
+                e.axisY = fThrottle;
+                pk->OnInputEvent(&e);
+                return;
+            }
+            e.axisIndex = 1;
+            e.action = fThrottle >= 0.0f ? InputEvent::ACTION_ACCELERATE : InputEvent::ACTION_BRAKE;
+            e.axisY = fThrottle;
+            pk->OnInputEvent(&e);
+            e.axisIndex = 0;
+            e.action = fSteering >= 0.0f ? InputEvent::ACTION_STEER_PLUS : InputEvent::ACTION_STEER_MINUS;
+            e.axisX = fSteering;
+            pk->OnInputEvent(&e);
+        };
+        Controls(1.0f, 0.0f);
+        for (int i = 0; i < 85 * 4; ++i)
+            w.Frame();
+        const float fBefore = pk->GetSpeed();
+        ASSERT_GT(fBefore, 12.0f) << bPilot;
+        Controls(-0.2f, 0.3f);
+        bool bLocked = false;
+        for (int i = 0; i < 85 * 3 / 2; ++i) {
+            w.Frame();
+            bLocked = bLocked || pk->AreRearWheelsLocked();
+        }
+        EXPECT_FALSE(bLocked) << bPilot;
+        EXPECT_LT(pk->GetSpeed(), fBefore - 1.0f) << bPilot;
+        // Still going forwards: it did not spin round.
+        EXPECT_GT(pk->GetSpeed(), 3.0f) << bPilot;
+    }
+}

@@ -86,11 +86,7 @@ TEST(CKartWear, ScriptedDriveWearsEveryPart)
     // Into the wall: the frame takes strength × hit factor.
     Key(*pk, InputEvent::ACTION_BRAKE, false);
     RunFor(w, 0.5f);
-    CReplayFrame kAt = pk->GetFrame();
-    kAt.m_kPosition = {0.0f, 0.2f, 50.0f};
-    kAt.m_kRotation = NiQuat::Identity;
-    kAt.m_fSpeed = 0.0f;
-    pk->Reset(kAt, false);
+    pk->Reset(RestingAt(*pk, {0.0f, 0.2f, 50.0f}), false);
     pk->GetBody()->SetLinearVelocity({0, 0, 9});
     Key(*pk, InputEvent::ACTION_ACCELERATE, true);
     float fFrame = 0.0f;

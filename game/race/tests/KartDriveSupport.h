@@ -35,6 +35,16 @@ inline CKartBuildSpec MakeKartSpec(int iIndex, int iCategory, const NiVec3& kAt)
     return k;
 }
 
+// The kart's own frame moved to a spot, level and at rest: a pose to reset it to.
+inline CReplayFrame RestingAt(const CKartPhysics& kKart, const NiVec3& kAt)
+{
+    CReplayFrame k = kKart.GetFrame();
+    k.m_kPosition = kAt;
+    k.m_kRotation = NiQuat::Identity;
+    k.m_fSpeed = 0.0f;
+    return k;
+}
+
 // A world with flat ground (kind ground) and the race's collision filter.
 struct DriveWorld {
     KitWorld kWorld;

@@ -1,0 +1,65 @@
+// What the career fuzz targets share: an input written as a file, a check that stops the
+// run, a working folder of their own with a pilot table and the tables the game types
+// read, and recorded menu services.
+#pragma once
+
+#include "game/career/CKartPart.h"
+#include "game/career/CPilotTable.h"
+#include "game/career/CTrackInfo.h"
+#include "game/shell/CRecordingMenuServices.h"
+#include "game/shell/MenuServices.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
+
+namespace career_fuzz {
+
+inline void WriteBytes(const std::string& kPath, const std::uint8_t* pData, std::size_t uiSize)
+{
+    if (std::FILE* pkFile = std::fopen(kPath.c_str(), "wb")) {
+        std::fwrite(pData, 1, uiSize, pkFile);
+        std::fclose(pkFile);
+    }
+}
+
+inline void Check(bool bCondition)
+{
+    if (!bCondition)
+        std::abort();
+}
+
+// Works from "<stem>_<process id>" in the temporary folder, with "data/championnat" and
+// the further subfolders given; writes 24 pilots and reads the pilot, track and part
+// tables. Once per process.
+inline void EnterFuzzFolder(const std::string& kStem, std::initializer_list<const char*> kFolders)
+{
+    const std::filesystem::path kFolder =
+        std::filesystem::temp_directory_path() / (kStem + "_" + std::to_string(getpid()));
+    std::filesystem::create_directories(kFolder / "data" / "championnat");
+    for (const char* pcFolder : kFolders)
+        std::filesystem::create_directories(kFolder / pcFolder);
+    std::filesystem::current_path(kFolder);
+    std::string kPilots = "PILOTS\n24\n";
+    for (int i = 0; i < 24; ++i)
+        kPilots += std::to_string(i) + " " + std::to_string(0.04 * i) + " xp 0.5 ag " + std::to_string(10 + i) +
+                   " nb 0 0 0 u " + std::to_string(i % 8) + " c\n";
+    WriteBytes("data/championnat/pilots.txt", reinterpret_cast<const std::uint8_t*>(kPilots.data()), kPilots.size());
+    ReadPilotTable();
+    InitTrackTable();
+    InitPartCatalogue();
+}
+
+// Menu services that record the screens' calls, installed for the game types.
+inline CRecordingMenuServices& InstallRecordingMenus()
+{
+    static CRecordingMenuServices s_kMenus;
+    SetMenuServices(&s_kMenus);
+    return s_kMenus;
+}
+
+} // namespace career_fuzz
