@@ -95,12 +95,18 @@ give_up() {
 }
 declare -A SEEN
 
-# A screenshot, which must differ from a blank frame (more than a few colours).
-shot() { # NAME
-  "$XSHOT" "$SHOTS/$1.bmp" || { fail "no screenshot $1"; return; }
-  local colours
-  colours=$(tail -c +55 "$SHOTS/$1.bmp" | od -An -v -tx1 -w3 | sort -u | head -16 | wc -l)
-  [ "$colours" -ge 16 ] || fail "screenshot $1 is blank ($colours colours)"
+# A screenshot, which must differ from a blank frame (more than a few colours). With
+# SECONDS, a blank one is taken again until then (a screen just shown may not be drawn yet
+# when the machine is busy).
+shot() { # NAME [SECONDS]
+  local colours i
+  for ((i = 0; i <= ${2:-0} * 5; i++)); do
+    "$XSHOT" "$SHOTS/$1.bmp" || { fail "no screenshot $1"; return; }
+    colours=$(tail -c +55 "$SHOTS/$1.bmp" | od -An -v -tx1 -w3 | sort -u | head -16 | wc -l)
+    [ "$colours" -ge 16 ] && return
+    sleep 0.2
+  done
+  fail "screenshot $1 is blank ($colours colours)"
 }
 
 start_kart() {
@@ -160,7 +166,7 @@ rm -rf "$DIR/data/Cinematiques"
 
 start_kart
 # The intro's container shows for 2 s between the two (missing) movies.
-wait_for 'Menu screen "intro_container"' 120 && sleep 0.3 && shot intro
+wait_for 'Menu screen "intro_container"' 120 && sleep 0.3 && shot intro 2
 if [ "$(screen_count container_sp_nouveau)" -eq 0 ]; then wait_screen container_sp_nouveau 120; else sleep 1; fi
 SEEN[container_sp_nouveau]=$(screen_count container_sp_nouveau)
 focus_kart
@@ -236,7 +242,7 @@ for ((i = 0; i < 600; i++)); do
   sleep 0.1
 done
 sleep 0.3
-shot loading
+shot loading 3
 # The bar fills as the race loads (a load of a second or two here).
 sleep 0.5
 shot loading-later
