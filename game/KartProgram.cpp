@@ -57,11 +57,12 @@
 #include <cstdio>
 #include <ctime>
 
-// The kart input driver, opened on the game window when the game flow starts it.
+// The kart input driver, opened on the game window when the game flow starts it (a tool
+// that runs the game in a window of its own has given it that one).
 class CGameInputDriver : public CKartInputDriver {
 public:
     bool Start() override {
-        if (IGameContext* pkContext = GetGameContext())
+        if (IGameContext* pkContext = GetGameContext(); pkContext && pkContext->GetWindowHandle())
             SetGameWindow(pkContext->GetInstance(), pkContext->GetWindowHandle());
         return CKartInputDriver::Start();
     }
@@ -174,6 +175,12 @@ void KartProgram::RegisterDriverSettings() {
     pkScripts->AddProperty("Sound.MusicVolume", ScriptBinding::BindInt(&pkSound->m_iMusicVolume));
     pkScripts->AddProperty("Sound.EffectVolume", ScriptBinding::BindInt(&pkSound->m_iEffectVolume));
     pkScripts->AddProperty("Sound.Provider", ScriptBinding::BindInt(&pkSound->m_iProviderIndex));
+}
+
+void KartProgram::UnregisterDriverSettings() {
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    for (const char* pcName : {"Sound.MusicVolume", "Sound.EffectVolume", "Sound.Provider"})
+        pkScripts->RemoveProperty(pcName);
 }
 
 void KartProgram::SaveProfile() {

@@ -45,6 +45,7 @@ public:
     // The race mode over the program's race services (made once the drivers exist).
     std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override;
     void RegisterDriverSettings() override;
+    void UnregisterDriverSettings() override;
     // The championship tables, read once before any game type exists: reference times,
     // pilots, prebuilt karts, class thresholds, part costs.
     void LoadChampionshipData() override;

@@ -6,6 +6,7 @@
 
 #include "engine/render/d3d/NiD3DRender.h"
 #include "game/career/CGame.h"
+#include "game/career/CGameType.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/CurrentGame.h"
 #include "game/gui/CLoadingScreen.h"
@@ -50,9 +51,27 @@ FontGlyphTable BuildMenuFontGlyphs()
 
 }  // namespace
 
+namespace {
+
+std::function<void(const std::string&)>& LookupMissObserver()
+{
+    static std::function<void(const std::string&)> s_kObserver;
+    return s_kObserver;
+}
+
+}  // namespace
+
+void SetMenuLookupMissObserver(std::function<void(const std::string&)> kObserver)
+{
+    LookupMissObserver() = std::move(kObserver);
+}
+
 Anything* FindMenuObject(const std::string& kName)
 {
-    return GetGlobalScriptManager()->FindByName(kName);
+    Anything* pkObject = GetGlobalScriptManager()->FindByName(kName);
+    if (!pkObject && LookupMissObserver())
+        LookupMissObserver()(kName);
+    return pkObject;
 }
 
 CMenuDriver* CMenuDriver::GetInstance()
@@ -254,8 +273,13 @@ void CMenuDriver::DrawFrame(float fElapsed)
 void CMenuDriver::RequestScript(const std::string& kScript, const std::string& kContainer, bool bNoFade)
 {
     if (kScript != m_kCurrentScript || kContainer != m_kCurrentContainer) {
-        m_kPreviousScript = m_kCurrentScript;
-        m_kPreviousContainer = m_kCurrentContainer;
+        // The loading screen is only passed through: the screen after a run goes back to
+        // the one that started it, never to the loading screen (which would ask for the
+        // run again).
+        if (m_kCurrentScript != LOADING_SCRIPT) {
+            m_kPreviousScript = m_kCurrentScript;
+            m_kPreviousContainer = m_kCurrentContainer;
+        }
         m_kCurrentScript = kScript;
         m_kCurrentContainer = kContainer;
     }

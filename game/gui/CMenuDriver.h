@@ -264,6 +264,9 @@ bool IsAcceptableProfileName(const std::string& kName);
 
 // The loaded script object of that name as a T (null when absent or of another class).
 Anything* FindMenuObject(const std::string& kName);
+// Told of every lookup of a name that no loaded script object has (tools that walk the
+// menus end their run on one); none by default.
+void SetMenuLookupMissObserver(std::function<void(const std::string&)> kObserver);
 template <class T>
 T* FindMenuControl(const std::string& kName)
 {

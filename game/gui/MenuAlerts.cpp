@@ -148,7 +148,8 @@ void ShowAlertPopup(int iKind, const std::string& kText1, const std::string& kTe
     // An answer given before the question is not an answer to it.
     if (CMenuDriver* pkDriver = CMenuDriver::GetInstance())
         pkDriver->SetReturnValue(-1);
-    auto* pkPopup = FindMenuControl<Container>(POPUP);
+    // Built here on the first question after a screen load (so its absence is no miss).
+    auto* pkPopup = dynamic_cast<Container*>(GetGlobalScriptManager()->FindByName(POPUP));
     if (!pkPopup)
         pkPopup = BuildPopup(iKind);
 

@@ -31,6 +31,10 @@ InputDeviceManager::~InputDeviceManager() {
 }
 
 bool InputDeviceManager::Init(HINSTANCE hInstance, HWND hWindow, bool bThreaded, bool bAllDevices) {
+    // Devices bound to another window (a program made again in the same process, its
+    // first window gone) are never acquired again: they are made anew for this one.
+    if (m_bInitialised && hWindow != m_hWindow)
+        ReleaseDevices();
     if (m_bInitialised) {
         // A stopped thread (input driver shut down and started again) is started anew.
         if (m_bThreaded && !m_hThread)

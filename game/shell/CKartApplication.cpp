@@ -130,6 +130,7 @@ CKartApplication::~CKartApplication() {
         GlobalScriptManager* pkScripts = GetGlobalScriptManager();
         for (const char* pcName : {"Game.NetPort", "Profile.LastProfile", "MeasurementSystem"})
             pkScripts->RemoveProperty(pcName);
+        if (m_pkProgram) m_pkProgram->UnregisterDriverSettings();
     }
     if (m_pkOwnedDrivers) {
         m_pkOwnedDrivers->DestroyAll();

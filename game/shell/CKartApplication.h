@@ -34,6 +34,9 @@ public:
     virtual std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) = 0;
     // Registers the settings held by drivers above this library ("Sound.*").
     virtual void RegisterDriverSettings() = 0;
+    // Takes them back before those drivers go, so that a later program of the same
+    // process binds its own.
+    virtual void UnregisterDriverSettings() {}
     virtual void LoadChampionshipData() = 0;
     virtual void DeleteGameType() = 0;
     // Writes the current player profile under its user name (nothing when it has none).

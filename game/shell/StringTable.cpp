@@ -1,6 +1,8 @@
 // The numbered string table.
 #include "game/shell/StringTable.h"
 
+#include <functional>
+
 #include "game/shell/ScriptTokenizer.h"
 
 namespace {
@@ -70,12 +72,30 @@ StringTable& StringTable::GetInstance()
     return s_kTable;
 }
 
+namespace {
+
+std::function<void(int)>& MissingTextObserver()
+{
+    static std::function<void(int)> s_kObserver;
+    return s_kObserver;
+}
+
+}  // namespace
+
+void SetMissingTextObserver(std::function<void(int)> kObserver)
+{
+    MissingTextObserver() = std::move(kObserver);
+}
+
 const char* GetLocalText(int iIndex)
 {
-    return StringTable::GetInstance().GetText(iIndex);
+    const char* pcText = StringTable::GetInstance().GetText(iIndex);
+    if (!*pcText && MissingTextObserver())
+        MissingTextObserver()(iIndex);
+    return pcText;
 }
 
 std::string GetLocalString(int iIndex)
 {
-    return StringTable::GetInstance().GetText(iIndex);
+    return GetLocalText(iIndex);
 }

@@ -4,6 +4,7 @@
 
 #include "game/shell/TextFileReader.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,3 +44,6 @@ private:
 // as a string; empty beyond the table.
 const char* GetLocalText(int iIndex);
 std::string GetLocalString(int iIndex);
+// Told of every number asked of the process-wide table that has no text (tools that walk
+// the menus end their run on one); none by default.
+void SetMissingTextObserver(std::function<void(int)> kObserver);

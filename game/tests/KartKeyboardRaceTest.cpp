@@ -6,12 +6,20 @@
 // The frames follow a clock of the test's (1/20 s a frame, the longest the game counts)
 // and draw nothing, so the race runs as fast as the machine computes it.
 #include "game/gui/CMenuDriver.h"
+#include "game/gui/FastFont.h"
+#include "game/gui/List.h"
+#include "game/gui/MenuButton.h"
+#include "game/gui/TextBox.h"
 #include "game/race/CRacingLine.h"
 #include "game/tools/ProgramDrive.h"
+#include "game/CRaceSceneLink.h"
+#include "game/scene/CRaceScene.h"
 // The program's headers bring the window system's names: after the engine's.
 #include "game/CGamePhysicsDriver.h"
 #include "game/KartProgram.h"
+#include "game/career/CArcadeGameType.h"
 #include "game/career/CGame.h"
+#include "game/career/CGameType.h"
 #include "game/career/CurrentGame.h"
 #include "game/career/KartRecord.h"
 #include "game/race/CKartPhysics.h"
@@ -43,6 +51,8 @@ const fs::path kProgramDir = fs::path(KART_PROGRAM).parent_path();
 // DirectInput scan codes of the keys the rule presses (the default race bindings).
 constexpr int KEY_UP = 200, KEY_DOWN = 208, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_SPACE = 57, KEY_ESCAPE = 1;
 constexpr DWORD FRAME_MS = 50;
+// The pilot a test makes in the menus.
+constexpr const char* MENU_PILOT = "MenuRacer";
 
 DWORD g_dwClock = 1;
 DWORD TestClock() { return g_dwClock; }
@@ -139,6 +149,8 @@ protected:
         UnregisterClassA(kApplicationClassName, nullptr);
         d3d7::SetBackend(d3d7::Backend::OpenGL);
         fs::remove(kProgramDir / "data" / "settings.cfg");
+        // The profile a test made goes once the program has written it at its end.
+        fs::remove(fs::path("Save") / (std::string(MENU_PILOT) + ".svg"));
     }
     // One frame; false once the program has quit.
     bool Step() {
@@ -253,6 +265,95 @@ TEST_F(KartKeyboardRaceTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAn
     delete m_pkApp;
     m_pkApp = nullptr;
     EXPECT_TRUE(fs::exists(kProgramDir / "data" / "settings.cfg"));
+}
+
+// A single race set up and started by the set-up screen's buttons alone: each press runs
+// the script's own actions (the numbered requests a click sends), the circuit is the row
+// the player picks in the list. The race that loads is the chosen layout, class, number
+// of karts and laps, in the race stage (countdown, recording, after-race screen).
+TEST_F(KartKeyboardRaceTest, ASingleRaceSetUpByTheMenuButtonsStartsAsChosen) {
+    for (int i = 0; i < 300 && program_drive::MenuScreen().empty(); ++i) ASSERT_TRUE(Step());
+    auto Press = [this](const char* pcButton) {
+        auto* pkButton = FindMenuControl<MenuButton>(pcButton);
+        ASSERT_NE(nullptr, pkButton) << pcButton;
+        ASSERT_TRUE(pkButton->IsActivated()) << pcButton;
+        pkButton->OnMouseDown(0.0f, 0.0f, 0);
+        pkButton->OnMouseUp(0.0f, 0.0f, 0);
+        ASSERT_TRUE(Step());
+    };
+    auto WaitForScreen = [this](const std::string& kName) {
+        for (int i = 0; i < 200 && program_drive::MenuScreen() != kName; ++i)
+            if (!Step()) break;
+        return program_drive::MenuScreen() == kName;
+    };
+    // A pilot typed into the new-pilot screen, the main menu's arcade choices, single race.
+    ASSERT_EQ(program_drive::MenuScreen(), CMenuDriver::NEW_PROFILE_CONTAINER);
+    auto* pkName = FindMenuControl<TextBox>("sp_player_name");
+    ASSERT_NE(nullptr, pkName);
+    for (char c : std::string(MENU_PILOT)) pkName->OnChar(c);
+    ASSERT_TRUE(Step());
+    Press("menu_sp_nouveau_accepter");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::MAIN_MENU_CONTAINER)) << program_drive::MenuScreen();
+    Press("menu_arcade");
+    Press("arcade_single");
+    ASSERT_TRUE(WaitForScreen("container_arcade_course_simple")) << program_drive::MenuScreen();
+    auto* pkArcade = dynamic_cast<CArcadeGameType*>(GetCurrentGameType());
+    ASSERT_NE(nullptr, pkArcade);
+
+    // 125cc, the stadium's long layout picked in the list, sun, two laps, five karts.
+    constexpr int CLASS_125 = 1, STADIUM = 9;
+    Press("classe_125cc");
+    auto* pkList = FindMenuControl<List>("course_simple_liste");
+    ASSERT_NE(nullptr, pkList);
+    int iRow = -1;
+    for (int r = 0; r < pkArcade->GetListRowCount(CLASS_125) && iRow < 0; ++r)
+        if (pkArcade->GetListSite(CLASS_125, r) == STADIUM && r % 2 == 1) iRow = r;
+    ASSERT_GE(iRow, 0);
+    ASSERT_EQ(pkList->GetRowCount(), pkArcade->GetListRowCount(CLASS_125));
+    pkList->SelectRow(iRow);
+    ASSERT_TRUE(Step());
+    // The layout's card from the data set shows beside the list.
+    auto* pkPreview = FindMenuControl<Button>("arcade_cs_map_preview_button");
+    ASSERT_NE(nullptr, pkPreview);
+    ASSERT_NE(nullptr, pkPreview->GetTextureProperty());
+    NiImage* pkCard = pkPreview->GetTextureProperty()->GetImage();
+    ASSERT_NE(nullptr, pkCard);
+    EXPECT_NE(std::string::npos, std::string(pkCard->GetFileName() ? pkCard->GetFileName() : "").find("i_stade_long.nif"));
+    EXPECT_EQ(256u, pkCard->GetWidth());
+    Press("arcade_cs_ensoleillee");
+    const int iLaps = pkArcade->GetSettings().Laps;
+    ASSERT_GT(iLaps, 2);
+    for (int i = iLaps; i > 2; --i) Press("arcade_cs_tours_moins");
+    const int iKarts = pkArcade->NbPlayer;
+    ASSERT_LT(iKarts, 5);
+    for (int i = iKarts; i < 5; ++i) Press("arcade_cs_voitures_plus");
+    auto* pkLapsText = FindMenuControl<FastFont>("arcade_cs_nbrtours");
+    ASSERT_NE(nullptr, pkLapsText);
+    EXPECT_EQ(pkLapsText->GetText(), "2");
+
+    // The start button: the loading screen, then the race.
+    Press("arcade_cs_course");
+    CRaceMode* pkRace = program_drive::GetRaceMode();
+    ASSERT_NE(nullptr, pkRace);
+    pkRace->SetSleep([](int) {});
+    for (int i = 0; i < 400 && !(program_drive::IsRacing() && pkRace->IsLoaded()); ++i) ASSERT_TRUE(Step());
+    ASSERT_TRUE(program_drive::IsRacing());
+    ASSERT_TRUE(pkRace->IsLoaded());
+    CRaceGame* pkGame = GetCurrentRaceGame();
+    ASSERT_NE(nullptr, pkGame);
+    EXPECT_EQ(5, pkGame->GetContestantCount());
+    const CircuitInstance* pkCircuit = pkGame->GetCurrentCircuit();
+    ASSERT_NE(nullptr, pkCircuit);
+    EXPECT_EQ(STADIUM, pkCircuit->TrackIndex);
+    EXPECT_EQ(1, pkCircuit->LongTrack);
+    EXPECT_EQ(CLASS_125, pkCircuit->KartCategory);
+    EXPECT_EQ(2, pkCircuit->Laps);
+    EXPECT_EQ(WEATHER_SUNNY, pkCircuit->Weather);
+    ASSERT_NE(nullptr, GetCurrentGameType());
+    EXPECT_EQ(STAGE_CHAMPIONSHIP_RACE, GetCurrentGameType()->GetRaceStage());
+    // The scene holds the layout's files.
+    const std::string kTrack = GetKartProgram().GetRaceScene()->GetScene().GetEnvironment().m_kTrackPath;
+    EXPECT_NE(std::string::npos, kTrack.find("stade-long")) << kTrack;
 }
 
 }  // namespace

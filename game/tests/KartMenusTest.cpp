@@ -2,10 +2,14 @@
 // open on the new-pilot screen; its picture shows the background, the name box and the
 // pointer where the mouse is; typed keys put a name into the box, which then shows it; a
 // click on a button reaches another screen.
+#include "game/career/CPlayerProfile.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
+#include "game/gui/FastFont.h"
+#include "game/gui/List.h"
 #include "game/gui/TextBox.h"
+#include "game/io/CSoundDriver.h"
 #include "game/shell/CDriverSet.h"
 // The program's headers bring the window system's names: after the engine's.
 #include "game/KartProgram.h"
@@ -17,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +75,17 @@ protected:
         fs::remove(kProgramDir / "data" / "settings.cfg");
         // No profile: the first screen is the new-pilot screen.
         ASSERT_TRUE(!fs::exists("Save") || fs::is_empty("Save")) << "profiles left in " << fs::absolute("Save");
+        StartProgram();
+    }
+    void TearDown() override {
+        EndProgram();
+        fs::remove(kProgramDir / "data" / "settings.cfg");
+    }
+    // The program as a start makes it: window, drivers, intro, menus. A new process has no
+    // current profile yet; this one keeps the last program's, so it is cleared.
+    void StartProgram() {
+        GetCurrentProfile().SetDefaults();
+        GetCurrentProfile().UserName.clear();
         m_pkApp = CreateApplication();
         ASSERT_NE(nullptr, m_pkApp);
         WNDCLASSA wc{};
@@ -83,7 +100,8 @@ protected:
         m_pkMenu = static_cast<CMenuDriver*>(pkKart->GetDriverSet()->Get(CDriverSet::MENU));
         m_hWnd = pkKart->GetWindowHandle();
     }
-    void TearDown() override {
+    // Ends a program still running (a quit asked for it) and lets it go.
+    void EndProgram() {
         if (m_pkApp) {
             CGameRoot::GetCurrent()->RequestQuit();
             int iCode = -1;
@@ -91,9 +109,9 @@ protected:
             }
             m_pkApp->Shutdown();
             delete m_pkApp;
+            m_pkApp = nullptr;
         }
         UnregisterClassA(kApplicationClassName, nullptr);
-        fs::remove(kProgramDir / "data" / "settings.cfg");
     }
     void Pump(int iTimes) {
         int iCode = 0;
@@ -125,6 +143,46 @@ protected:
         DInputTestMouseButton(0, false);
         ASSERT_TRUE(DInputTestWaitForReaders(5000));
         Pump(3);
+    }
+    // A click on the middle of a control of the screen shown (script positions: from the
+    // lower left corner, in screen fractions).
+    void ClickControl(const std::string& kName) {
+        auto* pkControl = FindMenuControl<BaseGUI>(kName);
+        ASSERT_NE(nullptr, pkControl) << kName;
+        // The same steps as ClickAt with fewer frames between them (each frame is costly).
+        RECT kClient{0, 0, 0, 0};
+        GetClientRect(m_hWnd, &kClient);
+        const float fX = pkControl->GetX() + pkControl->GetWidth() * 0.5f;
+        const float fY = 1.0f - pkControl->GetY() - pkControl->GetHeight() * 0.5f;
+        PushScriptedEvent({ScriptedEvent::MouseMove, m_hWnd, 0, false, false, int(fX * float(kClient.right)),
+                           int(fY * float(kClient.bottom))});
+        Pump(1);
+        DInputTestMouseMove(1, 0);
+        ASSERT_TRUE(DInputTestWaitForReaders(5000));
+        Pump(1);
+        for (bool bDown : {true, false}) {
+            DInputTestMouseButton(0, bDown);
+            ASSERT_TRUE(DInputTestWaitForReaders(5000));
+            Pump(2);
+        }
+    }
+    void Type(const std::string& kText) {
+        for (char c : kText) {
+            const bool bUpper = c >= 'A' && c <= 'Z';
+            const int vk = c == ' ' ? int(VK_SPACE) : c == '\b' ? int(VK_BACK) : bUpper ? c : c - 'a' + 'A';
+            if (bUpper) PushScriptedEvent({ScriptedEvent::KeyDown, m_hWnd, int(VK_SHIFT)});
+            PushScriptedEvent({ScriptedEvent::KeyDown, m_hWnd, vk});
+            PushScriptedEvent({ScriptedEvent::KeyUp, m_hWnd, vk});
+            if (bUpper) PushScriptedEvent({ScriptedEvent::KeyUp, m_hWnd, int(VK_SHIFT)});
+            Pump(3);
+        }
+        Pump(3);
+    }
+    // Frames until the screen shows (fades take their time: at most 20 s).
+    bool WaitForScreen(const std::string& kName) {
+        const auto kEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (RootName() != kName && std::chrono::steady_clock::now() < kEnd) Pump(1);
+        return RootName() == kName;
     }
     std::string RootName() const {
         Container* pkRoot = GetScreenManager()->GetRoot();
@@ -195,6 +253,187 @@ TEST_F(KartMenusTest, NewPilotScreenShowsItsPartsTakesATypedNameAndAButtonChange
     ClickAt(536, 375);
     Pump(3);
     EXPECT_EQ(RootName(), CMenuDriver::BASE_CONTAINER);
+}
+
+// A player's first three starts, by the pointer and the keys. The first start types a
+// name: one of spaces only is refused with an alert, "Ada" makes her profile and opens the
+// main menu; in the options the effect volume goes down, a graphics switch flips, a key is
+// captured and another video mode is applied. The second start opens Ada's main menu with
+// the volume and the key kept; a second "Ada" is refused with the buzzer's alert; her
+// deletion answered "no" keeps her, "yes" removes her. A damaged profile of her name starts
+// the third time with its defaults, and the quit button ends with code 0 and the settings
+// written.
+TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestarts) {
+    const fs::path kProfile = fs::path("Save") / "Ada.svg";
+    struct RemoveProfile {
+        fs::path k;
+        ~RemoveProfile() {
+            fs::remove(k);
+            fs::remove(fs::path(k).concat(".damaged"));
+        }
+    } kCleanUp{kProfile};
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::NEW_PROFILE_CONTAINER));
+    Pump(3);
+    const Picture kNewPilot = Shot();
+
+    // A name of spaces only: refused with an alert.
+    ClickControl("sp_player_name");
+    Type(" ");
+    ClickControl("menu_sp_nouveau_accepter");
+    EXPECT_EQ(RootName(), "alert_container");
+    EXPECT_EQ(6, m_pkMenu->GetAlertCode());
+    ClickControl("alert_back_button");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::NEW_PROFILE_CONTAINER));
+    EXPECT_TRUE(fs::is_empty("Save"));
+
+    ClickControl("sp_player_name");
+    Type("\bAda");
+    auto* pkBox = FindMenuControl<TextBox>("sp_player_name");
+    ASSERT_NE(nullptr, pkBox);
+    EXPECT_EQ(pkBox->GetText(), "Ada");
+    ClickControl("menu_sp_nouveau_accepter");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::MAIN_MENU_CONTAINER));
+    EXPECT_TRUE(fs::exists(kProfile));
+    Pump(3);
+    // The main menu's picture: its column of buttons where the name box was.
+    EXPECT_GT(Shot().Changed(kNewPilot, 160, 240, 640, 300), 500);
+
+    // Sound options: the effect volume one step down, shown on the screen.
+    CSoundDriver* pkSound = CSoundDriver::GetInstance();
+    ASSERT_NE(nullptr, pkSound);
+    const int iVolume = pkSound->m_iEffectVolume;
+    ClickControl("menu_options");
+    ASSERT_TRUE(WaitForScreen("container_options"));
+    ClickControl("options_audio");
+    ASSERT_TRUE(WaitForScreen("container_option_audio"));
+    ClickControl("audio_effets_moins");
+    Pump(2);
+    const int iLowered = pkSound->m_iEffectVolume;
+    EXPECT_LT(iLowered, iVolume);
+    auto* pkShown = FindMenuControl<FastFont>("option_volume_effet");
+    ASSERT_NE(nullptr, pkShown);
+    EXPECT_EQ(std::string(pkShown->GetText()), std::to_string(iLowered) + "%");
+
+    // Graphics: the smooth textures switch shows its other value.
+    ClickControl("audio_retour");
+    ASSERT_TRUE(WaitForScreen("container_options"));
+    ClickControl("options_graphiques");
+    ASSERT_TRUE(WaitForScreen("container_option_graphique"));
+    auto* pkSmooth = FindMenuControl<FastFont>("option_trilerp");
+    ASSERT_NE(nullptr, pkSmooth);
+    const std::string kSmooth = pkSmooth->GetText();
+    ClickControl("graphique_changer_1");
+    EXPECT_NE(pkSmooth->GetText(), kSmooth);
+
+    // Controls: J captured for accelerating shows on the screen and goes into her profile.
+    ClickControl("graphique_retour");
+    ASSERT_TRUE(WaitForScreen("container_options"));
+    ClickControl("options_controles");
+    ASSERT_TRUE(WaitForScreen("container_option_controle"));
+    auto* pkAccelerate = FindMenuControl<FastFont>("option_control_0");
+    ASSERT_NE(nullptr, pkAccelerate);
+    const std::string kAccelerate = pkAccelerate->GetText();
+    ClickControl("controle_changer_0");
+    constexpr int KEY_J = 36;
+    for (bool bDown : {true, false}) {
+        DInputTestKey(KEY_J, bDown);
+        ASSERT_TRUE(DInputTestWaitForReaders(5000));
+        Pump(3);
+    }
+    EXPECT_NE(pkAccelerate->GetText(), kAccelerate);
+    const auto kBindings = GetCurrentProfile().KeyBindings;
+    EXPECT_EQ(1u, kBindings.count(KEY_J));
+
+    // Video: another mode of the list applied; the picture takes its size.
+    ClickControl("controle_retour");
+    ASSERT_TRUE(WaitForScreen("container_options"));
+    ClickControl("options_video");
+    ASSERT_TRUE(WaitForScreen("container_option_video"));
+    auto* pkModes = FindMenuControl<List>("video_mode_list");
+    ASSERT_NE(nullptr, pkModes);
+    int iModeRow = -1, iModeWidth = 0, iRow = 0;
+    std::string kRows;
+    for (int i = 0; i < pkModes->GetChildCount(); ++i) {
+        auto* pkRow = dynamic_cast<FastFont*>(pkModes->GetChild(i));
+        if (!pkRow) continue;
+        const std::string kText = pkRow->GetText();
+        kRows += kText + "; ";
+        const int iWidth = std::atoi(kText.c_str());
+        // The smallest other mode: the later frames cost the least.
+        if (iWidth != 800 && iWidth > 0 && (iModeRow < 0 || iWidth < iModeWidth)) {
+            iModeRow = iRow;
+            iModeWidth = iWidth;
+        }
+        ++iRow;
+    }
+    ASSERT_GE(iModeRow, 0) << kRows;
+    pkModes->SelectRow(iModeRow);
+    Pump(2);
+    ClickControl("video_appliquer");
+    Pump(5);
+    EXPECT_EQ(Shot().iWidth, iModeWidth) << kRows;
+    EndProgram();
+
+    // Second start: Ada's main menu, her volume kept; the same name again is refused.
+    StartProgram();
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::MAIN_MENU_CONTAINER)) << RootName();
+    ASSERT_NE(nullptr, CSoundDriver::GetInstance());
+    EXPECT_EQ(iLowered, CSoundDriver::GetInstance()->m_iEffectVolume);
+    EXPECT_EQ(kBindings, GetCurrentProfile().KeyBindings);
+    ClickControl("menu_pilote");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER));
+    ClickControl("menu_sp_nouveau");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::NEW_PROFILE_CONTAINER));
+    ClickControl("sp_player_name");
+    Type("Ada");
+    ClickControl("menu_sp_nouveau_accepter");
+    EXPECT_EQ(RootName(), "alert_container");
+    EXPECT_EQ(6, m_pkMenu->GetAlertCode());
+    // Deleting her from the pilots' list: "no" keeps her file, "yes" removes it for good.
+    ClickControl("alert_back_button");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::NEW_PROFILE_CONTAINER));
+    ClickControl("menu_sp_nouveau_retour");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER));
+    ClickControl("menu_sp_effacer");
+    ASSERT_EQ(RootName(), "alert_container");
+    ClickControl("alert_no_button");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER));
+    EXPECT_TRUE(fs::exists(kProfile));
+    ClickControl("menu_sp_effacer");
+    ASSERT_EQ(RootName(), "alert_container");
+    ClickControl("alert_yes_button");
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER));
+    EXPECT_FALSE(fs::exists(kProfile));
+    EndProgram();
+    EXPECT_FALSE(fs::exists(kProfile)) << "the deleted profile was written again at the end";
+
+    // Third start with a damaged profile: her main menu, the profile's defaults, the
+    // damaged file kept beside it; the quit button ends the program with code 0.
+    std::ofstream(kProfile, std::ios::trunc) << "VERSION1 damaged";
+    StartProgram();
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::MAIN_MENU_CONTAINER)) << RootName();
+    EXPECT_TRUE(fs::exists(fs::path(kProfile).concat(".damaged")));
+    auto* pkQuit = FindMenuControl<BaseGUI>("menu_quitter");
+    ASSERT_NE(nullptr, pkQuit);
+    MoveTo(int((pkQuit->GetX() + pkQuit->GetWidth() * 0.5f) * 800.0f),
+           int((1.0f - pkQuit->GetY() - pkQuit->GetHeight() * 0.5f) * 600.0f));
+    DInputTestMouseButton(0, true);
+    ASSERT_TRUE(DInputTestWaitForReaders(5000));
+    int iCode = -1;
+    bool bGoing = true;
+    for (int i = 0; i < 3 && bGoing; ++i) bGoing = m_pkApp->PumpMessage(iCode);
+    DInputTestMouseButton(0, false);
+    for (int i = 0; i < 200 && bGoing; ++i) bGoing = m_pkApp->PumpMessage(iCode);
+    EXPECT_FALSE(bGoing);
+    EXPECT_EQ(0, iCode);
+    m_pkApp->Shutdown();
+    delete m_pkApp;
+    m_pkApp = nullptr;
+    std::ifstream kIn(kProgramDir / "data" / "settings.cfg");
+    const std::string kSettings((std::istreambuf_iterator<char>(kIn)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, kSettings.find("Sound.EffectVolume " + std::to_string(iLowered) + "\n")) << kSettings;
+    EXPECT_NE(std::string::npos, kSettings.find("Profile.LastProfile \"Ada\"")) << kSettings;
+    EXPECT_NE(std::string::npos, kSettings.find("Render.Width " + std::to_string(iModeWidth) + "\n")) << kSettings;
 }
 
 }  // namespace

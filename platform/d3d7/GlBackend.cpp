@@ -145,6 +145,27 @@ DrawShadow& Shadow() {
     return shadow;
 }
 
+// Allocates the bound texture as a picture of w x h. Pictures are stored blue first, the
+// byte order of window framebuffers: a software rasterizer then presents them with a plain
+// row copy instead of a converting draw (the values are the same 8 bits per channel either
+// way). An implementation that would give that storage fewer bits gets RGBA8.
+static void AllocatePicture(GLsizei w, GLsizei h) {
+    static int blueFirst = -1;  // unknown until the first picture
+    if (blueFirst != 0) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        if (blueFirst < 0) {
+            GLint bits[4] = {};
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &bits[0]);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_GREEN_SIZE, &bits[1]);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_BLUE_SIZE, &bits[2]);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &bits[3]);
+            blueFirst = bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 8 ? 1 : 0;
+        }
+        if (blueFirst) return;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
 void CreateObjects(Surface& s) {
     GlSurfaceObjects& o = *s.Gl();
     const GLsizei w = static_cast<GLsizei>(s.Width()), h = static_cast<GLsizei>(s.Height());
@@ -157,7 +178,7 @@ void CreateObjects(Surface& s) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        AllocatePicture(w, h);
         o.levels = 1;
         // New render targets start black.
         FillColor(s, RECT{0, 0, w, h}, 0);
@@ -700,7 +721,7 @@ void MakePresentedPicture() {
     EnsureTex(g_screenTex);
     if (g_screenW != p.width || g_screenH != p.height) {
         glBindTexture(GL_TEXTURE_2D, g_screenTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        AllocatePicture(p.width, p.height);
         g_screenW = p.width;
         g_screenH = p.height;
     }

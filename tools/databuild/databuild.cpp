@@ -26,6 +26,8 @@
 //   databuild <build folder> hud                the race HUD's pictures under
 //                                               "data/interface" and the replay bar's
 //                                               under "data/menus"
+//   databuild <build folder> trackimages        the set-up screens' card of each layout and
+//                                               the empty card, under "data/menus"
 //
 // Files whose content would not change are left alone, so a second run changes nothing on
 // disk. After a successful run the part's stamp file under "data/.stamps" is touched.
@@ -48,6 +50,7 @@
 #include "game/sampledata/SampleTrackBuilder.h"
 #include "game/sampledata/SamplePartModelBuilder.h"
 #include "game/sampledata/SampleTrophyBuilder.h"
+#include "game/sampledata/SampleTrackImageBuilder.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: databuild <build folder> tracks <site 0-9> | shared | karts | animation | "
-                 "effects <particle folder> | aitables <text data folder> | gui | menus | parts | menuscreens | hud\n");
+                 "effects <particle folder> | aitables <text data folder> | gui | menus | parts | menuscreens | hud | trackimages\n");
     return 2;
 }
 
@@ -131,6 +134,8 @@ int main(int argc, char** argv)
         bOk = WriteSampleMenuData(argv[1], kError);
     } else if (kMode == "hud" && argc == 3) {
         bOk = WriteSampleHudData(argv[1], kError);
+    } else if (kMode == "trackimages" && argc == 3) {
+        bOk = WriteSampleTrackImages((kData / "menus").string(), kError);
     } else {
         return Usage();
     }

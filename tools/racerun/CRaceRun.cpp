@@ -3,6 +3,7 @@
 
 #include "tools/racerun/CRaceRun.h"
 #include "tools/racerun/RaceRunGames.h"
+#include "tools/racerun/RaceRunMenus.h"
 #include "platform/win32/Crt.h"
 #include "tools/racerun/RaceRunReport.h"
 
@@ -17,6 +18,7 @@
 #include "game/career/CNetRaceResults.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/CTrackInfo.h"
+#include "game/io/CKartInputDriver.h"
 #include "game/net/CMultiSession.h"
 #include "game/net/CNetworkDriver.h"
 #include "game/race/CAIDriver.h"
@@ -146,8 +148,10 @@ bool CRaceRun::Open(std::string& kError)
 
     m_pkProgram = std::make_unique<CRaceRunProgram>();
     m_pkApplication = std::make_unique<CKartApplication>("racerun", m_pkProgram.get());
-    // After the drivers: the menu driver installs the program's own menu services.
-    SetMenuServices(&m_kMenus);
+    // After the drivers: the menu driver installs the program's own menu services, which a
+    // run behind the menus keeps.
+    if (!IsMenuRun())
+        SetMenuServices(&m_kMenus);
     if (m_pkApplication->HasFailed()) {
         kError = "the game could not start (its save folder cannot be written here?)";
         return false;
@@ -160,6 +164,10 @@ bool CRaceRun::Open(std::string& kError)
         return false;
     }
     m_bStarted = true;
+    // The shown window is the active one: the game flow reads its input devices, as the
+    // application's window does once activated.
+    if (IsMenuRun())
+        SetApplicationActive(true);
     if (!GetCurrentMenuGame()) {
         kError = "the game did not reach its menus";
         return false;
@@ -201,13 +209,18 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
         return false;
     }
     m_hWnd = hWnd;
-    if (m_kOptions.m_bDraw) {
+    // A run behind the menus shows it too (on the headless display): the shown window is
+    // the active one, whose input devices take the keys pressed.
+    if (m_kOptions.m_bDraw || IsMenuRun()) {
         ShowWindow(hWnd, SW_SHOW);
         UpdateWindow(hWnd);
-    } else {
-        // Nothing is drawn: the renderer records its calls instead of drawing them.
-        d3d7::SetBackend(d3d7::Backend::Recording);
     }
+    if (IsMenuRun())
+        if (auto* pkInput = dynamic_cast<CKartInputDriver*>(m_pkApplication->GetDriverSet()->Get(CDriverSet::INPUT)))
+            pkInput->SetGameWindow(nullptr, hWnd);
+    // Nothing is drawn: the renderer records its calls instead of drawing them.
+    if (!m_kOptions.m_bDraw)
+        d3d7::SetBackend(d3d7::Backend::Recording);
     NiD3DRender::ResetDeviceList();
     if (!pkRender->CreateRenderDevice(hWnd)) {
         kError = "the renderer cannot be created";
@@ -215,7 +228,10 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
     }
     // The menus and the HUD draw with the render driver's camera, as in the program (a run
     // that draws nothing leaves them without one).
-    IMenuDriverLink* pkMenu = m_kOptions.m_bDraw ? m_pkApplication->GetDriverSet()->GetMenu() : nullptr;
+    // A run behind the menus gives them the camera too: its clicks land where the screen
+    // shows its controls.
+    IMenuDriverLink* pkMenu =
+        m_kOptions.m_bDraw || IsMenuRun() ? m_pkApplication->GetDriverSet()->GetMenu() : nullptr;
     if (pkMenu)
         pkMenu->SetRenderTargets(pkRender->GetCamera(), pkRender->GetRenderer(), pkRender->GetSceneRoot());
     if (CRaceSceneLink* pkScene = m_pkProgram->GetRaceScene()) pkScene->GetScene().SetDrawing(m_kOptions.m_bDraw);
@@ -229,7 +245,7 @@ bool CRaceRun::SetUpGame(std::string& kError)
     if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
     if (m_kOptions.IsNetworked())
         return SetUpNetworkGame(kError);
-    if (IsGameRun())
+    if (IsGameRun() || IsMenuRun())
         return true;
     if (IsTimeTrial()) {
         m_pkTrial = std::make_unique<CRaceRunTimeTrial>(m_kOptions.m_iLaps);
@@ -382,7 +398,7 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
     kError = "the race did not end within " + std::to_string(static_cast<int>(iLimit * FRAME_TIME)) + " s";
     // The game types' runs go on: the player quits as from the pause dialog (out, the other
     // karts' results estimated) and the race ends with the results it has.
-    if (!IsGameRun() || !m_pkProgram->GetRaceGame())
+    if ((!IsGameRun() && !IsMenuRun()) || !m_pkProgram->GetRaceGame())
         return false;
     CGameFlow* pkFlow = dynamic_cast<CGameFlow*>(m_pkApplication->GetGameRoot()->GetGameFlow());
     IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI();
@@ -425,6 +441,40 @@ bool CRaceRun::RunGame(std::FILE* pkOut, std::string& kError)
     return kRuns.Run(kError);
 }
 
+bool CRaceRun::RunMenus(std::FILE* pkOut, std::string& kError)
+{
+    MenuRunOptions kMenus;
+    kMenus.kPath = m_kOptions.m_kMenuPath;
+    kMenus.iCircuits = m_kOptions.m_iCircuits;
+    kMenus.iLaps = m_kOptions.m_iLaps;
+    kMenus.kTrack = m_kOptions.m_kTrack;
+    kMenus.kGeneralSettings = m_kOptions.m_kGeneralSettings;
+    kMenus.kCareerTables = m_kOptions.m_kCareerTables;
+    CRaceRunMenus kRun(
+        kMenus, pkOut,
+        [this] {
+            if (!Frame(FRAME_TIME))
+                return false;
+            WatchReplay();
+            return true;
+        },
+        [this, pkOut](std::string& kRaceError) {
+            if (!PlayUntilMenus(kRaceError))
+                return false;
+            // The classification as the program stored it, every kart on its own.
+            TakeClassification();
+            PrintClassification(pkOut, m_kClassification);
+            std::string kWhy;
+            if (m_kClassification.empty() ||
+                !CheckRaceClassification(m_kClassification, static_cast<int>(m_kClassification.size()), kWhy)) {
+                kRaceError = m_kClassification.empty() ? "the race ended without results" : kWhy;
+                return false;
+            }
+            return true;
+        });
+    return kRun.Run(kError);
+}
+
 void CRaceRun::WatchReplay()
 {
     RaceRunWatch kWatch;
@@ -434,7 +484,7 @@ void CRaceRun::WatchReplay()
     kWatch.pkRender = m_pkApplication->GetDriverSet()->GetRenderDriver();
     if (m_pkTrial) {
         m_pkTrial->Observe(kWatch, m_pkProgram->GetPhysics());
-    } else if (IsGameRun()) {
+    } else if (IsGameRun() || IsMenuRun()) {
         // The game types' runs go on to their menus: each race's replay view is left at once.
         if (kWatch.pkRace && kWatch.pkRace->IsReplayView() && m_pkProgram->GetRaceGame())
             kWatch.pkRace->OnReplayCommand(IReplayCommands::MENUS);

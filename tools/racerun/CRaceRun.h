@@ -59,6 +59,10 @@ public:
     // output; false with the reason.
     bool RunGame(std::FILE* pkOut, std::string& kError);
     bool IsGameRun() const { return m_kOptions.m_kGame != "single" && !IsTimeTrial(); }
+    // The path of --menus through the game's own menus, reported on the output; false with
+    // the reason.
+    bool RunMenus(std::FILE* pkOut, std::string& kError);
+    bool IsMenuRun() const { return !m_kOptions.m_kMenuPath.empty(); }
     // Runs of the game types whose race did not end in time and which the player quit.
     int GetRunsGivenUp() const { return m_iGivenUp; }
     void Close();

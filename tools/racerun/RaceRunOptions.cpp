@@ -9,7 +9,7 @@ const char* const RACERUN_USAGE =
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
     "               [--no-ai-tables] [--career FILE] [--auto-win]\n"
     "               [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
-    "               [--save-after N | --load SLOT [--races-played N]]\n"
+    "               [--save-after N | --load SLOT [--races-played N]] [--menus PATH]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -56,7 +56,13 @@ const char* const RACERUN_USAGE =
     "  --load SLOT   continues the championship saved in that slot (0-999) of the profile's\n"
     "                arcade saved games instead of starting a new one\n"
     "  --races-played N  the races the loaded championship had played (0-60, default 0): the\n"
-    "                next race is numbered and seeded after them\n";
+    "                next race is numbered and seeded after them\n"
+    "  --menus PATH  the game's own menus and scripts instead: the runner clicks the named\n"
+    "                buttons of a path and the screens' requests do the rest (a miss of a\n"
+    "                control or text number ends the run); championship: a new arcade\n"
+    "                championship of --circuits circuits of --laps laps on the shortest\n"
+    "                layouts; attract: the race behind the credits, ended by a key; career: a\n"
+    "                career race, then the career saved, left and loaded again\n";
 
 namespace {
 
@@ -132,7 +138,7 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             if (kArg == kRange.pcName)
                 pkRange = &kRange;
         const bool bText = kArg == "--track" || kArg == "--game" || kArg == "--gen" || kArg == "--aiqualifs" ||
-                           kArg == "--player-level" || kArg == "--career";
+                           kArg == "--player-level" || kArg == "--career" || kArg == "--menus";
         if (!pkRange && !bText) {
             kError = "unknown argument \"" + kArg + "\"";
             return false;
@@ -150,6 +156,15 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
                 return false;
             }
             kOptions.m_kGame = kGame;
+            continue;
+        }
+        if (kArg == "--menus") {
+            const std::string kPath = pcValue;
+            if (kPath != "championship" && kPath != "attract" && kPath != "career") {
+                kError = "--menus takes championship, attract or career, not \"" + kPath + "\"";
+                return false;
+            }
+            kOptions.m_kMenuPath = kPath;
             continue;
         }
         if (kArg == "--player-level") {

@@ -2,7 +2,7 @@
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
 //           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X] [--no-ai-tables]
 //           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
-//           [--save-after N | --load SLOT [--races-played N]]
+//           [--save-after N | --load SLOT [--races-played N]] [--menus PATH]
 #pragma once
 
 #include <string>
@@ -45,12 +45,14 @@ struct RaceRunOptions {
     int m_iLoadSlot = -1;
     // With --load: the races the saved championship had played.
     int m_iRacesPlayed = 0;
+    // A path through the game's own menus (championship, attract, career); empty: none.
+    std::string m_kMenuPath;
 };
 
 // Reads the arguments after the program name. False with the reason for an unknown
 // argument, a missing value, or a value out of range (class 0-2, laps 1-99, karts 1-8,
 // seed 0-4294967295, circuits 1-20, ports 1024-65535, players 1-8, a stem that is not a plain
-// file name, a game of none of the six names, a joined address off loopback, --host with
+// file name, a game of none of the six names, a menu path of none of the three, a joined address off loopback, --host with
 // --join).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 

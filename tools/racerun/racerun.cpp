@@ -64,6 +64,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
         return 1;
     }
+    if (kRun.IsMenuRun()) {
+        const bool bPlayed = kRun.RunMenus(stdout, kError);
+        kRun.Close();
+        if (!bPlayed) {
+            std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+            return 1;
+        }
+        std::printf("menus: the %s path is done\n", kOptions.m_kMenuPath.c_str());
+        return 0;
+    }
     if (kRun.IsGameRun()) {
         const bool bPlayed = kRun.RunGame(stdout, kError);
         kRun.Close();

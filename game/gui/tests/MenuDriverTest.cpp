@@ -446,6 +446,12 @@ TEST_F(MenuDriverTest, RequestsKeepThePairToGoBackTo)
         {RELOAD, "", "", "a.txt", "a.txt/one", "b.txt/two"},
         {PERFORM, "", "", "", "a.txt/one", "b.txt/two"},
         {REQUEST, "a.txt", "three", "a.txt", "a.txt/three", "a.txt/one"},
+        // A run's loading screen is passed through: the screen after the run goes back to
+        // the one that asked for the run.
+        {REQUEST, "menu_loading.txt", "base_container", "menu_loading.txt", "menu_loading.txt/base_container",
+         "a.txt/three"},
+        {REQUEST, "c.txt", "after", "c.txt", "c.txt/after", "a.txt/three"},
+        {PREVIOUS, "", "", "a.txt", "a.txt/three", "c.txt/after"},
     };
     int iStep = 0;
     for (const Step& k : akSteps) {

@@ -305,6 +305,26 @@ TEST_F(InputDriverTest, StopEndsTheThreadAndAStartAgainWorks) {
     EXPECT_EQ(kAll.kEvents.size(), 4u);
 }
 
+// A program made again in the same process has a new window: the devices of the window
+// that is gone are made anew for it, and its keys arrive.
+TEST_F(InputDriverTest, AStartOnAnotherWindowTakesThatWindowsInput) {
+    StartDriver();
+    m_pkDriver->Stop();
+    m_pkDriver.reset();
+    ASSERT_TRUE(DestroyWindow(m_hWindow));
+    m_hWindow = CreateWindowExA(0, "Input Test", "input 2", WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(m_hWindow, nullptr);
+    Focus(true);
+    StartDriver();
+    EXPECT_EQ(InputDeviceManager::GetInstance().GetWindow(), m_hWindow);
+    RecordingListener kAll("all");
+    m_pkDriver->AddListener(&kAll, InputEvent::KIND_ALL);
+    Tap(kDikA);
+    Frame();
+    EXPECT_EQ(kAll.kEvents.size(), 4u);
+}
+
 // The thread waits on the slots in use wherever they are: with the mouse's slot (the
 // lowest) freed, the keyboards in the slots above it still wake it, and a new binding
 // takes the freed slot.

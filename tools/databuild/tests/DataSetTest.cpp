@@ -36,6 +36,7 @@
 #include "game/gui/HudControl.h"
 #include "game/sampledata/SampleGuiBuilder.h"
 #include "game/career/CPilotTable.h"
+#include "game/career/CGameType.h"
 #include "game/career/CTrackInfo.h"
 #include "game/io/SampleData.h"
 #include "game/race/CPhysicsDriver.h"
@@ -416,6 +417,34 @@ TEST_F(DataSet, EveryMenuScriptNumberIsAnsweredByATable)
         ++iScripts;
     }
     EXPECT_GT(iScripts, 5);
+}
+
+// The set-up screens' start buttons begin their runs in the race stage: the single race's
+// confirms its settings first, the time trial's first takes its ghost choice.
+TEST_F(DataSet, StartButtonsSendTheirRequestsThenTheRaceStart)
+{
+    EXPECT_EQ(MenuButtonRequests("menu_arcade.txt", "container_arcade_course_simple", "arcade_cs_course"),
+              (std::vector<int>{2018, 2012}));
+    EXPECT_EQ(MenuButtonRequests("menu_course_montre.txt", "container_course_montre_menu_principal",
+                                 "arcade_championnat_creer_accepter"),
+              (std::vector<int>{3004, 2012}));
+}
+
+// Every layout's card on the set-up screens and the empty card, under the names the menus
+// ask the texture cache for.
+TEST_F(DataSet, EveryTrackCardTheMenusShowExists)
+{
+    std::vector<std::string> kNames = {EMPTY_PREVIEW};
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        for (const char* pcLayout : {"_court.nif", "_long.nif"})
+            kNames.push_back(std::string(GetTrackInfo(i)->MenuImage) + pcLayout);
+    for (std::string kName : kNames) {
+        std::replace(kName.begin(), kName.end(), '\\', '/');
+        NiRawImageData* pkRaw = NiImage::ReadRawImage(kName.c_str());
+        ASSERT_NE(nullptr, pkRaw) << kName;
+        EXPECT_EQ(pkRaw->GetWidth(), 256u) << kName;
+        EXPECT_EQ(pkRaw->GetHeight(), 128u) << kName;
+    }
 }
 
 TEST_F(DataSet, EveryParticleTextureExists)

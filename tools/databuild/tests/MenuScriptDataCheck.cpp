@@ -2,6 +2,7 @@
 #include "tools/databuild/tests/MenuScriptDataCheck.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <stdexcept>
 #include <map>
@@ -14,6 +15,8 @@
 #include "game/gui/FastFont.h"
 #include "game/gui/GuiRegistration.h"
 #include "game/gui/List.h"
+#include "game/gui/MenuActions.h"
+#include "game/shell/ActionList.h"
 #include "game/gui/MenuButton.h"
 #include "game/gui/TextBox.h"
 
@@ -56,6 +59,8 @@ Names Required(const std::string& kName)
                        {"option_feedback_check", BUTTON}});
         for (const char* pcButton : {"button_feedback1", "button_feedback2", "button_feedback3", "button_feedback4"})
             kNames.emplace_back(pcButton, BUTTON);
+        // The batch runs' screens, which no player screen opens.
+        kNames.insert(kNames.end(), {{"nada_batch_mode", CONTAINER}, {"batch_mode_next_run", CONTAINER}, {"stats", TEXT}});
         for (const char* pcText : {"option_ff_overall_strength", "option_ff_centering_spring", "option_ff_bumper",
                                    "option_ff_collision", "option_ff_skidding", "option_ff_engine"})
             kNames.emplace_back(pcText, TEXT);
@@ -84,7 +89,9 @@ Names Required(const std::string& kName)
                 {"multijoueur_champ_mp_map_preview_text", TEXT}, {"multijoueur_champ_mp_map_preview_comment", TEXT},
                 {"multijoueur_champ_mp_map_preview_button", BUTTON}, {"multijoueur_champ_mp_nbr_tour", TEXT},
                 {"mp_temperature", TEXT}, {"multijoueur_elimine", MENU_BUTTON}, {"multijoueur_champ_chat_box", BOX},
-                {"multijoueur_champ_pret", MENU_BUTTON}, {"button_config_kart", MENU_BUTTON}};
+                {"multijoueur_champ_pret", MENU_BUTTON}, {"button_config_kart", MENU_BUTTON},
+                {"container_multi_classement", CONTAINER}, {"carriere_classement_classe", TEXT},
+                {"career_classement_list", LIST}, {"button_classement_config_kart", MENU_BUTTON}};
     return {};
 }
 
@@ -212,6 +219,31 @@ FileCheck CheckMenuDriverScript(const std::string& kPath, const std::string& kLo
     }
     UnregisterGuiScriptClasses();
     return kResult;
+}
+
+std::vector<int> MenuButtonRequests(const std::string& kScript, const std::string& kContainer,
+                                    const std::string& kButton)
+{
+    std::vector<int> kRequests;
+    {
+        CMenuDriver kDriver;
+        kDriver.RequestScript(kScript, kContainer, true);
+        kDriver.PerformPendingScript();
+        // Depth first through the action lists, in the order a press runs them.
+        std::function<void(Anything*)> Collect = [&](Anything* pkAction) {
+            if (auto* pkRequest = dynamic_cast<ActionStateManagerInterface*>(pkAction))
+                kRequests.push_back(pkRequest->GetRequest());
+            else if (auto* pkList = dynamic_cast<ActionList*>(pkAction))
+                for (Anything* pkItem : pkList->GetActions())
+                    Collect(pkItem);
+        };
+        if (auto* pkButton = FindMenuControl<MenuButton>(kButton))
+            for (BaseGUI::Event eEvent : {BaseGUI::ON_CLICK, BaseGUI::ON_RELEASE})
+                Collect(pkButton->GetEventAction(eEvent));
+        kDriver.Stop();
+    }
+    UnregisterGuiScriptClasses();
+    return kRequests;
 }
 
 } // namespace dataset

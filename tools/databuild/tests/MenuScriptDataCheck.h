@@ -6,6 +6,7 @@
 #include "tools/databuild/tests/DataSetSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace dataset {
 
@@ -15,5 +16,10 @@ FileCheck CheckMenuDriverScript(const std::string& kPath, const std::string& kLo
 // Every request number (request_type, state_manager) and screen number (current_menu) a
 // menu script uses is one the program's tables answer.
 FileCheck CheckMenuNumbers(const std::string& kPath);
+
+// The request numbers a press of the menu button sends, in their order (the script loaded
+// through the menu driver from data/scripts/); empty without such a button.
+std::vector<int> MenuButtonRequests(const std::string& kScript, const std::string& kContainer,
+                                    const std::string& kButton);
 
 } // namespace dataset

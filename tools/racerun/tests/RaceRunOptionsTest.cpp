@@ -37,6 +37,11 @@ TEST(RaceRunOptions, ReadsEveryOptionAndKeepsTheDefaultsOtherwise)
     EXPECT_EQ("timetrial", options.m_kGame);
     ASSERT_TRUE(Parse({"--game", "single"}, options, error)) << error;
     EXPECT_EQ("single", options.m_kGame);
+    EXPECT_TRUE(options.m_kMenuPath.empty());
+    for (const char* pcPath : {"championship", "attract", "career"}) {
+        ASSERT_TRUE(Parse({"--menus", pcPath}, options, error)) << error;
+        EXPECT_EQ(pcPath, options.m_kMenuPath);
+    }
 }
 
 TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
@@ -46,7 +51,7 @@ TEST(RaceRunOptions, RefusesValuesOutOfRangeAndPaths)
         {"--class", "-1"}, {"--seed", "-1"}, {"--seed", "1e3"},   {"--track", "../x"},     {"--track", "a/b"},
         {"--track", ".."},  {"--laps"},       {"--fast"},          {"--seed", "4294967296"},
         {"--game", "season"}, {"--game"}, {"--save-after", "0"}, {"--save-after", "21"}, {"--load", "-1"},
-        {"--save-after", "2", "--load", "0"},
+        {"--save-after", "2", "--load", "0"}, {"--menus", "single"}, {"--menus"},
     };
     for (const auto& args : bad) {
         RaceRunOptions options;
