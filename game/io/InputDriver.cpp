@@ -97,7 +97,7 @@ void InputDriver::Shutdown() {
     m_bSuspended = true;
     m_bInitialised = false;
     m_bEventsPending = false;
-    m_bCharacterPending = false;
+    m_kPendingCharacters.clear();
     InputDeviceManager& kManager = InputDeviceManager::GetInstance();
     // The input mutex is not held here: a callback may be waiting for it.
     kManager.StopThread();
@@ -144,7 +144,7 @@ void InputDriver::Flush() {
         return;
     m_kQueue.clear();
     m_bEventsPending = false;
-    m_bCharacterPending = false;
+    m_kPendingCharacters.clear();
     m_bMouseMoved = false;
     m_bJoystickMoved = false;
     InputDeviceItem kItem;
@@ -168,8 +168,10 @@ void InputDriver::SetMousePosition(std::int32_t iX, std::int32_t iY) {
 void InputDriver::OnCharacter(std::uint8_t ucCharacter) {
     if (m_bSuspended)
         return;
-    m_ucPendingCharacter = ucCharacter;
-    m_bCharacterPending = true;
+    // Every character typed since the last update reaches the text sink: the window
+    // messages of a frame can carry several.
+    if (m_kPendingCharacters.size() < PENDING_CHARACTER_LIMIT)
+        m_kPendingCharacters += static_cast<char>(ucCharacter);
 }
 
 LRESULT InputDriver::OnWindowMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam) {
@@ -430,10 +432,13 @@ void InputDriver::Update() {
     }
     if (m_bEventsPending && !m_bSuspended)
         Dispatch();
-    if (m_bCharacterPending && !m_bSuspended) {
-        m_bCharacterPending = false;
-        if (m_pkTextSink)
-            m_pkTextSink->OnCharacter(m_ucPendingCharacter);
+    if (!m_kPendingCharacters.empty() && !m_bSuspended) {
+        const std::string kTyped = std::move(m_kPendingCharacters);
+        m_kPendingCharacters.clear();
+        // The sink may change while it takes them (a character can change the screen).
+        for (char cTyped : kTyped)
+            if (m_pkTextSink)
+                m_pkTextSink->OnCharacter(static_cast<std::uint8_t>(cTyped));
     }
     if (m_bInitialised)
         InputDeviceManager::GetInstance().PollDevices();

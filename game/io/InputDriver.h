@@ -1,7 +1,7 @@
 // InputDriver: the game's input facade. Device callbacks on the input thread turn buffered
 // device data into InputEvent records; Update on the game thread adds the mouse-move and
 // joystick-direction events, hands every queued event to the listeners whose filter
-// matches and the typed character to the text sink.
+// matches and the typed characters, in order, to the text sink.
 #pragma once
 
 #include "game/io/InputDeviceManager.h"
@@ -28,6 +28,7 @@ public:
     static constexpr std::uint8_t NO_JOYSTICK = 255;
     static constexpr std::uint32_t BUFFER_ITEMS = 16;
     static constexpr const char* MUTEX_NAME = "InputDriverMutex";
+    static constexpr std::size_t PENDING_CHARACTER_LIMIT = 64;  // more before an update are dropped
 
     InputDriver();
     ~InputDriver() override;
@@ -101,7 +102,7 @@ private:
     bool m_bDispatching = false;
     bool m_bListenersRemoved = false;
     InputTextSink* m_pkTextSink = nullptr;
-    std::atomic<std::uint8_t> m_ucPendingCharacter{0};
+    std::string m_kPendingCharacters;  // typed since the last update, in order
     std::uint8_t m_ucJoystickCount = 0;
     HWND m_hWindow = nullptr;
 
@@ -121,7 +122,6 @@ private:
     std::int32_t m_aiMin[3] = {0, 0, 0};
     std::int32_t m_aiMax[3] = {65535, 65535, 65535};
     bool m_bEventsPending = false;
-    std::atomic<bool> m_bCharacterPending{false};
     bool m_bMouseMoved = false;
     bool m_bJoystickMoved = false;
     bool m_abAxisMoved[3] = {false, false, false};

@@ -53,8 +53,12 @@ bool CApplication::Init(int iShowCmd) {
 }
 
 bool CApplication::PumpMessage(int& iExitCode) {
+    // Every waiting message is handled before the frame (up to a bound, so that a flood of
+    // input still leaves frames running): with one message per frame, a slow frame lets
+    // window input fall behind the device input the input thread reads at once, and a
+    // click is then placed at a pointer position the game has not seen yet.
     MSG kMsg;
-    if (PeekMessageA(&kMsg, nullptr, 0, 0, PM_REMOVE)) {
+    for (int i = 0; i < MAX_MESSAGES_PER_FRAME && PeekMessageA(&kMsg, nullptr, 0, 0, PM_REMOVE); ++i) {
         if (kMsg.message == WM_QUIT) {
             iExitCode = static_cast<int>(kMsg.wParam);
             return false;

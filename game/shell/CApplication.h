@@ -1,5 +1,5 @@
 // CApplication: the base of the game program: the window wrapper, the message pump that
-// handles at most one window message per frame, the frame timer with its clamp, and the
+// handles the waiting window messages before each frame, the frame timer with its clamp, and the
 // window procedure that routes messages to the virtual handlers. Also the entry point
 // and the message box every fatal start-up message uses.
 #pragma once
@@ -25,8 +25,12 @@ public:
     // Answers whether the main loop should run.
     virtual bool Start() = 0;
     virtual void Shutdown() = 0;
-    // One pass of the loop: at most one window message, then one frame. Answers false
-    // when the quit message arrived; its exit value is then in iExitCode.
+    // The most window messages one pass of the loop handles.
+    static constexpr int MAX_MESSAGES_PER_FRAME = 256;
+
+    // One pass of the loop: the waiting window messages (at most MAX_MESSAGES_PER_FRAME,
+    // with the characters their keys make), then one frame. Answers false when the quit
+    // message arrived, before any frame; its exit value is then in iExitCode.
     virtual bool PumpMessage(int& iExitCode);
     // The frame timer: measures the frame, clamps it, adds it to the total.
     virtual void Frame();

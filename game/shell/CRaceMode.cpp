@@ -243,8 +243,12 @@ void CRaceMode::Enter(CTaskRunner* pkRunner) {
     m_bFadeOut = m_bFadeIn = false;
 
     // A race that could not load goes back to the menus at its first frame.
-    if (!m_bLoaded)
+    if (!m_bLoaded) {
         if (CGameRoot* pkRoot = CGameRoot::GetCurrent()) pkRoot->RequestMenu();
+    } else {
+        // What a run from outside waits for (the menus log their screens alike).
+        OutputDebugStringA("Race mode: the race is loaded\n");
+    }
 }
 
 void CRaceMode::SetupPlayerInput() {
@@ -446,6 +450,7 @@ void CRaceMode::ShowDialog(int iKind) {
         if (pkRender) pkRender->CloseDialog();
         return;
     }
+    OutputDebugStringA(("Race mode: dialog " + std::to_string(iKind) + "\n").c_str());
     const DialogTexts& kTexts = DIALOG_TEXTS[iKind];
     m_aiDialogKeys[0] = m_aiTextKeys[TextKeyIndex(kTexts.iFirst)];
     m_aiDialogKeys[1] = m_aiTextKeys[TextKeyIndex(kTexts.iSecond)];
@@ -646,6 +651,7 @@ void CRaceMode::EnterReplayView() {
     CRenderDriver* pkRender = Render();
     if (pkRender) pkRender->SetGhostKartState(pkRender->GetGhostKartState(), 0);
     m_bReplayView = true;
+    OutputDebugStringA("Race mode: replay view\n");
     if (pkRender) {
         pkRender->EnterReplayView();
         pkRender->SetCameraTarget(0);

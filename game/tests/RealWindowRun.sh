@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The game as a player meets it, in a real X window (run under `xvfb-run -a` with an
-# 800 x 600 screen): `kart` starts from its folder, the run waits for each screen by the
-# program's "Menu screen" lines, gives the window the focus, clicks and types with xdotool
-# and captures the X root window as BMPs into SHOTS; SIGTERM ends it (exit code 0, the
-# settings written, no temporary file left); a second start is not refused (the
-# single-instance lock was released) and ends the same way. KART_DRIVE_MENUS=1 drives the
-# menus further (new pilot, main menu, pilots, options, quit, then Alt+F4 after a restart).
+# 800 x 600 screen): `kart` starts from its folder with no settings; the run waits for each
+# screen by the program's "Menu screen" and "Race mode" lines, gives the window the focus,
+# drives the menus with xdotool pointer clicks and the race with keys, and captures the X
+# root window as BMPs into SHOTS. The path: a new pilot, the main menu, pilots, options,
+# time trial and its best times, championship set-up, network game, career and shop, then
+# a single race (shortest layout, 4 karts, 1 lap): loading, the race with its HUD, Escape
+# and quit from the pause dialog, the results, back to the menus and quit from the main
+# menu (exit code 0, settings with the new pilot and the profile written, no temporary
+# file left). A second start is not refused (the single-instance lock was released) and ends
+# by SIGTERM with 0.
 #
 #   RealWindowRun.sh KART XSHOT SHOTS
 set -uo pipefail
@@ -27,22 +31,28 @@ W=800
 H=600
 
 # The centre of a control of a menu script, in screen pixels (x right, y down): the
-# script places it by fractions, x to the right and y upwards from the bottom.
+# script places it by fractions, x to the right and y upwards from the bottom; a menu
+# button without a size has the default one.
 centre() { # SCRIPT NAME
   awk -v want="\"$2\"" -v W=$W -v H=$H '
-    $1 == "name" { hit = ($2 == want); x = y = sx = sy = ""; next }
+    function done() {
+      if (sx == "") { sx = (class == "MenuButton") ? 0.13 : 0; sy = (class == "MenuButton") ? 0.08 : 0 }
+      printf "%d %d\n", (x + sx / 2) * W, (1 - (y + sy / 2)) * H; exit }
+    $1 == "new" { if (hit) done(); class = $2; next }
+    $1 == "name" { if (hit) done(); hit = ($2 == want); x = y = sx = sy = ""; next }
     hit && $1 == "x" { x = $2 } hit && $1 == "y" { y = $2 }
     hit && $1 == "size_x" { sx = $2 } hit && $1 == "size_y" { sy = $2 }
-    hit && x != "" && y != "" && sx != "" && sy != "" {
-      printf "%d %d\n", (x + sx / 2) * W, (1 - (y + sy / 2)) * H; exit }' "$SCRIPTS/$1"
+    hit && $1 == "}" { done() }' "$SCRIPTS/$1"
 }
 
 click() { # SCRIPT NAME
   local at
   at=$(centre "$1" "$2")
   if [ -z "$at" ]; then fail "no control \"$2\" in $1"; return; fi
-  # A move in two steps, so the game sees the pointer travel, then the click.
-  xdotool mousemove $at sleep 0.3 mousemove_relative 1 0 sleep 0.3 click 1
+  # A move in two steps, so the game sees the pointer travel, then the click. The game
+  # places a click at the last pointer position its window messages gave: the pauses let
+  # a slow frame take the moves first.
+  xdotool mousemove $at sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
   sleep 0.5
 }
 
@@ -85,12 +95,18 @@ give_up() {
 }
 declare -A SEEN
 
-# A screenshot, which must differ from a blank frame (more than a few colours).
-shot() { # NAME
-  "$XSHOT" "$SHOTS/$1.bmp" || { fail "no screenshot $1"; return; }
-  local colours
-  colours=$(tail -c +55 "$SHOTS/$1.bmp" | od -An -v -tx1 -w3 | sort -u | head -16 | wc -l)
-  [ "$colours" -ge 16 ] || fail "screenshot $1 is blank ($colours colours)"
+# A screenshot, which must differ from a blank frame (more than a few colours). With
+# SECONDS, a blank one is taken again until then (a screen just shown may not be drawn yet
+# when the machine is busy).
+shot() { # NAME [SECONDS]
+  local colours i
+  for ((i = 0; i <= ${2:-0} * 5; i++)); do
+    "$XSHOT" "$SHOTS/$1.bmp" || { fail "no screenshot $1"; return; }
+    colours=$(tail -c +55 "$SHOTS/$1.bmp" | od -An -v -tx1 -w3 | sort -u | head -16 | wc -l)
+    [ "$colours" -ge 16 ] && return
+    sleep 0.2
+  done
+  fail "screenshot $1 is blank ($colours colours)"
 }
 
 start_kart() {
@@ -122,63 +138,148 @@ wait_exit() { # SECONDS
   return 124
 }
 
-# A fresh start: no settings, no profile of this run.
+# Back to the main menu by a button; a game that was not saved asks first (the popup's
+# "No" leaves without saving).
+back_to_main() { # SCRIPT NAME
+  local menus=${SEEN[container_menu_principal]:-0} alerts=${SEEN[alert_container]:-0} i
+  click "$1" "$2"
+  for ((i = 0; i < 600; i++)); do
+    [ "$(screen_count container_menu_principal)" -gt "$menus" ] && break
+    if [ "$(screen_count alert_container)" -gt "$alerts" ]; then
+      SEEN[alert_container]=$(screen_count alert_container)
+      sleep 1
+      xdotool mousemove 476 294 sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
+      break
+    fi
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait_screen container_menu_principal
+}
+
+# A key tap, held long enough for a slow frame to see it down.
+tap() { xdotool keydown "$1" sleep 0.4 keyup "$1"; sleep 0.3; }
+
+# A fresh start: no settings, no profile of this run, no movies.
 rm -f "$DIR/data/settings.cfg" "$DIR/Save/$PILOT.svg" "$DIR/Save/$PILOT.svg.damaged"
 rm -rf "$DIR/data/Cinematiques"
 
 start_kart
 # The intro's container shows for 2 s between the two (missing) movies.
-wait_for 'Menu screen "intro_container"' 120 && sleep 0.3 && shot intro
+wait_for 'Menu screen "intro_container"' 120 && sleep 0.3 && shot intro 2
 if [ "$(screen_count container_sp_nouveau)" -eq 0 ]; then wait_screen container_sp_nouveau 120; else sleep 1; fi
 SEEN[container_sp_nouveau]=$(screen_count container_sp_nouveau)
 focus_kart
 shot new-pilot
-# The name box takes the focus from a click and a first typed letter.
+# The name box has the focus; a click keeps it there.
 click menu_principal.txt sp_player_name
-xdotool keydown W sleep 0.3 keyup W
-sleep 1
+xdotool type --delay 150 "$PILOT"
+sleep 1.5
 shot new-pilot-typed
+click menu_principal.txt menu_sp_nouveau_accepter
+wait_screen container_menu_principal && shot main-menu
 
-if [ "${KART_DRIVE_MENUS:-0}" = 1 ]; then
-  # Driving the menus further: under Xvfb the game stops taking the pointer and the keys
-  # after the first few events (the open fault of the real-window run), so this part runs
-  # only on request.
-  xdotool type --delay 300 "indow Pilot"
-  click menu_principal.txt menu_sp_nouveau_accepter
-  wait_screen container_menu_principal && shot main-menu
-  click menu_principal.txt menu_pilote
-  wait_screen base_container && shot profiles
-  click menu_principal.txt menu_sp_charger
-  wait_screen container_menu_principal
-  click menu_principal.txt menu_options
-  wait_screen container_options && shot options
-  xdotool key Escape
-  sleep 1.5
-  click menu_principal.txt menu_quitter
-  sleep 1
-  shot quit-question
-  xdotool key Return
-else
-  kill -TERM "$PID"
-fi
+# Pilots: the list with the new pilot chosen; loading it comes back to the main menu.
+click menu_principal.txt menu_pilote
+wait_screen base_container && shot profiles
+click menu_principal.txt menu_sp_charger
+wait_screen container_menu_principal
+click menu_principal.txt menu_options
+wait_screen container_options && shot options
+click menu_principal.txt options_retour
+wait_screen container_menu_principal
+
+# Time trial and its best times.
+click menu_principal.txt menu_contre_la_montre
+wait_screen container_course_montre_menu_principal && shot time-trial
+click menu_course_montre.txt course_montre_meilleurs_temps
+wait_screen container_course_montre_meilleur_temps && shot time-trial-best
+click menu_course_montre.txt course_montre_meilleurs_retour
+wait_screen container_course_montre_menu_principal
+back_to_main menu_course_montre.txt course_montre_retour
+
+# Championship set-up.
+click menu_principal.txt menu_arcade
+click menu_principal.txt arcade_champ
+click menu_principal.txt arcade_champ_new
+wait_screen container_arcade_championnat_selection && shot championship
+back_to_main menu_arcade.txt arcade_champ_retour
+
+# Network game: the hosting screen (nothing is hosted: no socket opens).
+click menu_principal.txt menu_multijoueur
+click menu_principal.txt multi_creer
+wait_screen container_multijoueur_create_game && shot lobby
+click menu_multijoueur.txt creer_retour
+wait_screen container_menu_principal
+
+# Career: a new one, its championship screen, the garage and the shop.
+click menu_principal.txt menu_carriere
+click menu_principal.txt carriere_new
+wait_screen container_carriere_championnat && shot career
+click menu_carriere.txt bouton_garage
+wait_screen container_carriere_pieces
+click menu_carriere_pieces.txt bouton_magasin
+wait_screen container_carriere_magasin && shot shop
+click menu_carriere_magasin.txt Championnat
+wait_screen container_carriere_championnat
+back_to_main menu_carriere.txt piton_carriere_quitter
+
+# The single race: shortest layout (the last row of the 100cc list, "The Stadium -
+# short"), 4 karts (the default), 1 lap (3 by default, two presses on "-").
+click menu_principal.txt menu_arcade
+click menu_principal.txt arcade_single
+wait_screen container_arcade_course_simple
+xdotool mousemove 150 399 sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
+sleep 0.5
+click menu_arcade.txt arcade_cs_tours_moins
+click menu_arcade.txt arcade_cs_tours_moins
+shot single-race
+click menu_arcade.txt arcade_cs_course
+# The loading screen is up only while the race loads: shot as soon as it shows.
+loads=${SEEN[base_container]:-0}
+for ((i = 0; i < 600; i++)); do
+  [ "$(screen_count base_container)" -gt "$loads" ] && break
+  sleep 0.1
+done
+sleep 0.3
+shot loading 3
+# The bar fills as the race loads (a load of a second or two here).
+sleep 0.5
+shot loading-later
+wait_for "Race mode: the race is loaded" 180
+# The countdown, then the player's kart accelerates.
+sleep 6
+xdotool keydown Up
+sleep 4
+shot race
+xdotool keyup Up
+tap Escape
+# Race frames are slow under the sanitizers: the dialog is drawn some frames later.
+wait_for "Race mode: dialog" 30 && sleep 5 && shot pause
+# The dialog's first button (Quit) answers to its hot key: the player retires and the
+# results come.
+tap q
+wait_screen container_championship_apres_course 180 && sleep 1 && shot results
+click menu_championnat_apres_course.txt championnat_apres_course_continuer
+wait_screen container_arcade_course_simple 60
+back_to_main menu_arcade.txt arcade_cs_retour
+
+# Quit from the main menu: the menus fade out and the program ends.
+click menu_principal.txt menu_quitter
 wait_exit 60
 code=$?
 [ "$code" -eq 0 ] || fail "the first run ended with code $code"
-grep -q "^Profile.LastProfile" "$DIR/data/settings.cfg" 2>/dev/null ||
+grep -q "^Profile.LastProfile.*$PILOT" "$DIR/data/settings.cfg" 2>/dev/null ||
   fail "settings.cfg was not written: $(cat "$DIR/data/settings.cfg" 2>/dev/null)"
+[ -f "$DIR/Save/$PILOT.svg" ] || fail "the profile \"$PILOT\" was not written"
 leftovers=$(find "$DIR/data" "$DIR/Save" -maxdepth 2 \( -name '*.tmp' -o -name '*~' -o -name '*.new' \) 2>/dev/null)
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 
 # Again: the single-instance lock is free (the second start is not refused and reaches
-# its first screen), and it ends with 0.
+# the main menu with the last pilot), and SIGTERM ends it with 0.
 start_kart
-if [ "${KART_DRIVE_MENUS:-0}" = 1 ]; then
-  wait_screen container_menu_principal 120 && focus_kart && shot main-menu-again
-  xdotool key alt+F4
-else
-  wait_screen container_sp_nouveau 120
-  kill -TERM "$PID"
-fi
+wait_screen container_menu_principal 120
+kill -TERM "$PID"
 wait_exit 60
 code=$?
 [ "$code" -eq 0 ] || fail "the second run ended with code $code"
@@ -188,7 +289,7 @@ echo "screenshots in $SHOTS:"
 ls "$SHOTS"
 if [ "$failures" -ne 0 ]; then
   echo "--- program log"
-  cat "$LOG"
+  grep -v "^NI D3D" "$LOG"
   exit 1
 fi
 echo "the real-window run passed"

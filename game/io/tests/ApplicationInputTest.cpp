@@ -49,6 +49,17 @@ TEST(ApplicationInput, TheMessageLoopFeedsCharactersPointerAndActivation) {
         EXPECT_EQ(kDriver.GetMouseX(), 10);
         EXPECT_EQ(kDriver.GetMouseY(), 450);
 
+        // A name typed faster than the frames run: one pass of the loop takes every key
+        // message and every character reaches the text sink, in order.
+        kSink.kCharacters.clear();
+        const int aiKeys[][2] = {{VK_SHIFT, 1}, {'A', 1}, {'A', 0}, {VK_SHIFT, 0},
+                                 {'N', 1},      {'N', 0}, {'N', 1}, {'N', 0}};
+        for (const auto& aiKey : aiKeys)
+            PushScriptedEvent({aiKey[1] ? ScriptedEvent::KeyDown : ScriptedEvent::KeyUp, hWindow, aiKey[0]});
+        kApp.PumpMessage(iCode);
+        kDriver.Update(0.0f);
+        EXPECT_EQ(kSink.kCharacters, (std::vector<std::uint8_t>{'A', 'n', 'n'}));
+
         // A key pressed while the window has no focus is lost; the activation message
         // acquires the devices again.
         kKeys.kEvents.clear();

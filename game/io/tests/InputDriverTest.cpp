@@ -3,6 +3,7 @@
 #include "game/io/tests/InputTestSupport.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -148,23 +149,35 @@ TEST_F(InputDriverTest, MouseMovesMakeOneEventPerFrameWithTheLastWheelValue) {
     }
 }
 
-TEST_F(InputDriverTest, OnlyTheLastCharacterBeforeAFrameReachesTheTextSink) {
+TEST_F(InputDriverTest, EveryCharacterTypedBeforeAFrameReachesTheTextSinkInOrder) {
     StartDriver();
     RecordingTextSink kSink;
     m_pkDriver->SetTextSink(&kSink);
-    m_pkDriver->OnCharacter('a');
-    m_pkDriver->OnCharacter('b');
+    for (char c : std::string("Ann"))
+        m_pkDriver->OnCharacter(static_cast<std::uint8_t>(c));
     Frame();
     Frame();
-    EXPECT_EQ(kSink.kCharacters, (std::vector<std::uint8_t>{'b'}));
+    EXPECT_EQ(kSink.kCharacters, (std::vector<std::uint8_t>{'A', 'n', 'n'}));
+    // Typed while suspended, flushed, or without a sink: lost.
     m_pkDriver->Suspend();
     m_pkDriver->OnCharacter('c');
     m_pkDriver->Resume();
     Frame();
+    m_pkDriver->OnCharacter('f');
+    m_pkDriver->Flush();
+    Frame();
     m_pkDriver->ClearTextSink();
     m_pkDriver->OnCharacter('d');
     Frame();
-    EXPECT_EQ(kSink.kCharacters, (std::vector<std::uint8_t>{'b'}));
+    EXPECT_EQ(kSink.kCharacters, (std::vector<std::uint8_t>{'A', 'n', 'n'}));
+    // A burst beyond the bound keeps its first characters.
+    m_pkDriver->SetTextSink(&kSink);
+    kSink.kCharacters.clear();
+    for (std::size_t i = 0; i < InputDriver::PENDING_CHARACTER_LIMIT + 5; ++i)
+        m_pkDriver->OnCharacter(static_cast<std::uint8_t>('a' + i % 26));
+    Frame();
+    ASSERT_EQ(kSink.kCharacters.size(), InputDriver::PENDING_CHARACTER_LIMIT);
+    EXPECT_EQ(kSink.kCharacters.front(), 'a');
 }
 
 TEST_F(InputDriverTest, SuspendedInputDeliversNothingAndFlushDropsWhatWasBuffered) {

@@ -1,4 +1,4 @@
-// Application framework: the frame timer and its clamp, one window message per pass, the
+// Application framework: the frame timer and its clamp, the waiting messages per pass, the
 // window procedure's routing (Alt+F4, system keys, mouse, activation), the whole run from
 // the entry point to the exit code, the game root's quit request, and the frame cap.
 // Driven by the window layer's scripted events: no display needed.
@@ -114,7 +114,7 @@ TEST_F(Application, FrameTimeIsClampedAndSummed) {
     }
 }
 
-TEST_F(Application, MessageBurstIsWorkedOffOneMessagePerFrame) {
+TEST_F(Application, WaitingMessagesAreAllHandledBeforeTheFrame) {
     TestApp app;
     RunApplication(nullptr, nullptr, SW_SHOWNORMAL);  // refused: an application exists
     ASSERT_TRUE(app.Init(SW_SHOWNORMAL));
@@ -123,9 +123,21 @@ TEST_F(Application, MessageBurstIsWorkedOffOneMessagePerFrame) {
         PostMessageA(hwnd, WM_USER + i, 0, 0);
     g_log.clear();
     int code = -1;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(app.PumpMessage(code));
-    EXPECT_EQ(g_log, (std::vector<std::string>{"msg 1", "frame", "msg 2", "frame", "msg 3", "frame", "frame"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"msg 1", "msg 2", "msg 3", "frame", "frame"}));
+
+    // A flood still leaves frames running: one pass takes at most its bound.
+    const int flood = CApplication::MAX_MESSAGES_PER_FRAME + 10;
+    for (int i = 0; i < flood; ++i)
+        PostMessageA(hwnd, WM_USER + 1, 0, 0);
+    g_log.clear();
+    ASSERT_TRUE(app.PumpMessage(code));
+    ASSERT_EQ(g_log.size(), static_cast<size_t>(CApplication::MAX_MESSAGES_PER_FRAME) + 1);
+    EXPECT_EQ(g_log.back(), "frame");
+    g_log.clear();
+    ASSERT_TRUE(app.PumpMessage(code));
+    EXPECT_EQ(g_log.size(), 11u);
 }
 
 TEST_F(Application, QuitMessageEndsTheLoopWithItsCodeBeforeAFrame) {
@@ -283,10 +295,10 @@ TEST_F(Application, QuitRequestedDuringAnUpdateEndsTheProgramAfterTheFrame) {
         ++passes;
     EXPECT_EQ(code, 0);
     EXPECT_EQ(app.GetGameRoot()->GetModeRequest(), CGameRoot::REQUEST_QUIT);
-    // The quit comes in the third frame; the next pass takes WM_DESTROY (and runs one
-    // more frame), the one after it WM_QUIT.
-    EXPECT_EQ(pFlow->m_iUpdates, 4);
-    EXPECT_EQ(passes, 4);
+    // The quit comes in the third frame; the next pass takes WM_DESTROY and the WM_QUIT it
+    // posts, and ends before another frame.
+    EXPECT_EQ(pFlow->m_iUpdates, 3);
+    EXPECT_EQ(passes, 3);
     app.Shutdown();
     EXPECT_EQ(app.GetGameRoot()->GetTaskList()->GetCount(), 0);
     EXPECT_EQ(pFlow->GetRunner(), nullptr);

@@ -1,0 +1,48 @@
+// Every menu script the game ships loads with the real GUI classes, strictly as the menu
+// driver loads a screen: a key a class does not have fails the whole script, and the
+// screen it holds never opens (the data set's own check reads the scripts with stand-ins
+// that take any key).
+#include "game/gui/GuiRegistration.h"
+#include "game/shell/GlobalScriptManager.h"
+#include "platform/win32/Win32Debug.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_kLog;
+
+TEST(MenuScriptsTest, EveryShippedMenuScriptLoadsWithTheRealClasses) {
+    const fs::path kProgramDir = fs::path(KART_PROGRAM).parent_path();
+    const fs::path kBefore = fs::current_path();
+    // Scripts name their images relative to the program's folder.
+    fs::current_path(kProgramDir);
+    KartSetDebugOutputSink([](const char* pcLine) { g_kLog += pcLine; });
+    RegisterGuiScriptClasses();
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    int iScripts = 0;
+    for (const auto& kEntry : fs::directory_iterator(fs::path(KART_SOURCE_DIR) / "data" / "scripts")) {
+        const std::string kName = kEntry.path().filename().string();
+        if (kName.rfind("menu_", 0) != 0 || kEntry.path().extension() != ".txt")
+            continue;
+        ++iScripts;
+        g_kLog.clear();
+        const std::string kPath = kEntry.path().string();
+        const int iResult = pkScripts->LoadFile(kPath.c_str(), false);
+        EXPECT_EQ(iResult, SCRIPT_FILE_OK) << kName << " fails at line " << pkScripts->GetReader().GetLineNumber()
+                                           << "\n" << g_kLog;
+        pkScripts->Clear();
+    }
+    EXPECT_GE(iScripts, 10);
+    UnregisterGuiScriptClasses();
+    KartSetDebugOutputSink(nullptr);
+    fs::current_path(kBefore);
+}
+
+}  // namespace
