@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -43,6 +45,30 @@ TEST(MenuScriptsTest, EveryShippedMenuScriptLoadsWithTheRealClasses) {
     UnregisterGuiScriptClasses();
     KartSetDebugOutputSink(nullptr);
     fs::current_path(kBefore);
+}
+
+// A text's ratio scales its font's pixels to the screen: labels written with a ratio per
+// pixel (0.001 and so on) were drawn a few pixels tall and could not be read.
+TEST(MenuScriptsTest, EveryMenuTextIsLargeEnoughToRead) {
+    const std::regex kNew(R"(^\s*new\s+(\w+))");
+    const std::regex kRatio(R"(^\s*ratio\s+([-0-9.eE]+))");
+    for (const auto& kEntry : fs::directory_iterator(fs::path(KART_SOURCE_DIR) / "data" / "scripts")) {
+        const std::string kName = kEntry.path().filename().string();
+        if (kName.rfind("menu_", 0) != 0 || kEntry.path().extension() != ".txt")
+            continue;
+        std::ifstream kFile(kEntry.path());
+        std::string kLine;
+        std::string kClass;
+        int iLine = 0;
+        while (std::getline(kFile, kLine)) {
+            ++iLine;
+            std::smatch kMatch;
+            if (std::regex_search(kLine, kMatch, kNew))
+                kClass = kMatch[1];
+            else if (kClass == "FastFont" && std::regex_search(kLine, kMatch, kRatio))
+                EXPECT_GE(std::stof(kMatch[1]), 0.15f) << kName << " line " << iLine;
+        }
+    }
 }
 
 }  // namespace
