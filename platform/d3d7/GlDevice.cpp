@@ -831,9 +831,11 @@ protected:
                                                                  : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
                 attrib(4 + i, n, GL_FLOAT, GL_FALSE, size_t(n) * 4);
             }
+            // Every array's switch is set when the layout changes (a dozen calls, rarely):
+            // skipping those the shadow took for already set left arrays switched off in
+            // an optimised build, and the quads of the menus came out black.
             for (GLuint i = 0; i < 12; ++i) {
                 const bool on = (wanted >> i) & 1u;
-                if (sh.attribsSet && bool((sh.enabledAttribs >> i) & 1u) == on) continue;
                 if (on) glEnableVertexAttribArray(i);
                 else glDisableVertexAttribArray(i);
             }
