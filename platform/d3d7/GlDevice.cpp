@@ -844,7 +844,6 @@ protected:
                 glVertexAttribPointer(a.index, a.size, a.type, a.norm, GLsizei(call.stride),
                                       reinterpret_cast<const void*>(a.offset));
             }
-            sh.enabledAttribs = wanted;
             sh.attribFvf = call.fvf;
             sh.attribStride = call.stride;
             sh.attribBuffer = arrayBuffer;
