@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -19,6 +20,17 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_kLog;
+
+// The menu scripts the game ships ("menu_*.txt" under data/scripts).
+std::vector<fs::path> ShippedMenuScripts() {
+    std::vector<fs::path> kPaths;
+    for (const auto& kEntry : fs::directory_iterator(fs::path(KART_SOURCE_DIR) / "data" / "scripts")) {
+        const std::string kName = kEntry.path().filename().string();
+        if (kName.rfind("menu_", 0) == 0 && kEntry.path().extension() == ".txt")
+            kPaths.push_back(kEntry.path());
+    }
+    return kPaths;
+}
 
 TEST(MenuScriptsTest, EveryShippedMenuScriptLoadsWithTheRealClasses) {
     const fs::path kProgramDir = fs::path(KART_PROGRAM).parent_path();
@@ -29,13 +41,11 @@ TEST(MenuScriptsTest, EveryShippedMenuScriptLoadsWithTheRealClasses) {
     RegisterGuiScriptClasses();
     GlobalScriptManager* pkScripts = GetGlobalScriptManager();
     int iScripts = 0;
-    for (const auto& kEntry : fs::directory_iterator(fs::path(KART_SOURCE_DIR) / "data" / "scripts")) {
-        const std::string kName = kEntry.path().filename().string();
-        if (kName.rfind("menu_", 0) != 0 || kEntry.path().extension() != ".txt")
-            continue;
+    for (const fs::path& kScript : ShippedMenuScripts()) {
+        const std::string kName = kScript.filename().string();
         ++iScripts;
         g_kLog.clear();
-        const std::string kPath = kEntry.path().string();
+        const std::string kPath = kScript.string();
         const int iResult = pkScripts->LoadFile(kPath.c_str(), false);
         EXPECT_EQ(iResult, SCRIPT_FILE_OK) << kName << " fails at line " << pkScripts->GetReader().GetLineNumber()
                                            << "\n" << g_kLog;
@@ -52,11 +62,9 @@ TEST(MenuScriptsTest, EveryShippedMenuScriptLoadsWithTheRealClasses) {
 TEST(MenuScriptsTest, EveryMenuTextIsLargeEnoughToRead) {
     const std::regex kNew(R"(^\s*new\s+(\w+))");
     const std::regex kRatio(R"(^\s*ratio\s+([-0-9.eE]+))");
-    for (const auto& kEntry : fs::directory_iterator(fs::path(KART_SOURCE_DIR) / "data" / "scripts")) {
-        const std::string kName = kEntry.path().filename().string();
-        if (kName.rfind("menu_", 0) != 0 || kEntry.path().extension() != ".txt")
-            continue;
-        std::ifstream kFile(kEntry.path());
+    for (const fs::path& kScript : ShippedMenuScripts()) {
+        const std::string kName = kScript.filename().string();
+        std::ifstream kFile(kScript);
         std::string kLine;
         std::string kClass;
         int iLine = 0;
