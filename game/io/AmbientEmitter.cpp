@@ -54,6 +54,9 @@ void AmbientEmitter::Update(CGameSoundManager& kManager, float fElapsed) {
     m_fClock = 0.0f;
     m_fDelay = m_iStyle == FREQUENT ? float(CrtRand()) / kRandMax * 2.0f + 0.3f
                                     : float(CrtRand()) / kRandMax * 3.0f + 1.0f;
+    // The rate is drawn whether or not a voice is free: whether the mixer has finished an
+    // earlier one-shot depends on the wall clock, and the game's other draws share the series.
+    const int iRate = 42100 + CrtRand() * 4000 / 32767;
     // A one-shot voice is not kept: the pool reuses it once it has played.
     PositionalVoice* pkVoice = kManager.PlaySound3D(m_iSampleId, PRIORITY);
     if (!pkVoice) return;
@@ -61,7 +64,7 @@ void AmbientEmitter::Update(CGameSoundManager& kManager, float fElapsed) {
     pkVoice->AttachTo(m_spNode);
     pkVoice->PlayOnce();
     pkVoice->UpdateMotion(kFirstStep);
-    pkVoice->SetRate(42100 + CrtRand() * 4000 / 32767);
+    pkVoice->SetRate(iRate);
     ApplyDistances(*pkVoice);
     pkVoice->SetVolume(kManager.m_fEffectScale);
 }

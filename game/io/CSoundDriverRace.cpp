@@ -147,13 +147,16 @@ void CSoundDriver::OnKartCollision(int iSlot, const KartCollisionRecord& kRecord
     // A kart body (kind 1) or wheel (kind 2) is a kart; anything else a wall material.
     const bool bKart = kRecord.iOtherKind == 1 || kRecord.iOtherKind == 2 || kRecord.iOtherFlag == 2;
     const int iSample = bKart ? kFirstKartHitSample + CrtRand() % 2 : kFirstWallSample + CrtRand() % 6;
+    // Drawn before asking for a voice, which depends on the mixer's progress: the series the
+    // game's rules draw from must not depend on the wall clock.
+    const int iRate = 42100 + CrtRand() * 4000 / 32767;
     PositionalVoice* pkVoice = PlaySound3D(iSample, kCollisionPriority);
     if (!pkVoice) return;
     pkVoice->m_iSampleId = iSample;
     pkVoice->AttachTo(kSlot.m_spNode);
     pkVoice->SetDistances(4.0f, 128.0f);
     pkVoice->SetVolume(std::min(kRecord.fStrength * 0.25f, 1.0f) * m_fEffectScale);
-    pkVoice->SetRate(42100 + CrtRand() * 4000 / 32767);
+    pkVoice->SetRate(iRate);
     pkVoice->PlayOnce();
     pkVoice->UpdateMotion(kFirstStep);
 }

@@ -2,6 +2,9 @@
 // contact sounds, weather, sound points, pause and the shut-down order.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/core/NiNode.h"
 #include "game/io/CSoundDriver.h"
 #include "game/io/PositionalVoice.h"
@@ -192,6 +195,35 @@ TEST_F(SoundDriver, CollisionSoundByStrengthAndOtherObject) {
         EXPECT_EQ(pkVoice->GetNode(), m_aspKarts[1]);
         EXPECT_GE(m_spDriver->GetVoicePool()->GetVoiceCount(), uiBefore);
         miles_test::Render(44100 / 5);  // the one-shot ends
+    }
+}
+
+// Whether a one-shot finds a voice depends on how far the mixer has played the earlier ones,
+// which follows the wall clock; the random series the race rules share must not.
+TEST_F(SoundDriver, OneShotsDrawTheSameNumbersWithOrWithoutAFreeVoice) {
+    m_kContext.m_kPoints = {{{5, 0, 0}, 1.0f, 53, 1}};  // birds, frequent one-shots
+    KartCollisionRecord kWall;
+    kWall.fStrength = 4.0f;
+    kWall.iOtherKind = 4;
+    const std::pair<const char*, std::function<void(CSoundDriver&)>> actions[] = {
+        {"contact", [&](CSoundDriver& d) { d.OnKartCollision(1, kWall); }},
+        {"sound point", [](CSoundDriver& d) { d.Update(5.0f); }},
+    };
+    for (const auto& [pcName, fnAction] : actions) {
+        int aiNext[2];
+        for (bool bFree : {true, false}) {
+            StartRace(0);
+            m_spDriver->StartAmbientSounds();
+            if (!bFree) miles::SetVoiceLimit(0);
+            const size_t uiBefore = m_spDriver->GetVoicePool()->GetVoiceCount();
+            CrtSrand(99);
+            fnAction(*m_spDriver);
+            aiNext[bFree] = CrtRand();
+            EXPECT_EQ(m_spDriver->GetVoicePool()->GetVoiceCount() > uiBefore, bFree) << pcName;
+            m_spDriver.reset();
+            miles::SetVoiceLimit(64);
+        }
+        EXPECT_EQ(aiNext[0], aiNext[1]) << pcName;
     }
 }
 
