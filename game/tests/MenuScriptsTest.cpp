@@ -7,6 +7,7 @@
 #include "game/gui/FastFontTable.h"
 #include "game/gui/GuiRegistration.h"
 #include "game/gui/List.h"
+#include "game/gui/MenuButton.h"
 #include "game/gui/MenuFontGlyphs.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "platform/win32/Win32Debug.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -139,15 +141,56 @@ std::string ColumnFaults(const FastFont& kText, float fRoom) {
     return kResult.empty() ? kResult : "\"" + kText.GetText() + "\":" + kResult;
 }
 
-void CollectTexts(Anything* pkObject, std::map<std::string, FastFont*>& rkTexts, std::map<std::string, List*>& rkLists) {
+// The controls of one loaded menu script that the layout checks look at.
+struct ScriptControls {
+    std::map<std::string, FastFont*> kColumnTexts;  // texts with a '|'
+    std::map<std::string, List*> kLists;
+    std::vector<MenuButton*> kButtons;
+};
+
+void Collect(Anything* pkObject, ScriptControls& rkControls) {
     if (auto* pkList = dynamic_cast<List*>(pkObject))
-        rkLists[pkList->GetName()] = pkList;
+        rkControls.kLists[pkList->GetName()] = pkList;
+    if (auto* pkButton = dynamic_cast<MenuButton*>(pkObject))
+        rkControls.kButtons.push_back(pkButton);
     if (auto* pkText = dynamic_cast<FastFont*>(pkObject))
         if (pkText->GetText().find(FastFont::SEPARATOR) != std::string::npos)
-            rkTexts[pkText->GetName()] = pkText;
+            rkControls.kColumnTexts[pkText->GetName()] = pkText;
     if (auto* pkContainer = dynamic_cast<Container*>(pkObject))
         for (int i = 0; i < pkContainer->GetChildCount(); ++i)
-            CollectTexts(pkContainer->GetChild(i), rkTexts, rkLists);
+            Collect(pkContainer->GetChild(i), rkControls);
+}
+
+// Loads each shipped menu script with the real classes and the menu font (texts are laid
+// out as the game lays them out; without a screen their widths are not rounded to pixels,
+// which is never narrower) and hands its controls to the check.
+void ForEachLoadedScript(const std::function<void(const std::string&, ScriptControls&)>& kCheck) {
+    const fs::path kBefore = fs::current_path();
+    fs::current_path(fs::path(KART_PROGRAM).parent_path());
+    if (GetFontCount() == 0) {
+        FontGlyphTable kGlyphs{};
+        kGlyphs[' '] = FontGlyph{0, 0, menufont::SPACE_WIDTH, 0, 0};
+        for (const menufont::GlyphBox& kBox : menufont::GLYPHS)
+            kGlyphs[static_cast<size_t>(kBox.m_iCode)] =
+                FontGlyph{kBox.m_iLeft, kBox.m_iTop, kBox.m_iRight, kBox.m_iBottom, kBox.m_iPage};
+        AddFont(menufont::PAGE0, menufont::PAGE1, kGlyphs);
+    }
+    RegisterGuiScriptClasses();
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    for (const fs::path& kScript : ShippedMenuScripts()) {
+        const std::string kName = kScript.filename().string();
+        const int iResult = pkScripts->LoadFile(kScript.string().c_str(), false);
+        EXPECT_EQ(iResult, SCRIPT_FILE_OK) << kName;
+        if (iResult == SCRIPT_FILE_OK) {
+            ScriptControls kControls;
+            for (int i = 0; i < pkScripts->GetChildren().GetCount(); ++i)
+                Collect(pkScripts->GetChildren()[i], kControls);
+            kCheck(kName, kControls);
+        }
+        pkScripts->Clear();
+    }
+    UnregisterGuiScriptClasses();
+    fs::current_path(kBefore);
 }
 
 // A '|' moves the pen one column width (the k-th multi_column value) past the start of the
@@ -195,28 +238,10 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
     };
     constexpr float ROW_INDENT = 0.023f;
 
-    const fs::path kBefore = fs::current_path();
-    fs::current_path(fs::path(KART_PROGRAM).parent_path());
-    if (GetFontCount() == 0) {
-        FontGlyphTable kGlyphs{};
-        kGlyphs[' '] = FontGlyph{0, 0, menufont::SPACE_WIDTH, 0, 0};
-        for (const menufont::GlyphBox& kBox : menufont::GLYPHS)
-            kGlyphs[static_cast<size_t>(kBox.m_iCode)] =
-                FontGlyph{kBox.m_iLeft, kBox.m_iTop, kBox.m_iRight, kBox.m_iBottom, kBox.m_iPage};
-        AddFont(menufont::PAGE0, menufont::PAGE1, kGlyphs);
-    }
-    RegisterGuiScriptClasses();
-    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
     std::map<std::string, int> kRowsLaidOut;
     int iHeadings = 0;
-    for (const fs::path& kScript : ShippedMenuScripts()) {
-        const std::string kName = kScript.filename().string();
-        ASSERT_EQ(pkScripts->LoadFile(kScript.string().c_str(), false), SCRIPT_FILE_OK) << kName;
-        std::map<std::string, FastFont*> kTexts;
-        std::map<std::string, List*> kLists;
-        for (int i = 0; i < pkScripts->GetChildren().GetCount(); ++i)
-            CollectTexts(pkScripts->GetChildren()[i], kTexts, kLists);
-
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        std::map<std::string, List*>& kLists = rkControls.kLists;
         for (const auto& [kListName, pkList] : kLists) {
             auto itRows = kRows.find(kName + " " + kListName);
             if (itRows == kRows.end())
@@ -234,7 +259,7 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
             }
             ++kRowsLaidOut[itRows->first];
         }
-        for (const auto& [kTextName, pkText] : kTexts) {
+        for (const auto& [kTextName, pkText] : rkControls.kColumnTexts) {
             EXPECT_EQ(ColumnFaults(*pkText, 0.0f), "") << kName << " " << kTextName;
             const auto itList = kHeadingOf.find(kTextName);
             if (itList == kHeadingOf.end() || !kLists.count(itList->second)) {
@@ -251,14 +276,27 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
                 EXPECT_NEAR(afStarts[k], fStart, 1e-4f) << kName << " " << kTextName << " column " << k;
             }
         }
-        pkScripts->Clear();
-    }
+    });
     // Every list of the table was found in some script (a renamed list drops out of it).
     for (const auto& [kListName, kUnused] : kRows)
         EXPECT_GT(kRowsLaidOut[kListName], 0) << kListName;
     EXPECT_EQ(iHeadings, static_cast<int>(kHeadingOf.size()));
-    UnregisterGuiScriptClasses();
-    fs::current_path(kBefore);
+}
+
+// A button's label is centred on it: a label wider than its button spills over the frame
+// and into its neighbours.
+TEST(MenuScriptsTest, EveryButtonLabelFitsItsButton) {
+    int iLabels = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const MenuButton* pkButton : rkControls.kButtons)
+            for (int i = 0; i < 2; ++i)
+                if (const FastFont* pkLabel = pkButton->GetLabel(i)) {
+                    ++iLabels;
+                    EXPECT_LE(pkLabel->GetTextWidth(), pkButton->GetWidth() - 0.01f)
+                        << kName << " " << pkButton->GetName() << " \"" << pkLabel->GetText() << "\"";
+                }
+    });
+    EXPECT_GT(iLabels, 100);
 }
 
 }  // namespace
