@@ -146,6 +146,8 @@ struct ScriptControls {
     std::map<std::string, FastFont*> kColumnTexts;  // texts with a '|'
     std::map<std::string, List*> kLists;
     std::vector<MenuButton*> kButtons;
+    // The controls placed directly on each screen (a top-level container) of the script.
+    std::vector<std::vector<Control*>> kScreens;
 };
 
 void Collect(Anything* pkObject, ScriptControls& rkControls) {
@@ -183,8 +185,14 @@ void ForEachLoadedScript(const std::function<void(const std::string&, ScriptCont
         EXPECT_EQ(iResult, SCRIPT_FILE_OK) << kName;
         if (iResult == SCRIPT_FILE_OK) {
             ScriptControls kControls;
-            for (int i = 0; i < pkScripts->GetChildren().GetCount(); ++i)
+            for (int i = 0; i < pkScripts->GetChildren().GetCount(); ++i) {
                 Collect(pkScripts->GetChildren()[i], kControls);
+                if (auto* pkScreen = dynamic_cast<Container*>(pkScripts->GetChildren()[i])) {
+                    kControls.kScreens.emplace_back();
+                    for (int c = 0; c < pkScreen->GetChildCount(); ++c)
+                        kControls.kScreens.back().push_back(pkScreen->GetChild(c));
+                }
+            }
             kCheck(kName, kControls);
         }
         pkScripts->Clear();
@@ -297,6 +305,49 @@ TEST(MenuScriptsTest, EveryButtonLabelFitsItsButton) {
                 }
     });
     EXPECT_GT(iLabels, 100);
+}
+
+// On one screen, no button covers another and no text the script writes lies on a button
+// (a value drawn under its own arrow button cannot be read). Buttons at exactly the same
+// place are alternatives the screen shows in turn. Texts the game fills in later are not
+// laid out here; placed off screen means not shown yet.
+TEST(MenuScriptsTest, ButtonsAndTextsOfAScreenDoNotCoverEachOther) {
+    struct Box {
+        std::string kName;
+        bool bButton;
+        float fLeft, fBottom, fRight, fTop;
+    };
+    int iBoxes = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const std::vector<Control*>& kScreen : rkControls.kScreens) {
+            std::vector<Box> kBoxes;
+            for (Control* pkControl : kScreen) {
+                if (pkControl->GetX() < -0.5f || pkControl->GetY() < -0.5f)
+                    continue;
+                if (auto* pkButton = dynamic_cast<MenuButton*>(pkControl))
+                    kBoxes.push_back({pkButton->GetName(), true, pkButton->GetX(), pkButton->GetY(),
+                                      pkButton->GetX() + pkButton->GetWidth(), pkButton->GetY() + pkButton->GetHeight()});
+                else if (auto* pkText = dynamic_cast<FastFont*>(pkControl); pkText && !pkText->GetText().empty())
+                    kBoxes.push_back({pkText->GetName(), false, pkText->GetX(), pkText->GetY(),
+                                      pkText->GetX() + pkText->GetTextWidth(), pkText->GetY() + pkText->GetHeight()});
+            }
+            iBoxes += static_cast<int>(kBoxes.size());
+            constexpr float SLACK = 0.002f;  // edges that touch
+            for (size_t a = 0; a < kBoxes.size(); ++a)
+                for (size_t b = a + 1; b < kBoxes.size(); ++b) {
+                    const Box& kA = kBoxes[a];
+                    const Box& kB = kBoxes[b];
+                    if (!kA.bButton && !kB.bButton)
+                        continue;
+                    const bool bSamePlace = kA.bButton && kB.bButton && kA.fLeft == kB.fLeft &&
+                                            kA.fBottom == kB.fBottom && kA.fRight == kB.fRight && kA.fTop == kB.fTop;
+                    const bool bOverlap = kA.fLeft < kB.fRight - SLACK && kB.fLeft < kA.fRight - SLACK &&
+                                          kA.fBottom < kB.fTop - SLACK && kB.fBottom < kA.fTop - SLACK;
+                    EXPECT_FALSE(bOverlap && !bSamePlace) << kName << ": " << kA.kName << " and " << kB.kName;
+                }
+        }
+    });
+    EXPECT_GT(iBoxes, 100);
 }
 
 }  // namespace
