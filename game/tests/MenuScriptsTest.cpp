@@ -243,6 +243,7 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
         {"rejoindre_entete", "mp_server_list"},
         {"general_charger_sauver_entete", "general_charger_sauver_list"},
         {"charger_entete", "charger_list"},
+        {"pieces_entete", "piece_selectionnee_liste"},
     };
     constexpr float ROW_INDENT = 0.023f;
 
