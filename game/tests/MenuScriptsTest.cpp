@@ -351,4 +351,17 @@ TEST(MenuScriptsTest, ButtonsAndTextsOfAScreenDoNotCoverEachOther) {
     EXPECT_GT(iBoxes, 100);
 }
 
+// A list shows only whole rows: one too low for a row shows nothing at all.
+TEST(MenuScriptsTest, EveryListHasRoomForARow) {
+    int iLists = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const auto& [kListName, pkList] : rkControls.kLists) {
+            ++iLists;
+            FastFont kRow("Row", 0.27f, NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+            EXPECT_GE(pkList->GetHeight() - List::ROW_MARGIN, kRow.GetHeight()) << kName << " " << kListName;
+        }
+    });
+    EXPECT_GT(iLists, 20);
+}
+
 }  // namespace
