@@ -244,6 +244,7 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
         {"general_charger_sauver_entete", "general_charger_sauver_list"},
         {"charger_entete", "charger_list"},
         {"pieces_entete", "piece_selectionnee_liste"},
+        {"video_mode", "video_mode_list"},
     };
     constexpr float ROW_INDENT = 0.023f;
 
