@@ -125,6 +125,8 @@ ColumnLayout LayOut(const FastFont& kText) {
 // column starts; the whole text fits in fRoom when that is given. Empty when readable.
 std::string ColumnFaults(const FastFont& kText, float fRoom) {
     constexpr float GAP = 0.01f;
+    if (!kText.GetGeometry())
+        return "\"" + kText.GetText() + "\": not laid out";
     const ColumnLayout kLayout = LayOut(kText);
     std::ostringstream kFaults;
     for (size_t k = 0; k + 1 < kLayout.afStart.size(); ++k) {
