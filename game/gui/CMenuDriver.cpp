@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/core/NiZBufferProperty.h"
 #include "engine/render/d3d/NiD3DRender.h"
 #include "game/career/CGame.h"
 #include "game/career/CGameType.h"
@@ -139,6 +140,17 @@ void CMenuDriver::PrepareCamera()
     }
     if (m_spSceneRoot) {
         m_spSceneRoot->m_localTranslate = NiVec3(0.0f, 0.0f, 0.0f);
+        // The menus' models are drawn with the depth test and write the depth they reach,
+        // so the depth-tested panels drawn after the scene stay behind them. A model of
+        // its own without that state would take the renderer's default (neither), and
+        // its control's panel would cover it.
+        if (!m_spSceneRoot->FindPropertyOfType(NiProperty::ZBUFFER)) {
+            auto* pkDepth = new NiZBufferProperty;
+            pkDepth->SetZBufferTest(true);
+            pkDepth->SetZBufferWrite(true);
+            m_spSceneRoot->AttachProperty(pkDepth);
+            m_spSceneRoot->RefreshPropertyState();
+        }
         m_spSceneRoot->UpdateSubtree(0.0f);
     }
 }
