@@ -2,6 +2,7 @@
 // driver loads a screen: a key a class does not have fails the whole script, and the
 // screen it holds never opens (the data set's own check reads the scripts with stand-ins
 // that take any key).
+#include "game/gui/CMenuDriver.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
 #include "game/gui/FastFontTable.h"
@@ -9,7 +10,9 @@
 #include "game/gui/List.h"
 #include "game/gui/MenuButton.h"
 #include "game/gui/MenuFontGlyphs.h"
+#include "game/gui/OptionWidgets.h"
 #include "game/shell/GlobalScriptManager.h"
+#include "game/shell/StringTable.h"
 #include "platform/win32/Win32Debug.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +368,37 @@ TEST(MenuScriptsTest, EveryListHasRoomForARow) {
         }
     });
     EXPECT_GT(iLists, 20);
+}
+
+// The graphics options page on the shipped options screen and string table: every
+// selector shows a value, and stepping it shows each of its labels in turn.
+TEST(MenuScriptsTest, EveryGraphicsOptionShowsItsValues) {
+    ASSERT_TRUE(StringTable::GetInstance().Load((fs::path(KART_SOURCE_DIR) / "data/scripts/local.txt").c_str()));
+    bool bSeen = false;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls&) {
+        if (kName != "menu_principal.txt")
+            return;
+        bSeen = true;
+        CGraphicsOptionsPage kPage;
+        kPage.Initialise();
+        for (int i = 0; i < CGraphicsOptionsPage::SELECTOR_COUNT; ++i) {
+            COptionSelector& rkSelector = kPage.GetSelector(i);
+            auto* pkShown = FindMenuControl<FastFont>(rkSelector.GetElement());
+            ASSERT_NE(pkShown, nullptr) << rkSelector.GetElement();
+            std::vector<std::string> kShown{pkShown->GetText()};
+            for (int n = 1; n < rkSelector.GetLabelCount(); ++n) {
+                rkSelector.Next();
+                kShown.push_back(pkShown->GetText());
+            }
+            for (const std::string& kText : kShown)
+                EXPECT_FALSE(kText.empty()) << rkSelector.GetElement();
+            std::sort(kShown.begin(), kShown.end());
+            EXPECT_EQ(std::unique(kShown.begin(), kShown.end()) - kShown.begin(), rkSelector.GetLabelCount())
+                << rkSelector.GetElement();
+        }
+    });
+    EXPECT_TRUE(bSeen);
+    StringTable::GetInstance().Clear();
 }
 
 }  // namespace
