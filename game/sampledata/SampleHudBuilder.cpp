@@ -79,24 +79,25 @@ SampleCanvas Panel(float fRed, float fGreen, float fBlue, float fAlpha)
     return kCanvas;
 }
 
-// The map's frame: a rounded border around the inner 60 % where the track is drawn, and
-// a small plate for the race position (lower right) with several karts.
-SampleCanvas MapFrame(bool bSeveral)
+// The map's frame: a rounded border around the inner 60 % where the track is drawn. The
+// race position is written beside the frame, not on it, so the frame carries no plate.
+SampleCanvas MapFrame()
 {
+    constexpr float INNER_LOW = 40.0f;
+    constexpr float INNER_HIGH = 215.0f;
+    constexpr float BORDER = 17.0f;
+    static_assert(INNER_LOW - BORDER == MAP_FRAME_LOW && INNER_HIGH + BORDER + 1 == MAP_FRAME_HIGH);
     SampleCanvas kCanvas(256, 256, CLEAR);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
-            const float dx = std::max({40.0f - x, 0.0f, x - 215.0f}), dy = std::max({40.0f - y, 0.0f, y - 215.0f});
+            const float dx = std::max({INNER_LOW - x, 0.0f, x - INNER_HIGH});
+            const float dy = std::max({INNER_LOW - y, 0.0f, y - INNER_HIGH});
             const float d = std::hypot(dx, dy);
             if (d > 0.0f && d < 14.0f)
                 kCanvas.Set(x, y, SampleRgb(0.05f, 0.1f, 0.2f, 0.75f));
-            else if (d >= 14.0f && d < 17.0f)
+            else if (d >= 14.0f && d < BORDER)
                 kCanvas.Set(x, y, SampleRgb(0.9f, 0.75f, 0.2f, 0.95f));
         }
-    if (bSeveral)
-        for (int y = 200; y < 236; ++y)
-            for (int x = 180; x < 250; ++x)
-                kCanvas.Set(x, y, SampleRgb(0.05f, 0.1f, 0.2f, 0.85f));
     return kCanvas;
 }
 
@@ -210,8 +211,8 @@ bool WriteSampleHudData(const std::string& kRoot, std::string& rkError)
     }
     bOk = bOk && Write(kInterface / "ig_time_panel.nif", Panel(0.05f, 0.1f, 0.2f, 0.7f), rkError);
     bOk = bOk && Write(kInterface / "ig_time_panel_replay.nif", Panel(0.12f, 0.12f, 0.12f, 0.45f), rkError);
-    bOk = bOk && Write(kInterface / "ig_map_field.nif", MapFrame(true), rkError);
-    bOk = bOk && Write(kInterface / "ig_map_solo.nif", MapFrame(false), rkError);
+    bOk = bOk && Write(kInterface / "ig_map_field.nif", MapFrame(), rkError);
+    bOk = bOk && Write(kInterface / "ig_map_solo.nif", MapFrame(), rkError);
     bOk = bOk && Write(kInterface / "ig_marker_player.nif", Marker(SampleRgb(1.0f, 0.85f, 0.1f)), rkError);
     bOk = bOk && Write(kInterface / "ig_marker_kart.nif", Marker(SampleRgb(0.2f, 0.6f, 1.0f)), rkError);
     for (int i = 0; i <= 6 && bOk; ++i)

@@ -13,6 +13,11 @@ SampleCanvas BuildSampleSpeedoNeedle(int iIndex);
 // still, 4 disqualified, 5 penalty, 6 race started.
 SampleCanvas BuildSampleFlag(int iType);
 
+// The mini-map's frame in its 256-pixel square picture: a border round the square from
+// MAP_FRAME_LOW to MAP_FRAME_HIGH pixels on both axes; nothing is drawn outside it.
+constexpr int MAP_FRAME_LOW = 23;
+constexpr int MAP_FRAME_HIGH = 233;
+
 // Writes "data/interface/ig_*.nif" and "data/menus/ig_replay_background.nif" with the
 // replay buttons ("data/menus/ig_<name>.nif" and "_over") under the folder that holds
 // "data". Files that would not change are left alone.

@@ -1,7 +1,8 @@
 // The race HUD of the data set drawn through the GL back end at 640 x 480: a race of 8 karts
 // driven by the test (kart states, lap events, the race clock). At -4 s the countdown shows
-// "3"; at +10 s the watched kart's speed digits and a marker per kart are on the map; the
-// small screen's panel section is the one used.
+// "3"; at +10 s the watched kart's speed digits and a marker per kart are on the map, and
+// the race position stands clear of the map's frame; the small screen's panel section is
+// the one used.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "game/gui/RaceTrack.h"
 #include "game/gui/SpeedoMeter.h"
 #include "game/gui/tests/HudTestSupport.h"
+#include "game/sampledata/SampleHudBuilder.h"
 #include "game/scene/CTextureCache.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "tools/databuild/tests/DataSetSupport.h"
@@ -167,6 +169,27 @@ TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
         else
             EXPECT_TRUE(p.b > 200 && p.r < 120) << i << ": " << p.r << " " << p.g << " " << p.b;
     }
+    // The race position stands beside the map's frame, on the screen, clear of the frame.
+    const BMPFont* pkPosition = pkHud->GetKartList()->GetPositionDisplay();
+    ASSERT_TRUE(pkPosition && !pkPosition->GetGlyphQuads().empty());
+    float afBox[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (const auto& kQuad : pkPosition->GetGlyphQuads())
+        for (uint16_t v = 0; v < kQuad.first->m_usVertices; ++v) {
+            const NiVec3& kAt = kQuad.first->m_pVertex[v];
+            afBox[0] = std::min(afBox[0], kAt.x);
+            afBox[1] = std::min(afBox[1], kAt.y);
+            afBox[2] = std::max(afBox[2], kAt.x);
+            afBox[3] = std::max(afBox[3], kAt.y);
+        }
+    EXPECT_TRUE(afBox[0] >= 0.0f && afBox[1] >= 0.0f && afBox[2] <= 1.0f && afBox[3] <= 1.0f);
+    const float fFrameLeft = pkMap->GetX() + pkMap->GetWidth() * MAP_FRAME_LOW / 256.0f;
+    const float fFrameRight = pkMap->GetX() + pkMap->GetWidth() * MAP_FRAME_HIGH / 256.0f;
+    const float fFrameBottom = pkMap->GetY() + pkMap->GetHeight() * MAP_FRAME_LOW / 256.0f;
+    const float fFrameTop = pkMap->GetY() + pkMap->GetHeight() * MAP_FRAME_HIGH / 256.0f;
+    EXPECT_TRUE(afBox[0] >= fFrameRight || afBox[2] <= fFrameLeft || afBox[1] >= fFrameTop ||
+                afBox[3] <= fFrameBottom)
+        << "position at x " << afBox[0] << ".." << afBox[2] << ", y " << afBox[1] << ".." << afBox[3]
+        << "; map frame at x " << fFrameLeft << ".." << fFrameRight << ", y " << fFrameBottom << ".." << fFrameTop;
 
     pkHud.reset();
     SetHudRaceSource(nullptr);
