@@ -4,11 +4,11 @@
 # screen by the program's "Menu screen" and "Race mode" lines, gives the window the focus,
 # drives the menus with xdotool pointer clicks and the race with keys, and captures the X
 # root window as BMPs into SHOTS. The path: a new pilot, the main menu, pilots, options,
-# time trial and its best times, championship set-up, network game, career and shop, then
-# a single race (shortest layout, 4 karts, 1 lap): loading, the race with its HUD, Escape
-# and quit from the pause dialog, the results, back to the menus and quit from the main
-# menu (exit code 0, settings with the new pilot and the profile written, no temporary
-# file left). A second start is not refused (the single-instance lock was released) and ends
+# time trial and its best times, championship set-up and standings, network game, career
+# and shop, then a single race (shortest layout, 4 karts, 1 lap): loading, the race with
+# its HUD, Escape and quit from the pause dialog, the results, back to the menus and quit
+# from the main menu (exit code 0, settings with the new pilot and the profile written, no
+# temporary file left). A second start is not refused (the single-instance lock was released) and ends
 # by SIGTERM with 0.
 #
 #   RealWindowRun.sh KART XSHOT SHOTS
@@ -138,8 +138,8 @@ wait_exit() { # SECONDS
   return 124
 }
 
-# Back to the main menu by a button; a game that was not saved asks first (the popup's
-# "No" leaves without saving).
+# Back to the main menu by a button; a championship or career that was not saved asks
+# first (the popup's "No" leaves without saving).
 back_to_main() { # SCRIPT NAME
   local menus=${SEEN[container_menu_principal]:-0} alerts=${SEEN[alert_container]:-0} i
   click "$1" "$2"
@@ -196,14 +196,28 @@ click menu_course_montre.txt course_montre_meilleurs_temps
 wait_screen container_course_montre_meilleur_temps && shot time-trial-best
 click menu_course_montre.txt course_montre_meilleurs_retour
 wait_screen container_course_montre_menu_principal
-back_to_main menu_course_montre.txt course_montre_retour
+# Nothing of a time trial can be saved: leaving it asks nothing.
+alerts=$(screen_count alert_container)
+click menu_course_montre.txt course_montre_retour
+wait_screen container_menu_principal
+[ "$(screen_count alert_container)" -eq "$alerts" ] || fail "leaving the time trial asked a question"
 
-# Championship set-up.
+# Championship set-up, then the championship of one circuit (the shortest layout, the
+# list's last row ticked) and its standings, all before any race.
 click menu_principal.txt menu_arcade
 click menu_principal.txt arcade_champ
 click menu_principal.txt arcade_champ_new
-wait_screen container_arcade_championnat_selection && shot championship
-back_to_main menu_arcade.txt arcade_champ_retour
+wait_screen container_arcade_championnat_selection
+xdotool mousemove 150 399 sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
+sleep 0.5
+shot championship
+click menu_arcade.txt arcade_championnat_creer_accepter
+wait_screen container_arcade_championnat && shot championship-circuits
+click menu_arcade_championnat.txt piton_arcade_classement
+wait_screen container_championnat_classement_general && shot standings
+click menu_arcade_championnat.txt arcade_classement_retour
+wait_screen container_arcade_championnat
+back_to_main menu_arcade_championnat.txt piton_arcade_menu_principal
 
 # Network game: the hosting screen (nothing is hosted: no socket opens).
 click menu_principal.txt menu_multijoueur
@@ -254,8 +268,8 @@ sleep 4
 shot race
 xdotool keyup Up
 tap Escape
-# Race frames are slow under the sanitizers: the dialog is drawn some frames later.
-wait_for "Race mode: dialog" 30 && sleep 5 && shot pause
+# The dialog is drawn from the frame that opened it; a slow frame or two under the sanitizers.
+wait_for "Race mode: dialog" 30 && sleep 2 && shot pause
 # The dialog's first button (Quit) answers to its hot key: the player retires and the
 # results come.
 tap q
