@@ -257,9 +257,16 @@ for ((i = 0; i < 600; i++)); do
 done
 sleep 0.3
 shot loading 3
-# The bar fills as the race loads (a load of a second or two here).
-sleep 0.5
-shot loading-later
+# The bar fills as the race loads (a second or so here): shots until the race is loaded;
+# the last one taken before that has the fullest bar.
+for ((i = 0; i < 200; i++)); do
+  grep -qF "Race mode: the race is loaded" "$LOG" && break
+  "$XSHOT" "$SHOTS/loading-next.bmp" || break
+  grep -qF "Race mode: the race is loaded" "$LOG" && break
+  mv "$SHOTS/loading-next.bmp" "$SHOTS/loading-later.bmp"
+  sleep 0.1
+done
+rm -f "$SHOTS/loading-next.bmp"
 wait_for "Race mode: the race is loaded" 180
 # The countdown, then the player's kart accelerates.
 sleep 6
