@@ -109,6 +109,21 @@ shot() { # NAME [SECONDS]
   fail "screenshot $1 is blank ($colours colours)"
 }
 
+# A pixel of a screenshot (x right, y down): "blue green red" (the BMP is 24-bit, bottom up).
+pixel() { # FILE X Y
+  od -An -tu1 -j $((54 + ((H - 1 - $3) * W + $2) * 3)) -N3 "$1"
+}
+
+# The popup's dark blue box covers the middle of the screen, around its text and buttons;
+# the race alone there is grey road, karts and walls.
+dialog_drawn() { # FILE
+  local at b g r
+  for at in "200 280" "600 280" "400 300"; do
+    read -r b g r < <(pixel "$1" $at)
+    [ "${b:-0}" -gt $((${r:-0} + 25)) ] && [ "$b" -gt $((${g:-0} + 15)) ] || return 1
+  done
+}
+
 start_kart() {
   : >"$LOG"
   SEEN=()
@@ -277,6 +292,7 @@ xdotool keyup Up
 tap Escape
 # The dialog is drawn from the frame that opened it; a slow frame or two under the sanitizers.
 wait_for "Race mode: dialog" 30 && sleep 2 && shot pause
+dialog_drawn "$SHOTS/pause.bmp" || fail "the pause dialog is not drawn in pause.bmp"
 # The dialog's first button (Quit) answers to its hot key: the player retires and the
 # results come.
 tap q
