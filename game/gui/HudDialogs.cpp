@@ -49,9 +49,11 @@ void CInGameDialogCursor::Draw()
     // picture with the screen camera (their controls were updated by the race frame).
     CScreenManager* pkScreens = GetScreenManager();
     if (NiCamera* pkCamera = pkScreens ? pkScreens->GetCamera() : nullptr) {
-        // The race picture's depths would hide the flat screen controls.
+        // The race picture's depths would hide the flat screen controls (their depths lie
+        // near the far plane). Only the controls are drawn again: the screen camera is the
+        // race camera, and its scene, drawn again, would bring those depths back.
         pkCamera->ClearTargets(NiRender::CLEAR_DEPTH);
-        pkCamera->DrawScene();
+        pkCamera->DrawScreenPolygons();
         pkScreens->DrawQueuedBlits();
     }
     DrawInGameDialogCursor(m_pkRender ? m_pkRender->GetCamera() : nullptr);
