@@ -22,7 +22,8 @@ SCRIPTS=$DIR/data/scripts
 PILOT="Window Pilot"
 LOG=$SHOTS/kart.log
 mkdir -p "$SHOTS"
-rm -f "$SHOTS"/*.bmp
+# The keyboard race keeps its replay picture here too.
+find "$SHOTS" -maxdepth 1 -name "*.bmp" ! -name replay.bmp -delete
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

@@ -238,6 +238,40 @@ TEST_F(InGameDialogTest, TheCreditsStayOpenWhateverIsClickedAndEndTheRaceWhenThe
 
 class ReplayBarTest : public InGameDialogTest {};
 
+// A race scene that counts its draws.
+class CountedScene : public NiAVObject {
+public:
+    void RecomputeWorldBound() override { m_worldBound = NiBoundSphere(NiVec3(0, 0, 0), 1e6f); }
+    void DrawSelf(NiCamera*) override { ++m_iDraws; }
+    int m_iDraws = 0;
+};
+
+// The race frame's dialog pass: the screen camera is the race camera. The race picture's
+// depths are cleared and only the flat controls are drawn over it; the race scene, drawn
+// again, would bring its depths back and hide the bar.
+TEST_F(ReplayBarTest, TheDialogPassDrawsTheBarOverTheRacePictureWithoutTheRaceScene)
+{
+    Load();
+    NiRef<CountedScene> spScene = new CountedScene;
+    spScene->UpdateSubtree(0.0f);
+    ASSERT_TRUE(m_spCamera->SetScene(spScene));
+    SetCurrentInGameDialog(std::make_unique<CIGReplay>(nullptr, nullptr, false));
+    TickInGameDialog(0.02f);
+    m_spRender->ClearLog();
+    CInGameDialogCursor(nullptr).Draw();
+    EXPECT_EQ(spScene->m_iDraws, 0);
+    const std::vector<std::string> kNames = m_spRender->Names();
+    ASSERT_GE(kNames.size(), 4u);
+    EXPECT_EQ(kNames[0], "ClearTargets");
+    EXPECT_EQ(m_spRender->Lines("ClearTargets")[0].substr(m_spRender->Lines("ClearTargets")[0].size() - 7), "flags=4");
+    EXPECT_EQ(kNames[1], "SetViewFrame");
+    EXPECT_EQ(kNames[2], "StartScene");
+    // The background, six buttons and their parked neighbour, the caption.
+    EXPECT_GE(m_spRender->Count("DrawScreenPolygon"), 9u);
+    EXPECT_EQ(std::count(kNames.begin(), kNames.end(), "FinishScene"), 1);
+    m_spCamera->SetScene(nullptr);
+}
+
 TEST_F(ReplayBarTest, ButtonsAreEnabledByTheRecordersStateAndPosition)
 {
     Load();
@@ -310,6 +344,9 @@ TEST_F(ReplayBarTest, TheCaptionPulsesUntilItsTimeHasPassedAndItFadesOut)
     SetCurrentInGameDialog(std::make_unique<CIGReplay>(nullptr, nullptr, false));
     auto* pkBar = dynamic_cast<CIGReplay*>(GetCurrentInGameDialog());
     ASSERT_TRUE(pkBar->GetCaption());
+    // Centred on the section's x (0.78), not shifted by its width once more when loaded.
+    EXPECT_NEAR(pkBar->GetCaption()->GetX() + 0.5f * pkBar->GetCaption()->GetTextWidth(), 0.78f, 1e-5f);
+    EXPECT_GT(pkBar->GetCaption()->GetTextWidth(), 0.0f);
     for (int i = 0; i < 95; ++i)
         TickInGameDialog(0.02f);
     EXPECT_TRUE(pkBar->GetCaption()->IsShown());  // 1.9 s of 2
