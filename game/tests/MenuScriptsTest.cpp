@@ -2,15 +2,25 @@
 // driver loads a screen: a key a class does not have fails the whole script, and the
 // screen it holds never opens (the data set's own check reads the scripts with stand-ins
 // that take any key).
+#include "game/gui/Container.h"
+#include "game/gui/FastFont.h"
+#include "game/gui/FastFontTable.h"
 #include "game/gui/GuiRegistration.h"
+#include "game/gui/List.h"
+#include "game/gui/MenuButton.h"
+#include "game/gui/MenuFontGlyphs.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "platform/win32/Win32Debug.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -77,6 +87,284 @@ TEST(MenuScriptsTest, EveryMenuTextIsLargeEnoughToRead) {
                 EXPECT_GE(std::stof(kMatch[1]), 0.15f) << kName << " line " << iLine;
         }
     }
+}
+
+// The columns of one laid-out text, relative to its origin: where each column starts
+// (after each '|') and where its last drawn glyph ends; and whether a glyph was cut off by
+// the text's maximum width.
+struct ColumnLayout {
+    std::vector<float> afStart;
+    std::vector<float> afInkEnd;
+    bool bClipped = false;
+};
+
+ColumnLayout LayOut(const FastFont& kText) {
+    ColumnLayout kLayout;
+    kLayout.afStart.push_back(0.0f);
+    kLayout.afInkEnd.push_back(0.0f);
+    const NiScreenPolygon* pkPage = kText.GetGeometry();
+    const std::string& kChars = kText.GetText();
+    if (!pkPage || pkPage->m_usVertices < 4 * kChars.size())
+        return kLayout;
+    const float fOrigin = pkPage->m_pVertex[0].x;
+    for (size_t i = 0; i < kChars.size(); ++i) {
+        const float fLeft = pkPage->m_pVertex[4 * i].x - fOrigin;
+        const float fRight = pkPage->m_pVertex[4 * i + 2].x - fOrigin;
+        if (kChars[i] == FastFont::SEPARATOR) {
+            kLayout.afStart.push_back(fRight);
+            kLayout.afInkEnd.push_back(fRight);
+        } else if (kChars[i] != ' ') {
+            kLayout.bClipped |= !(fRight > fLeft);
+            kLayout.afInkEnd.back() = std::max(kLayout.afInkEnd.back(), fRight);
+        }
+    }
+    return kLayout;
+}
+
+// Each column starts right of the one before and its text ends a little before the next
+// column starts; the whole text fits in fRoom when that is given. Empty when readable.
+std::string ColumnFaults(const FastFont& kText, float fRoom) {
+    constexpr float GAP = 0.01f;
+    if (!kText.GetGeometry())
+        return "\"" + kText.GetText() + "\": not laid out";
+    const ColumnLayout kLayout = LayOut(kText);
+    std::ostringstream kFaults;
+    for (size_t k = 0; k + 1 < kLayout.afStart.size(); ++k) {
+        if (!(kLayout.afStart[k + 1] > kLayout.afStart[k]))
+            kFaults << " column " << k + 1 << " starts at " << kLayout.afStart[k + 1] << ", not right of column " << k
+                    << " at " << kLayout.afStart[k] << ";";
+        else if (kLayout.afInkEnd[k] > kLayout.afStart[k + 1] - GAP)
+            kFaults << " column " << k << " ends at " << kLayout.afInkEnd[k] << ", on column " << k + 1
+                    << " starting at " << kLayout.afStart[k + 1] << ";";
+    }
+    if (kLayout.bClipped || (fRoom > 0.0f && kLayout.afInkEnd.back() > fRoom))
+        kFaults << " the text ends at " << kLayout.afInkEnd.back() << ", past its room " << fRoom << ";";
+    const std::string kResult = kFaults.str();
+    return kResult.empty() ? kResult : "\"" + kText.GetText() + "\":" + kResult;
+}
+
+// The controls of one loaded menu script that the layout checks look at.
+struct ScriptControls {
+    std::map<std::string, FastFont*> kColumnTexts;  // texts with a '|'
+    std::map<std::string, List*> kLists;
+    std::vector<MenuButton*> kButtons;
+    // The controls placed directly on each screen (a top-level container) of the script.
+    std::vector<std::vector<Control*>> kScreens;
+};
+
+void Collect(Anything* pkObject, ScriptControls& rkControls) {
+    if (auto* pkList = dynamic_cast<List*>(pkObject))
+        rkControls.kLists[pkList->GetName()] = pkList;
+    if (auto* pkButton = dynamic_cast<MenuButton*>(pkObject))
+        rkControls.kButtons.push_back(pkButton);
+    if (auto* pkText = dynamic_cast<FastFont*>(pkObject))
+        if (pkText->GetText().find(FastFont::SEPARATOR) != std::string::npos)
+            rkControls.kColumnTexts[pkText->GetName()] = pkText;
+    if (auto* pkContainer = dynamic_cast<Container*>(pkObject))
+        for (int i = 0; i < pkContainer->GetChildCount(); ++i)
+            Collect(pkContainer->GetChild(i), rkControls);
+}
+
+// Loads each shipped menu script with the real classes and the menu font (texts are laid
+// out as the game lays them out; without a screen their widths are not rounded to pixels,
+// which is never narrower) and hands its controls to the check.
+void ForEachLoadedScript(const std::function<void(const std::string&, ScriptControls&)>& kCheck) {
+    const fs::path kBefore = fs::current_path();
+    fs::current_path(fs::path(KART_PROGRAM).parent_path());
+    if (GetFontCount() == 0) {
+        FontGlyphTable kGlyphs{};
+        kGlyphs[' '] = FontGlyph{0, 0, menufont::SPACE_WIDTH, 0, 0};
+        for (const menufont::GlyphBox& kBox : menufont::GLYPHS)
+            kGlyphs[static_cast<size_t>(kBox.m_iCode)] =
+                FontGlyph{kBox.m_iLeft, kBox.m_iTop, kBox.m_iRight, kBox.m_iBottom, kBox.m_iPage};
+        AddFont(menufont::PAGE0, menufont::PAGE1, kGlyphs);
+    }
+    RegisterGuiScriptClasses();
+    GlobalScriptManager* pkScripts = GetGlobalScriptManager();
+    for (const fs::path& kScript : ShippedMenuScripts()) {
+        const std::string kName = kScript.filename().string();
+        const int iResult = pkScripts->LoadFile(kScript.string().c_str(), false);
+        EXPECT_EQ(iResult, SCRIPT_FILE_OK) << kName;
+        if (iResult == SCRIPT_FILE_OK) {
+            ScriptControls kControls;
+            for (int i = 0; i < pkScripts->GetChildren().GetCount(); ++i) {
+                Collect(pkScripts->GetChildren()[i], kControls);
+                if (auto* pkScreen = dynamic_cast<Container*>(pkScripts->GetChildren()[i])) {
+                    kControls.kScreens.emplace_back();
+                    for (int c = 0; c < pkScreen->GetChildCount(); ++c)
+                        kControls.kScreens.back().push_back(pkScreen->GetChild(c));
+                }
+            }
+            kCheck(kName, kControls);
+        }
+        pkScripts->Clear();
+    }
+    UnregisterGuiScriptClasses();
+    fs::current_path(kBefore);
+}
+
+// A '|' moves the pen one column width (the k-th multi_column value) past the start of the
+// column it ends; lists hand their widths to their rows, which start 0.023 right of the
+// list. Columns written as start positions, or missing, put the texts of a table on top of
+// each other. Every heading with columns and every list the game fills with column rows is
+// laid out with the menu font: the heading as shipped, the list with a row of the widest
+// texts its columns hold (from the row formats of the screens that fill it).
+TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
+    constexpr const char* NAME = "Maximilian Wolkowski";  // as wide as a 20-character pilot name gets
+    const std::map<std::string, std::vector<std::string>> kRows = {
+        {"championnat_classement_apres_course",
+         {std::string("8-|") + NAME + "|88|Did not finish|188km/h", std::string("-|") + NAME + "|08|Left the race|-"}},
+        {"championnat_classement_apres_course_qualif", {std::string("8-|") + NAME + "|88|88:58.88"}},
+        {"arcade_classement_list", {std::string("8|") + NAME + "|88|888|88|88|88|88"}},
+        {"career_classement_list", {std::string("8|") + NAME + "|88|888|88|88|88|88"}},
+        // The network game's standings show no poles.
+        {"menu_multijoueur_championnat.txt career_classement_list", {std::string("8|") + NAME + "|88|888|88|88|88"}},
+        {"classement_final_list", {std::string("8|") + NAME + "|88|888|88|88|88|88"}},
+        {"liste", {std::string("Highway Loop|") + NAME + "|88:58.88|88:58.88"}},
+        {"mp_comandites_list", {"Harbor Freight Co|8888|8888|8888|8888"}},
+        {"renumerations_race_career_list", {"Amateur entry fee|-8888 $", "     - Pole position|+88888 $", " | "}},
+        {"mp_server_list", {"Saturday night at Wolkowski's|8/8|99999|ready"}},
+        {"multijoueur_champ_mp_liste_joueur", {std::string(NAME) + "|ready"}},
+        {"general_charger_sauver_list", {"Highway Loop|250cc|12/28/26 23:58:58"}},
+        {"charger_list", {"Highway Loop|250|12/28/26 23:58:58"}},
+        {"video_mode_list", {"1920 x 1200|32"}},
+        {"piece_selectionnee_liste", {"Front torsion pipe|100%|8888$"}},
+        {"career_pieces_list", {"Front torsion pipe|100%|8888$"}},
+    };
+    // Headings over lists: the heading's columns are the list's.
+    const std::map<std::string, std::string> kHeadingOf = {
+        {"championnat_apres_course_entete", "championnat_classement_apres_course"},
+        {"championnat_apres_qualif_entete", "championnat_classement_apres_course_qualif"},
+        {"arcade_classement_entete", "arcade_classement_list"},
+        {"carriere_classement_entete", "career_classement_list"},
+        {"multi_classement_entete", "career_classement_list"},
+        {"classement_final_entete", "classement_final_list"},
+        {"meilleurs_temps_entete", "liste"},
+        {"carriere_commanditaire_entete", "mp_comandites_list"},
+        {"renumerations_entete", "renumerations_race_career_list"},
+        {"rejoindre_entete", "mp_server_list"},
+        {"general_charger_sauver_entete", "general_charger_sauver_list"},
+        {"charger_entete", "charger_list"},
+        {"pieces_entete", "piece_selectionnee_liste"},
+        {"video_mode", "video_mode_list"},
+    };
+    constexpr float ROW_INDENT = 0.023f;
+
+    std::map<std::string, int> kRowsLaidOut;
+    int iHeadings = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        std::map<std::string, List*>& kLists = rkControls.kLists;
+        for (const auto& [kListName, pkList] : kLists) {
+            auto itRows = kRows.find(kName + " " + kListName);
+            if (itRows == kRows.end())
+                itRows = kRows.find(kListName);
+            if (itRows == kRows.end()) {
+                EXPECT_EQ(pkList->GetColumnCount(), 0)
+                    << kName << " " << kListName << ": a list with columns needs its widest row in this test";
+                continue;
+            }
+            for (const std::string& kRow : itRows->second) {
+                FastFont kText(kRow.c_str(), 0.27f, NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+                pkList->ApplyColumns(&kText);
+                kText.RunLoadedHook();
+                EXPECT_EQ(ColumnFaults(kText, pkList->GetWidth() - 0.05f), "") << kName << " " << kListName;
+            }
+            ++kRowsLaidOut[itRows->first];
+        }
+        for (const auto& [kTextName, pkText] : rkControls.kColumnTexts) {
+            EXPECT_EQ(ColumnFaults(*pkText, 0.0f), "") << kName << " " << kTextName;
+            const auto itList = kHeadingOf.find(kTextName);
+            if (itList == kHeadingOf.end() || !kLists.count(itList->second)) {
+                ADD_FAILURE() << kName << " " << kTextName << ": a heading with columns over no list of its screen";
+                continue;
+            }
+            ++iHeadings;
+            const List* pkList = kLists[itList->second];
+            EXPECT_NEAR(pkText->GetX(), pkList->GetX() + ROW_INDENT, 0.003f) << kName << " " << kTextName;
+            const std::vector<float> afStarts = LayOut(*pkText).afStart;
+            float fStart = 0.0f;
+            for (size_t k = 1; k < afStarts.size(); ++k) {
+                fStart += pkList->GetColumn(static_cast<int>(k) - 1);
+                EXPECT_NEAR(afStarts[k], fStart, 1e-4f) << kName << " " << kTextName << " column " << k;
+            }
+        }
+    });
+    // Every list of the table was found in some script (a renamed list drops out of it).
+    for (const auto& [kListName, kUnused] : kRows)
+        EXPECT_GT(kRowsLaidOut[kListName], 0) << kListName;
+    EXPECT_EQ(iHeadings, static_cast<int>(kHeadingOf.size()));
+}
+
+// A button's label is centred on it: a label wider than its button spills over the frame
+// and into its neighbours.
+TEST(MenuScriptsTest, EveryButtonLabelFitsItsButton) {
+    int iLabels = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const MenuButton* pkButton : rkControls.kButtons)
+            for (int i = 0; i < 2; ++i)
+                if (const FastFont* pkLabel = pkButton->GetLabel(i)) {
+                    ++iLabels;
+                    EXPECT_LE(pkLabel->GetTextWidth(), pkButton->GetWidth() - 0.01f)
+                        << kName << " " << pkButton->GetName() << " \"" << pkLabel->GetText() << "\"";
+                }
+    });
+    EXPECT_GT(iLabels, 100);
+}
+
+// On one screen, no button covers another and no text the script writes lies on a button
+// (a value drawn under its own arrow button cannot be read). Buttons at exactly the same
+// place are alternatives the screen shows in turn. Texts the game fills in later are not
+// laid out here; placed off screen means not shown yet.
+TEST(MenuScriptsTest, ButtonsAndTextsOfAScreenDoNotCoverEachOther) {
+    struct Box {
+        std::string kName;
+        bool bButton;
+        float fLeft, fBottom, fRight, fTop;
+    };
+    int iBoxes = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const std::vector<Control*>& kScreen : rkControls.kScreens) {
+            std::vector<Box> kBoxes;
+            for (Control* pkControl : kScreen) {
+                if (pkControl->GetX() < -0.5f || pkControl->GetY() < -0.5f)
+                    continue;
+                if (auto* pkButton = dynamic_cast<MenuButton*>(pkControl))
+                    kBoxes.push_back({pkButton->GetName(), true, pkButton->GetX(), pkButton->GetY(),
+                                      pkButton->GetX() + pkButton->GetWidth(), pkButton->GetY() + pkButton->GetHeight()});
+                else if (auto* pkText = dynamic_cast<FastFont*>(pkControl); pkText && !pkText->GetText().empty())
+                    kBoxes.push_back({pkText->GetName(), false, pkText->GetX(), pkText->GetY(),
+                                      pkText->GetX() + pkText->GetTextWidth(), pkText->GetY() + pkText->GetHeight()});
+            }
+            iBoxes += static_cast<int>(kBoxes.size());
+            constexpr float SLACK = 0.002f;  // edges that touch
+            for (size_t a = 0; a < kBoxes.size(); ++a)
+                for (size_t b = a + 1; b < kBoxes.size(); ++b) {
+                    const Box& kA = kBoxes[a];
+                    const Box& kB = kBoxes[b];
+                    if (!kA.bButton && !kB.bButton)
+                        continue;
+                    const bool bSamePlace = kA.bButton && kB.bButton && kA.fLeft == kB.fLeft &&
+                                            kA.fBottom == kB.fBottom && kA.fRight == kB.fRight && kA.fTop == kB.fTop;
+                    const bool bOverlap = kA.fLeft < kB.fRight - SLACK && kB.fLeft < kA.fRight - SLACK &&
+                                          kA.fBottom < kB.fTop - SLACK && kB.fBottom < kA.fTop - SLACK;
+                    EXPECT_FALSE(bOverlap && !bSamePlace) << kName << ": " << kA.kName << " and " << kB.kName;
+                }
+        }
+    });
+    EXPECT_GT(iBoxes, 100);
+}
+
+// A list shows only whole rows: one too low for a row shows nothing at all.
+TEST(MenuScriptsTest, EveryListHasRoomForARow) {
+    int iLists = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const auto& [kListName, pkList] : rkControls.kLists) {
+            ++iLists;
+            FastFont kRow("Row", 0.27f, NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+            EXPECT_GE(pkList->GetHeight() - List::ROW_MARGIN, kRow.GetHeight()) << kName << " " << kListName;
+        }
+    });
+    EXPECT_GT(iLists, 20);
 }
 
 }  // namespace

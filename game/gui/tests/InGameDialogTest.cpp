@@ -1,13 +1,16 @@
 // In-game dialogs over the race: the popup answered by clicks, its controls rebuilt by the
-// next popup, one press a frame, the credits that end the attract race, and the replay
+// next popup, the pass that draws it over the race, one press a frame, the credits that end the attract race, and the replay
 // bar's buttons by the recorder's state and position.
 #include "game/gui/InGameDialog.h"
+
+#include <algorithm>
 
 #include "game/gui/CIGPopup.h"
 #include "game/gui/CIGReplay.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
+#include "game/gui/HudDialogs.h"
 #include "game/gui/MenuActions.h"
 #include "game/gui/MenuButton.h"
 #include "game/gui/tests/HudTestSupport.h"
@@ -121,6 +124,54 @@ TEST_F(InGameDialogTest, PopupKindsAnswerTheGameFlowWithTheirButtons)
         EXPECT_EQ(GetScreenManager()->GetRoot(), nullptr);
         EXPECT_FALSE(GetScreenManager()->IsMouseEnabled());
     }
+}
+
+// A scene root that counts how often a camera asked to draw it (and draws nothing).
+class SceneSpy : public NiAVObject {
+public:
+    bool ContributesToBound() const override { return true; }
+    bool GetAppCulledFlag() const override
+    {
+        ++m_iDrawsAsked;
+        return true;
+    }
+    mutable int m_iDrawsAsked = 0;
+};
+
+TEST_F(InGameDialogTest, TheFlatControlsPassDrawsThePopupOverTheRaceButNotTheRaceAgain)
+{
+    // In a race the screen camera is the race camera: its scene is the race, its range the
+    // race's. The pass over the race picture clears the depths and draws only the flat
+    // controls, spread over a unit depth range (at the race's range a popup's texts tied
+    // with its box and lost), and leaves the camera as it found it.
+    CInGameInterface& kHud = Load();
+    kHud.OpenPopup("Race paused", "", "&Quit", "&Continue", 2);
+    NiRef<SceneSpy> spRace = new SceneSpy;
+    ASSERT_TRUE(m_spCamera->SetScene(spRace));
+    NiFrustum kRace = m_spCamera->GetFrustum();
+    kRace.m_fNear = 0.2f;
+    kRace.m_fFar = 127.5f;
+    m_spCamera->SetFrustum(kRace);
+    m_spRender->ClearLog();
+
+    CInGameDialogCursor(nullptr).Draw();
+
+    EXPECT_EQ(spRace->m_iDrawsAsked, 0);
+    EXPECT_EQ(m_spCamera->GetScene(), spRace);
+    EXPECT_EQ(m_spCamera->GetFrustum().m_fNear, 0.2f);
+    EXPECT_EQ(m_spCamera->GetFrustum().m_fFar, 127.5f);
+    const std::vector<std::string> kNames = m_spRender->Names();
+    const auto itClear = std::find(kNames.begin(), kNames.end(), "ClearTargets");
+    const auto itFirst = std::find(kNames.begin(), kNames.end(), "DrawScreenPolygon");
+    ASSERT_NE(itClear, kNames.end());
+    EXPECT_LT(itClear, itFirst);
+    EXPECT_NE(m_spRender->Lines("ClearTargets")[0].find("flags=4"), std::string::npos);
+    // Every flat control of the HUD and the popup, with the unit range.
+    EXPECT_EQ(m_spRender->Count("DrawScreenPolygon"), DrawList().size());
+    ASSERT_EQ(m_spRender->Count("SetViewFrame"), 1u);
+    EXPECT_NE(m_spRender->Lines("SetViewFrame")[0].find(",1,2) port"), std::string::npos)
+        << m_spRender->Lines("SetViewFrame")[0];
+    m_spCamera->SetScene(nullptr);
 }
 
 TEST_F(InGameDialogTest, ANewPopupRebuildsTheContainerAndDeletesTheOldControls)

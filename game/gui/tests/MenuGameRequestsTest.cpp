@@ -349,18 +349,29 @@ TEST_F(MenuGameRequestsTest, ArcadeStepsSaturateAndScreensFollowTheirRequests)
     RunMenuRequest(2008);
     EXPECT_EQ(Pending(), "menu_arcade.txt/container_arcade_course_simple");
     EXPECT_FALSE(m_pkDriver->IsPendingNoFade());
-    // Leaving with unsaved progress asks first; without, the main menu follows.
-    for (int n : {1200, 1209}) {
-        m_pkDriver->SetAlertCode(0);
-        GetCurrentGameType()->Unsaved = true;
-        RunMenuRequest(n);
-        EXPECT_EQ(m_pkDriver->GetAlertCode(), 1200);
-        GetCurrentGameType()->Unsaved = false;
-        m_pkDriver->SetAlertCode(0);
-        RunMenuRequest(n);
-        EXPECT_EQ(m_pkDriver->GetAlertCode(), 0);
-        EXPECT_EQ(Pending(), "menu_principal.txt/container_menu_principal");
-    }
+    // Leaving a game that keeps saved games with unsaved progress asks first; without, or
+    // from a game that has no saves (single race, time trial), the main menu follows.
+    const struct {
+        int iGameType;
+        bool bAsks;
+    } kLeaving[] = {{GAME_ARCADE_CHAMPIONSHIP, true}, {GAME_CAREER, true}, {GAME_ARCADE_SINGLE, false},
+                    {GAME_TIME_TRIAL, false}};
+    for (const auto& k : kLeaving)
+        for (int n : {1200, 1209}) {
+            SCOPED_TRACE(testing::Message() << "game type " << k.iGameType << ", request " << n);
+            NewGame(k.iGameType);
+            ASSERT_TRUE(GetCurrentGameType()->Unsaved);
+            m_pkDriver->SetAlertCode(0);
+            Show("menu_principal.txt", "container_charger");
+            RunMenuRequest(n);
+            EXPECT_EQ(m_pkDriver->GetAlertCode(), k.bAsks ? 1200 : 0);
+            EXPECT_EQ(Pending(), k.bAsks ? "/" : "menu_principal.txt/container_menu_principal");
+            GetCurrentGameType()->Unsaved = false;
+            m_pkDriver->SetAlertCode(0);
+            RunMenuRequest(n);
+            EXPECT_EQ(m_pkDriver->GetAlertCode(), 0);
+            EXPECT_EQ(Pending(), "menu_principal.txt/container_menu_principal");
+        }
     NewGame(GAME_CAREER);
     RunMenuRequest(1012);  // no sponsor offer waits
     EXPECT_EQ(Pending(), "menu_carriere_commandite_bourse.txt/container_carriere_bourses");
