@@ -160,6 +160,17 @@ void NiCamera::DrawScene() {
     spRenderer->FinishScene();
 }
 
+void NiCamera::DrawScreenPolygons() {
+    NiRef<NiRender> spRenderer = m_spRenderer;
+    if (!spRenderer) return;
+    spRenderer->SetViewFrame(m_wLoc, m_wDir, m_wUp, m_wRight, m_frustum, m_port);
+    spRenderer->StartScene(this);
+    for (uint32_t i = 0; i < m_kScreenPolygons.GetSize(); ++i) {
+        if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i)) pkPolygon->Draw(spRenderer);
+    }
+    spRenderer->FinishScene();
+}
+
 void NiCamera::ClearTargets(uint32_t uiFlags) {
     if (m_spRenderer) m_spRenderer->ClearTargets(&m_port, uiFlags);
 }

@@ -71,6 +71,9 @@ public:
     // the renderer's accumulator when it accepts this camera), draws the screen polygons
     // and finishes the scene. Nothing without a renderer.
     void DrawScene();
+    // The same without the scene root: the view, the screen polygons, the scene brackets
+    // (a 2D layer drawn again over a picture already made with this camera).
+    void DrawScreenPolygons();
     // Clears the targets within m_port (NiRender::CLEAR_* flags); nothing without a
     // renderer.
     void ClearTargets(uint32_t uiFlags);

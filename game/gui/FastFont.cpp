@@ -90,7 +90,10 @@ void FastFont::OnLoaded()
         for (int i = 0; i < m_iColumnCount; ++i)
             m_afColumns[i] = m_kMultiColumn[i];
     }
-    m_fCentreX = m_fX;
+    // A script's auto_center centres on the script's x. A centre given in code stays: x
+    // may already have been moved off it by placing the text before loading.
+    if (!m_bCentreGiven)
+        m_fCentreX = m_fX;
     const std::string kText = m_kText;
     SetText(kText.c_str());
     Control::OnLoaded();
@@ -345,6 +348,7 @@ void FastFont::SetCentering(bool bOn, float fCentreX)
 {
     m_bAutoCenter = bOn;
     m_fCentreX = fCentreX;
+    m_bCentreGiven = bOn;
 }
 
 void FastFont::SetColumnCount(int iCount)

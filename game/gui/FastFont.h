@@ -104,6 +104,8 @@ private:
     int m_iColumnCount = 0;
     int m_iColourState = COLOUR_NONE;
     float m_fCentreX = 0.0f;
+    // The centre came from code (SetCentering): loading keeps it.
+    bool m_bCentreGiven = false;
     bool m_bDepthTest = true;
     // Vertex positions of each page relative to the text's origin.
     std::vector<NiVec3> m_akRelative[2];

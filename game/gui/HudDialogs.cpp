@@ -47,11 +47,28 @@ void CInGameDialogCursor::Draw()
 {
     // The HUD and the open dialog hang under the screen manager's root: drawn over the race
     // picture with the screen camera (their controls were updated by the race frame).
+    // The race camera (the screen camera) has drawn them already; the HUD tests no depth and
+    // shows. Only an open dialog, whose controls do, needs them drawn again over the race;
+    // without one a second pass would blend the HUD's see-through parts twice.
     CScreenManager* pkScreens = GetScreenManager();
-    if (NiCamera* pkCamera = pkScreens ? pkScreens->GetCamera() : nullptr) {
-        // The race picture's depths would hide the flat screen controls.
+    NiCamera* pkCamera = pkScreens && GetCurrentInGameDialog() ? pkScreens->GetCamera() : nullptr;
+    if (pkCamera) {
+        // The race picture's depths would hide the flat screen controls that test depth
+        // (the popup's box, texts and buttons lie behind the track at far depths).
         pkCamera->ClearTargets(NiRender::CLEAR_DEPTH);
-        pkCamera->DrawScene();
+        // A flat control's depth follows its z between the frustum's planes; at the race's
+        // range the ten-thousandths between a popup's box, texts and buttons fall below the
+        // depth buffer's precision and the texts lose to the box. This pass spreads them
+        // over a unit range (near 1, far 2), so the nearer control wins whatever the order.
+        const NiFrustum kRace = pkCamera->GetFrustum();
+        NiFrustum kFlat = kRace;
+        kFlat.m_fNear = FLAT_NEAR;
+        kFlat.m_fFar = FLAT_FAR;
+        pkCamera->SetFrustum(kFlat);
+        // The screen camera is the race camera: only its screen controls are drawn again,
+        // not its scene, which would fill the depths once more (and cost a second race).
+        pkCamera->DrawScreenPolygons();
+        pkCamera->SetFrustum(kRace);
         pkScreens->DrawQueuedBlits();
     }
     DrawInGameDialogCursor(m_pkRender ? m_pkRender->GetCamera() : nullptr);

@@ -19,10 +19,15 @@ public:
     void OnInputEvent(const InputEvent* pkEvent) override;
 };
 
-// Draws over the race picture: the HUD and the open dialog, then the dialog's pointer with
-// the render driver's camera.
+// Draws over the race picture: the HUD and the open dialog (the screen camera's flat
+// controls only, over a cleared depth buffer), then the dialog's pointer with the render
+// driver's camera.
 class CInGameDialogCursor : public ISceneCursor {
 public:
+    // The depth range the flat controls are drawn with.
+    static constexpr float FLAT_NEAR = 1.0f;
+    static constexpr float FLAT_FAR = 2.0f;
+
     explicit CInGameDialogCursor(CRenderDriver* pkRender) : m_pkRender(pkRender) {}
     void Draw() override;
 

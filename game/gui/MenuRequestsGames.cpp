@@ -41,6 +41,19 @@ constexpr int ALERT_KIND_YES_NO_CANCEL = 4;
 constexpr int TEXT_LEAVE_UNSAVED_TITLE = 270;
 constexpr int TEXT_LEAVE_UNSAVED = 271;
 
+// Only a game with saved games of its own (an arcade championship, a career) has progress
+// to lose by leaving: a time trial or a single race has no save to offer, so leaving them
+// asks nothing (answering "save" would have written them as a championship).
+bool HasProgressToSave(const CGameType* pkType)
+{
+    if (!pkType || !pkType->Unsaved)
+        return false;
+    if (pkType->IsCareerGame())
+        return true;
+    const auto* pkArcade = dynamic_cast<const CArcadeGameType*>(pkType);
+    return pkArcade && !pkArcade->IsSingle() && !dynamic_cast<const CTimeTrialGameType*>(pkType);
+}
+
 void Screen(const char* pcScript, const char* pcContainer, bool bNoFade = false)
 {
     if (CMenuDriver* pkDriver = CMenuDriver::GetInstance())
@@ -144,7 +157,7 @@ void RegisterSavedGames()
         SetMenuRequestHandler(n, [](int) {
             CGameType* pkType = GetCurrentGameType();
             CMenuDriver* pkDriver = CMenuDriver::GetInstance();
-            if (pkType && pkType->Unsaved && pkDriver) {
+            if (HasProgressToSave(pkType) && pkDriver) {
                 pkDriver->SetAlertCode(ALERT_LEAVE_UNSAVED);
                 ShowAlertPopup(ALERT_KIND_YES_NO_CANCEL, GetLocalString(TEXT_LEAVE_UNSAVED_TITLE),
                                GetLocalString(TEXT_LEAVE_UNSAVED), "");

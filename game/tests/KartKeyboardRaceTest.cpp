@@ -3,10 +3,14 @@
 // arrow keys from the kart's pose and the racing line. The player finishes and is classified
 // with a time of its own, the replay view plays, Escape brings the menus back, and closing
 // the window ends the program with code 0 and its settings written.
-// The frames follow a clock of the test's (1/20 s a frame, the longest the game counts)
-// and draw nothing, so the race runs as fast as the machine computes it.
+// The frames follow a clock of the test's (1/20 s a frame, the longest the game counts).
+// The race itself is not drawn, so it runs as fast as the machine computes it; the raced
+// test draws for real (OpenGL, offscreen) only the menus before it and the replay view
+// after it, whose picture it keeps as game/screenshots/replay.bmp in the build folder.
+#include "game/gui/CIGReplay.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/FastFont.h"
+#include "game/gui/InGameDialog.h"
 #include "game/gui/List.h"
 #include "game/gui/MenuButton.h"
 #include "game/gui/TextBox.h"
@@ -34,11 +38,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32/sdl/SdlWindow.h"
 
@@ -118,13 +125,41 @@ private:
     float m_fStuck = 0.0f;
 };
 
+// The picture last presented as a 24-bit BMP file (rows bottom-up).
+bool WriteBmp(const fs::path& kPath, const std::vector<std::uint32_t>& kPixels, int iWidth, int iHeight) {
+    const int iRow = (iWidth * 3 + 3) & ~3;
+    std::vector<std::uint8_t> k;
+    auto Put = [&k](std::uint32_t v, int iBytes) {
+        for (int i = 0; i < iBytes; ++i) k.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    k.push_back('B');
+    k.push_back('M');
+    Put(static_cast<std::uint32_t>(54 + iRow * iHeight), 4);
+    Put(0, 4);
+    Put(54, 4);
+    Put(40, 4);
+    Put(static_cast<std::uint32_t>(iWidth), 4);
+    Put(static_cast<std::uint32_t>(iHeight), 4);
+    Put(1, 2);
+    Put(24, 2);
+    for (int i = 0; i < 6; ++i) Put(0, 4);
+    for (int y = iHeight - 1; y >= 0; --y) {
+        for (int x = 0; x < iWidth; ++x) Put(kPixels[size_t(y) * size_t(iWidth) + size_t(x)] & 0xFFFFFF, 3);
+        for (int i = iWidth * 3; i < iRow; ++i) k.push_back(0);
+    }
+    std::ofstream kFile(kPath, std::ios::binary);
+    kFile.write(reinterpret_cast<const char*>(k.data()), std::streamsize(k.size()));
+    return bool(kFile);
+}
+
 class KartKeyboardRaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::remove_all(kProgramDir / "data" / "Cinematiques");
         fs::remove(kProgramDir / "data" / "settings.cfg");
-        // Nothing is drawn; the recorded calls are dropped each frame.
-        d3d7::SetBackend(d3d7::Backend::Recording);
+        // Nothing is drawn unless the test asks for pictures; the recorded calls are
+        // dropped each frame.
+        d3d7::SetBackend(m_bDrawn ? d3d7::Backend::OpenGL : d3d7::Backend::Recording);
         m_pkApp = CreateApplication();
         ASSERT_NE(nullptr, m_pkApp);
         m_pkKart = static_cast<CKartApplication*>(m_pkApp);
@@ -177,9 +212,19 @@ protected:
     CKartApplication* m_pkKart = nullptr;
     HWND m_hWnd = nullptr;
     int m_iExitCode = -1;
+    bool m_bDrawn = false;
 };
 
-TEST_F(KartKeyboardRaceTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAndReturnsToTheMenus) {
+// The same program drawn for real: the race scene draws only when the test lets it.
+class KartKeyboardRaceDrawnTest : public KartKeyboardRaceTest {
+protected:
+    void SetUp() override {
+        m_bDrawn = true;
+        KartKeyboardRaceTest::SetUp();
+    }
+};
+
+TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAndReturnsToTheMenus) {
     for (int i = 0; i < 300 && program_drive::MenuScreen().empty(); ++i) ASSERT_TRUE(Step());
     ASSERT_FALSE(program_drive::MenuScreen().empty());
 
@@ -200,6 +245,10 @@ TEST_F(KartKeyboardRaceTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAn
     const int iPlayerKart = pkPlayer->m_kPilot.PlayerId;
     CGamePhysicsDriver* pkPhysics = GetKartProgram().GetPhysics();
     ASSERT_NE(nullptr, pkPhysics);
+    // The race goes undrawn (a drawn frame costs far more than the race's own work).
+    ASSERT_NE(nullptr, GetKartProgram().GetRaceScene());
+    CRaceScene& rkScene = GetKartProgram().GetRaceScene()->GetScene();
+    rkScene.SetDrawing(false);
 
     // The race: at most 4 minutes, until the player's kart has ended its race.
     KeyboardRule kRule;
@@ -240,12 +289,40 @@ TEST_F(KartKeyboardRaceTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAn
     // The other karts end their race; the replay view follows and plays.
     for (int i = 0; i < 120 * 1000 / int(FRAME_MS) && !pkRace->IsReplayView(); ++i) ASSERT_TRUE(Step());
     ASSERT_TRUE(pkRace->IsReplayView());
+    rkScene.SetDrawing(true);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(Step());
     IReplayLink* pkReplay = GetReplayLink();
     ASSERT_NE(nullptr, pkReplay);
     EXPECT_EQ(IReplayLink::STATE_PLAYING, pkReplay->GetState());
     const int iCursor = pkReplay->GetCursor();
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Step());
+    // The picture 2.6 s into the view: the fade-in is over and the caption's pulse near
+    // its brightest.
+    for (int i = 0; i < 22; ++i) ASSERT_TRUE(Step());
+    std::vector<std::uint32_t> kPixels;
+    int iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(d3d7::ReadPresentedImage(kPixels, iWidth, iHeight));
+    fs::create_directories(kProgramDir / "screenshots");
+    EXPECT_TRUE(WriteBmp(kProgramDir / "screenshots" / "replay.bmp", kPixels, iWidth, iHeight));
+    // The bar over the race picture: the stop button's light square where the bar put the
+    // button, and the bar's dark strip between it and the rewind button.
+    auto* pkBar = dynamic_cast<CIGReplay*>(GetCurrentInGameDialog());
+    ASSERT_NE(nullptr, pkBar);
+    MenuButton* pkStop = pkBar->GetButton("replayRET2");
+    MenuButton* pkRewind = pkBar->GetButton("replayRET3");
+    ASSERT_TRUE(pkStop && pkRewind);
+    auto Pixel = [&](float fX, float fY) {  // screen units from the lower left
+        const int x = std::clamp(int(fX * float(iWidth)), 0, iWidth - 1);
+        const int y = std::clamp(int((1.0f - fY) * float(iHeight)), 0, iHeight - 1);
+        const std::uint32_t c = kPixels[size_t(y) * size_t(iWidth) + size_t(x)];
+        return std::array<int, 3>{int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
+    };
+    const float fMiddleY = pkStop->GetY() + 0.5f * pkStop->GetHeight();
+    const auto kSquare = Pixel(pkStop->GetX() + 0.5f * pkStop->GetWidth(), fMiddleY);
+    EXPECT_TRUE(kSquare[0] > 180 && kSquare[1] > 180 && kSquare[2] > 180)
+        << kSquare[0] << " " << kSquare[1] << " " << kSquare[2];
+    const auto kStrip = Pixel(0.5f * (pkRewind->GetX() + pkRewind->GetWidth() + pkStop->GetX()), fMiddleY);
+    EXPECT_LT(kStrip[0] + kStrip[1] + kStrip[2], 3 * 80) << kStrip[0] << " " << kStrip[1] << " " << kStrip[2];
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(Step());
     EXPECT_GT(pkReplay->GetCursor(), iCursor) << "the replay does not move";
 
     // Escape: back to the menus.

@@ -4,11 +4,11 @@
 # screen by the program's "Menu screen" and "Race mode" lines, gives the window the focus,
 # drives the menus with xdotool pointer clicks and the race with keys, and captures the X
 # root window as BMPs into SHOTS. The path: a new pilot, the main menu, pilots, options,
-# time trial and its best times, championship set-up, network game, career and shop, then
-# a single race (shortest layout, 4 karts, 1 lap): loading, the race with its HUD, Escape
-# and quit from the pause dialog, the results, back to the menus and quit from the main
-# menu (exit code 0, settings with the new pilot and the profile written, no temporary
-# file left). A second start is not refused (the single-instance lock was released) and ends
+# time trial and its best times, championship set-up and standings, network game, career
+# and shop, then a single race (shortest layout, 4 karts, 1 lap): loading, the race with
+# its HUD, Escape and quit from the pause dialog, the results, back to the menus and quit
+# from the main menu (exit code 0, settings with the new pilot and the profile written, no
+# temporary file left). A second start is not refused (the single-instance lock was released) and ends
 # by SIGTERM with 0.
 #
 #   RealWindowRun.sh KART XSHOT SHOTS
@@ -22,7 +22,8 @@ SCRIPTS=$DIR/data/scripts
 PILOT="Window Pilot"
 LOG=$SHOTS/kart.log
 mkdir -p "$SHOTS"
-rm -f "$SHOTS"/*.bmp
+# The keyboard race keeps its replay picture here too.
+find "$SHOTS" -maxdepth 1 -name "*.bmp" ! -name replay.bmp -delete
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -109,6 +110,21 @@ shot() { # NAME [SECONDS]
   fail "screenshot $1 is blank ($colours colours)"
 }
 
+# A pixel of a screenshot (x right, y down): "blue green red" (the BMP is 24-bit, bottom up).
+pixel() { # FILE X Y
+  od -An -tu1 -j $((54 + ((H - 1 - $3) * W + $2) * 3)) -N3 "$1"
+}
+
+# The popup's dark blue box covers the middle of the screen, around its text and buttons;
+# the race alone there is grey road, karts and walls.
+dialog_drawn() { # FILE
+  local at b g r
+  for at in "200 280" "600 280" "400 300"; do
+    read -r b g r < <(pixel "$1" $at)
+    [ "${b:-0}" -gt $((${r:-0} + 25)) ] && [ "$b" -gt $((${g:-0} + 15)) ] || return 1
+  done
+}
+
 start_kart() {
   : >"$LOG"
   SEEN=()
@@ -138,8 +154,8 @@ wait_exit() { # SECONDS
   return 124
 }
 
-# Back to the main menu by a button; a game that was not saved asks first (the popup's
-# "No" leaves without saving).
+# Back to the main menu by a button; a championship or career that was not saved asks
+# first (the popup's "No" leaves without saving).
 back_to_main() { # SCRIPT NAME
   local menus=${SEEN[container_menu_principal]:-0} alerts=${SEEN[alert_container]:-0} i
   click "$1" "$2"
@@ -196,14 +212,28 @@ click menu_course_montre.txt course_montre_meilleurs_temps
 wait_screen container_course_montre_meilleur_temps && shot time-trial-best
 click menu_course_montre.txt course_montre_meilleurs_retour
 wait_screen container_course_montre_menu_principal
-back_to_main menu_course_montre.txt course_montre_retour
+# Nothing of a time trial can be saved: leaving it asks nothing.
+alerts=$(screen_count alert_container)
+click menu_course_montre.txt course_montre_retour
+wait_screen container_menu_principal
+[ "$(screen_count alert_container)" -eq "$alerts" ] || fail "leaving the time trial asked a question"
 
-# Championship set-up.
+# Championship set-up, then the championship of one circuit (the shortest layout, the
+# list's last row ticked) and its standings, all before any race.
 click menu_principal.txt menu_arcade
 click menu_principal.txt arcade_champ
 click menu_principal.txt arcade_champ_new
-wait_screen container_arcade_championnat_selection && shot championship
-back_to_main menu_arcade.txt arcade_champ_retour
+wait_screen container_arcade_championnat_selection
+xdotool mousemove 150 399 sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
+sleep 0.5
+shot championship
+click menu_arcade.txt arcade_championnat_creer_accepter
+wait_screen container_arcade_championnat && shot championship-circuits
+click menu_arcade_championnat.txt piton_arcade_classement
+wait_screen container_championnat_classement_general && shot standings
+click menu_arcade_championnat.txt arcade_classement_retour
+wait_screen container_arcade_championnat
+back_to_main menu_arcade_championnat.txt piton_arcade_menu_principal
 
 # Network game: the hosting screen (nothing is hosted: no socket opens).
 click menu_principal.txt menu_multijoueur
@@ -241,11 +271,23 @@ for ((i = 0; i < 600; i++)); do
   [ "$(screen_count base_container)" -gt "$loads" ] && break
   sleep 0.1
 done
-sleep 0.3
-shot loading 3
-# The bar fills as the race loads (a load of a second or two here).
-sleep 0.5
-shot loading-later
+# Shots from the moment it shows until the race is loaded: the first one that is drawn is
+# the loading screen, the last one taken before the load ended has the fullest bar (the
+# screen draws on its own thread while the load runs, in steps of a second or less here).
+rm -f "$SHOTS/loading.bmp" "$SHOTS/loading-later.bmp"
+for ((i = 0; i < 600; i++)); do
+  grep -qF "Race mode: the race is loaded" "$LOG" && break
+  "$XSHOT" "$SHOTS/loading-next.bmp" || break
+  grep -qF "Race mode: the race is loaded" "$LOG" && break
+  if [ ! -f "$SHOTS/loading.bmp" ]; then
+    colours=$(tail -c +55 "$SHOTS/loading-next.bmp" | od -An -v -tx1 -w3 | sort -u | head -16 | wc -l)
+    [ "$colours" -ge 16 ] && cp "$SHOTS/loading-next.bmp" "$SHOTS/loading.bmp"
+  else
+    mv "$SHOTS/loading-next.bmp" "$SHOTS/loading-later.bmp"
+  fi
+done
+rm -f "$SHOTS/loading-next.bmp"
+[ -f "$SHOTS/loading.bmp" ] || fail "no screenshot of the loading screen before the race was loaded"
 wait_for "Race mode: the race is loaded" 180
 # The countdown, then the player's kart accelerates.
 sleep 6
@@ -254,8 +296,9 @@ sleep 4
 shot race
 xdotool keyup Up
 tap Escape
-# Race frames are slow under the sanitizers: the dialog is drawn some frames later.
-wait_for "Race mode: dialog" 30 && sleep 5 && shot pause
+# The dialog is drawn from the frame that opened it; a slow frame or two under the sanitizers.
+wait_for "Race mode: dialog" 30 && sleep 2 && shot pause
+dialog_drawn "$SHOTS/pause.bmp" || fail "the pause dialog is not drawn in pause.bmp"
 # The dialog's first button (Quit) answers to its hot key: the player retires and the
 # results come.
 tap q

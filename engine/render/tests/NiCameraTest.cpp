@@ -443,6 +443,17 @@ TEST_F(NiCameraTest, DrawSceneWithoutRendererOrRoot) {
         EXPECT_EQ(s.spRender->Lines("ClearTargets")[0], "ClearTargets rect=(0,1,1,0) flags=5");
         EXPECT_EQ(s.spRender->GetCalls()[1].m_pvObject, s.spCamera.Get());
     }
+    {
+        // The screen polygons alone: the root is left out even when the camera has one.
+        CullScene s;
+        TestShape* pkShape = s.Add({10, 0, 0});
+        s.spRoot->UpdateSubtree(0.0f);
+        s.spCamera->GetScreenPolygons().Add(spPolygon);
+        s.spCamera->DrawScreenPolygons();
+        EXPECT_EQ(pkShape->m_iDraws, 0);
+        EXPECT_EQ(s.spRender->Names(),
+                  (std::vector<std::string>{"SetViewFrame", "StartScene", "DrawScreenPolygon", "FinishScene"}));
+    }
 }
 
 TEST_F(NiCameraTest, DrawSceneDefersTakenShapesToTheEndWithTheirClipPlanes) {

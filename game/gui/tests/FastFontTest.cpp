@@ -118,6 +118,26 @@ TEST_F(FastFontTest, PagesFontFallbackAndCentring)
     EXPECT_FLOAT_EQ(pkText->GetGeometry()->m_pVertex[1].y, 180.0f / 600);
 }
 
+// A text centred in code keeps its centre through loading, whether it was placed before
+// or after the centre was given (the replay caption and the countdown are placed first).
+TEST_F(FastFontTest, ACentreGivenInCodeSurvivesLoadingAndNewTexts)
+{
+    for (bool bPlacedFirst : {false, true}) {
+        FastFont kText("ab", 1.0f, NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+        if (bPlacedFirst) {
+            kText.SetCentering(true, 0.6f);
+            kText.SetPosition(0.6f, 0.2f, 0.0002f);
+        } else {
+            kText.SetPosition(0.6f, 0.2f, 0.0002f);
+            kText.SetCentering(true, 0.6f);
+        }
+        kText.RunLoadedHook();
+        EXPECT_NEAR(kText.GetX(), 0.6f - 127.0f / 1600, 1e-6f) << bPlacedFirst;
+        kText.SetText("a");
+        EXPECT_NEAR(kText.GetX(), 0.6f - 48.0f / 1600, 1e-6f) << bPlacedFirst;
+    }
+}
+
 TEST_F(FastFontTest, ColoursFollowTheStateAndAlphaSparesUnusedColours)
 {
     guitest::CountingSound kSound;

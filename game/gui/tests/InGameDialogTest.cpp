@@ -1,13 +1,16 @@
 // In-game dialogs over the race: the popup answered by clicks, its controls rebuilt by the
-// next popup, one press a frame, the credits that end the attract race, and the replay
+// next popup, the pass that draws it over the race, one press a frame, the credits that end the attract race, and the replay
 // bar's buttons by the recorder's state and position.
 #include "game/gui/InGameDialog.h"
+
+#include <algorithm>
 
 #include "game/gui/CIGPopup.h"
 #include "game/gui/CIGReplay.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
+#include "game/gui/HudDialogs.h"
 #include "game/gui/MenuActions.h"
 #include "game/gui/MenuButton.h"
 #include "game/gui/tests/HudTestSupport.h"
@@ -123,6 +126,54 @@ TEST_F(InGameDialogTest, PopupKindsAnswerTheGameFlowWithTheirButtons)
     }
 }
 
+// A scene root that counts how often a camera asked to draw it (and draws nothing).
+class SceneSpy : public NiAVObject {
+public:
+    bool ContributesToBound() const override { return true; }
+    bool GetAppCulledFlag() const override
+    {
+        ++m_iDrawsAsked;
+        return true;
+    }
+    mutable int m_iDrawsAsked = 0;
+};
+
+TEST_F(InGameDialogTest, TheFlatControlsPassDrawsThePopupOverTheRaceButNotTheRaceAgain)
+{
+    // In a race the screen camera is the race camera: its scene is the race, its range the
+    // race's. The pass over the race picture clears the depths and draws only the flat
+    // controls, spread over a unit depth range (at the race's range a popup's texts tied
+    // with its box and lost), and leaves the camera as it found it.
+    CInGameInterface& kHud = Load();
+    kHud.OpenPopup("Race paused", "", "&Quit", "&Continue", 2);
+    NiRef<SceneSpy> spRace = new SceneSpy;
+    ASSERT_TRUE(m_spCamera->SetScene(spRace));
+    NiFrustum kRace = m_spCamera->GetFrustum();
+    kRace.m_fNear = 0.2f;
+    kRace.m_fFar = 127.5f;
+    m_spCamera->SetFrustum(kRace);
+    m_spRender->ClearLog();
+
+    CInGameDialogCursor(nullptr).Draw();
+
+    EXPECT_EQ(spRace->m_iDrawsAsked, 0);
+    EXPECT_EQ(m_spCamera->GetScene(), spRace);
+    EXPECT_EQ(m_spCamera->GetFrustum().m_fNear, 0.2f);
+    EXPECT_EQ(m_spCamera->GetFrustum().m_fFar, 127.5f);
+    const std::vector<std::string> kNames = m_spRender->Names();
+    const auto itClear = std::find(kNames.begin(), kNames.end(), "ClearTargets");
+    const auto itFirst = std::find(kNames.begin(), kNames.end(), "DrawScreenPolygon");
+    ASSERT_NE(itClear, kNames.end());
+    EXPECT_LT(itClear, itFirst);
+    EXPECT_NE(m_spRender->Lines("ClearTargets")[0].find("flags=4"), std::string::npos);
+    // Every flat control of the HUD and the popup, with the unit range.
+    EXPECT_EQ(m_spRender->Count("DrawScreenPolygon"), DrawList().size());
+    ASSERT_EQ(m_spRender->Count("SetViewFrame"), 1u);
+    EXPECT_NE(m_spRender->Lines("SetViewFrame")[0].find(",1,2) port"), std::string::npos)
+        << m_spRender->Lines("SetViewFrame")[0];
+    m_spCamera->SetScene(nullptr);
+}
+
 TEST_F(InGameDialogTest, ANewPopupRebuildsTheContainerAndDeletesTheOldControls)
 {
     CInGameInterface& kHud = Load();
@@ -186,6 +237,45 @@ TEST_F(InGameDialogTest, TheCreditsStayOpenWhateverIsClickedAndEndTheRaceWhenThe
 }
 
 class ReplayBarTest : public InGameDialogTest {};
+
+// A race scene that counts its draws.
+class CountedScene : public NiAVObject {
+public:
+    void RecomputeWorldBound() override { m_worldBound = NiBoundSphere(NiVec3(0, 0, 0), 1e6f); }
+    void DrawSelf(NiCamera*) override { ++m_iDraws; }
+    int m_iDraws = 0;
+};
+
+// The race frame's dialog pass: the screen camera is the race camera. The race picture's
+// depths are cleared and only the flat controls are drawn over it; the race scene, drawn
+// again, would bring its depths back and hide the bar.
+TEST_F(ReplayBarTest, TheDialogPassDrawsTheBarOverTheRacePictureWithoutTheRaceScene)
+{
+    Load();
+    NiRef<CountedScene> spScene = new CountedScene;
+    spScene->UpdateSubtree(0.0f);
+    ASSERT_TRUE(m_spCamera->SetScene(spScene));
+    // Without a dialog the race camera's own pass has drawn the HUD: nothing is drawn again.
+    m_spRender->ClearLog();
+    CInGameDialogCursor(nullptr).Draw();
+    EXPECT_EQ(m_spRender->Count("DrawScreenPolygon"), 0u);
+    EXPECT_EQ(m_spRender->Count("ClearTargets"), 0u);
+    SetCurrentInGameDialog(std::make_unique<CIGReplay>(nullptr, nullptr, false));
+    TickInGameDialog(0.02f);
+    m_spRender->ClearLog();
+    CInGameDialogCursor(nullptr).Draw();
+    EXPECT_EQ(spScene->m_iDraws, 0);
+    const std::vector<std::string> kNames = m_spRender->Names();
+    ASSERT_GE(kNames.size(), 4u);
+    EXPECT_EQ(kNames[0], "ClearTargets");
+    EXPECT_EQ(m_spRender->Lines("ClearTargets")[0].substr(m_spRender->Lines("ClearTargets")[0].size() - 7), "flags=4");
+    EXPECT_EQ(kNames[1], "SetViewFrame");
+    EXPECT_EQ(kNames[2], "StartScene");
+    // The background, six buttons and their parked neighbour, the caption.
+    EXPECT_GE(m_spRender->Count("DrawScreenPolygon"), 9u);
+    EXPECT_EQ(std::count(kNames.begin(), kNames.end(), "FinishScene"), 1);
+    m_spCamera->SetScene(nullptr);
+}
 
 TEST_F(ReplayBarTest, ButtonsAreEnabledByTheRecordersStateAndPosition)
 {
@@ -259,6 +349,9 @@ TEST_F(ReplayBarTest, TheCaptionPulsesUntilItsTimeHasPassedAndItFadesOut)
     SetCurrentInGameDialog(std::make_unique<CIGReplay>(nullptr, nullptr, false));
     auto* pkBar = dynamic_cast<CIGReplay*>(GetCurrentInGameDialog());
     ASSERT_TRUE(pkBar->GetCaption());
+    // Centred on the section's x (0.78), not shifted by its width once more when loaded.
+    EXPECT_NEAR(pkBar->GetCaption()->GetX() + 0.5f * pkBar->GetCaption()->GetTextWidth(), 0.78f, 1e-5f);
+    EXPECT_GT(pkBar->GetCaption()->GetTextWidth(), 0.0f);
     for (int i = 0; i < 95; ++i)
         TickInGameDialog(0.02f);
     EXPECT_TRUE(pkBar->GetCaption()->IsShown());  // 1.9 s of 2
