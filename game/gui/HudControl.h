@@ -75,6 +75,8 @@ public:
     NiImage* GetDisplayImage(int i) const;
     int GetDisplayImageCount() const;
     const ScriptObjectList& GetDisplay() const { return m_kDisplay; }
+    // The digit textures of the digital displays (the in-game interface owns them).
+    void SetDigitTextures(const hud::DigitTable* pkTable) { m_pkDigits = pkTable; }
 
 protected:
     // The control's own build after its load step.
@@ -91,4 +93,5 @@ protected:
 
     ScriptObjectList m_kDisplay;
     bool m_bQuadShown = false;
+    const hud::DigitTable* m_pkDigits = nullptr;
 };

@@ -47,8 +47,12 @@ void CInGameDialogCursor::Draw()
 {
     // The HUD and the open dialog hang under the screen manager's root: drawn over the race
     // picture with the screen camera (their controls were updated by the race frame).
+    // The race camera (the screen camera) has drawn them already; the HUD tests no depth and
+    // shows. Only an open dialog, whose controls do, needs them drawn again over the race;
+    // without one a second pass would blend the HUD's see-through parts twice.
     CScreenManager* pkScreens = GetScreenManager();
-    if (NiCamera* pkCamera = pkScreens ? pkScreens->GetCamera() : nullptr) {
+    NiCamera* pkCamera = pkScreens && GetCurrentInGameDialog() ? pkScreens->GetCamera() : nullptr;
+    if (pkCamera) {
         // The race picture's depths would hide the flat screen controls that test depth
         // (the popup's box, texts and buttons lie behind the track at far depths).
         pkCamera->ClearTargets(NiRender::CLEAR_DEPTH);

@@ -33,7 +33,6 @@ public:
     void Show() override;
     void Hide() override;
 
-    void SetDigitTextures(const hud::DigitTable* pkTable) { m_pkDigits = pkTable; }
     void SetLapTime(LapTime* pkLapTime) { m_pkLapTime = pkLapTime; }
     void Setup();
     // The top row fades; the position display follows the race order.
@@ -90,6 +89,5 @@ private:
     std::unique_ptr<BMPFont> m_pkPosition;
     std::vector<NiScreenPolygon*> m_kCounterGlyphs;
     std::vector<NiScreenPolygon*> m_kPositionGlyphs;
-    const hud::DigitTable* m_pkDigits = nullptr;
     LapTime* m_pkLapTime = nullptr;
 };

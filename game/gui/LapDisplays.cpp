@@ -27,13 +27,6 @@ std::unique_ptr<FastFont> MakeLabel(int iString, float fRatio, float fX, float f
     return pkLabel;
 }
 
-void DrawTime(const std::vector<NiScreenPolygon*>& kGlyphs, const hud::DigitTable* pkTable, const char* pcText)
-{
-    for (int i = 0; i < 6; ++i)
-        if (static_cast<size_t>(TIME_GLYPHS[i]) < kGlyphs.size())
-            hud::SetGlyphDigit(kGlyphs[static_cast<size_t>(TIME_GLYPHS[i])], pkTable, pcText[i]);
-}
-
 void ShowText(Control* pkText, bool bShown)
 {
     if (!pkText)
@@ -45,6 +38,66 @@ void ShowText(Control* pkText, bool bShown)
 }
 
 }  // namespace
+
+// --- TimeField.
+
+TimeField::TimeField() = default;
+TimeField::~TimeField() = default;
+
+void TimeField::Build(int iString, int iRow, float fZ, const char* pcText)
+{
+    const HudPanelLayout& kLayout = GetCurrentHudLayout();
+    m_pkLabel = MakeLabel(iString, kLayout.m_fLabelSize, kLayout.LabelX(), kLayout.LabelY(iRow), fZ);
+    m_pkDigitText = hud::MakeDigitText(kLayout.ValueX(), kLayout.ValueY(iRow), fZ, kLayout.m_fDigitSize, pcText);
+}
+
+void TimeField::TakeGlyphs()
+{
+    m_kGlyphs = hud::FirstGlyphs(m_pkDigitText.get(), TIME_GLYPH_COUNT);
+}
+
+void TimeField::Draw(const hud::DigitTable* pkTable, const char* pcText)
+{
+    std::memcpy(m_acText, pcText, 7);
+    for (int i = 0; i < 6; ++i)
+        if (static_cast<size_t>(TIME_GLYPHS[i]) < m_kGlyphs.size())
+            hud::SetGlyphDigit(m_kGlyphs[static_cast<size_t>(TIME_GLYPHS[i])], pkTable, pcText[i]);
+}
+
+void TimeField::ShowLabel(bool bShown)
+{
+    ShowText(m_pkLabel.get(), bShown);
+}
+
+void TimeField::ShowDigits(bool bShown)
+{
+    ShowText(m_pkDigitText.get(), bShown);
+}
+
+// --- TimeDisplay.
+
+void TimeDisplay::StartFlash(int iPeriod)
+{
+    m_iCounter = 0;
+    m_iPeriod = iPeriod;
+    m_bFlashing = iPeriod != 0;
+}
+
+void TimeDisplay::StepFlash(float fClock, float fSeconds)
+{
+    if (m_fFlashStart == 0.0f)
+        m_fFlashStart = fClock;
+    ++m_iCounter;
+    if (m_iPeriod != 0 && m_iCounter % m_iPeriod == 0) {
+        ShowDigits(!m_bDigitsShown);
+        m_iCounter = 0;
+    }
+    if (fClock - m_fFlashStart >= fSeconds) {
+        m_bFlashing = false;
+        m_fFlashStart = 0.0f;
+        ShowDigits(true);
+    }
+}
 
 // --- LapTime.
 
@@ -63,11 +116,8 @@ void LapTime::Build()
     const int aiRow[TEXT_COUNT] = {HudPanelLayout::ROW_RUNNING, HudPanelLayout::ROW_LAST_LAP};
     const int aiString[TEXT_COUNT] = {STRING_RUNNING_TIME, STRING_LAST_LAP};
     const char* apcText[TEXT_COUNT] = {"00:00.00", "--:--.--"};
-    for (int i = 0; i < TEXT_COUNT; ++i) {
-        m_apkLabel[i] = MakeLabel(aiString[i], kLayout.m_fLabelSize, kLayout.LabelX(), kLayout.LabelY(aiRow[i]), m_fZ);
-        m_apkDigitText[i] = hud::MakeDigitText(kLayout.ValueX(), kLayout.ValueY(aiRow[i]), m_fZ,
-                                               kLayout.m_fDigitSize, apcText[i]);
-    }
+    for (int i = 0; i < TEXT_COUNT; ++i)
+        m_akRow[i].Build(aiString[i], aiRow[i], m_fZ, apcText[i]);
 }
 
 void LapTime::Setup()
@@ -75,8 +125,8 @@ void LapTime::Setup()
     if (!GetImageAction())
         return;
     ShowImage(0);
-    for (int i = 0; i < TEXT_COUNT; ++i)
-        m_akGlyphs[i] = hud::FirstGlyphs(m_apkDigitText[i].get(), TIME_GLYPH_COUNT);
+    for (TimeField& kRow : m_akRow)
+        kRow.TakeGlyphs();
 }
 
 void LapTime::UpdateFrame()
@@ -84,21 +134,8 @@ void LapTime::UpdateFrame()
     if (!m_bVisible)
         return;
     const float fClock = GetHudRaceSource()->GetRaceClock();
-    if (m_bFlashing) {
-        if (m_fFlashStart == 0.0f)
-            m_fFlashStart = fClock;
-        ++m_iCounter;
-        if (m_iPeriod != 0 && m_iCounter % m_iPeriod == 0) {
-            ShowDigits(!m_bDigitsShown);
-            m_iCounter = 0;
-        }
-        // Stops once the time has passed, also when a long frame jumped over it.
-        if (fClock - m_fFlashStart >= FLASH_SECONDS) {
-            m_bFlashing = false;
-            m_fFlashStart = 0.0f;
-            ShowDigits(true);
-        }
-    }
+    if (m_bFlashing)
+        StepFlash(fClock, FLASH_SECONDS);
     Refresh();
     if (Action* pkAction = m_kDisplay.GetCount() > 0 ? dynamic_cast<Action*>(m_kDisplay[0]) : nullptr)
         pkAction->Execute();
@@ -136,8 +173,7 @@ void LapTime::SetTime(float fTime, int iRow)
             return;
         std::memcpy(acText, hud::NO_TIME, 7);
     }
-    std::memcpy(m_aacText[iRow], acText, 7);
-    DrawTime(m_akGlyphs[iRow], m_pkDigits, acText);
+    m_akRow[iRow].Draw(m_pkDigits, acText);
 }
 
 void LapTime::SetLastLap(float fTime)
@@ -161,9 +197,7 @@ void LapTime::ResetTime()
 
 void LapTime::Flash(int iPeriod)
 {
-    m_iCounter = 0;
-    m_iPeriod = iPeriod;
-    m_bFlashing = iPeriod != 0;
+    StartFlash(iPeriod);
 }
 
 void LapTime::SetVisible(bool bVisible)
@@ -183,8 +217,8 @@ void LapTime::ShowDigits(bool bShown)
 {
     if (bShown == m_bDigitsShown)
         return;
-    for (auto& pkText : m_apkDigitText)
-        ShowText(pkText.get(), bShown);
+    for (TimeField& kRow : m_akRow)
+        kRow.ShowDigits(bShown);
     m_bDigitsShown = bShown;
 }
 
@@ -198,9 +232,9 @@ void LapTime::Show()
     TellShown();
     ShowQuad();
     m_bShown = true;
-    for (int i = 0; i < TEXT_COUNT; ++i) {
-        ShowText(m_apkLabel[i].get(), true);
-        ShowText(m_apkDigitText[i].get(), true);
+    for (TimeField& kRow : m_akRow) {
+        kRow.ShowLabel(true);
+        kRow.ShowDigits(true);
     }
 }
 
@@ -209,9 +243,9 @@ void LapTime::Hide()
     TellHidden();
     HideQuad();
     m_bShown = false;
-    for (int i = 0; i < TEXT_COUNT; ++i) {
-        ShowText(m_apkLabel[i].get(), false);
-        ShowText(m_apkDigitText[i].get(), false);
+    for (TimeField& kRow : m_akRow) {
+        kRow.ShowLabel(false);
+        kRow.ShowDigits(false);
     }
 }
 
@@ -223,10 +257,7 @@ BestTime::~BestTime() = default;
 void BestTime::Build()
 {
     BuildQuad(m_fX, m_fY, m_fWidth, m_fHeight);
-    const HudPanelLayout& kLayout = GetCurrentHudLayout();
-    const int iRow = HudPanelLayout::ROW_BEST_LAP;
-    m_pkLabel = MakeLabel(STRING_BEST_TIME, kLayout.m_fLabelSize, kLayout.LabelX(), kLayout.LabelY(iRow), m_fZ);
-    m_pkDigitText = hud::MakeDigitText(kLayout.ValueX(), kLayout.ValueY(iRow), m_fZ, kLayout.m_fDigitSize, "--:--.--");
+    m_kRow.Build(STRING_BEST_TIME, HudPanelLayout::ROW_BEST_LAP, m_fZ, "--:--.--");
 }
 
 void BestTime::Setup()
@@ -234,7 +265,7 @@ void BestTime::Setup()
     if (!GetImageAction())
         return;
     ShowImage(0);
-    m_kGlyphs = hud::FirstGlyphs(m_pkDigitText.get(), TIME_GLYPH_COUNT);
+    m_kRow.TakeGlyphs();
 }
 
 void BestTime::SetTime(float fTime)
@@ -245,14 +276,16 @@ void BestTime::SetTime(float fTime)
 
 void BestTime::ShowTime()
 {
+    char acText[7];
     if (m_fBest == NO_TIME || m_fBest == 0.0f)
-        std::memcpy(m_acText, hud::NO_TIME, 7);
+        std::memcpy(acText, hud::NO_TIME, 7);
     else
-        hud::EncodeTime(m_fBest, m_acText);
-    DrawTime(m_kGlyphs, m_pkDigits, m_acText);
+        hud::EncodeTime(m_fBest, acText);
+    m_kRow.Draw(m_pkDigits, acText);
+    // The separators of "--:--.--" both take the colon.
     for (size_t i : {size_t(2), size_t(5)})
-        if (i < m_kGlyphs.size())
-            hud::SetGlyphEntry(m_kGlyphs[i], m_pkDigits, hud::DIGIT_COLON);
+        if (i < m_kRow.m_kGlyphs.size())
+            hud::SetGlyphEntry(m_kRow.m_kGlyphs[i], m_pkDigits, hud::DIGIT_COLON);
 }
 
 void BestTime::UpdateFrame()
@@ -265,29 +298,17 @@ void BestTime::UpdateFrame()
         m_iCounter = 0;
         return;
     }
-    const float fClock = pkSource->GetRaceClock();
-    if (m_fFlashStart == 0.0f)
-        m_fFlashStart = fClock;
-    ++m_iCounter;
-    if (m_iPeriod != 0 && m_iCounter % m_iPeriod == 0) {
-        ShowDigits(!m_bDigitsShown);
-        m_iCounter = 0;
-    }
-    if (fClock - m_fFlashStart >= FLASH_SECONDS) {
-        m_bFlashing = false;
-        m_fFlashStart = 0.0f;
-        ShowDigits(true);
-    }
+    StepFlash(pkSource->GetRaceClock(), FLASH_SECONDS);
 }
 
 void BestTime::ShowDigits(bool bShown)
 {
     if (bShown == m_bDigitsShown)
         return;
-    if (m_pkDigitText) {
+    if (BMPFont* pkText = m_kRow.m_pkDigitText.get()) {
         const HudPanelLayout& kLayout = GetCurrentHudLayout();
         const float fY = bShown ? kLayout.ValueY(HudPanelLayout::ROW_BEST_LAP) : HIDDEN_Y;
-        m_pkDigitText->SetPosition(m_pkDigitText->GetX(), fY, m_pkDigitText->GetZ());
+        pkText->SetPosition(pkText->GetX(), fY, pkText->GetZ());
     }
     m_bDigitsShown = bShown;
 }
@@ -296,9 +317,7 @@ void BestTime::Flash(int iPeriod)
 {
     if (!m_bVisible)
         return;
-    m_iCounter = 0;
-    m_iPeriod = iPeriod;
-    m_bFlashing = iPeriod != 0;
+    StartFlash(iPeriod);
 }
 
 void BestTime::StopFlash()
@@ -314,7 +333,7 @@ void BestTime::SetVisible(bool bVisible)
         return;
     if (bVisible) {
         Show();
-        ShowText(m_pkLabel.get(), true);
+        m_kRow.ShowLabel(true);
     } else {
         Hide();
     }
@@ -327,14 +346,14 @@ void BestTime::Show()
 {
     TellShown();
     m_bShown = true;
-    ShowText(m_pkLabel.get(), true);
-    ShowText(m_pkDigitText.get(), true);
+    m_kRow.ShowLabel(true);
+    m_kRow.ShowDigits(true);
 }
 
 void BestTime::Hide()
 {
     TellHidden();
     m_bShown = false;
-    ShowText(m_pkLabel.get(), false);
-    ShowText(m_pkDigitText.get(), false);
+    m_kRow.ShowLabel(false);
+    m_kRow.ShowDigits(false);
 }

@@ -27,7 +27,6 @@ public:
     void Show() override;
     void Hide() override;
 
-    void SetDigitTextures(const hud::DigitTable* pkTable) { m_pkDigits = pkTable; }
     // The needle from images 1 onwards of the first display action, into the draw list.
     void Setup();
     void SetVisible(bool bVisible);
@@ -68,5 +67,4 @@ private:
     std::unique_ptr<FastFont> m_pkLabel;
     std::vector<NiScreenPolygon*> m_kSpeedGlyphs;
     NiScreenPolygon* m_pkGearGlyph = nullptr;
-    const hud::DigitTable* m_pkDigits = nullptr;
 };

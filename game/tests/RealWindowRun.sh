@@ -271,18 +271,23 @@ for ((i = 0; i < 600; i++)); do
   [ "$(screen_count base_container)" -gt "$loads" ] && break
   sleep 0.1
 done
-sleep 0.3
-shot loading 3
-# The bar fills as the race loads (a second or so here): shots until the race is loaded;
-# the last one taken before that has the fullest bar.
-for ((i = 0; i < 200; i++)); do
+# Shots from the moment it shows until the race is loaded: the first one that is drawn is
+# the loading screen, the last one taken before the load ended has the fullest bar (the
+# screen draws on its own thread while the load runs, in steps of a second or less here).
+rm -f "$SHOTS/loading.bmp" "$SHOTS/loading-later.bmp"
+for ((i = 0; i < 600; i++)); do
   grep -qF "Race mode: the race is loaded" "$LOG" && break
   "$XSHOT" "$SHOTS/loading-next.bmp" || break
   grep -qF "Race mode: the race is loaded" "$LOG" && break
-  mv "$SHOTS/loading-next.bmp" "$SHOTS/loading-later.bmp"
-  sleep 0.1
+  if [ ! -f "$SHOTS/loading.bmp" ]; then
+    colours=$(tail -c +55 "$SHOTS/loading-next.bmp" | od -An -v -tx1 -w3 | sort -u | head -16 | wc -l)
+    [ "$colours" -ge 16 ] && cp "$SHOTS/loading-next.bmp" "$SHOTS/loading.bmp"
+  else
+    mv "$SHOTS/loading-next.bmp" "$SHOTS/loading-later.bmp"
+  fi
 done
 rm -f "$SHOTS/loading-next.bmp"
+[ -f "$SHOTS/loading.bmp" ] || fail "no screenshot of the loading screen before the race was loaded"
 wait_for "Race mode: the race is loaded" 180
 # The countdown, then the player's kart accelerates.
 sleep 6

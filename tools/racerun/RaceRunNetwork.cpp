@@ -36,6 +36,11 @@ CMultiSession* CRaceRunNetwork::Session() const
     return m_pkDriver ? m_pkDriver->GetSessionController() : nullptr;
 }
 
+ILobbyListener* CRaceRunNetwork::Forward() const
+{
+    return m_pkDriver ? m_pkDriver->GetOwnLobbyListener() : nullptr;
+}
+
 bool CRaceRunNetwork::Start(CNetworkDriver* pkDriver, std::string& kError)
 {
     m_pkDriver = pkDriver;
@@ -222,62 +227,62 @@ void CRaceRunNetwork::PrintResults()
 void CRaceRunNetwork::OnNetworkFailure()
 {
     std::fprintf(m_pkOut, "net: network failure\n");
-    if (CMultiSession* pkSession = Session())
-        pkSession->ShowStatePopup();
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnNetworkFailure();
 }
 
 void CRaceRunNetwork::OnServerFound(const CNetServerInfo& kInfo)
 {
     std::fprintf(m_pkOut, "net: host %s answered in %d ms\n", kInfo.m_kServerName.c_str(),
                  static_cast<int>(kInfo.m_fTime * 1000.0f));
-    if (CMultiSession* pkSession = Session())
-        pkSession->AddFoundServerRow(kInfo);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnServerFound(kInfo);
 }
 
 void CRaceRunNetwork::OnConnectionFailed()
 {
     std::fprintf(m_pkOut, "net: the connection failed\n");
-    if (CMultiSession* pkSession = Session())
-        pkSession->ShowStatePopup();
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnConnectionFailed();
 }
 
 void CRaceRunNetwork::OnConnectionLost()
 {
     std::fprintf(m_pkOut, "net: the connection was lost\n");
-    if (CMultiSession* pkSession = Session())
-        pkSession->ShowStatePopup();
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnConnectionLost();
 }
 
 void CRaceRunNetwork::OnPlayerJoined(const CNetPlayerEntry& kEntry)
 {
     std::fprintf(m_pkOut, "net: %s joined with kart %d\n", kEntry.m_kProfile.Name.c_str(), kEntry.m_kProfile.PlayerId);
-    if (CMultiSession* pkSession = Session())
-        pkSession->OnPlayerJoined(kEntry);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnPlayerJoined(kEntry);
 }
 
 void CRaceRunNetwork::OnPlayerLeft(int iKartNumber)
 {
     std::fprintf(m_pkOut, "net: kart %d left\n", iKartNumber);
-    if (CMultiSession* pkSession = Session())
-        pkSession->OnPlayerLeft(iKartNumber);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnPlayerLeft(iKartNumber);
 }
 
 void CRaceRunNetwork::OnChat(int iKartNumber, const std::string& kText)
 {
-    if (CMultiSession* pkSession = Session())
-        pkSession->OnChatMessage(iKartNumber, kText);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnChat(iKartNumber, kText);
 }
 
 void CRaceRunNetwork::OnGameSettings(const CNetGameSettings& kSettings)
 {
-    if (CMultiSession* pkSession = Session())
-        pkSession->OnGameSettings(kSettings);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnGameSettings(kSettings);
 }
 
 void CRaceRunNetwork::OnProfileUpdate(const CPilotProfile& kProfile)
 {
-    if (CMultiSession* pkSession = Session())
-        pkSession->OnPlayerProfileChanged(kProfile);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnProfileUpdate(kProfile);
 }
 
 void CRaceRunNetwork::OnRaceSetup(const CNetPlayerList& kPlayers)
@@ -287,15 +292,15 @@ void CRaceRunNetwork::OnRaceSetup(const CNetPlayerList& kPlayers)
         CheckJoinersReady();
     std::fprintf(m_pkOut, "net: circuit %d: race setup, %.2f s after this one was ready\n", m_iCircuitsDone + 1,
                  m_dTime - m_dReadyAt);
-    if (CMultiSession* pkSession = Session())
-        pkSession->OnRaceSetup(kPlayers);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnRaceSetup(kPlayers);
 }
 
 void CRaceRunNetwork::OnRaceClock(float fClock)
 {
     ++m_iClockMessages;
-    if (CMultiSession* pkSession = Session())
-        pkSession->OnRaceClock(fClock);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnRaceClock(fClock);
 }
 
 void CRaceRunNetwork::OnPlayerLoaded(int iKartNumber)
@@ -303,12 +308,12 @@ void CRaceRunNetwork::OnPlayerLoaded(int iKartNumber)
     const CNetServer* pkServer = m_pkDriver->GetServer();
     const CNetPlayerSlot* pkSlot = pkServer ? pkServer->GetPlayer(iKartNumber) : nullptr;
     std::fprintf(m_pkOut, "net: kart %d loaded (its kart state %d)\n", iKartNumber, pkSlot ? pkSlot->m_iStateCount : -1);
-    if (CMultiSession* pkSession = Session())
-        pkSession->MarkSlotLoaded(iKartNumber);
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnPlayerLoaded(iKartNumber);
 }
 
 void CRaceRunNetwork::OnBackToLobby()
 {
-    if (CMultiSession* pkSession = Session())
-        pkSession->OnSessionEvent();
+    if (ILobbyListener* pkForward = Forward())
+        pkForward->OnBackToLobby();
 }

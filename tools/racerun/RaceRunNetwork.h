@@ -42,7 +42,7 @@ public:
     bool HasFailed() const { return m_bFailed; }
     int GetCircuitsDone() const { return m_iCircuitsDone; }
 
-    // The lobby's events, logged, then handed to the session controller.
+    // The lobby's events, logged, then handed on as the driver's own listener does.
     void OnNetworkFailure() override;
     void OnServerFound(const CNetServerInfo& kInfo) override;
     void OnConnectionFailed() override;
@@ -59,6 +59,9 @@ public:
 
 private:
     CMultiSession* Session() const;
+    // The driver's own listener, which hands each event to the session controller (null
+    // while the driver is stopped).
+    ILobbyListener* Forward() const;
     void Failed(const char* pcWhy);
     // A joiner: prints once every joiner's ready flag has arrived.
     void CheckJoinersReady();

@@ -255,6 +255,11 @@ TEST_F(ReplayBarTest, TheDialogPassDrawsTheBarOverTheRacePictureWithoutTheRaceSc
     NiRef<CountedScene> spScene = new CountedScene;
     spScene->UpdateSubtree(0.0f);
     ASSERT_TRUE(m_spCamera->SetScene(spScene));
+    // Without a dialog the race camera's own pass has drawn the HUD: nothing is drawn again.
+    m_spRender->ClearLog();
+    CInGameDialogCursor(nullptr).Draw();
+    EXPECT_EQ(m_spRender->Count("DrawScreenPolygon"), 0u);
+    EXPECT_EQ(m_spRender->Count("ClearTargets"), 0u);
     SetCurrentInGameDialog(std::make_unique<CIGReplay>(nullptr, nullptr, false));
     TickInGameDialog(0.02f);
     m_spRender->ClearLog();

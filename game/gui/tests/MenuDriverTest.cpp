@@ -31,6 +31,7 @@
 #include "game/gui/MenuButton.h"
 #include "game/gui/TextBox.h"
 #include "game/gui/tests/GuiTestSupport.h"
+#include "game/gui/tests/MenuTestSupport.h"
 #include "game/shell/InputEvent.h"
 #include "game/shell/CareerLink.h"
 #include "game/shell/SessionLink.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-using guitest::GuiFixture;
+using guitest::MenuFixture;
 
 // Two screens in one file, a third file, and the fallback's base container.
 const char* const SCREENS = R"(
@@ -364,40 +365,24 @@ new Container
 }
 )";
 
-class MenuDriverTest : public GuiFixture {
+class MenuDriverTest : public MenuFixture {
 protected:
-    MenuDriverTest() : m_kOldFolder(std::filesystem::current_path()) {}
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        guitest::TestClock::Step() = 0.05;
+        MenuFixture::SetUp();
         m_kFolder.Write("data/scripts/a.txt", SCREENS);
         m_kFolder.Write("data/scripts/b.txt", OTHER);
         m_kFolder.Write("data/scripts/menu_principal.txt", ALERT_SCREENS);
         m_kFolder.Write("data/scripts/actions.txt", ACTIONS);
         m_kFolder.Write("data/scripts/broken.txt", "new Container\n{\n  name \"x\"\n  nonsense 1\n");
-        std::filesystem::create_directories(m_kFolder.Path("Save"));
-        std::filesystem::current_path(m_kFolder.Path(""));
-        m_pkDriver = std::make_unique<CMenuDriver>();
         SetCareerLink(&m_kCareer);
         SetSessionLink(&m_kSession);
-        m_pkDriver->SetQuitRequest([this] { ++m_iQuits; });
     }
     void TearDown() override
     {
         SetCareerLink(nullptr);
         SetSessionLink(nullptr);
-        m_pkDriver->Stop();
-        m_pkDriver.reset();
-        ClearMenuHandlers();
-        StringTable::GetInstance().Clear();
-        std::filesystem::current_path(m_kOldFolder);
-        GuiFixture::TearDown();
-    }
-    void Show(const std::string& kScript, const std::string& kContainer)
-    {
-        m_pkDriver->RequestScript(kScript, kContainer, true);
-        m_pkDriver->PerformPendingScript();
+        MenuFixture::TearDown();
     }
     int Presents() const
     {
@@ -419,11 +404,8 @@ protected:
         m_pkDriver->OnInputEvent(&kEvent);
     }
 
-    std::filesystem::path m_kOldFolder;
-    std::unique_ptr<CMenuDriver> m_pkDriver;
     CRecordingCareerLink m_kCareer;
     CRecordingSessionLink m_kSession;
-    int m_iQuits = 0;
 };
 
 TEST_F(MenuDriverTest, RequestsKeepThePairToGoBackTo)

@@ -30,13 +30,14 @@
 #include "game/gui/ProgressBar.h"
 #include "game/gui/TextBox.h"
 #include "game/gui/tests/GuiTestSupport.h"
+#include "game/gui/tests/MenuTestSupport.h"
 #include "game/shell/CareerLink.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/StringTable.h"
 
 namespace {
 
-using guitest::GuiFixture;
+using guitest::MenuFixture;
 
 // The runs a game type was asked for: (run kind, race stage at the call).
 std::vector<std::pair<int, int>>& Runs()
@@ -185,18 +186,13 @@ sur_virage (15,25)
 rigidite (16,26)
 )";
 
-class MenuGameRequestsTest : public GuiFixture {
+class MenuGameRequestsTest : public MenuFixture {
 protected:
-    MenuGameRequestsTest() : m_kOldFolder(std::filesystem::current_path()) {}
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        guitest::TestClock::Step() = 0.05;  // the blocking fades end
+        MenuFixture::SetUp();
         m_kFolder.Write("data/scripts/menu_principal.txt", MAIN);
         m_kFolder.Write("data/scripts/kart.txt", KART_SETUP);
-        std::filesystem::create_directories(m_kFolder.Path("Save"));
-        std::filesystem::current_path(m_kFolder.Path(""));
-        m_pkDriver = std::make_unique<CMenuDriver>();
         SetCareerLink(&m_kCareer);
         SetGameTypeFactory(MakeRecordingType);
         RegisterGameMenuRequests();
@@ -212,17 +208,7 @@ protected:
         DeleteCurrentGame();
         SetGameTypeFactory(nullptr);
         SetCareerLink(nullptr);
-        m_pkDriver->Stop();
-        m_pkDriver.reset();
-        ClearMenuHandlers();
-        ClearPrebuiltKarts();
-        std::filesystem::current_path(m_kOldFolder);
-        GuiFixture::TearDown();
-    }
-    void Show(const std::string& kScript, const std::string& kContainer)
-    {
-        m_pkDriver->RequestScript(kScript, kContainer, true);
-        m_pkDriver->PerformPendingScript();
+        MenuFixture::TearDown();
     }
     // One frame of the shown screen's idle action.
     void Idle() { m_pkDriver->GetRoot()->RunEvent(BaseGUI::ON_IDLE); }
@@ -234,8 +220,6 @@ protected:
         return kScript.empty() ? "/" : kScript + "/" + m_pkDriver->GetPendingContainer();
     }
 
-    std::filesystem::path m_kOldFolder;
-    std::unique_ptr<CMenuDriver> m_pkDriver;
     CRecordingCareerLink m_kCareer;
 };
 

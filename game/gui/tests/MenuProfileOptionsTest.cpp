@@ -22,6 +22,7 @@
 #include "game/gui/MenuProfileOptions.h"
 #include "game/gui/TextBox.h"
 #include "game/gui/tests/GuiTestSupport.h"
+#include "game/gui/tests/MenuTestSupport.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/ScriptBinding.h"
 #include "game/shell/SessionLink.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-using guitest::GuiFixture;
+using guitest::MenuFixture;
 
 const char* const SCREENS = R"(
 new Container
@@ -214,22 +215,15 @@ public:
     }
 };
 
-class MenuProfileOptionsTest : public GuiFixture {
+class MenuProfileOptionsTest : public MenuFixture {
 protected:
-    MenuProfileOptionsTest() : m_kOldFolder(std::filesystem::current_path()) {}
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        // Blocking fades wait on the clock.
-        guitest::TestClock::Step() = 0.05;
+        MenuFixture::SetUp();
         m_kFolder.Write("data/scripts/menu_principal.txt", SCREENS);
         m_kFolder.Write("local.txt", "2,*?\n260,Connecting to\n890,No sound\n891,Check the device\n");
-        std::filesystem::create_directories(m_kFolder.Path("Save"));
-        std::filesystem::current_path(m_kFolder.Path(""));
         StringTable::GetInstance().Load("local.txt");
-        m_pkDriver = std::make_unique<CMenuDriver>();
         SetSessionLink(&m_kSession);
-        m_pkDriver->SetQuitRequest([this] { ++m_iQuits; });
         RegisterProfileOptionRequests();
         RegisterProfileOptionIdleHandlers();
         ResetProfileOptionScreens();
@@ -243,20 +237,10 @@ protected:
         for (auto& [kName, iValue] : m_kSettings)
             GetGlobalScriptManager()->RemoveProperty(kName);
         SetSessionLink(nullptr);
-        m_pkDriver->Stop();
-        m_pkDriver.reset();
-        ClearMenuHandlers();
-        ClearPrebuiltKarts();
         DeleteCurrentGame();
-        StringTable::GetInstance().Clear();
-        std::filesystem::current_path(m_kOldFolder);
-        GuiFixture::TearDown();
+        MenuFixture::TearDown();
     }
-    void Show(const std::string& kContainer)
-    {
-        m_pkDriver->RequestScript("menu_principal.txt", kContainer, true);
-        m_pkDriver->PerformPendingScript();
-    }
+    void Show(const std::string& kContainer) { MenuFixture::Show("menu_principal.txt", kContainer); }
     // One menu frame of the shown screen (its idle handler runs).
     void Frame() { GetScreenManager()->UpdateRoot(); }
     std::string Text(const char* pcName) { return FindMenuControl<FastFont>(pcName)->GetText(); }
@@ -275,10 +259,7 @@ protected:
         GetCurrentGame()->GetDescription()->AddCircuit(kCircuit);
     }
 
-    std::filesystem::path m_kOldFolder;
-    std::unique_ptr<CMenuDriver> m_pkDriver;
     CRecordingSessionLink m_kSession;
-    int m_iQuits = 0;
     std::map<std::string, int> m_kSettings = {{"Sound.EffectVolume", 100}, {"Sound.MusicVolume", 70},
                                               {"Sound.Provider", -1},      {"Render.Trilerp", 0},
                                               {"Render.Device", -1},       {"Render.Width", 0},

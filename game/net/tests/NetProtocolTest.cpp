@@ -31,13 +31,8 @@ struct PeerReader {
     }
     std::vector<std::uint8_t> Datagrams()
     {
-        char acBuffer[kNetBufferSize];
-        for (;;) {
-            const int n = ws2::recvfrom(m_kPeer.m_hUdp, acBuffer, sizeof(acBuffer), 0, nullptr, nullptr);
-            if (n <= 0)
-                break;
-            m_kDatagramTypes.push_back(static_cast<std::uint8_t>(acBuffer[0]));
-        }
+        for (const auto& kDatagram : m_kPeer.ReadDatagrams())
+            m_kDatagramTypes.push_back(kDatagram.first[0]);
         return m_kDatagramTypes;
     }
     RawPeer& m_kPeer;
@@ -66,11 +61,11 @@ std::vector<std::uint8_t> JoinRequestFrame()
 // A raw peer through the handshake to a joined player of the host.
 bool JoinRaw(Machine& kHost, std::uint16_t usPort, RawPeer& kPeer, PeerReader& kReader)
 {
-    if (!kPeer.Connect(usPort) || !kPeer.SendBytes(kPeer.Greeting()))
+    if (!kPeer.Connect(usPort) || !kPeer.SendTcp(kPeer.Greeting()))
         return false;
     RunUntil({&kHost}, kFrame, [&] { return kReader.Frames().size() >= 1; }); // 250
-    kPeer.SendBytes(JoinRequestFrame());
-    kPeer.SendBytes(HelloFrame(GetNetIdentificationToken()));
+    kPeer.SendTcp(JoinRequestFrame());
+    kPeer.SendTcp(HelloFrame(GetNetIdentificationToken()));
     return RunUntil({&kHost}, kFrame, [&] { return kHost.Menu()->GetRosterSize() == 2; });
 }
 
@@ -84,16 +79,16 @@ TEST(NetProtocolTest, AJoinerHearsGoAheadThenSettingsThenItselfThenTheOthersLowe
     RawPeer kPeer;
     PeerReader kReader(kPeer);
     ASSERT_TRUE(kPeer.Connect(usPort));
-    ASSERT_TRUE(kPeer.SendBytes(kPeer.Greeting()));
+    ASSERT_TRUE(kPeer.SendTcp(kPeer.Greeting()));
     ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kReader.Frames().size() == 1; }));
     EXPECT_EQ(kReader.Frames()[0], kNetMsgConnectAck);
     // Each join request gets a go-ahead (by datagram, to the port the peer announced).
-    kPeer.SendBytes(JoinRequestFrame());
-    kPeer.SendBytes(JoinRequestFrame());
+    kPeer.SendTcp(JoinRequestFrame());
+    kPeer.SendTcp(JoinRequestFrame());
     ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kReader.Datagrams().size() == 2; }));
     EXPECT_EQ(kReader.Datagrams(), (std::vector<std::uint8_t>{kNetMsgJoinGoAhead, kNetMsgJoinGoAhead}));
 
-    kPeer.SendBytes(HelloFrame(GetNetIdentificationToken()));
+    kPeer.SendTcp(HelloFrame(GetNetIdentificationToken()));
     ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kReader.Frames().size() == 5; }));
     EXPECT_EQ(kReader.Frames(), (std::vector<std::uint8_t>{kNetMsgConnectAck, kNetMsgGameSettings, kNetMsgJoinAccepted,
                                                            kNetMsgJoinAccepted, kNetMsgJoinAccepted}));
@@ -116,11 +111,11 @@ TEST(NetProtocolTest, TheHostRefusesStrangersFullGamesAndRacesUnderWay)
         RawPeer kPeer;
         PeerReader kReader(kPeer);
         ASSERT_TRUE(kPeer.Connect(usPort));
-        kPeer.SendBytes(kPeer.Greeting());
-        kPeer.SendBytes(JoinRequestFrame());
+        kPeer.SendTcp(kPeer.Greeting());
+        kPeer.SendTcp(JoinRequestFrame());
         std::string kOther = GetNetIdentificationToken();
         kOther[0] = 'k';
-        kPeer.SendBytes(HelloFrame(kOther));
+        kPeer.SendTcp(HelloFrame(kOther));
         ASSERT_TRUE(RunUntil({&kHost}, kFrame, [&] { return kHost.Server()->GetPendingCount() == 0; }));
         RunFrames({&kHost}, kFrame, 3);
         EXPECT_EQ(kReader.Frames(), (std::vector<std::uint8_t>{kNetMsgConnectAck}));
@@ -135,9 +130,9 @@ TEST(NetProtocolTest, TheHostRefusesStrangersFullGamesAndRacesUnderWay)
         RawPeer kPeer;
         PeerReader kReader(kPeer);
         ASSERT_TRUE(kPeer.Connect(usPort));
-        kPeer.SendBytes(kPeer.Greeting());
-        kPeer.SendBytes(JoinRequestFrame());
-        kPeer.SendBytes(HelloFrame(GetNetIdentificationToken()));
+        kPeer.SendTcp(kPeer.Greeting());
+        kPeer.SendTcp(JoinRequestFrame());
+        kPeer.SendTcp(HelloFrame(GetNetIdentificationToken()));
         ASSERT_TRUE(RunUntil({&kHost}, kFrame, [&] { return kReader.Frames().size() == 2; }));
         EXPECT_EQ(kReader.Frames()[1], kNetMsgJoinRefused);
         EXPECT_EQ(kHost.Server()->GetPendingCount(), 1u);
@@ -154,9 +149,9 @@ TEST(NetProtocolTest, TheHostRefusesStrangersFullGamesAndRacesUnderWay)
         RawPeer kPeer;
         PeerReader kReader(kPeer);
         ASSERT_TRUE(kPeer.Connect(usOther));
-        kPeer.SendBytes(kPeer.Greeting());
-        kPeer.SendBytes(JoinRequestFrame());
-        kPeer.SendBytes(HelloFrame(GetNetIdentificationToken(), 8));
+        kPeer.SendTcp(kPeer.Greeting());
+        kPeer.SendTcp(JoinRequestFrame());
+        kPeer.SendTcp(HelloFrame(GetNetIdentificationToken(), 8));
         ASSERT_TRUE(RunUntil({&kOther}, kFrame, [&] { return kOther.m_kDriver.GetDroppedCount() == 1; }));
         EXPECT_EQ(kOther.Menu()->GetRosterSize(), 1);
     }
@@ -176,14 +171,14 @@ TEST(NetProtocolTest, AJoinedPlayerSpeaksOnlyForItselfAndOnlyInItsPhase)
         NetMsgChatToServer kChat;
         kChat.m_ucSlot = ucSlot;
         kChat.m_kText = pcText;
-        kPeer.SendBytes(Framed(kChat));
+        kPeer.SendTcp(Framed(kChat));
     };
     const std::uint32_t uiDropped = kHost.m_kDriver.GetDroppedCount();
     Chat(7, "as the host");
     NetMsgProfileChange kProfile;
     kProfile.m_ucSlot = 6;
     kProfile.m_bReady = true;
-    kPeer.SendBytes(Framed(kProfile));
+    kPeer.SendTcp(Framed(kProfile));
     Chat(5, "mine");
     ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kAnna.Session().GetChatLines().back().kText == "Raw: mine"; }));
     EXPECT_EQ(kHost.m_kDriver.GetDroppedCount(), uiDropped + 2);
@@ -193,7 +188,7 @@ TEST(NetProtocolTest, AJoinedPlayerSpeaksOnlyForItselfAndOnlyInItsPhase)
     // Asking for the host's details does not make a player's connection a passing one.
     NetMsgServerInfoRequest kRequest;
     kRequest.m_uiStamp = 77;
-    kPeer.SendBytes(Framed(kRequest));
+    kPeer.SendTcp(Framed(kRequest));
     ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kReader.Datagrams().size() >= 1; }));
     kHost.Step(11.0f);
     EXPECT_EQ(kHost.Server()->PlayerCount(), 3);
@@ -204,9 +199,9 @@ TEST(NetProtocolTest, AJoinedPlayerSpeaksOnlyForItselfAndOnlyInItsPhase)
     NetMsgKartStatusToServer kStatus;
     kStatus.m_ucSlot = 5;
     kStatus.m_ucStatus = 0;
-    kPeer.SendBytes(Framed(kStatus));
+    kPeer.SendTcp(Framed(kStatus));
     kStatus.m_ucStatus = 3; // no such status
-    kPeer.SendBytes(Framed(kStatus));
+    kPeer.SendTcp(Framed(kStatus));
     const std::uint32_t uiBefore = kHost.m_kDriver.GetDroppedCount();
     ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kHost.m_kDriver.GetDroppedCount() == uiBefore + 2; }));
     EXPECT_EQ(kAnna.Session().GetChatLines().back().kText, "Raw: mine");

@@ -5,6 +5,7 @@
 
 #include "game/net/NetMessageFactory.h"
 #include "game/net/NetSession.h"
+#include "game/net/tools/RawNetPeer.h"
 #include "platform/win32/windows.h"
 #include "platform/winsock/winsock2.h"
 
@@ -178,25 +179,13 @@ inline void TickRounds(std::initializer_list<NetSession*> kSessions, int iRounds
     }
 }
 
-// A port that is free for both TCP and UDP on any address at the time of the call.
+// A port that is free for both TCP and UDP at the time of the call.
 inline std::uint16_t FreePort()
 {
-    for (int iTry = 0; iTry < 50; ++iTry) {
-        ws2::SOCKET hUdp = ws2::socket(ws2::AF_INET, ws2::SOCK_DGRAM, ws2::IPPROTO_UDP);
-        ws2::sockaddr_in kAddr{};
-        kAddr.sin_family = ws2::AF_INET;
-        ws2::bind(hUdp, reinterpret_cast<ws2::sockaddr*>(&kAddr), sizeof(kAddr));
-        int iLength = sizeof(kAddr);
-        ws2::getsockname(hUdp, reinterpret_cast<ws2::sockaddr*>(&kAddr), &iLength);
-        ws2::SOCKET hTcp = ws2::socket(ws2::AF_INET, ws2::SOCK_STREAM, ws2::IPPROTO_TCP);
-        const bool bTcpFree = ws2::bind(hTcp, reinterpret_cast<ws2::sockaddr*>(&kAddr), sizeof(kAddr)) == 0;
-        ws2::closesocket(hTcp);
-        ws2::closesocket(hUdp);
-        if (bTcpFree)
-            return ws2::ntohs(kAddr.sin_port);
-    }
-    ADD_FAILURE() << "no free port";
-    return 0;
+    const std::uint16_t usPort = rawnet::FreePort();
+    if (usPort == 0)
+        ADD_FAILURE() << "no free port";
+    return usPort;
 }
 
 // A session with the test factory, started and opened on an ephemeral UDP port.
@@ -215,103 +204,9 @@ struct Node {
 };
 
 // A peer that speaks the wire format by hand over its own TCP and UDP sockets.
-class RawPeer {
-public:
-    RawPeer()
-    {
-        m_hUdp = ws2::socket(ws2::AF_INET, ws2::SOCK_DGRAM, ws2::IPPROTO_UDP);
-        ws2::sockaddr_in kAddr{};
-        kAddr.sin_family = ws2::AF_INET;
-        kAddr.sin_addr.s_addr = ws2::htonl(ws2::INADDR_LOOPBACK);
-        ws2::bind(m_hUdp, reinterpret_cast<ws2::sockaddr*>(&kAddr), sizeof(kAddr));
-        int iLength = sizeof(kAddr);
-        ws2::getsockname(m_hUdp, reinterpret_cast<ws2::sockaddr*>(&kAddr), &iLength);
-        m_usUdpPort = ws2::ntohs(kAddr.sin_port);
-        ws2::u_long uiOn = 1;
-        ws2::ioctlsocket(m_hUdp, ws2::FIONBIO, &uiOn);
-    }
-    ~RawPeer()
-    {
-        CloseTcp();
-        ws2::closesocket(m_hUdp);
-    }
-    // A blocking connect to 127.0.0.1:port; the socket is then made non-blocking.
-    bool Connect(std::uint16_t usPort)
-    {
-        m_hTcp = ws2::socket(ws2::AF_INET, ws2::SOCK_STREAM, ws2::IPPROTO_TCP);
-        ws2::sockaddr_in kTo{};
-        kTo.sin_family = ws2::AF_INET;
-        kTo.sin_port = ws2::htons(usPort);
-        kTo.sin_addr.s_addr = ws2::htonl(ws2::INADDR_LOOPBACK);
-        if (ws2::connect(m_hTcp, reinterpret_cast<ws2::sockaddr*>(&kTo), sizeof(kTo)) != 0)
-            return false;
-        ws2::u_long uiOn = 1;
-        ws2::ioctlsocket(m_hTcp, ws2::FIONBIO, &uiOn);
-        const int iOn = 1; // every write goes out at once
-        ws2::setsockopt(m_hTcp, ws2::IPPROTO_TCP, ws2::TCP_NODELAY, reinterpret_cast<const char*>(&iOn), sizeof(iOn));
-        return true;
-    }
-    void CloseTcp()
-    {
-        if (m_hTcp != ws2::INVALID_SOCKET)
-            ws2::closesocket(m_hTcp);
-        m_hTcp = ws2::INVALID_SOCKET;
-    }
-    bool SendBytes(const std::vector<std::uint8_t>& kBytes)
-    {
-        return ws2::send(m_hTcp, reinterpret_cast<const char*>(kBytes.data()), static_cast<int>(kBytes.size()), 0) ==
-               static_cast<int>(kBytes.size());
-    }
-    bool SendDatagram(const std::vector<std::uint8_t>& kBytes, std::uint16_t usPort)
-    {
-        ws2::sockaddr_in kTo{};
-        kTo.sin_family = ws2::AF_INET;
-        kTo.sin_port = ws2::htons(usPort);
-        kTo.sin_addr.s_addr = ws2::htonl(ws2::INADDR_LOOPBACK);
-        return ws2::sendto(m_hUdp, reinterpret_cast<const char*>(kBytes.data()), static_cast<int>(kBytes.size()), 0,
-                           reinterpret_cast<ws2::sockaddr*>(&kTo), sizeof(kTo)) == static_cast<int>(kBytes.size());
-    }
-    // Everything that arrived on the TCP socket so far.
-    std::vector<std::uint8_t> ReadAll()
-    {
-        std::vector<std::uint8_t> kOut;
-        char acBuffer[4096];
-        for (int i = 0; i < 100; ++i) {
-            const int n = ws2::recv(m_hTcp, acBuffer, sizeof(acBuffer), 0);
-            if (n <= 0)
-                break;
-            kOut.insert(kOut.end(), acBuffer, acBuffer + n);
-        }
-        return kOut;
-    }
-    // The port announcement frame (249) for this peer's UDP socket.
-    std::vector<std::uint8_t> Greeting() const
-    {
-        return {0, 3, 249, static_cast<std::uint8_t>(m_usUdpPort >> 8), static_cast<std::uint8_t>(m_usUdpPort)};
-    }
-    std::string UdpAddress() const { return "127.0.0.1:" + std::to_string(m_usUdpPort); }
-
-    ws2::SOCKET m_hTcp = ws2::INVALID_SOCKET;
-    ws2::SOCKET m_hUdp = ws2::INVALID_SOCKET;
-    std::uint16_t m_usUdpPort = 0;
-};
-
-// Encoded bytes of a message, and the same as one TCP frame.
-inline std::vector<std::uint8_t> Encoded(NetMessage& kMessage)
-{
-    std::uint8_t aucBuffer[kNetBufferSize];
-    const std::uint16_t n = kMessage.Encode(aucBuffer, sizeof(aucBuffer));
-    return std::vector<std::uint8_t>(aucBuffer, aucBuffer + n);
-}
-
-inline std::vector<std::uint8_t> Framed(NetMessage& kMessage)
-{
-    std::vector<std::uint8_t> kBody = Encoded(kMessage);
-    std::vector<std::uint8_t> kFrame = {static_cast<std::uint8_t>(kBody.size() >> 8),
-                                        static_cast<std::uint8_t>(kBody.size())};
-    kFrame.insert(kFrame.end(), kBody.begin(), kBody.end());
-    return kFrame;
-}
+using RawPeer = rawnet::Peer;
+using rawnet::Encoded;
+using rawnet::Framed;
 
 template <typename M = SequencedMessage>
 std::vector<std::uint8_t> SequencedBytes(std::uint32_t uiSequence, std::uint32_t uiValue)

@@ -163,7 +163,7 @@ TEST_F(NetTransportTest, SequenceFilterDropsStaleAndForgedNumbersButNotTcpCopies
     Host(kHost);
     RawPeer kPeer;
     ASSERT_TRUE(kPeer.Connect(m_usPort));
-    ASSERT_TRUE(kPeer.SendBytes(kPeer.Greeting()));
+    ASSERT_TRUE(kPeer.SendTcp(kPeer.Greeting()));
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(249) == 1; }));
     NetConnection* pConnection = GreetedConnection(kHost, kPeer);
     ASSERT_NE(pConnection, nullptr);
@@ -198,7 +198,7 @@ TEST_F(NetTransportTest, SequenceFilterDropsStaleAndForgedNumbersButNotTcpCopies
     SequencedMessage kOld;
     kOld.SetSequence(3);
     kOld.m_uiValue = 99;
-    ASSERT_TRUE(kPeer.SendBytes(Framed(kOld)));
+    ASSERT_TRUE(kPeer.SendTcp(Framed(kOld)));
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Last(kSequencedType)->uiValue == 99; }));
     EXPECT_EQ(pConnection->GetHighestSequence(), 10 + kNetSequenceWindow);
 }
@@ -233,7 +233,7 @@ TEST_F(NetTransportTest, APeerAnnouncingPortZeroIsServedByTcp)
     Host(kHost);
     RawPeer kPeer;
     ASSERT_TRUE(kPeer.Connect(m_usPort));
-    ASSERT_TRUE(kPeer.SendBytes({0, 3, 249, 0, 0}));
+    ASSERT_TRUE(kPeer.SendTcp({0, 3, 249, 0, 0}));
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(249) == 1; }));
     NetConnection* pConnection = kHost.Endpoint().GetConnection(0);
     EXPECT_EQ(pConnection->GetUdpAddress(), "127.0.0.1:0");
@@ -261,7 +261,7 @@ TEST_F(NetTransportTest, FramesAreDecodedWholeHoweverTheStreamIsCut)
     Host(kHost);
     RawPeer kPeer;
     ASSERT_TRUE(kPeer.Connect(m_usPort));
-    ASSERT_TRUE(kPeer.SendBytes(kPeer.Greeting()));
+    ASSERT_TRUE(kPeer.SendTcp(kPeer.Greeting()));
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(249) == 1; }));
 
     // One frame, one byte per tick: decoded once, when its last byte is in.
@@ -270,7 +270,7 @@ TEST_F(NetTransportTest, FramesAreDecodedWholeHoweverTheStreamIsCut)
     kSlow.m_kText = "slow";
     const std::vector<std::uint8_t> kFrame = Framed(kSlow);
     for (std::size_t i = 0; i < kFrame.size(); ++i) {
-        ASSERT_TRUE(kPeer.SendBytes({kFrame[i]}));
+        ASSERT_TRUE(kPeer.SendTcp({kFrame[i]}));
         if (i + 1 < kFrame.size()) {
             TickRounds({&kHost.kSession}, 3);
             ASSERT_EQ(kHost.kRecorder.Count(kReliableType), 0u) << "byte " << i;
@@ -291,7 +291,7 @@ TEST_F(NetTransportTest, FramesAreDecodedWholeHoweverTheStreamIsCut)
         if (std::string(pcText) == "one")
             kMerged.insert(kMerged.end(), {0, 0});
     }
-    ASSERT_TRUE(kPeer.SendBytes(kMerged));
+    ASSERT_TRUE(kPeer.SendTcp(kMerged));
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(kReliableType) == 4; }));
     std::vector<std::string> kTexts;
     for (const Seen& k : kHost.kRecorder.m_kSeen)
@@ -301,7 +301,7 @@ TEST_F(NetTransportTest, FramesAreDecodedWholeHoweverTheStreamIsCut)
     EXPECT_EQ(kHost.kRecorder.Count(0), 0u); // the empty frame is no message of type 0
 
     // A count that can never complete closes the connection, with the notice.
-    ASSERT_TRUE(kPeer.SendBytes({0x13, 0x88, kReliableType, 0, 0}));
+    ASSERT_TRUE(kPeer.SendTcp({0x13, 0x88, kReliableType, 0, 0}));
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(251) == 1; }));
     TickRounds({&kHost.kSession}, 1);
     EXPECT_EQ(kHost.Endpoint().GetConnectionCount(), 0u);
@@ -316,7 +316,7 @@ TEST_F(NetTransportTest, ASecondPortAnnouncementClosesTheConnection)
     std::vector<std::uint8_t> kTwice = kPeer.Greeting();
     const std::vector<std::uint8_t> kAgain = kPeer.Greeting();
     kTwice.insert(kTwice.end(), kAgain.begin(), kAgain.end());
-    ASSERT_TRUE(kPeer.SendBytes(kTwice));
+    ASSERT_TRUE(kPeer.SendTcp(kTwice));
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(251) == 1; }));
     EXPECT_EQ(kHost.kRecorder.Count(249), 1u);
 }
@@ -349,7 +349,7 @@ TEST_F(NetTransportTest, NoMoreConnectionsAreAcceptedThanTheCap)
     // Once the first one has gone, the waiting one is taken.
     kFirst.CloseTcp();
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(251) == 1; }));
-    ASSERT_TRUE(kSecond.SendBytes(kSecond.Greeting()));
+    ASSERT_TRUE(kSecond.SendTcp(kSecond.Greeting()));
     ASSERT_TRUE(TickUntil({&kHost.kSession}, [&] { return kHost.kRecorder.Count(249) == 1; }));
     EXPECT_NE(GreetedConnection(kHost, kSecond), nullptr);
 }

@@ -1,6 +1,6 @@
 // A peer that speaks the network's wire by hand over its own loopback sockets: TCP frames
-// and datagrams of any bytes, for the fuzz targets, the hostile test peer and the
-// benchmark. Everything goes to 127.0.0.1 only. A closed TCP socket is reset at once, so
+// and datagrams of any bytes, for the transport tests, the fuzz targets, the hostile test
+// peer and the benchmark. Everything goes to 127.0.0.1 only. A closed TCP socket is reset at once, so
 // many short connections leave nothing waiting in the system.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "platform/winsock/winsock2.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace rawnet {
@@ -201,6 +202,21 @@ public:
         }
         return kFrames;
     }
+    // Everything that arrived on the TCP socket so far, as it came.
+    Bytes ReadAll()
+    {
+        Bytes kOut;
+        if (m_hTcp == ws2::INVALID_SOCKET)
+            return kOut;
+        char acBuffer[4096];
+        for (int i = 0; i < 100; ++i) {
+            const int n = ws2::recv(m_hTcp, acBuffer, sizeof(acBuffer), 0);
+            if (n <= 0)
+                break;
+            kOut.insert(kOut.end(), acBuffer, acBuffer + n);
+        }
+        return kOut;
+    }
     // The datagrams that arrived so far, with the port each came from.
     std::vector<std::pair<Bytes, std::uint16_t>> ReadDatagrams()
     {
@@ -223,6 +239,8 @@ public:
         return {0, 3, 249, static_cast<std::uint8_t>(m_usUdpPort >> 8), static_cast<std::uint8_t>(m_usUdpPort)};
     }
     std::uint16_t GetUdpPort() const { return m_usUdpPort; }
+    // The UDP socket's address as a session names its senders.
+    std::string UdpAddress() const { return "127.0.0.1:" + std::to_string(m_usUdpPort); }
 
 private:
     ws2::SOCKET m_hTcp = ws2::INVALID_SOCKET;

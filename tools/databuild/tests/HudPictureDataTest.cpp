@@ -35,44 +35,87 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
+// The data set's race HUD over a GL renderer of that size: the menu font, the width
+// setting at that width (the program's own setting when an earlier test of this program
+// registered it), the string table and a race of 3 laps on stade-court. The test sets up
+// the race and the root's nodes, then loads the HUD; all is put back when it goes.
+struct HudScene {
+    HudScene(int iWidth, int iHeight) : m_kFix(d3d7::Backend::OpenGL, 3, iWidth, iHeight)
+    {
+        if (!m_kFix.m_spRender)
+            return;
+        m_spCamera = new NiCamera;
+        m_spCamera->SetRenderer(m_kFix.m_spRender);
+        m_spRoot = new NiNode;
+        m_pkMenus = std::make_unique<CMenuDriver>();  // the menu font
+        GetScreenManager()->SetRenderTargets(m_kFix.m_spRender, m_spCamera, m_spRoot);
+        CTextureCache::Get().SetRenderer(m_kFix.m_spRender);
+        m_iWidth = iWidth;
+        m_bRegistered = GetGlobalScriptManager()->FindProperty("Render.Width") != nullptr;
+        if (m_bRegistered)
+            m_piWidth = static_cast<int*>(GetGlobalScriptManager()->FindProperty("Render.Width")->GetTarget());
+        else
+            GetGlobalScriptManager()->AddProperty("Render.Width", ScriptBinding::BindInt(&m_iWidth));
+        m_iOldWidth = *m_piWidth;
+        *m_piWidth = iWidth;
+        StringTable::GetInstance().Load("data/scripts/local.txt");
+        m_kRace.laps = 3;
+        m_kRace.stem = "stade-court";
+        m_bSetUp = true;
+    }
+    ~HudScene()
+    {
+        if (!m_bSetUp)
+            return;
+        m_pkHud.reset();
+        SetHudRaceSource(nullptr);
+        *m_piWidth = m_iOldWidth;
+        if (!m_bRegistered)
+            GetGlobalScriptManager()->RemoveProperty("Render.Width");
+        StringTable::GetInstance().Clear();
+        GetGlobalScriptManager()->Clear();
+        GetScreenManager()->SetRoot(nullptr);
+    }
+    bool HasRenderer() const { return m_kFix.m_spRender != nullptr; }
+    void LoadHud()
+    {
+        SetHudRaceSource(&m_kRace);
+        m_pkHud = std::make_unique<CInGameInterface>();
+        m_pkHud->Load();
+    }
+
+    // In the order the scene is built: it goes in the reverse order.
+    d3dtest::RendererFixture m_kFix;
+    NiRef<NiCamera> m_spCamera;
+    NiRef<NiNode> m_spRoot;
+    std::unique_ptr<CMenuDriver> m_pkMenus;
+    bool m_bSetUp = false;
+    bool m_bRegistered = false;
+    int m_iWidth = 0;
+    int* m_piWidth = &m_iWidth;
+    int m_iOldWidth = 0;
+    hudtest::TestSource m_kRace;
+    std::unique_ptr<CInGameInterface> m_pkHud;
+};
+
 TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
 {
-    d3dtest::RendererFixture kFix(d3d7::Backend::OpenGL, 3, kW, kH);
-    ASSERT_TRUE(kFix.m_spRender);
-    NiRef<NiCamera> spCamera = new NiCamera;
-    spCamera->SetRenderer(kFix.m_spRender);
+    HudScene kScene(kW, kH);
+    ASSERT_TRUE(kScene.HasRenderer());
     // The track's two corner nodes of the mini-map.
-    NiRef<NiNode> spRoot = new NiNode;
     NiNode* apkCorner[2] = {new NiNode, new NiNode};
     apkCorner[0]->AssignName("position01");
     apkCorner[1]->AssignName("position02");
     apkCorner[0]->m_worldTranslate = NiVec3(-100.0f, 0.0f, -100.0f);
     apkCorner[1]->m_worldTranslate = NiVec3(100.0f, 0.0f, 100.0f);
-    spRoot->InsertChild(apkCorner[0]);
-    spRoot->InsertChild(apkCorner[1]);
-    CMenuDriver kMenus;  // the menu font
-    GetScreenManager()->SetRenderTargets(kFix.m_spRender, spCamera, spRoot);
-    CTextureCache::Get().SetRenderer(kFix.m_spRender);
-    // The width setting at 640 (registered by an earlier test of this program, or here).
-    int iWidth = 640;
-    int* piWidth = &iWidth;
-    const bool bRegistered = GetGlobalScriptManager()->FindProperty("Render.Width") != nullptr;
-    if (bRegistered)
-        piWidth = static_cast<int*>(GetGlobalScriptManager()->FindProperty("Render.Width")->GetTarget());
-    else
-        GetGlobalScriptManager()->AddProperty("Render.Width", ScriptBinding::BindInt(&iWidth));
-    const int iOldWidth = *piWidth;
-    *piWidth = 640;
+    kScene.m_spRoot->InsertChild(apkCorner[0]);
+    kScene.m_spRoot->InsertChild(apkCorner[1]);
 
-    StringTable::GetInstance().Load("data/scripts/local.txt");
-    hudtest::TestSource kRace;
+    hudtest::TestSource& kRace = kScene.m_kRace;
     kRace.karts = 8;
-    kRace.laps = 3;
-    kRace.stem = "stade-court";
     kRace.rpmScale = 13500.0f;
-    SetHudRaceSource(&kRace);
-    auto pkHud = std::make_unique<CInGameInterface>();
-    pkHud->Load();
+    kScene.LoadHud();
+    std::unique_ptr<CInGameInterface>& pkHud = kScene.m_pkHud;
     ASSERT_TRUE(pkHud->GetRoot());
     ASSERT_TRUE(pkHud->GetSpeedoMeter() && pkHud->GetLapTime() && pkHud->GetBestTime() && pkHud->GetKartList() &&
                 pkHud->GetRaceTrack() && pkHud->GetFlag() && pkHud->GetCountDown());
@@ -81,11 +124,11 @@ TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
     EXPECT_FLOAT_EQ(pkHud->GetLapTime()->GetGeometry()->m_pVertex[0].x, 0.01f);
 
     auto Picture = [&]() {
-        kFix->SetClearColour(NiRgb(0, 0, 0));
-        kFix->ClearTargets(nullptr, NiRender::CLEAR_COLOUR | NiRender::CLEAR_DEPTH);
-        spCamera->DrawScene();
+        kScene.m_kFix->SetClearColour(NiRgb(0, 0, 0));
+        kScene.m_kFix->ClearTargets(nullptr, NiRender::CLEAR_COLOUR | NiRender::CLEAR_DEPTH);
+        kScene.m_spCamera->DrawScene();
         std::vector<Rgb> kPixels(size_t(kW) * kH);
-        IDirectDrawSurface7* pkBack = kFix->GetBackSurface();
+        IDirectDrawSurface7* pkBack = kScene.m_kFix->GetBackSurface();
         DDSURFACEDESC2 kDesc{};
         kDesc.dwSize = sizeof kDesc;
         if (pkBack->Lock(nullptr, &kDesc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK)
@@ -167,15 +210,6 @@ TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
         else
             EXPECT_TRUE(p.b > 200 && p.r < 120) << i << ": " << p.r << " " << p.g << " " << p.b;
     }
-
-    pkHud.reset();
-    SetHudRaceSource(nullptr);
-    *piWidth = iOldWidth;
-    if (!bRegistered)
-        GetGlobalScriptManager()->RemoveProperty("Render.Width");
-    StringTable::GetInstance().Clear();
-    GetGlobalScriptManager()->Clear();
-    GetScreenManager()->SetRoot(nullptr);
 }
 
 // The vertical extent of polygons in screen units.
@@ -214,31 +248,11 @@ TEST_F(DataSet, TimePanelLabelsStandOnTheLinesOfTheirValuesInsideThePanel)
     for (const int iWidth : {640, 800}) {
         SCOPED_TRACE(iWidth);
         const int iHeight = iWidth * 3 / 4;
-        d3dtest::RendererFixture kFix(d3d7::Backend::OpenGL, 3, iWidth, iHeight);
-        ASSERT_TRUE(kFix.m_spRender);
-        NiRef<NiCamera> spCamera = new NiCamera;
-        spCamera->SetRenderer(kFix.m_spRender);
-        NiRef<NiNode> spRoot = new NiNode;
-        CMenuDriver kMenus;  // the menu font
-        GetScreenManager()->SetRenderTargets(kFix.m_spRender, spCamera, spRoot);
-        CTextureCache::Get().SetRenderer(kFix.m_spRender);
-        int iSetting = iWidth;
-        int* piWidth = &iSetting;
-        const bool bRegistered = GetGlobalScriptManager()->FindProperty("Render.Width") != nullptr;
-        if (bRegistered)
-            piWidth = static_cast<int*>(GetGlobalScriptManager()->FindProperty("Render.Width")->GetTarget());
-        else
-            GetGlobalScriptManager()->AddProperty("Render.Width", ScriptBinding::BindInt(&iSetting));
-        const int iOldWidth = *piWidth;
-        *piWidth = iWidth;
-        StringTable::GetInstance().Load("data/scripts/local.txt");
-        hudtest::TestSource kRace;
-        kRace.karts = 4;
-        kRace.laps = 3;
-        kRace.stem = "stade-court";
-        SetHudRaceSource(&kRace);
-        auto pkHud = std::make_unique<CInGameInterface>();
-        pkHud->Load();
+        HudScene kScene(iWidth, iHeight);
+        ASSERT_TRUE(kScene.HasRenderer());
+        kScene.m_kRace.karts = 4;
+        kScene.LoadHud();
+        const std::unique_ptr<CInGameInterface>& pkHud = kScene.m_pkHud;
         ASSERT_TRUE(pkHud->GetLapTime() && pkHud->GetBestTime() && pkHud->GetKartList());
         const HudPanelLayout& kPanel = pkHud->GetLayout();
 
@@ -280,15 +294,6 @@ TEST_F(DataSet, TimePanelLabelsStandOnTheLinesOfTheirValuesInsideThePanel)
             EXPECT_LE(kLabel.lo, (kValue.lo + kValue.hi) * 0.5f);
             EXPECT_LT(RightOf(k.pkLabel->GetGeometry()), fValueLeft);
         }
-
-        pkHud.reset();
-        SetHudRaceSource(nullptr);
-        *piWidth = iOldWidth;
-        if (!bRegistered)
-            GetGlobalScriptManager()->RemoveProperty("Render.Width");
-        StringTable::GetInstance().Clear();
-        GetGlobalScriptManager()->Clear();
-        GetScreenManager()->SetRoot(nullptr);
     }
 }
 
