@@ -61,9 +61,14 @@ public:
         return true;
     }
     int LineHeight() const { return m_iLineHeight; }
-    bool Render(unsigned char c, RasterGlyph& rkGlyph, std::string& rkError)
+    // The glyph of a character; a horizontal scale below 1 draws it narrower.
+    bool Render(unsigned char c, RasterGlyph& rkGlyph, std::string& rkError, float fHorizontalScale = 1.0f)
     {
-        if (FT_Load_Char(m_pkFace, c, FT_LOAD_RENDER) != 0) {
+        FT_Matrix kSqueeze = {static_cast<FT_Fixed>(fHorizontalScale * 65536.0f), 0, 0, 0x10000};
+        FT_Set_Transform(m_pkFace, fHorizontalScale == 1.0f ? nullptr : &kSqueeze, nullptr);
+        const FT_Error iLoaded = FT_Load_Char(m_pkFace, c, FT_LOAD_RENDER);
+        FT_Set_Transform(m_pkFace, nullptr, nullptr);
+        if (iLoaded != 0) {
             rkError = std::string("the font has no glyph for '") + static_cast<char>(c) + "'";
             return false;
         }
@@ -138,6 +143,25 @@ std::string SamplePrintableAscii()
     return kText;
 }
 
+namespace {
+
+// Puts a glyph's coverage on the page (white, coverage as alpha), its column 0 at x and its
+// line's top at the box's top; pixels past the box are left out.
+void PutGlyphInBox(SampleCanvas& rkPage, const RasterGlyph& kGlyph, const SampleGlyphBox& kBox, int iX)
+{
+    for (int r = 0; r < kGlyph.m_iHeight; ++r) {
+        for (int x = 0; x < kGlyph.m_iWidth; ++x) {
+            const uint8_t ucCover = kGlyph.m_kCoverage[size_t(r) * size_t(kGlyph.m_iWidth) + size_t(x)];
+            const int px = iX + x;
+            const int py = kBox.m_iTop + kGlyph.m_iTop + r;
+            if (ucCover && px >= kBox.m_iLeft && px <= kBox.m_iRight && py >= kBox.m_iTop && py <= kBox.m_iBottom)
+                rkPage.Set(px, py, SampleColour{255, 255, 255, ucCover});
+        }
+    }
+}
+
+}  // namespace
+
 bool DrawSampleGlyphsIntoBoxes(const std::string& kFontPath, int iPixelHeight,
                                const std::vector<SampleGlyphBox>& kBoxes, SampleCanvas& rkPage, std::string& rkError)
 {
@@ -145,18 +169,22 @@ bool DrawSampleGlyphsIntoBoxes(const std::string& kFontPath, int iPixelHeight,
     if (!kFont.Open(kFontPath, iPixelHeight, rkError))
         return false;
     for (const SampleGlyphBox& kBox : kBoxes) {
+        const unsigned char c = static_cast<unsigned char>(kBox.m_iCode);
         RasterGlyph kGlyph;
-        if (!kFont.Render(static_cast<unsigned char>(kBox.m_iCode), kGlyph, rkError))
+        if (!kFont.Render(c, kGlyph, rkError))
             return false;
-        for (int r = 0; r < kGlyph.m_iHeight; ++r) {
-            for (int x = 0; x < kGlyph.m_iWidth; ++x) {
-                const uint8_t ucCover = kGlyph.m_kCoverage[size_t(r) * size_t(kGlyph.m_iWidth) + size_t(x)];
-                const int px = kBox.m_iLeft + std::max(kGlyph.m_iLeft, 0) + x;
-                const int py = kBox.m_iTop + kGlyph.m_iTop + r;
-                if (ucCover && px <= kBox.m_iRight && py >= kBox.m_iTop && py <= kBox.m_iBottom)
-                    rkPage.Set(px, py, SampleColour{255, 255, 255, ucCover});
-            }
+        // The boxes are fixed elsewhere and often narrower than the glyph's advance (or
+        // its ink): the bearing is dropped, and ink wider than the box less a clear column
+        // on each side (room for the page's rim) is drawn narrower until it fits.
+        const int iBoxWidth = kBox.m_iRight - kBox.m_iLeft + 1;
+        const int iRoom = iBoxWidth >= 3 ? iBoxWidth - 2 : iBoxWidth;
+        float fScale = 1.0f;
+        while (kGlyph.m_iWidth > iRoom && fScale > 0.2f) {
+            fScale *= std::min(0.98f, static_cast<float>(iRoom) / static_cast<float>(kGlyph.m_iWidth));
+            if (!kFont.Render(c, kGlyph, rkError, fScale))
+                return false;
         }
+        PutGlyphInBox(rkPage, kGlyph, kBox, kBox.m_iLeft + (iBoxWidth - kGlyph.m_iWidth) / 2);
     }
     return true;
 }
@@ -176,7 +204,10 @@ bool BuildSampleGlyphPage(const std::string& kFontPath, int iPixelHeight, const 
         RasterGlyph kGlyph;
         if (!kFont.Render(c, kGlyph, rkError))
             return false;
-        const int iBoxWidth = std::max({kGlyph.m_iAdvance, kGlyph.m_iLeft + kGlyph.m_iWidth, 1});
+        // The box is the pen's advance, widened to hold the ink; ink left of the pen (a
+        // negative bearing, as of 'T' or 'j' at small sizes) starts on the box's left edge.
+        const int iInkLeft = std::max(kGlyph.m_iLeft, 0);
+        const int iBoxWidth = std::max({kGlyph.m_iAdvance, iInkLeft + kGlyph.m_iWidth, 1});
         if (iX + iBoxWidth + 1 > PAGE_SIDE) {
             iX = 1;
             iY += iLine + 2;
@@ -186,9 +217,10 @@ bool BuildSampleGlyphPage(const std::string& kFontPath, int iPixelHeight, const 
             return false;
         }
         rkBoxes.push_back({c, iX, iY, iX + iBoxWidth - 1, iY + iLine - 1});
+        PutGlyphInBox(rkPage, kGlyph, rkBoxes.back(), iX + iInkLeft);
         iX += iBoxWidth + 2;
     }
-    return DrawSampleGlyphsIntoBoxes(kFontPath, iPixelHeight, rkBoxes, rkPage, rkError);
+    return true;
 }
 
 bool BuildSampleGlyphFont(const std::string& kFontPath, int iPixelHeight, const std::string& kCharacters,

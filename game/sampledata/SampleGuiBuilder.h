@@ -33,9 +33,10 @@ struct SampleGlyphBox {
 bool BuildSampleGlyphPage(const std::string& kFontPath, int iPixelHeight, const std::string& kCharacters,
                           SampleCanvas& rkPage, std::vector<SampleGlyphBox>& rkBoxes, std::string& rkError);
 
-// Draws each box's character into its box of the page (white, coverage as alpha), the
-// glyph on the box's left edge and its line's top on the box's top row; pixels past the
-// box are left out. For glyph tables fixed elsewhere (the menu font's pages).
+// Draws each box's character into its box of the page (white, coverage as alpha), its ink
+// centred across the box and its line's top on the box's top row. Ink wider than the box
+// less one column on each side is drawn narrower to fit; rows past the box are left out.
+// For glyph tables fixed elsewhere (the menu font's pages).
 bool DrawSampleGlyphsIntoBoxes(const std::string& kFontPath, int iPixelHeight,
                                const std::vector<SampleGlyphBox>& kBoxes, SampleCanvas& rkPage, std::string& rkError);
 
