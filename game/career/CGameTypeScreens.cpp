@@ -3,6 +3,7 @@
 // classification, trophies, and the requests that open the screens.
 #include "game/career/CGameType.h"
 
+#include "game/career/CBestTimes.h"
 #include "game/career/CGame.h"
 #include "game/career/CTrackInfo.h"
 #include "game/career/Units.h"
@@ -22,15 +23,6 @@ std::string Format(const char* pcFormat, ...)
     std::vsnprintf(acText, sizeof acText, pcFormat, kArgs);
     va_end(kArgs);
     return acText;
-}
-
-// "mm:ss.hh" of a time in seconds.
-std::string TimeText(float fSeconds)
-{
-    int iMinutes = static_cast<int>(fSeconds * 0.016666668f);
-    int iSeconds = static_cast<int>(fSeconds) % 60;
-    int iHundredths = static_cast<int>(fSeconds * 100.0f) % 100;
-    return Format("%02d:%02d.%02d", iMinutes, iSeconds, iHundredths);
 }
 
 // The class name of a class; past the last circuit (3) the last class's.
@@ -222,7 +214,7 @@ void CGameType::FillRaceResultsList()
             std::string kPlace = bFinished ? Format("%d-", p + 1) : "-";
             std::string kTime;
             if (bFinished)
-                kTime = kResults.m_afRaceTime[iKart] == 0.0f ? "-" : TimeText(kResults.m_afRaceTime[iKart]);
+                kTime = kResults.m_afRaceTime[iKart] == 0.0f ? "-" : CBestTimes::FormatTime(kResults.m_afRaceTime[iKart]);
             else if (iActivity == ACTIVITY_DISQUALIFIED)
                 kTime = GetLocalText(TEXT_DISQUALIFIED);
             else
@@ -245,7 +237,7 @@ void CGameType::FillRaceResultsList()
             const CPilotProfile& kEntry = pkMenu->GetEntry(i);
             float fTime = pkCircuit ? pkCircuit->TimeQualif[i] : NO_TIME;
             AddRow(kList, Format("%d-|%s|%02d|", g + 1, kEntry.Name.c_str(), kEntry.KartNumber) +
-                              (fTime == NO_TIME ? std::string("-") : TimeText(fTime)));
+                              (fTime == NO_TIME ? std::string("-") : CBestTimes::FormatTime(fTime)));
             if (i == 0)
                 iPlayerRow = iRows;
             ++iRows;
