@@ -83,9 +83,15 @@ fail() {
 JOINS=$(grep -o "joined with kart [0-9]" host/out.txt | tr -d '\n')
 [ "$JOINS" = "joined with kart 7joined with kart 6joined with kart 5" ] || fail "kart numbers: $JOINS"
 grep -q "found racerun at 127.0.0.1:$PORT" search/out.txt || fail "the search found no host"
+# The host starts each circuit only once it has every joiner's ready flag. A joiner sees
+# the other joiner's flag with the lobby's profiles, which a slow frame of the host can let
+# its race setup overtake: a joiner must get the setup of both circuits.
+[ "$(grep -c "ready flags were all here" host/out.txt)" = 2 ] || fail "host: ready flags not seen for both circuits"
 for DIR in host search typed; do
-    [ "$(grep -c "ready flags were all here" "$DIR/out.txt")" = 2 ] || fail "$DIR: ready flags not seen for both circuits"
     [ "$(grep -c "^results of circuit" "$DIR/out.txt")" = 2 ] || fail "$DIR: not two circuits of results"
+done
+for DIR in search typed; do
+    [ "$(grep -c "race setup, " "$DIR/out.txt")" = 2 ] || fail "$DIR: no race setup for both circuits"
 done
 [ "$(grep -c "loaded (its kart state 20)" host/out.txt)" = 6 ] || fail "the host did not see every player loaded at its 20th kart state"
 for DIR in search typed; do
