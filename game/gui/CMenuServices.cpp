@@ -22,20 +22,6 @@ BaseGUI* FindControlNamed(const std::string& kName)
     return FindMenuControl<BaseGUI>(kName);
 }
 
-// The model view a control runs first when idle: its idle action, or the first action of
-// its idle action list (the scripts wrap their views in lists).
-ActionRotate3DObject* FirstIdleModelView(const std::string& kName)
-{
-    BaseGUI* pkControl = FindControlNamed(kName);
-    Action* pkIdle = pkControl ? pkControl->GetEventAction(BaseGUI::ON_IDLE) : nullptr;
-    if (auto* pkList = dynamic_cast<ActionList*>(pkIdle)) {
-        for (Anything* pkFirst : pkList->GetActions())
-            return dynamic_cast<ActionRotate3DObject*>(pkFirst);
-        return nullptr;
-    }
-    return dynamic_cast<ActionRotate3DObject*>(pkIdle);
-}
-
 // A control by name: activation and placement.
 template <class Interface>
 class NamedHandle : public Interface {
@@ -208,6 +194,18 @@ public:
 };
 
 }  // namespace
+
+ActionRotate3DObject* FirstIdleModelView(const std::string& kName)
+{
+    BaseGUI* pkControl = FindControlNamed(kName);
+    Action* pkIdle = pkControl ? pkControl->GetEventAction(BaseGUI::ON_IDLE) : nullptr;
+    if (auto* pkList = dynamic_cast<ActionList*>(pkIdle)) {
+        for (Anything* pkFirst : pkList->GetActions())
+            return dynamic_cast<ActionRotate3DObject*>(pkFirst);
+        return nullptr;
+    }
+    return dynamic_cast<ActionRotate3DObject*>(pkIdle);
+}
 
 struct CMenuServices::Handles {
     std::map<std::string, std::unique_ptr<ControlHandle>> kControls;

@@ -10,7 +10,12 @@
 
 #include "game/shell/MenuServices.h"
 
+class ActionRotate3DObject;
 class CMenuDriver;
+
+// The model view a control runs first when idle: its idle action, or the first action of
+// its idle action list (the scripts wrap their views in lists). Null when it has none.
+ActionRotate3DObject* FirstIdleModelView(const std::string& kName);
 
 class CMenuServices : public IMenuServices {
 public:

@@ -16,10 +16,10 @@
 #include "game/gui/BaseGUI.h"
 #include "game/gui/Button.h"
 #include "game/gui/CMenuDriver.h"
+#include "game/gui/CMenuServices.h"
 #include "game/gui/GuiRegistration.h"
 #include "game/sampledata/SamplePartModelBuilder.h"
 #include "game/scene/CMenuKartModels.h"
-#include "game/shell/ActionList.h"
 #include "tools/databuild/tests/DataSetSupport.h"
 
 using namespace dataset;
@@ -29,18 +29,6 @@ namespace {
 constexpr float HALF_WIDTH = 0.55f;
 constexpr float HALF_HEIGHT = 0.41f;
 constexpr float NEAR_PLANE = 2.0f;
-
-ActionRotate3DObject* ViewOf(const std::string& kControl)
-{
-    BaseGUI* pkControl = FindMenuControl<BaseGUI>(kControl);
-    Action* pkIdle = pkControl ? pkControl->GetEventAction(BaseGUI::ON_IDLE) : nullptr;
-    if (auto* pkList = dynamic_cast<ActionList*>(pkIdle)) {
-        for (Anything* pkFirst : pkList->GetActions())
-            return dynamic_cast<ActionRotate3DObject*>(pkFirst);
-        return nullptr;
-    }
-    return dynamic_cast<ActionRotate3DObject*>(pkIdle);
-}
 
 struct Rect {
     float x0, y0, x1, y1;
@@ -102,7 +90,7 @@ TEST_F(DataSet, MenuModelsAreSeenInsideTheirControls)
         // A model given by file or by node, checked in the named control's view.
         auto CheckFile = [&](const char* pcControl, const std::string& kFile, float fScale) {
             SCOPED_TRACE(std::string(pcControl) + " with " + kFile);
-            ActionRotate3DObject* pkView = ViewOf(pcControl);
+            ActionRotate3DObject* pkView = FirstIdleModelView(pcControl);
             BaseGUI* pkControl = FindMenuControl<BaseGUI>(pcControl);
             ASSERT_TRUE(pkView && pkControl);
             if (fScale > 0.0f)
@@ -113,7 +101,7 @@ TEST_F(DataSet, MenuModelsAreSeenInsideTheirControls)
         };
         auto CheckNode = [&](const char* pcControl, NiNode* pkModel) {
             SCOPED_TRACE(pcControl);
-            ActionRotate3DObject* pkView = ViewOf(pcControl);
+            ActionRotate3DObject* pkView = FirstIdleModelView(pcControl);
             BaseGUI* pkControl = FindMenuControl<BaseGUI>(pcControl);
             ASSERT_TRUE(pkView && pkControl && pkModel);
             pkView->SetModel(pkModel);
@@ -153,7 +141,7 @@ TEST_F(DataSet, MenuModelsAreSeenInsideTheirControls)
                     continue;
                 SCOPED_TRACE("shop page " + std::to_string(p) + " slot " + std::to_string(h));
                 const std::string kChoice = "choix" + std::to_string(h % 4);
-                ActionRotate3DObject* pkView = ViewOf(kChoice);
+                ActionRotate3DObject* pkView = FirstIdleModelView(kChoice);
                 BaseGUI* pkChoice = FindMenuControl<BaseGUI>(kChoice);
                 ASSERT_TRUE(pkView && pkChoice);
                 const ShopPageRecord& kPage = kShop.Pages[p];
@@ -194,7 +182,7 @@ TEST_F(DataSet, MenuModelIsDrawnInFrontOfItsPanel)
         kDriver.RequestScript("menu_carriere_pieces.txt", "container_carriere_pieces", true);
         kDriver.PerformPendingScript();
         auto* pkMesh = FindMenuControl<Button>("mesh");
-        ActionRotate3DObject* pkView = ViewOf("mesh");
+        ActionRotate3DObject* pkView = FirstIdleModelView("mesh");
         ASSERT_TRUE(pkMesh && pkView);
         // The menu clock stands still between the pictures: each frame the same turn. A few
         // frames each, so that the model follows what the previous frame left drawn last.
