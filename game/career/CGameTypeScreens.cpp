@@ -213,8 +213,9 @@ void CGameType::FillRaceResultsList()
             bool bFinished = iActivity == ACTIVITY_FINISHED;
             std::string kPlace = bFinished ? Format("%d-", p + 1) : "-";
             std::string kTime;
+            const float fRaceTime = kResults.m_afRaceTime[iKart];
             if (bFinished)
-                kTime = kResults.m_afRaceTime[iKart] == 0.0f ? "-" : CBestTimes::FormatTime(kResults.m_afRaceTime[iKart]);
+                kTime = fRaceTime == 0.0f ? "-" : CBestTimes::FormatTime(fRaceTime);
             else if (iActivity == ACTIVITY_DISQUALIFIED)
                 kTime = GetLocalText(TEXT_DISQUALIFIED);
             else
