@@ -10,6 +10,7 @@
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/CTaskState.h"
 #include "game/shell/StringTable.h"
+#include "game/shell/tests/NetworkDoubles.h"
 #include "platform/win32/sdl/SdlWindow.h"
 
 #include <gtest/gtest.h>
@@ -216,25 +217,6 @@ TEST_F(Application, FailedWindowSkipsTheLoopButStillShutsDown) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"init", "shutdown", "deleted"}));
 }
 
-// A network driver of a given role.
-class RoleNetwork : public CDriver, public INetworkLink {
-public:
-    RoleNetwork() : CDriver("CNetworkDriver") {}
-    void OnKartStatus(int, int) override {}
-    void OnKartLap(int, int, float, bool) override {}
-    void OnNotice(bool) override {}
-    int GetRole() const override { return role; }
-    void OnRaceResults(const CNetRaceResults*) override {}
-    void EnterRaceOver(const CNetRaceResults*) override {}
-    void SendLocalRaceEnd() override {}
-    void OnPilotEvent(int, bool) override {}
-    void OnPilotSignal(int) override {}
-    void OnKartAspiration(int, bool) override {}
-    void Receive(float) override {}
-    void Send(float) override {}
-    int role = 0;
-};
-
 // An input driver that records the window input it gets.
 class RecordingInput : public CDriver, public IInputControl {
 public:
@@ -323,7 +305,7 @@ TEST_F(Application, FrameCapSleepsShortFramesAndNetworkRoleLiftsTheClamp) {
     networked.SetClock(ScriptedClock);
     SetTimes({1314});
     networked.Frame();
-    pkNet->role = 1;
+    pkNet->m_iRole = 1;
     SetTimes({1614});  // 300 ms after the last frame
     networked.Frame();
     EXPECT_NEAR(networked.GetFrameTime(), 0.3f, 1e-6f);
