@@ -4,6 +4,18 @@
 
 namespace CurrentDrivers {
 
+namespace {
+
+// One driver of the running set through its getter, or null while no set runs.
+template <class T>
+T* From(T* (CDriverSet::*pfnGet)() const)
+{
+    CDriverSet* pkSet = Drivers();
+    return pkSet ? (pkSet->*pfnGet)() : nullptr;
+}
+
+}  // namespace
+
 CDriverSet* Drivers() { return CGameRoot::GetCurrentDriverSet(); }
 
 CDriver* DriverAt(int iIndex) {
@@ -11,40 +23,13 @@ CDriver* DriverAt(int iIndex) {
     return pkSet ? pkSet->Get(iIndex) : nullptr;
 }
 
-CRenderDriver* Render() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetRenderDriver() : nullptr;
-}
-
-IInputControl* Input() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetInput() : nullptr;
-}
-
-IGameSound* Sound() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetSound() : nullptr;
-}
-
-IAIDriverLink* AI() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetAI() : nullptr;
-}
-
-IPilotLink* Pilots() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetPilot() : nullptr;
-}
-
-IPhysicsLink* Physics() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetPhysics() : nullptr;
-}
-
-INetworkLink* Network() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetNetwork() : nullptr;
-}
+CRenderDriver* Render() { return From(&CDriverSet::GetRenderDriver); }
+IInputControl* Input() { return From(&CDriverSet::GetInput); }
+IGameSound* Sound() { return From(&CDriverSet::GetSound); }
+IAIDriverLink* AI() { return From(&CDriverSet::GetAI); }
+IPilotLink* Pilots() { return From(&CDriverSet::GetPilot); }
+IPhysicsLink* Physics() { return From(&CDriverSet::GetPhysics); }
+INetworkLink* Network() { return From(&CDriverSet::GetNetwork); }
 
 int NetworkRole() {
     CDriverSet* pkSet = Drivers();

@@ -119,7 +119,7 @@ TEST_F(MultiplayerGameTypeTest, TheGameMenuIsTheLobbyWhileNetworkedAndTheServerL
         if (iIndex != CDriverSet::NETWORK)
             return nullptr;
         auto* pkNetwork = new RoleNetwork;
-        pkNetwork->m_iRole = 2;
+        pkNetwork->role = 2;
         return pkNetwork;
     });
     CGameRoot kRoot(&kDrivers, CGameRoot::REQUEST_NONE, nullptr);

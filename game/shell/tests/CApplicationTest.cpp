@@ -305,7 +305,7 @@ TEST_F(Application, FrameCapSleepsShortFramesAndNetworkRoleLiftsTheClamp) {
     networked.SetClock(ScriptedClock);
     SetTimes({1314});
     networked.Frame();
-    pkNet->m_iRole = 1;
+    pkNet->role = 1;
     SetTimes({1614});  // 300 ms after the last frame
     networked.Frame();
     EXPECT_NEAR(networked.GetFrameTime(), 0.3f, 1e-6f);

@@ -1,5 +1,6 @@
 // A network driver double for the tests of what reads the game's network role: it answers
-// the role it is given and ignores every race event.
+// the role a test sets and ignores every race event (a test's own double overrides those
+// it records).
 #pragma once
 
 #include "game/shell/CDriver.h"
@@ -11,7 +12,7 @@ public:
     void OnKartStatus(int, int) override {}
     void OnKartLap(int, int, float, bool) override {}
     void OnNotice(bool) override {}
-    int GetRole() const override { return m_iRole; }
+    int GetRole() const override { return role; }
     void OnRaceResults(const CNetRaceResults*) override {}
     void EnterRaceOver(const CNetRaceResults*) override {}
     void SendLocalRaceEnd() override {}
@@ -20,5 +21,5 @@ public:
     void OnKartAspiration(int, bool) override {}
     void Receive(float) override {}
     void Send(float) override {}
-    int m_iRole = 0;
+    int role = 0;
 };
