@@ -37,17 +37,13 @@ CRecordingMenuServices* g_pkMenus = nullptr;
 
 void Prepare()
 {
-    static bool s_bReady = false;
-    if (s_bReady)
-        return;
-    s_bReady = true;
-    EnterFuzzFolder("kart_saved_games_fuzz", {"Save/Games"});
-    g_pkMenus = &InstallRecordingMenus();
-    GetCurrentProfile().UserName = "Fuzz";
-    SetArchiveDiskSync(false);
-    // The refusals' log lines would drown the fuzzer's own output.
-    KartSetDebugOutputSink([](const char*) {});
-    SwitchToMenuGame();
+    g_pkMenus = &PrepareGameFuzz("kart_saved_games_fuzz", {"Save/Games"}, [] {
+        GetCurrentProfile().UserName = "Fuzz";
+        SetArchiveDiskSync(false);
+        // The refusals' log lines would drown the fuzzer's own output.
+        KartSetDebugOutputSink([](const char*) {});
+        SwitchToMenuGame();
+    });
 }
 
 // A fresh game of a kind, as the load screens make one: 0 arcade (single race made a
