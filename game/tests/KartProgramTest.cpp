@@ -26,6 +26,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -37,9 +39,21 @@ const fs::path kProgramDir = fs::path(KART_PROGRAM).parent_path();
 const fs::path kMovies = kProgramDir / "data" / "Cinematiques";
 const fs::path kSettings = kProgramDir / "data" / "settings.cfg";
 
+// A started program; one still running when its test ends (a failed assertion returns
+// early) is killed, so that it does not keep the single-instance lock from the next tests.
 struct Child {
     pid_t pid = -1;
     std::string outputFile;
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    Child(Child&& other) noexcept : pid(std::exchange(other.pid, -1)), outputFile(std::move(other.outputFile)) {}
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
 };
 
 Child StartKart(const std::string& tag) {
@@ -55,7 +69,8 @@ Child StartKart(const std::string& tag) {
     return c;
 }
 
-int WaitExit(pid_t pid, int seconds) {
+int WaitExit(Child& child, int seconds) {
+    const pid_t pid = std::exchange(child.pid, -1);
     for (int i = 0; i < seconds * 20; ++i) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
@@ -184,7 +199,7 @@ TEST_F(KartProgramTest, EndsOnSigtermAndASecondCopyLeavesTheFirstRunning) {
     // The first copy is up once its intro movies were looked for.
     ASSERT_TRUE(WaitFor(first.outputFile, "Movie Devozev_Intro.bik", 60)) << ReadFile(first.outputFile);
     Child second = StartKart("second");
-    EXPECT_EQ(0, WaitExit(second.pid, 60));
+    EXPECT_EQ(0, WaitExit(second, 60));
     StringTable table;
     table.Load((kProgramDir / "data/scripts/local.txt").string().c_str());
     EXPECT_NE(std::string::npos, ReadFile(second.outputFile).find(table.GetText(901))) << ReadFile(second.outputFile);
@@ -192,7 +207,7 @@ TEST_F(KartProgramTest, EndsOnSigtermAndASecondCopyLeavesTheFirstRunning) {
     EXPECT_FALSE(fs::exists(kSettings));
 
     kill(first.pid, SIGTERM);
-    EXPECT_EQ(0, WaitExit(first.pid, 60)) << ReadFile(first.outputFile);
+    EXPECT_EQ(0, WaitExit(first, 60)) << ReadFile(first.outputFile);
     EXPECT_TRUE(fs::exists(kSettings));
     fs::remove(first.outputFile);
     fs::remove(second.outputFile);
@@ -219,12 +234,21 @@ TEST_F(KartProgramTest, ChoicesSurviveARestartAndDamagedFilesStartWithDefaults) 
     const fs::path profile = save / (name + ".svg");
     const fs::path kept = save / (name + ".svg.damaged");
     fs::create_directories(save);
+    // The profile files go whatever the outcome: a profile left in the program's folder
+    // would change what the next program tests see at start.
+    struct RemoveAtEnd {
+        std::vector<fs::path> paths;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            for (const fs::path& path : paths) fs::remove(path, ec);
+        }
+    } removeAtEnd{{profile, kept}};
     // Runs the program until its main menu shows, then ends it with SIGTERM.
     auto RunToMainMenu = [](const std::string& tag, std::string& log) {
         Child child = StartKart(tag);
         const bool shown = WaitFor(child.outputFile, "Menu screen \"container_menu_principal\"", 120);
         kill(child.pid, SIGTERM);
-        const int code = WaitExit(child.pid, 60);
+        const int code = WaitExit(child, 60);
         log = ReadFile(child.outputFile);
         fs::remove(child.outputFile);
         EXPECT_TRUE(shown) << log;
@@ -236,7 +260,7 @@ TEST_F(KartProgramTest, ChoicesSurviveARestartAndDamagedFilesStartWithDefaults) 
         Child child = StartKart("defaults");
         ASSERT_TRUE(WaitFor(child.outputFile, "Menu screen \"container_sp_nouveau\"", 120)) << ReadFile(child.outputFile);
         kill(child.pid, SIGTERM);
-        EXPECT_EQ(0, WaitExit(child.pid, 60));
+        EXPECT_EQ(0, WaitExit(child, 60));
         log = ReadFile(child.outputFile);
         fs::remove(child.outputFile);
     }
