@@ -8,7 +8,8 @@
 //                                             nodes), for profiling a load
 //   nifbench --load <file>              loads it and prints seconds and peak KiB
 // Each load runs in a child process of its own (this program again, with --load), so its
-// peak resident memory is the load's alone. Pin it to one core with taskset for figures
+// peak resident memory is the load's alone (after a small warm-up load that brings the
+// loader's code into memory). Pin it to one core with taskset for figures
 // that can be compared.
 #include <malloc.h>
 #include <sys/wait.h>
@@ -99,10 +100,34 @@ NiNode* MakeScene(uint32_t uiChildren, bool bShapes, uint64_t& ruiObjects) {
     return pkRoot;
 }
 
+// Loads a small scene of both kinds once, so that the program's code pages the loader runs
+// are in memory before the measured load (they are the program's, not the load's memory),
+// then gives its memory back and starts the peak over (Linux: clear_refs 5).
+void WarmUp(const std::string& kPath) {
+    const std::string kWarm = kPath + ".warm";
+    {
+        uint64_t uiObjects = 0;
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(MakeScene(GROUP_SIZE * 2, false, uiObjects));
+        kWriter.AddTopLevelObject(MakeScene(2, true, uiObjects));
+        if (kWriter.SaveFile(kWarm.c_str())) {
+            NiStream kStream;
+            kStream.LoadFile(kWarm.c_str());
+        }
+    }
+    std::remove(kWarm.c_str());
+    malloc_trim(0);
+    if (std::FILE* pkFile = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", pkFile);
+        std::fclose(pkFile);
+    }
+}
+
 // The child side: loads the file and prints "<seconds> <peak KiB above the start> <read
 // seconds> <bytes read> <KiB the loaded objects keep>".
 int LoadOnly(const char* pcPath) {
     NiRegisterAllEngineClasses();
+    WarmUp(pcPath);
     long lStartKb = 0, lPeakKb = 0;
     ReadMemory(lStartKb, lPeakKb);
     double dStart = Now();
@@ -223,7 +248,7 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
     std::remove(kPath.c_str());
     const double dPeakMb = static_cast<double>(lPeakKb) * 1024.0 / 1e6;
     const double dKeptMb = static_cast<double>(lKeptKb) * 1024.0 / 1e6;
-    std::printf("%-7s %9llu %9.1f %10.1f %10.1f %12.0f %10.1f %6.2f %6.2f %10.1f %9.2f\n", pcKind,
+    std::printf("%-7s %9llu %9.1f %10.1f %10.1f %12.0f %10.1f %6.3f %6.3f %10.1f %9.2f\n", pcKind,
                 static_cast<unsigned long long>(uiObjects), dMegabytes, dMegabytes / dWrite,
                 dMegabytes / dLoad, static_cast<double>(uiObjects) / dLoad, dPeakMb,
                 dPeakMb / dMegabytes, dKeptMb / dMegabytes, dMegabytes / dRead, dLoad / dRead);

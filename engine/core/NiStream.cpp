@@ -173,9 +173,9 @@ bool NiStream::LoadFileUnguarded() {
     }
     const long lSize = static_cast<long>(kInfo.st_size);
     m_pkInputFile = pkFile;
-    // The read buffer lives as long as the records are read: a smaller one than the
-    // writer's weighs less in the peak memory of a load, and is as quick to fill.
-    m_kInputBuffer.resize(FILE_CHUNK_BYTES / 4);
+    // The read buffer lives as long as the records are read: a small one weighs little in
+    // the peak memory of a load and is as quick to fill; long arrays skip it (TakeSlow).
+    m_kInputBuffer.resize(FILE_CHUNK_BYTES / 16);
     m_pucWindow = m_kInputBuffer.data();
     m_uiWindowSize = 0;
     m_uiWindowStart = 0;
@@ -412,6 +412,20 @@ bool NiStream::TakeSlow(void* pvDest, std::size_t uiBytes) {
             if (!m_pkInputFile) break;
             m_uiWindowStart += m_uiWindowSize;
             m_uiWindowPos = 0;
+            m_uiWindowSize = 0;
+            if (uiBytes >= m_kInputBuffer.size()) {
+                // A long array goes straight from the file to its place, whole buffers of it.
+                const std::size_t uiDirect = uiBytes - uiBytes % m_kInputBuffer.size();
+                const std::size_t uiGot = std::fread(pucDest, 1, uiDirect, m_pkInputFile);
+                pucDest += uiGot;
+                uiBytes -= uiGot;
+                m_uiWindowStart += uiGot;
+                if (uiGot < uiDirect) {
+                    m_uiInputSize = m_uiWindowStart;
+                    break;
+                }
+                if (uiBytes == 0) return true;
+            }
             m_uiWindowSize = std::fread(m_kInputBuffer.data(), 1, m_kInputBuffer.size(), m_pkInputFile);
             // A file that became shorter than it was when opened.
             if (m_uiWindowSize == 0) {

@@ -141,7 +141,7 @@ public:
     // non-owning link therefore stays valid only while something owns its object.
     // Order of a load: header check; records (create function, ReadFromStream); then
     // ResolveLinks on every object in read order; then AfterLinks likewise.
-    // The file is read in chunks of FILE_CHUNK_BYTES / 4; its bytes are let go once the
+    // The file is read in chunks of FILE_CHUNK_BYTES / 16; its bytes are let go once the
     // records are read. A file that this thread is loading already (a file that names
     // itself, or files that name each other) and a load nested deeper than
     // MAX_NESTED_LOADS fail with NI_STREAM_NESTED_LOAD and a debug line.
