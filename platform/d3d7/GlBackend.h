@@ -65,6 +65,7 @@ struct DrawShadow {
     float polygonOffsetUnits = 0;
     bool colorMaskSet = false, scissorOff = false;
     GLuint arrayBuffer = 0, elementBuffer = 0;
+    std::uint32_t enabledAttribs = 0;  // bit per attribute index
     bool attribsSet = false;
     DWORD attribFvf = 0, attribStride = 0;  // layout the attribute pointers describe
     GLuint attribBuffer = 0;                // the buffer they point into

@@ -831,12 +831,14 @@ protected:
                                                                  : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
                 attrib(4 + i, n, GL_FLOAT, GL_FALSE, size_t(n) * 4);
             }
-            // Every array's switch is set when the layout changes (a dozen calls, rarely):
-            // skipping those the shadow took for already set left arrays switched off in
-            // an optimised build, and the quads of the menus came out black.
+            // Only the arrays whose switch differs from the context's are switched. The
+            // differing switches are one xor of the two sets: GCC 12.2 at -O1 and above
+            // compiled the per-index test `bool(shadow bit) == on` followed by a branch on
+            // `on` as a test of the shadow bit alone, which left arrays off (black quads).
+            const std::uint32_t flip = sh.attribsSet ? sh.enabledAttribs ^ wanted : 0xFFFu;
             for (GLuint i = 0; i < 12; ++i) {
-                const bool on = (wanted >> i) & 1u;
-                if (on) glEnableVertexAttribArray(i);
+                if (!((flip >> i) & 1u)) continue;
+                if ((wanted >> i) & 1u) glEnableVertexAttribArray(i);
                 else glDisableVertexAttribArray(i);
             }
             for (int i = 0; i < count; ++i) {
@@ -844,6 +846,7 @@ protected:
                 glVertexAttribPointer(a.index, a.size, a.type, a.norm, GLsizei(call.stride),
                                       reinterpret_cast<const void*>(a.offset));
             }
+            sh.enabledAttribs = wanted;
             sh.attribFvf = call.fvf;
             sh.attribStride = call.stride;
             sh.attribBuffer = arrayBuffer;

@@ -476,6 +476,93 @@ TEST(OnePixelStateChanges, EachDrawShowsItsOwnStates) {
     blue->Release();
 }
 
+// Consecutive draws whose layouts switch vertex arrays on and off (diffuse colours,
+// texture coordinates, normals, specular colours) each get their own arrays. The draws
+// follow each other with nothing between them, so each one only switches what differs
+// from the draw before; each paints its own 16-pixel column, read back at the end. The
+// texture's left texel is white, its right one black: a missing coordinate array would
+// show white on the right, a missing diffuse array black on the left.
+TEST(OnePixelStateChanges, EachLayoutSwitchesItsOwnVertexArrays) {
+    constexpr DWORD kRhwDiffuse = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+    constexpr DWORD kRhwTex = D3DFVF_XYZRHW | D3DFVF_TEX1, kRhwDiffuseTex = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    struct Step {
+        DWORD fvf;
+        DWORD diffuse;
+        std::uint32_t left, right;  // expected at the column's left and right quarter
+    };
+    const Step steps[] = {
+        {kRhwDiffuse, 0xFFFF0000u, 0xFF0000, 0xFF0000},
+        {kRhwDiffuseTex, 0xFFFFFFFFu, 0xFFFFFF, 0x000000},  // coordinates on
+        {kRhwTex, 0, 0xFFFFFF, 0x000000},                   // diffuse off
+        {kRhwDiffuseTex, 0xFF0000FFu, 0x0000FF, 0x000000},  // diffuse on again
+        {kRhwDiffuse, 0xFFFF0000u, 0xFF0000, 0xFF0000},     // coordinates off
+        {kFullFvf, 0xFF00FF00u, 0x00FF00, 0x000000},        // normals, specular, coordinates on
+        {kRhwTex, 0, 0xFFFFFF, 0x000000},                   // three off
+        {kFullFvf, 0xFFFFFF00u, 0xFFFF00, 0x000000},        // three on, diffuse among them
+    };
+    constexpr DWORD kSteps = sizeof steps / sizeof steps[0];
+    Scene s(16 * kSteps, 16);
+    s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    s.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+    s.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = d.dwHeight = 2;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    d.ddpfPixelFormat = Argb8888();
+    IDirectDrawSurface7* tex = nullptr;
+    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
+    DDSURFACEDESC2 l = Desc();
+    ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
+        row[0] = 0xFFFFFFFFu;
+        row[1] = 0xFF000000u;
+    }
+    ASSERT_EQ(DD_OK, tex->Unlock(nullptr));
+    s.device->SetTexture(0, tex);
+
+    auto draw = [&](DWORD column, const Step& step) {
+        const bool textured = (step.fvf & D3DFVF_TEXCOUNT_MASK) != 0;
+        if (textured) Stage0(s.device, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        else Stage0(s.device, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        if (step.fvf == kFullFvf) {
+            // Untransformed: the column is the viewport.
+            D3DVIEWPORT7 vp{16 * column, 0, 16, 16, 0.0f, 1.0f};
+            s.device->SetViewport(&vp);
+            auto quad = FullQuad(step.diffuse, 0);
+            ASSERT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0));
+            D3DVIEWPORT7 whole{0, 0, s.width, s.height, 0.0f, 1.0f};
+            s.device->SetViewport(&whole);
+            return;
+        }
+        // Position, then the diffuse colour and the coordinates when the layout has them.
+        std::vector<float> v;
+        for (int corner = 0; corner < 4; ++corner) {
+            const float u = float(corner & 1), t = float(corner >> 1);
+            v.insert(v.end(), {16.0f * float(column) + 16.0f * u, 16.0f * t, 0.5f, 1.0f});
+            if (step.fvf & D3DFVF_DIFFUSE) {
+                float colour;
+                std::memcpy(&colour, &step.diffuse, 4);
+                v.push_back(colour);
+            }
+            if (textured) v.insert(v.end(), {u, t});
+        }
+        ASSERT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, step.fvf, v.data(), 4, 0));
+    };
+    // Each layout once ahead (programs made, the texture sent), then the run itself.
+    for (DWORD i = 0; i < kSteps; ++i) draw(i, steps[i]);
+    s.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00808080u, 1.0f, 0);
+    for (DWORD i = 0; i < kSteps; ++i) draw(i, steps[i]);
+    for (DWORD i = 0; i < kSteps; ++i) {
+        EXPECT_TRUE(Near(s.Pixel(int(16 * i + 4), 8), steps[i].left)) << "step " << i;
+        EXPECT_TRUE(Near(s.Pixel(int(16 * i + 12), 8), steps[i].right)) << "step " << i;
+    }
+    s.device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
 // Pre-transformed vertices land on the pixels they name: a 4 x 4 square at (4, 4).
 TEST(OnePixelTransformed, ScreenSquareCoversItsPixels) {
     Scene s;
