@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
     }
     TSectorData kData;
     if (kData.Load(s_kStem.c_str())) {
-        volatile long lSum = 0;
+        long lSum = 0;
         const int n = kData.GetSectorCount();
         for (int i = 0; i < n; ++i) {
             lSum += kData.Contains(i, NiVec3(static_cast<float>(i), 0.0f, 1.0f));
@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
             }
         }
         lSum += kData.Contains(n, NiVec3());
+        // One store the optimiser must keep, so every read above stays.
+        static volatile long s_lSink;
+        s_lSink = lSum;
     }
     std::remove(kFile.c_str());
     return 0;
