@@ -8,6 +8,11 @@
 #include "game/scene/nitools3/sectorizer/TSectorData.h"
 #include "platform/win32/Win32Debug.h"
 
+// One store per input the optimiser must keep, so every read that feeds it stays.
+namespace {
+volatile long g_lSink = 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
 {
     static const std::string s_kStem = "/tmp/sector_file_fuzz_" + std::to_string(::getpid());
@@ -30,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
             }
         }
         lSum += kData.Contains(n, NiVec3());
-        // One store the optimiser must keep, so every read above stays.
-        static volatile long s_lSink;
-        s_lSink = lSum;
+        g_lSink = lSum;
     }
     std::remove(kFile.c_str());
     return 0;
