@@ -98,6 +98,7 @@ void InputDriver::Shutdown() {
     m_bInitialised = false;
     m_bEventsPending = false;
     m_kPendingCharacters.clear();
+    m_kWindowPresses.clear();
     InputDeviceManager& kManager = InputDeviceManager::GetInstance();
     // The input mutex is not held here: a callback may be waiting for it.
     kManager.StopThread();
@@ -145,6 +146,7 @@ void InputDriver::Flush() {
     m_kQueue.clear();
     m_bEventsPending = false;
     m_kPendingCharacters.clear();
+    m_kWindowPresses.clear();
     m_bMouseMoved = false;
     m_bJoystickMoved = false;
     InputDeviceItem kItem;
@@ -177,6 +179,29 @@ void InputDriver::OnCharacter(std::uint8_t ucCharacter) {
 LRESULT InputDriver::OnWindowMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam) {
     if (!m_bInitialised)
         return 0;
+    // A mouse button's window message comes in order with the pointer moves: the position
+    // those moves have given by now is where the button went down or up.
+    int iCode = -1;
+    switch (uiMessage) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        iCode = 0;
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        iCode = 1;
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        iCode = 2;
+        break;
+    default:
+        break;
+    }
+    if (iCode >= 0 && !m_bSuspended && m_kWindowPresses.size() < QUEUE_LIMIT) {
+        const bool bPressed = uiMessage == WM_LBUTTONDOWN || uiMessage == WM_RBUTTONDOWN || uiMessage == WM_MBUTTONDOWN;
+        m_kWindowPresses.push_back({static_cast<std::uint8_t>(iCode), bPressed, m_iMouseX.load(), m_iMouseY.load()});
+    }
     return InputDeviceManager::GetInstance().OnWindowMessage(uiMessage, wParam, lParam);
 }
 
@@ -389,6 +414,31 @@ void InputDriver::AddDirectionEvents() {
     }
 }
 
+// The input thread reads a mouse button as soon as the device reports it, usually before
+// the window messages that moved the pointer there (and its own) have been handled: the
+// position it stamped can be the previous one. Each button event of the device takes the
+// position noted by the next unused window message of the same button and state, in
+// order; one without such a message keeps the position it was read with.
+void InputDriver::PlacePressesAtTheirMessages() {
+    std::size_t uiNext = 0;
+    for (InputEvent& kEvent : m_kQueue) {
+        if (kEvent.deviceKind != InputEvent::KIND_MOUSE ||
+            (kEvent.state != InputEvent::PRESSED && kEvent.state != InputEvent::RELEASED))
+            continue;
+        const bool bPressed = kEvent.state == InputEvent::PRESSED;
+        for (std::size_t i = uiNext; i < m_kWindowPresses.size(); ++i) {
+            const WindowPress& kPress = m_kWindowPresses[i];
+            if (kPress.ucCode == kEvent.code && kPress.bPressed == bPressed) {
+                kEvent.x = kPress.iX;
+                kEvent.y = kPress.iY;
+                uiNext = i + 1;
+                break;
+            }
+        }
+    }
+    m_kWindowPresses.clear();
+}
+
 void InputDriver::Dispatch() {
     m_bEventsPending = false;
     m_bDispatching = true;
@@ -416,6 +466,12 @@ void InputDriver::Dispatch() {
 void InputDriver::Update() {
     if (!LockInput())
         return;
+    // What the mouse reported before this frame is read now if the input thread has not
+    // got to it yet, so each button meets the window messages of the same moment.
+    if (m_bInitialised && !m_bSuspended)
+        if (MouseDevice* pkMouse = InputDeviceManager::GetInstance().GetMouse())
+            ReadMouse(pkMouse);
+    PlacePressesAtTheirMessages();
     if (m_bMouseMoved) {
         m_bMouseMoved = false;
         InputEvent kEvent;

@@ -1,5 +1,6 @@
 // InputDriver: the game's input facade. Device callbacks on the input thread turn buffered
-// device data into InputEvent records; Update on the game thread adds the mouse-move and
+// device data into InputEvent records; Update on the game thread places mouse button events
+// at the pointer position of their window messages, adds the mouse-move and
 // joystick-direction events, hands every queued event to the listeners whose filter
 // matches and the typed characters, in order, to the text sink.
 #pragma once
@@ -93,6 +94,7 @@ private:
     std::uint8_t ActionOf(int iKind, std::uint8_t ucCode) const;
     bool HasAction(int iKind, std::uint8_t ucCode) const;
     void AddDirectionEvents();
+    void PlacePressesAtTheirMessages();
     void Dispatch();
     std::int32_t Centre(int iAxis) const;
 
@@ -103,6 +105,15 @@ private:
     bool m_bListenersRemoved = false;
     InputTextSink* m_pkTextSink = nullptr;
     std::string m_kPendingCharacters;  // typed since the last update, in order
+    // The mouse buttons' window messages since the last update, in message order, each with
+    // the pointer position the moves before it had given (game thread only).
+    struct WindowPress {
+        std::uint8_t ucCode;
+        bool bPressed;
+        std::int32_t iX;
+        std::int32_t iY;
+    };
+    std::vector<WindowPress> m_kWindowPresses;
     std::uint8_t m_ucJoystickCount = 0;
     HWND m_hWindow = nullptr;
 

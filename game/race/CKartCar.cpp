@@ -1,7 +1,46 @@
 // CKartCar: the kart's car pieces on the physics kit.
 #include "game/race/CKartCar.h"
 
+#include <algorithm>
 #include <cmath>
+
+// The forward force actuator with the boost's speed limit, checked before every internal
+// step: a force F held for the boost's whole time would carry a kart far past the speed it
+// was meant to reach.
+class CKartForwardForce final : public KitForceActuator {
+public:
+    CKartForwardForce(KitWorld& kWorld, KitObject& kBody, float fMass)
+        : KitForceActuator(kWorld, kBody, KitVec3{0.0f, 0.0f, 1.0f}), m_kBody(kBody), m_fMass(fMass)
+    {
+    }
+    void Set(float fAspiration, float fBoost, float fUntilSpeed)
+    {
+        m_fAspiration = fAspiration;
+        m_fBoost = fBoost;
+        m_fUntilSpeed = fUntilSpeed;
+        SetForce(fAspiration + fBoost);
+    }
+    float GetAspiration() const { return m_fAspiration; }
+    void PreStep(float fStep) override
+    {
+        float fBoost = m_fBoost;
+        if (fBoost > 0.0f && std::isfinite(m_fUntilSpeed) && fStep > 0.0f) {
+            const KitVec3 v = m_kBody.GetLinearVelocity();
+            const KitVec3 z = m_kBody.ToWorldDirection({0.0f, 0.0f, 1.0f});
+            const float fSpeed = v.x * z.x + v.y * z.y + v.z * z.z;
+            fBoost = std::clamp((m_fUntilSpeed - fSpeed) * m_fMass / fStep, 0.0f, fBoost);
+        }
+        SetForce(m_fAspiration + fBoost);
+        KitForceActuator::PreStep(fStep);
+    }
+
+private:
+    KitObject& m_kBody;
+    float m_fMass;  // body and wheels: the mass the force carries
+    float m_fAspiration = 0.0f;
+    float m_fBoost = 0.0f;
+    float m_fUntilSpeed = std::numeric_limits<float>::infinity();
+};
 
 CKartCar::CKartCar(KitWorld& kWorld, KitObject& kBody, KitObject* const apkWheels[WHEELS],
                    const KitVec3 akAttach[WHEELS], const KartPhysicsProperties& kProperties,
@@ -17,7 +56,10 @@ CKartCar::CKartCar(KitWorld& kWorld, KitObject& kBody, KitObject* const apkWheel
                                                        kProperties.stabilizer_constant_front);
     m_apkAntiRoll[1] = kWorld.CreatePiece<KitAntiRoll>(kBody, *apkWheels[2], *apkWheels[3],
                                                        kProperties.stabilizer_constant_rear);
-    m_pkForward = kWorld.CreatePiece<KitForceActuator>(kBody, KitVec3{0.0f, 0.0f, 1.0f});
+    float fMass = kBody.GetMass();
+    for (KitObject* pk : m_apkWheels)
+        fMass += pk->GetMass();
+    m_pkForward = kWorld.CreatePiece<CKartForwardForce>(kBody, fMass);
     // Extra gravity along the world's gravity.
     const KitVec3 g = kWorld.GetGravity();
     const float fLength = kWorld.GetGravityLength();
@@ -129,16 +171,20 @@ float CKartCar::GetWheelTorque(int iWheel) const
 
 void CKartCar::SetAspirationForce(float fForce)
 {
-    m_fAspiration = fForce;
-    m_pkForward->SetForce(fForce);
+    m_pkForward->Set(fForce, 0.0f, std::numeric_limits<float>::infinity());
 }
 
-void CKartCar::AddBoostForce(float fForce)
+void CKartCar::AddBoostForce(float fForce, float fUntilSpeed)
 {
-    m_pkForward->SetForce(fForce + m_fAspiration);
+    m_pkForward->Set(m_pkForward->GetAspiration(), fForce, fUntilSpeed);
 }
 
 void CKartCar::EndBoost()
 {
-    m_pkForward->SetForce(m_fAspiration);
+    m_pkForward->Set(m_pkForward->GetAspiration(), 0.0f, std::numeric_limits<float>::infinity());
+}
+
+float CKartCar::GetForwardForce() const
+{
+    return m_pkForward->GetForce();
 }

@@ -7,6 +7,10 @@
 #include "platform/physkit/KitCar.h"
 #include "platform/physkit/KitWorld.h"
 
+#include <limits>
+
+class CKartForwardForce;
+
 class CKartCar {
 public:
     static constexpr int WHEELS = 4;
@@ -38,10 +42,15 @@ public:
     void SetWheelTorque(int iWheel, float fTorque);
     float GetWheelTorque(int iWheel) const;
     void SetFastTurnFactor(float f) { m_fFastTurn = f; }
+    // The forward force is the aspiration part plus a boost. Setting the aspiration part
+    // drops the boost.
     void SetAspirationForce(float fForce);
-    void AddBoostForce(float fForce);
+    // The boost pushes only while the kart is slower than fUntilSpeed (m/s, forward); in the
+    // internal step that reaches that speed it pushes just enough to reach it.
+    void AddBoostForce(float fForce, float fUntilSpeed = std::numeric_limits<float>::infinity());
     void EndBoost();
-    float GetForwardForce() const { return m_pkForward->GetForce(); }
+    // The force of the last internal step (set values until the world steps).
+    float GetForwardForce() const;
     float GetWheelbase() const { return m_fWheelbase; }
     float GetFrontTrack() const { return m_fTrack; }
     KitAxle* GetAxle(int iWheel) const { return m_apkAxles[iWheel]; }
@@ -53,11 +62,10 @@ private:
     KitAxle* m_apkAxles[WHEELS] = {};
     KitWheelLock* m_apkLocks[WHEELS] = {};
     KitAntiRoll* m_apkAntiRoll[2] = {};
-    KitForceActuator* m_pkForward = nullptr;
+    CKartForwardForce* m_pkForward = nullptr;
     float m_fCounterTorqueFactor = 0.0f;
     float m_fFastTurn = 0.0f;
     float m_fSteering = 0.0f;
-    float m_fAspiration = 0.0f;
     float m_fWheelbase = 1.0f;
     float m_fTrack = 1.0f;
 };

@@ -350,7 +350,11 @@ void CKartPhysics::Reset(const CReplayFrame& kFrame, bool bHold)
         m_pkHold = m_kWorld.CreatePiece<KitHold>(*m_pkBody);
     m_fSteering = kFrame.m_fSteering;
     if (kFrame.m_fSpeed > 0.0f && m_pkCar) {
-        m_pkCar->AddBoostForce(kFrame.m_fSpeed * m_kProperties.body_mass * 3.5f);
+        // The boost gives the kart back its speed: it stops pushing once the kart has it
+        // (never beyond the class's top speed), or the force, held for its whole time, would
+        // launch the kart to nearly three times that speed.
+        m_pkCar->AddBoostForce(kFrame.m_fSpeed * m_kProperties.body_mass * 3.5f,
+                               std::min(kFrame.m_fSpeed, GetMaxSpeed()));
         m_iCarbMode = 3;
         m_dCarbEnd = m_dClock + m_kProperties.carbu_boost_duration / 3.0f;
         for (int w = 0; w < 4; ++w) {

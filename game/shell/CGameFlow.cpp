@@ -7,31 +7,12 @@
 #include "game/shell/CKartApplication.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
+#include "game/shell/CurrentDrivers.h"
 #include "game/shell/SessionLink.h"
 
 namespace {
 
-CDriverSet* Drivers() { return CGameRoot::GetCurrentDriverSet(); }
-
-CDriver* DriverAt(int iIndex) {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->Get(iIndex) : nullptr;
-}
-
-CRenderDriver* Render() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetRenderDriver() : nullptr;
-}
-
-IInputControl* Input() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetInput() : nullptr;
-}
-
-int NetworkRole() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetNetworkRole() : 0;
-}
+using namespace CurrentDrivers;
 
 constexpr int GAME_TYPE_CAREER = 2;
 constexpr int GAME_TYPE_MULTIPLAYER = 3;

@@ -6,6 +6,7 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskRunner.h"
+#include "game/shell/CurrentDrivers.h"
 #include "game/shell/IGameContext.h"
 #include "game/shell/IRaceEvents.h"
 #include "game/shell/KeyNames.h"
@@ -19,47 +20,7 @@
 
 namespace {
 
-CDriverSet* Drivers() { return CGameRoot::GetCurrentDriverSet(); }
-
-CDriver* DriverAt(int iIndex) {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->Get(iIndex) : nullptr;
-}
-
-CRenderDriver* Render() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetRenderDriver() : nullptr;
-}
-
-IInputControl* Input() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetInput() : nullptr;
-}
-
-IGameSound* Sound() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetSound() : nullptr;
-}
-
-IAIDriverLink* AI() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetAI() : nullptr;
-}
-
-IPilotLink* Pilots() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetPilot() : nullptr;
-}
-
-IPhysicsLink* Physics() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetPhysics() : nullptr;
-}
-
-INetworkLink* Network() {
-    CDriverSet* pkSet = Drivers();
-    return pkSet ? pkSet->GetNetwork() : nullptr;
-}
+using namespace CurrentDrivers;
 
 // The texts of each dialog kind: title, second text (0 none), first and second button.
 struct DialogTexts {

@@ -1,7 +1,8 @@
 // The game program's menus headless, in this process and without profiles: the menus
 // open on the new-pilot screen; its picture shows the background, the name box and the
 // pointer where the mouse is; typed keys put a name into the box, which then shows it; a
-// click on a button reaches another screen.
+// click on a button reaches another screen (one that comes with the pointer's move in a
+// single frame too).
 #include "game/career/CPlayerProfile.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/CScreenManager.h"
@@ -144,6 +145,26 @@ protected:
         ASSERT_TRUE(DInputTestWaitForReaders(5000));
         Pump(3);
     }
+    // A move to a point of the 800 x 600 picture and a left click there, all before one
+    // frame, as on a slow machine: the device reports the button (read at once by the input
+    // thread) before the frame handles the window messages of the move and the click.
+    void MoveAndClickInOneFrame(int iX, int iY) {
+        RECT kClient{0, 0, 0, 0};
+        GetClientRect(m_hWnd, &kClient);
+        iX = iX * kClient.right / 800;
+        iY = iY * kClient.bottom / 600;
+        PushScriptedEvent({ScriptedEvent::MouseMove, m_hWnd, 0, false, false, iX, iY});
+        for (bool bDown : {true, false}) {
+            ScriptedEvent kButton{bDown ? ScriptedEvent::ButtonDown : ScriptedEvent::ButtonUp, m_hWnd};
+            kButton.button = 1;
+            kButton.x = iX;
+            kButton.y = iY;
+            PushScriptedEvent(kButton);
+            DInputTestMouseButton(0, bDown);
+            ASSERT_TRUE(DInputTestWaitForReaders(5000));
+        }
+        Pump(1);
+    }
     // A click on the middle of a control of the screen shown (script positions: from the
     // lower left corner, in screen fractions).
     void ClickControl(const std::string& kName) {
@@ -249,8 +270,9 @@ TEST_F(KartMenusTest, NewPilotScreenShowsItsPartsTakesATypedNameAndAButtonChange
     EXPECT_EQ(pkBox->GetText(), "Anna");
     EXPECT_GT(Shot().Changed(kEmpty, 170, 262, 400, 292), 40) << "the typed name does not show";
 
-    // "Back" (0.54-0.80 across, 0.34-0.41 up) shows the pilots' screen.
-    ClickAt(536, 375);
+    // "Back" (0.54-0.80 across, 0.34-0.41 up) shows the pilots' screen, also when the
+    // pointer comes from the name box in the same frame as the click.
+    MoveAndClickInOneFrame(536, 375);
     Pump(3);
     EXPECT_EQ(RootName(), CMenuDriver::BASE_CONTAINER);
 }

@@ -46,15 +46,19 @@ centre() { # SCRIPT NAME
     hit && $1 == "}" { done() }' "$SCRIPTS/$1"
 }
 
+# A move in two steps, so the game sees the pointer travel, then the click. The game
+# places a button where the pointer was when it went down, also when the moves and the
+# click fall into one slow frame; the short pause is only a margin.
+click_at() { # X Y
+  xdotool mousemove "$1" "$2" mousemove_relative 1 0 sleep 0.1 click 1
+  sleep 0.5
+}
+
 click() { # SCRIPT NAME
   local at
   at=$(centre "$1" "$2")
   if [ -z "$at" ]; then fail "no control \"$2\" in $1"; return; fi
-  # A move in two steps, so the game sees the pointer travel, then the click. The game
-  # places a click at the last pointer position its window messages gave: the pauses let
-  # a slow frame take the moves first.
-  xdotool mousemove $at sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
-  sleep 0.5
+  click_at $at
 }
 
 # Waits until the program's log has the line (the screen shown), at most N seconds.
@@ -164,7 +168,7 @@ back_to_main() { # SCRIPT NAME
     if [ "$(screen_count alert_container)" -gt "$alerts" ]; then
       SEEN[alert_container]=$(screen_count alert_container)
       sleep 1
-      xdotool mousemove 476 294 sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
+      click_at 476 294
       break
     fi
     kill -0 "$PID" 2>/dev/null || break
@@ -224,8 +228,7 @@ click menu_principal.txt menu_arcade
 click menu_principal.txt arcade_champ
 click menu_principal.txt arcade_champ_new
 wait_screen container_arcade_championnat_selection
-xdotool mousemove 150 399 sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
-sleep 0.5
+click_at 150 399
 shot championship
 click menu_arcade.txt arcade_championnat_creer_accepter
 wait_screen container_arcade_championnat && shot championship-circuits
@@ -259,8 +262,7 @@ back_to_main menu_carriere.txt piton_carriere_quitter
 click menu_principal.txt menu_arcade
 click menu_principal.txt arcade_single
 wait_screen container_arcade_course_simple
-xdotool mousemove 150 399 sleep 0.5 mousemove_relative 1 0 sleep 0.5 click 1
-sleep 0.5
+click_at 150 399
 click menu_arcade.txt arcade_cs_tours_moins
 click menu_arcade.txt arcade_cs_tours_moins
 shot single-race

@@ -48,6 +48,7 @@
 #include "tools/fuzz/SurfaceSeedWriter.h"
 #include "platform/win32/Win32Debug.h"
 #include "tools/fuzz/NifFuzzFiles.h"
+#include "tools/fuzz/SeedObjects.h"
 
 namespace {
 
@@ -72,74 +73,11 @@ bool Write(const std::string& kPath, NiStream& kStream) {
     return WriteBytes(kPath, kBytes);
 }
 
-// Little-endian record bytes for the zero-body probe.
-void PutU32(std::vector<uint8_t>& rkBytes, uint32_t uiValue) {
-    for (int i = 0; i < 4; ++i) rkBytes.push_back(static_cast<uint8_t>(uiValue >> (8 * i)));
-}
-void PutString(std::vector<uint8_t>& rkBytes, const char* pcText) {
-    PutU32(rkBytes, static_cast<uint32_t>(std::strlen(pcText)));
-    rkBytes.insert(rkBytes.end(), pcText, pcText + std::strlen(pcText));
-}
-
-// The class's smallest record: a top-level record of the class whose body is uiZeros zero
-// bytes, for the first length that loads. The object read, written again by the engine's
-// writer; empty when no length up to the limit loads.
+// The class's smallest record (see SmallestObject), written again by the engine's writer;
+// empty when no length up to the limit loads.
 std::vector<uint8_t> SmallestRecordFile(const char* pcClass) {
-    std::vector<uint8_t> kHeader;
-    {
-        NiStream kEmpty;
-        kEmpty.SaveToMemory(kHeader);
-        // The header lines alone: the end marker goes.
-        kHeader.resize(kHeader.size() - 4 - std::strlen("End Of File"));
-    }
-    for (uint32_t uiZeros = 0; uiZeros <= 1024; ++uiZeros) {
-        std::vector<uint8_t> kBytes = kHeader;
-        PutString(kBytes, "Top Level Object");
-        PutString(kBytes, pcClass);
-        PutU32(kBytes, 1);
-        kBytes.insert(kBytes.end(), uiZeros, 0);
-        PutString(kBytes, "End Of File");
-        NiStream kStream;
-        if (!kStream.LoadFromMemory(kBytes.data(), kBytes.size())) continue;
-        if (kStream.GetTopLevelCount() != 1) continue;
-        return Save(kStream.TopLevelObject(0));
-    }
-    return {};
-}
-
-// A skin needs a bone: a node holds the bone and the shape whose list holds the skin.
-NiObject* MakeSkinHolder() {
-    auto* pkHolder = new NiNode;
-    auto* pkBone = new NiBone;
-    pkHolder->InsertChild(pkBone);
-    auto* pkVertex = new NiVec3[3]{NiVec3(0, 0, 0), NiVec3(1, 0, 0), NiVec3(0, 1, 0)};
-    auto* pusList = new uint16_t[3]{0, 1, 2};
-    auto* pkShape = new NiTriShape(new NiTriShapeData(3, pkVertex, nullptr, nullptr, nullptr, 1, pusList));
-    pkHolder->InsertChild(pkShape);
-    auto* pkSkin = new NiTriShapeSkinController;
-    NiBone* apkBones[1] = {pkBone};
-    const uint32_t auiCounts[1] = {1};
-    const NiSkinRecord akRecords[1] = {{0, 0, 0, 1}};
-    const NiSkinRecord* apkRecords[1] = {akRecords};
-    const uint16_t ausVertices[1] = {0};
-    const uint16_t* apusVertices[1] = {ausVertices};
-    pkSkin->SetSkin(1, apkBones, auiCounts, apkRecords, apusVertices);
-    pkSkin->AttachToTarget(pkShape);
-    return pkHolder;
-}
-
-// A skin with one bone and no target, in the controller list of the node holding the bone.
-NiObject* MakeUnattachedSkin(NiSkinController* pkSkin) {
-    auto* pkHolder = new NiNode;
-    auto* pkBone = new NiBone;
-    pkHolder->InsertChild(pkBone);
-    NiBone* apkBones[1] = {pkBone};
-    const uint32_t auiCounts[1] = {0};
-    const NiSkinRecord* apkRecords[1] = {nullptr};
-    const uint16_t* apusVertices[1] = {nullptr};
-    pkSkin->SetSkin(1, apkBones, auiCounts, apkRecords, apusVertices);
-    pkHolder->AddController(pkSkin);
-    return pkHolder;
+    NiRef<NiObject> spObject = seed_objects::SmallestObject(pcClass);
+    return spObject ? Save(spObject) : std::vector<uint8_t>{};
 }
 
 // Files the seeder's own loads read from memory (the keyframe files of the nested seeds).
@@ -261,10 +199,10 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> kBytes = SmallestRecordFile(pcName);
         // Classes whose record cannot be all zeros.
         if (kBytes.empty() && std::strcmp(pcName, "NiTriShapeSkinController") == 0) {
-            kBytes = Save(MakeSkinHolder());
+            kBytes = Save(seed_objects::MakeSkinHolder(new NiTriShapeSkinController, true));
         }
         if (kBytes.empty() && std::strcmp(pcName, "NiClodSkinController") == 0) {
-            kBytes = Save(MakeUnattachedSkin(new NiClodSkinController));
+            kBytes = Save(seed_objects::MakeSkinHolder(new NiClodSkinController, false));
         }
         if (kBytes.empty() && std::strcmp(pcName, "NiRawImageData") == 0) {
             kBytes = Save(new NiRawImageData(NiRawImageData::FORMAT_RGBA, 2, 2));

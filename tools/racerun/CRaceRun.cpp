@@ -44,21 +44,6 @@ namespace {
 constexpr const char* WINDOW_CLASS = "racerun";
 constexpr int SERIES_RACE = 2;
 
-bool g_bWindowClosed = false;
-
-LRESULT RunWindowProc(HWND hWnd, UINT uiMessage, WPARAM wParam, LPARAM lParam)
-{
-    if (uiMessage == WM_CLOSE) {
-        DestroyWindow(hWnd);
-        return 0;
-    }
-    if (uiMessage == WM_DESTROY) {
-        g_bWindowClosed = true;
-        return 0;
-    }
-    return DefWindowProcA(hWnd, uiMessage, wParam, lParam);
-}
-
 }  // namespace
 
 // The game program as the race runner uses it: no intro, no profile written, the tables
@@ -189,32 +174,15 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
     kSettings.m_iHeight = HEIGHT;
     kSettings.m_iDevice = -1;
     // The renderer needs a window: it is shown only when the race is drawn.
-    static bool s_bRegistered = false;
-    if (!s_bRegistered) {
-        WNDCLASSA kClass{};
-        kClass.lpfnWndProc = RunWindowProc;
-        kClass.lpszClassName = WINDOW_CLASS;
-        RegisterClassA(&kClass);
-        s_bRegistered = true;
-    }
-    g_bWindowClosed = false;
-    RECT kRect{0, 0, WIDTH, HEIGHT};
-    const DWORD dwStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    AdjustWindowRect(&kRect, dwStyle, FALSE);
-    const std::string kCaption = "racerun - " + m_kOptions.m_kTrack;
-    HWND hWnd = CreateWindowExA(0, WINDOW_CLASS, kCaption.c_str(), dwStyle, 0, 0, kRect.right - kRect.left,
-                                kRect.bottom - kRect.top, nullptr, nullptr, nullptr, nullptr);
-    if (!hWnd) {
+    if (!m_kWindow.Create(WINDOW_CLASS, "racerun - " + m_kOptions.m_kTrack, WIDTH, HEIGHT)) {
         kError = "the window cannot be created";
         return false;
     }
-    m_hWnd = hWnd;
+    HWND hWnd = m_kWindow.GetHandle();
     // A run behind the menus shows it too (on the headless display): the shown window is
     // the active one, whose input devices take the keys pressed.
-    if (m_kOptions.m_bDraw || IsMenuRun()) {
-        ShowWindow(hWnd, SW_SHOW);
-        UpdateWindow(hWnd);
-    }
+    if (m_kOptions.m_bDraw || IsMenuRun())
+        m_kWindow.Show();
     if (IsMenuRun())
         if (auto* pkInput = dynamic_cast<CKartInputDriver*>(m_pkApplication->GetDriverSet()->Get(CDriverSet::INPUT)))
             pkInput->SetGameWindow(nullptr, hWnd);
@@ -318,17 +286,8 @@ void CRaceRun::RequestRace()
 
 bool CRaceRun::Frame(float fElapsed)
 {
-    if (m_hWnd) {
-        MSG kMessage;
-        while (PeekMessageA(&kMessage, nullptr, 0, 0, PM_REMOVE)) {
-            if (kMessage.message == WM_QUIT)
-                g_bWindowClosed = true;
-            TranslateMessage(&kMessage);
-            DispatchMessageA(&kMessage);
-        }
-        if (g_bWindowClosed)
-            return false;
-    }
+    if (m_kWindow.IsOpen() && !m_kWindow.PumpMessages())
+        return false;
     m_pkApplication->GetGameRoot()->Tick(fElapsed);
     ++m_iFrames;
     if (!m_kOptions.m_bDraw)
@@ -565,9 +524,7 @@ void CRaceRun::Close()
     m_pkProgram.reset();
     if (GetMenuServices() == &m_kMenus)
         SetMenuServices(nullptr);
-    if (m_hWnd && !g_bWindowClosed)
-        DestroyWindow(static_cast<HWND>(m_hWnd));
-    m_hWnd = nullptr;
+    m_kWindow.Destroy();
 }
 
 bool CRaceRun::SetUpNetworkGame(std::string& kError)

@@ -11,6 +11,7 @@
 #include "tools/racerun/RaceRunOptions.h"
 #include "tools/racerun/RaceRunReplay.h"
 #include "tools/racerun/RaceRunTimeTrial.h"
+#include "tools/toolwindow/CToolWindow.h"
 
 #include <cstdio>
 #include <memory>
@@ -117,7 +118,7 @@ private:
     // The menus the game types talk to: recorded, the screens they ask for reported.
     CRecordingMenuServices m_kMenus;
     std::unique_ptr<CKartApplication> m_pkApplication;
-    void* m_hWnd = nullptr;
+    CToolWindow m_kWindow;
     bool m_bStarted = false;
     bool m_bRaceSeen = false;
     int m_iFrames = 0;

@@ -32,21 +32,6 @@ constexpr const char* WINDOW_CLASS = "raceview";
 constexpr uint8_t ACTION_BACK = 10;
 constexpr uint8_t SCAN_ESCAPE = 1;
 
-bool g_bWindowClosed = false;
-
-LRESULT ViewerWindowProc(HWND hWnd, UINT uiMessage, WPARAM wParam, LPARAM lParam)
-{
-    if (uiMessage == WM_CLOSE) {
-        DestroyWindow(hWnd);
-        return 0;
-    }
-    if (uiMessage == WM_DESTROY) {
-        g_bWindowClosed = true;
-        return 0;
-    }
-    return DefWindowProcA(hWnd, uiMessage, wParam, lParam);
-}
-
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
@@ -177,7 +162,7 @@ public:
     }
 
     // ISoundGameContext
-    void* GetWindowHandle() override { return m_kViewer.m_hWnd; }
+    void* GetWindowHandle() override { return m_kViewer.m_kWindow.GetHandle(); }
     const char* GetMusicFolder() override { return nullptr; }
     int GetWeather() override { return m_kViewer.m_kOptions.m_iWeather; }
     int GetKartCategory() override { return m_kViewer.m_iClass; }
@@ -355,35 +340,18 @@ bool CRaceViewer::Open(std::string& kError)
 
 bool CRaceViewer::CreateWindowAndDevice(std::string& kError)
 {
-    static bool s_bRegistered = false;
-    if (!s_bRegistered) {
-        WNDCLASSA kClass{};
-        kClass.lpfnWndProc = ViewerWindowProc;
-        kClass.lpszClassName = WINDOW_CLASS;
-        RegisterClassA(&kClass);
-        s_bRegistered = true;
-    }
-    g_bWindowClosed = false;
-    RECT kRect{0, 0, WIDTH, HEIGHT};
-    const DWORD dwStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    AdjustWindowRect(&kRect, dwStyle, FALSE);
-    const std::string kCaption = "raceview - " + m_kOptions.m_kTrack;
-    m_hWnd = CreateWindowExA(0, WINDOW_CLASS, kCaption.c_str(), dwStyle, 0, 0, kRect.right - kRect.left,
-                             kRect.bottom - kRect.top, nullptr, nullptr, nullptr, nullptr);
-    if (!m_hWnd) {
+    if (!m_kWindow.Create(WINDOW_CLASS, "raceview - " + m_kOptions.m_kTrack, WIDTH, HEIGHT)) {
         kError = "the window cannot be created";
         return false;
     }
-    if (m_kOptions.IsWindowed()) {
-        ShowWindow(m_hWnd, SW_SHOW);
-        UpdateWindow(m_hWnd);
-    }
+    if (m_kOptions.IsWindowed())
+        m_kWindow.Show();
     CRenderDevice* pkDevice = m_kScene.GetRenderDevice();
     pkDevice->SetWidth(WIDTH);
     pkDevice->SetHeight(HEIGHT);
     pkDevice->SetFullScreen(0);
     pkDevice->Set32BitColour(1);
-    pkDevice->Create(m_hWnd);
+    pkDevice->Create(m_kWindow.GetHandle());
     if (!pkDevice->GetRenderer()) {
         kError = "the renderer cannot be created";
         return false;
@@ -404,7 +372,7 @@ bool CRaceViewer::LoadRace(std::string& kError)
     // The input layer the kart input driver opens, registered as the game registers it.
     RegisterDirectInputModule();
     m_pkInput = std::make_unique<CKartInputDriver>();
-    m_pkInput->SetGameWindow(nullptr, m_hWnd);
+    m_pkInput->SetGameWindow(nullptr, m_kWindow.GetHandle());
     m_pkInput->SetActiveQuery([] { return true; });
     if (m_pkInput->Start()) {
         m_pkInput->SetKeyMap(InputKeyMap{{SCAN_ESCAPE, ACTION_BACK}}, InputEvent::KIND_KEYBOARD_2);
@@ -612,17 +580,12 @@ void CRaceViewer::Step()
 
 bool CRaceViewer::RunFrame()
 {
-    MSG kMessage;
-    while (PeekMessageA(&kMessage, nullptr, 0, 0, PM_REMOVE)) {
-        if (kMessage.message == WM_QUIT)
-            g_bWindowClosed = true;
-        // Activation acquires the keyboard again, as the game's message loop does it.
+    // Activation acquires the keyboard again, as the game's message loop does it.
+    const bool bOpen = m_kWindow.PumpMessages([this](UINT uiMessage, WPARAM wParam, LPARAM lParam) {
         if (m_pkInput)
-            m_pkInput->OnWindowMessage(kMessage.message, kMessage.wParam, kMessage.lParam);
-        TranslateMessage(&kMessage);
-        DispatchMessageA(&kMessage);
-    }
-    if (g_bWindowClosed || m_pkLinks->m_bEscape || !m_bLoaded)
+            m_pkInput->OnWindowMessage(uiMessage, wParam, lParam);
+    });
+    if (!bOpen || m_pkLinks->m_bEscape || !m_bLoaded)
         return false;
     Step();
     return true;
@@ -671,7 +634,5 @@ void CRaceViewer::Close()
         m_pkInput.reset();
     }
     m_kScene.GetRenderDevice()->ReleaseRenderer();
-    if (m_hWnd && !g_bWindowClosed)
-        DestroyWindow(m_hWnd);
-    m_hWnd = nullptr;
+    m_kWindow.Destroy();
 }

@@ -17,6 +17,7 @@
 #include "game/scene/CRaceScene.h"
 #include "tools/raceview/CScriptedInput.h"
 #include "tools/raceview/RaceViewOptions.h"
+#include "tools/toolwindow/CToolWindow.h"
 
 class CDriverLinker;
 class CDriverSet;
@@ -77,7 +78,7 @@ public:
     bool IsLongLayout() const { return m_bLong; }
     bool HasSound() const;
     CSoundDriver* GetSoundDriver() const { return m_pkSound.get(); }
-    HWND GetWindow() const { return m_hWnd; }
+    HWND GetWindow() const { return m_kWindow.GetHandle(); }
 
 private:
     class Links;
@@ -94,7 +95,7 @@ private:
     bool m_bLong = false;
     int m_iGroundKind = 11;
     int m_iClass = 0;  // the karts' class: the first the site is raced in
-    HWND m_hWnd = nullptr;
+    CToolWindow m_kWindow;
     CRaceScene m_kScene;
     // The drivers the race's event router reaches (the physics and the AI, owned by the set).
     std::unique_ptr<CDriverSet> m_pkDrivers;

@@ -31,12 +31,7 @@ CRecordingMenuServices* g_pkMenus = nullptr;
 
 void Prepare()
 {
-    static bool s_bReady = false;
-    if (s_bReady)
-        return;
-    s_bReady = true;
-    EnterFuzzFolder("kart_career_fuzz", {"data/scripts"});
-    g_pkMenus = &InstallRecordingMenus();
+    g_pkMenus = &PrepareGameFuzz("kart_career_fuzz", {"data/scripts"});
 }
 
 void CheckCircuits()

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
@@ -60,6 +61,22 @@ inline CRecordingMenuServices& InstallRecordingMenus()
     static CRecordingMenuServices s_kMenus;
     SetMenuServices(&s_kMenus);
     return s_kMenus;
+}
+
+// The set-up of a target that plays the game types, once per process: the working folder
+// as EnterFuzzFolder makes it, the recording menu services installed, then the target's
+// own steps. Answers the menu services.
+inline CRecordingMenuServices& PrepareGameFuzz(const std::string& kStem, std::initializer_list<const char*> kFolders,
+                                               const std::function<void()>& kMore = {})
+{
+    static CRecordingMenuServices* s_pkMenus = nullptr;
+    if (!s_pkMenus) {
+        EnterFuzzFolder(kStem, kFolders);
+        s_pkMenus = &InstallRecordingMenus();
+        if (kMore)
+            kMore();
+    }
+    return *s_pkMenus;
 }
 
 } // namespace career_fuzz

@@ -65,32 +65,7 @@ int main(int iArgc, char** ppcArgv)
     {
         SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
         kArchive.Create(GetProfilePath("Odd").c_str());
-        kArchive.AddSection("UserProfile");
-        kArchive.AddRow();
-        kArchive.AddColumn(CELL_STRING, "UserName");
-        for (const char* pcColumn : {"KartNumber", "PreferedSkin0", "PreferredPrebuiltKart0", "ForceFeedback_value0",
-                                     "MultiServerPort", "MultiServerClass", "MultiServerTemperature",
-                                     "ActiveJoystick"})
-            kArchive.AddColumn(CELL_INT, pcColumn);
-        kArchive.AddColumn(CELL_BOOL, "ForceFeedback");
-        kArchive.PutString("UserName", "Odd");
-        kArchive.PutInt("KartNumber", 500);
-        kArchive.PutInt("PreferedSkin0", -12);
-        kArchive.PutInt("PreferredPrebuiltKart0", 9);
-        kArchive.PutInt("ForceFeedback_value0", 1000);
-        kArchive.PutInt("MultiServerPort", 0);
-        kArchive.PutInt("MultiServerClass", 7);
-        kArchive.PutInt("MultiServerTemperature", -1);
-        kArchive.PutInt("ActiveJoystick", 3);
-        kArchive.PutBool("ForceFeedback", 2);
-        kArchive.AddSection("KeyBindingsData");
-        kArchive.AddColumn(CELL_INT, "First");
-        kArchive.AddColumn(CELL_INT, "Second");
-        for (int iAction : {1, 2}) {
-            kArchive.AddRow();
-            kArchive.PutInt("First", 300);
-            kArchive.PutInt("Second", iAction);
-        }
+        FillOutOfRangeProfile(kArchive);
         kArchive.Close();
         WriteSeed(kFolder, "odd_values", "Odd", 1);
     }

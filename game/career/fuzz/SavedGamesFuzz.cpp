@@ -39,17 +39,13 @@ CRecordingMenuServices* g_pkMenus = nullptr;
 
 void Prepare()
 {
-    static bool s_bReady = false;
-    if (s_bReady)
-        return;
-    s_bReady = true;
-    EnterFuzzFolder("kart_saved_games_fuzz", {"Save/Games"});
-    g_pkMenus = &InstallRecordingMenus();
-    GetCurrentProfile().UserName = "Fuzz";
-    SetArchiveDiskSync(false);
-    // The refusals' log lines would drown the fuzzer's own output.
-    KartSetDebugOutputSink([](const char*) {});
-    SwitchToMenuGame();
+    g_pkMenus = &PrepareGameFuzz("kart_saved_games_fuzz", {"Save/Games"}, [] {
+        GetCurrentProfile().UserName = "Fuzz";
+        SetArchiveDiskSync(false);
+        // The refusals' log lines would drown the fuzzer's own output.
+        KartSetDebugOutputSink([](const char*) {});
+        SwitchToMenuGame();
+    });
 }
 
 #ifndef SAVED_GAMES_SEEDS

@@ -6,29 +6,11 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CTaskState.h"
 #include "game/shell/SessionLink.h"
+#include "game/shell/tests/NetworkDoubles.h"
 
 using namespace career_test;
 
 namespace {
-
-// A network driver of a given role, for the game root's driver set.
-class RoleNetwork : public CDriver, public INetworkLink {
-public:
-    RoleNetwork() : CDriver("CNetworkDriver") {}
-    void OnKartStatus(int, int) override {}
-    void OnKartLap(int, int, float, bool) override {}
-    void OnNotice(bool) override {}
-    int GetRole() const override { return m_iRole; }
-    void OnRaceResults(const CNetRaceResults*) override {}
-    void EnterRaceOver(const CNetRaceResults*) override {}
-    void SendLocalRaceEnd() override {}
-    void OnPilotEvent(int, bool) override {}
-    void OnPilotSignal(int) override {}
-    void OnKartAspiration(int, bool) override {}
-    void Receive(float) override {}
-    void Send(float) override {}
-    int m_iRole = 0;
-};
 
 class MultiplayerGameTypeTest : public GameTypeTest {
 protected:
@@ -137,7 +119,7 @@ TEST_F(MultiplayerGameTypeTest, TheGameMenuIsTheLobbyWhileNetworkedAndTheServerL
         if (iIndex != CDriverSet::NETWORK)
             return nullptr;
         auto* pkNetwork = new RoleNetwork;
-        pkNetwork->m_iRole = 2;
+        pkNetwork->role = 2;
         return pkNetwork;
     });
     CGameRoot kRoot(&kDrivers, CGameRoot::REQUEST_NONE, nullptr);

@@ -161,33 +161,7 @@ TEST_F(PlayerProfileTest, MissingOrDamagedFilesGiveDefaultsWithTheName)
 
 TEST_F(PlayerProfileTest, ValuesFromTheFileAreKeptInRange)
 {
-    WriteProfileFile("Odd", [](SaveArchive& kArchive) {
-        kArchive.AddSection("UserProfile");
-        kArchive.AddRow();
-        kArchive.AddColumn(CELL_STRING, "UserName");
-        for (const char* pcColumn : {"KartNumber", "PreferedSkin0", "PreferredPrebuiltKart0", "ForceFeedback_value0",
-                                     "ForceFeedback_value1", "MultiServerPort", "MultiServerClass",
-                                     "MultiServerTemperature", "ActiveJoystick"})
-            kArchive.AddColumn(CELL_INT, pcColumn);
-        kArchive.PutString("UserName", "Odd");
-        kArchive.PutInt("KartNumber", 500);
-        kArchive.PutInt("PreferedSkin0", 12);
-        kArchive.PutInt("PreferredPrebuiltKart0", -4);
-        kArchive.PutInt("ForceFeedback_value0", 1000);
-        kArchive.PutInt("ForceFeedback_value1", -3);
-        kArchive.PutInt("MultiServerPort", 0);
-        kArchive.PutInt("MultiServerClass", 7);
-        kArchive.PutInt("MultiServerTemperature", -1);
-        kArchive.PutInt("ActiveJoystick", 3);
-        kArchive.AddSection("KeyBindingsData");
-        kArchive.AddColumn(CELL_INT, "First");
-        kArchive.AddColumn(CELL_INT, "Second");
-        for (int iAction : {1, 2}) {
-            kArchive.AddRow();
-            kArchive.PutInt("First", 300);
-            kArchive.PutInt("Second", iAction);
-        }
-    });
+    WriteProfileFile("Odd", FillOutOfRangeProfile);
     SetProfileInputHooks({[] { return 2; }, nullptr});
     LoadProfile("Odd");
     const CPlayerProfile& kProfile = Profile();

@@ -2,41 +2,14 @@
 // or pointing past their end, refused without reading out of bounds.
 #include "game/gui/BitmapFontCache.h"
 #include "game/gui/tests/GuiTestSupport.h"
+#include "game/gui/tests/WidgetTestSupport.h"
 #include "platform/win32/Win32Debug.h"
 
-#include <cstring>
 
 namespace {
 
 using guitest::GuiFixture;
-
-struct GlyphSpec {
-    unsigned char m_ucCode;
-    int16_t m_sX, m_sY;
-    uint16_t m_usW, m_usH;
-    uint8_t m_ucIndex;  // every pixel
-};
-
-// A glyph font file of the glyphs, records in the order given.
-std::string MakeFont(const std::vector<GlyphSpec>& kGlyphs)
-{
-    std::string kBytes(1024, '\0');
-    auto Put16 = [&](size_t at, uint16_t v) {
-        kBytes[at] = static_cast<char>(v & 0xFF);
-        kBytes[at + 1] = static_cast<char>(v >> 8);
-    };
-    for (const GlyphSpec& k : kGlyphs) {
-        const size_t uiAt = kBytes.size();
-        const uint32_t uiOffset = static_cast<uint32_t>(uiAt);
-        std::memcpy(&kBytes[size_t(k.m_ucCode) * 4], &uiOffset, 4);
-        kBytes.resize(uiAt + 8 + size_t(k.m_usW) * k.m_usH, static_cast<char>(k.m_ucIndex));
-        Put16(uiAt, static_cast<uint16_t>(k.m_sX));
-        Put16(uiAt + 2, static_cast<uint16_t>(k.m_sY));
-        Put16(uiAt + 4, k.m_usW);
-        Put16(uiAt + 6, k.m_usH);
-    }
-    return kBytes;
-}
+using widgettest::MakeGlyphFont;
 
 class BitmapFontTest : public GuiFixture {
 protected:
@@ -56,7 +29,7 @@ protected:
 TEST_F(BitmapFontTest, GlyphsBecomePowerOfTwoImagesAndBlanksTakeTheSizeOfC)
 {
     const std::string kFont = m_kFolder.Write(
-        "f.img", MakeFont({{'A', 1, 2, 5, 12, 7}, {'c', 0, 4, 9, 3, 9}, {' ', 0, 0, 1, 1, 5}, {'W', 0, 0, 200, 2, 3}}));
+        "f.img", MakeGlyphFont({{'A', 1, 2, 5, 12, 7}, {'c', 0, 4, 9, 3, 9}, {' ', 0, 0, 1, 1, 5}, {'W', 0, 0, 200, 2, 3}}));
     BitmapFontRecord* pkRecord = Cache().LoadGlyphs(kFont, m_kPalette, "Ac W?");
     ASSERT_NE(pkRecord, nullptr);
     struct Case {
@@ -88,7 +61,7 @@ TEST_F(BitmapFontTest, GlyphsBecomePowerOfTwoImagesAndBlanksTakeTheSizeOfC)
 TEST_F(BitmapFontTest, TextsAreComposedSideBySideOnTheirYOffsets)
 {
     const std::string kFont =
-        m_kFolder.Write("f.img", MakeFont({{'A', 0, -2, 3, 4, 1}, {'B', 0, 1, 2, 2, 2}, {'c', 0, 0, 200, 1, 3}}));
+        m_kFolder.Write("f.img", MakeGlyphFont({{'A', 0, -2, 3, 4, 1}, {'B', 0, 1, 2, 2, 2}, {'c', 0, 0, 200, 1, 3}}));
     RenderedText* pkText = Cache().RenderText(kFont, m_kPalette, "A?B");
     ASSERT_NE(pkText, nullptr);
     EXPECT_EQ(pkText->m_usWidth, 5);
@@ -118,7 +91,7 @@ TEST_F(BitmapFontTest, TextsAreComposedSideBySideOnTheirYOffsets)
 
 TEST_F(BitmapFontTest, PalettesAreReadOnceAndAMissingOneIsTriedAgain)
 {
-    const std::string kFont = m_kFolder.Write("f.img", MakeFont({{'A', 0, 0, 2, 2, 1}}));
+    const std::string kFont = m_kFolder.Write("f.img", MakeGlyphFont({{'A', 0, 0, 2, 2, 1}}));
     const std::string kLater = m_kFolder.Path("later.act");
     EXPECT_EQ(Cache().LoadGlyphs(kFont, kLater, "A"), nullptr);
     EXPECT_EQ(Cache().RenderText(kFont, kLater, "A"), nullptr);
@@ -137,7 +110,7 @@ TEST_F(BitmapFontTest, DamagedGlyphFilesAreRefusedWithinTheirBytes)
 {
     std::string kLog;
     KartSetDebugOutputSink([&](const char* pcText) { kLog += pcText; });
-    const std::string kWhole = MakeFont({{'c', 0, 0, 3, 3, 4}, {'A', 1, 1, 4, 3, 2}, {' ', 0, 0, 0, 0, 0}});
+    const std::string kWhole = MakeGlyphFont({{'c', 0, 0, 3, 3, 4}, {'A', 1, 1, 4, 3, 2}, {' ', 0, 0, 0, 0, 0}});
     // Cut at every byte: what lies past the end is never read, and what does not fit is
     // not made.
     const size_t uiEndOfA = 1024 + (8 + 9) + (8 + 12);
@@ -159,20 +132,20 @@ TEST_F(BitmapFontTest, DamagedGlyphFilesAreRefusedWithinTheirBytes)
         std::string m_kBytes;
         bool m_bGlyph;
     };
-    std::string kPastEnd = MakeFont({{'A', 0, 0, 2, 2, 1}});
+    std::string kPastEnd = MakeGlyphFont({{'A', 0, 0, 2, 2, 1}});
     kPastEnd[4 * 'A'] = '\xF0';
     kPastEnd[4 * 'A' + 3] = '\x7F';
-    std::string kHeaderCut = MakeFont({{'A', 0, 0, 2, 2, 1}});
+    std::string kHeaderCut = MakeGlyphFont({{'A', 0, 0, 2, 2, 1}});
     kHeaderCut[4 * 'A'] = static_cast<char>(kHeaderCut.size() - 4);
     kHeaderCut[4 * 'A' + 1] = static_cast<char>((kHeaderCut.size() - 4) >> 8);
     const Case kCases[] = {
         {"offset past the end", kPastEnd, false},
         {"header across the end", kHeaderCut, false},
-        {"pixels past the end", MakeFont({{'A', 0, 0, 2, 2, 1}}).substr(0, 1024 + 8 + 3), false},
-        {"wider than 256", MakeFont({{'A', 0, 0, 257, 1, 1}}), false},
-        {"taller than 256", MakeFont({{'A', 0, 0, 1, 300, 1}}), false},
-        {"blank without glyph 99", MakeFont({{'A', 0, 0, 1, 1, 1}}), true},
-        {"blank taking a glyph 99 of no width", MakeFont({{'c', 0, 0, 0, 5, 1}, {'A', 0, 0, 1, 1, 1}}), true},
+        {"pixels past the end", MakeGlyphFont({{'A', 0, 0, 2, 2, 1}}).substr(0, 1024 + 8 + 3), false},
+        {"wider than 256", MakeGlyphFont({{'A', 0, 0, 257, 1, 1}}), false},
+        {"taller than 256", MakeGlyphFont({{'A', 0, 0, 1, 300, 1}}), false},
+        {"blank without glyph 99", MakeGlyphFont({{'A', 0, 0, 1, 1, 1}}), true},
+        {"blank taking a glyph 99 of no width", MakeGlyphFont({{'c', 0, 0, 0, 5, 1}, {'A', 0, 0, 1, 1, 1}}), true},
     };
     for (const Case& k : kCases) {
         Cache().Release();

@@ -1,50 +1,32 @@
 // A script screen drawn through the GL back end and read back: the tiled background, two
 // buttons and a text on a glyph page rasterised by the data builder; the pointer swaps a
 // button's image and a text's colour; a one-character text covers its whole glyph.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "engine/core/NiCoreRegistration.h"
-#include "engine/render/NiCamera.h"
-#include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/gui/Button.h"
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
 #include "game/gui/GuiRegistration.h"
-#include "game/gui/tests/GuiTestSupport.h"
+#include "game/gui/tests/GuiGlTestSupport.h"
 #include "game/sampledata/SampleGuiBuilder.h"
 #include "game/shell/GlobalScriptManager.h"
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 240;
 constexpr unsigned char SOLID = 0x7F;
 
-class GuiGlTest : public ::testing::Test {
+class GuiGlTest : public guitest::GuiGlFixture {
 protected:
     void SetUp() override
     {
-        d3dtest::EnsureClasses();
-        ASSERT_TRUE(m_kFix.m_spRender);
-        m_spCamera = new NiCamera;
-        m_spCamera->SetRenderer(m_kFix.m_spRender);
-        GetScreenManager()->SetRenderTargets(m_kFix.m_spRender, m_spCamera, nullptr);
+        GuiGlFixture::SetUp();
         GetScreenManager()->EnableMouse();
-        CTextureCache::Get().Clear();
-        CTextureCache::Get().SetRenderer(m_kFix.m_spRender);
         ClearFonts();
-        RegisterGuiScriptClasses();
     }
     void TearDown() override
     {
-        GetGlobalScriptManager()->Clear();
-        UnregisterGuiScriptClasses();
-        ReleaseGuiResources();
+        GuiGlFixture::TearDown();
         ClearFonts();
-        m_spCamera = nullptr;
     }
     // One GUI frame as the menus draw it: the opaque background, then the draw list.
     void DrawFrame()
@@ -61,23 +43,6 @@ protected:
     {
         return Pixel(static_cast<int>(fX * kW), static_cast<int>((1.0f - fY) * kH));
     }
-    uint32_t Pixel(int x, int y) const { return m_kPicture[size_t(y) * kW + size_t(x)]; }
-    // Reads the back buffer once.
-    void ReadPicture()
-    {
-        IDirectDrawSurface7* pkBack = m_kFix->GetBackSurface();
-        DDSURFACEDESC2 kDesc{};
-        kDesc.dwSize = sizeof kDesc;
-        ASSERT_EQ(DD_OK, pkBack->Lock(nullptr, &kDesc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
-        m_kPicture.assign(size_t(kW) * kH, 0);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                uint32_t v = 0;
-                std::memcpy(&v, static_cast<uint8_t*>(kDesc.lpSurface) + y * kDesc.lPitch + x * 4, 4);
-                m_kPicture[size_t(y) * kW + size_t(x)] = v & 0xFFFFFF;
-            }
-        pkBack->Unlock(nullptr);
-    }
     // Pixels of exactly this colour inside the rectangle of a control.
     int CountColour(const BaseGUI& kControl, uint32_t uiColour)
     {
@@ -93,11 +58,6 @@ protected:
         EXPECT_TRUE(WriteSampleImageNif(kPath, SampleCanvas(uiSide, uiSide, kColour), false));
         return kPath;
     }
-
-    d3dtest::RendererFixture m_kFix{d3d7::Backend::OpenGL, 3, kW, kH};
-    NiRef<NiCamera> m_spCamera;
-    guitest::ScratchFolder m_kFolder;
-    std::vector<uint32_t> m_kPicture;
 };
 
 TEST_F(GuiGlTest, AScriptScreenIsDrawnAndFollowsThePointer)

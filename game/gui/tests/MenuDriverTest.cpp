@@ -45,6 +45,7 @@
 
 namespace {
 
+using guitest::MemoryRender;
 using guitest::MenuFixture;
 
 // Two screens in one file, a third file, and the fallback's base container.
@@ -104,7 +105,7 @@ new Container
 )";
 
 // The containers the alert answers show.
-const char* const ALERT_SCREENS = R"(
+const std::string ALERT_SCREENS = R"(
 new Container
 {
   name "base_container"
@@ -141,23 +142,7 @@ new Container
 new Container
 {
   name "container_option_video"
-  new List
-  {
-    name "device_list"
-    x 0.1
-    y 0.5
-    size_x 0.4
-    size_y 0.3
-  }
-  new List
-  {
-    name "video_mode_list"
-    x 0.5
-    y 0.1
-    size_x 0.4
-    size_y 0.3
-  }
-}
+)" + guitest::VIDEO_OPTION_LISTS + R"(}
 new Container
 {
   name "container_option_controle"
@@ -1159,16 +1144,6 @@ TEST_F(MenuDriverTest, GraphicsPageSetsASettingOutsideItsLabelsBackToTheFirst)
     GetGlobalScriptManager()->RemoveProperty("Render.Trilerp");
     ReleaseGraphicsOptionsPage();
 }
-
-// A renderer with 12 MB of texture memory.
-class MemoryRender : public NiRecordingRender {
-public:
-    bool QueryTextureMemory(uint32_t& uiTotal, uint32_t& uiFree) override
-    {
-        uiTotal = uiFree = 12u << 20;
-        return true;
-    }
-};
 
 TEST_F(MenuDriverTest, ApplyingAModeTakesTheSelectedRowsOfTheFilteredLists)
 {

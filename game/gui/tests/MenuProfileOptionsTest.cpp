@@ -30,9 +30,10 @@
 
 namespace {
 
+using guitest::MemoryRender;
 using guitest::MenuFixture;
 
-const char* const SCREENS = R"(
+const std::string SCREENS = R"(
 new Container
 {
   name "base_container"
@@ -102,23 +103,7 @@ new Container
   {
     current_menu 3
   }
-  new List
-  {
-    name "device_list"
-    x 0.1
-    y 0.5
-    size_x 0.4
-    size_y 0.3
-  }
-  new List
-  {
-    name "video_mode_list"
-    x 0.5
-    y 0.1
-    size_x 0.4
-    size_y 0.3
-  }
-}
+)" + guitest::VIDEO_OPTION_LISTS + R"(}
 new Container
 {
   name "container_option_audio"
@@ -204,16 +189,6 @@ new Container
   }
 }
 )";
-
-// A renderer with 12 MB of video memory.
-class MemoryRender : public NiRecordingRender {
-public:
-    bool QueryTextureMemory(uint32_t& uiTotal, uint32_t& uiFree) override
-    {
-        uiTotal = uiFree = 12u << 20;
-        return true;
-    }
-};
 
 class MenuProfileOptionsTest : public MenuFixture {
 protected:

@@ -1,5 +1,6 @@
 // Fixture of the menu tests: a menu driver working in the scratch folder (the driver reads
-// data/scripts and Save from the working folder), with a clock that lets blocking fades end.
+// data/scripts and Save from the working folder), with a clock that lets blocking fades end;
+// the video options screen's lists and a renderer with a known texture memory.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,36 @@
 #include "game/shell/StringTable.h"
 
 namespace guitest {
+
+// The video options screen's device list and mode list, as a container of a test's
+// screen script holds them.
+inline const std::string VIDEO_OPTION_LISTS = R"(  new List
+  {
+    name "device_list"
+    x 0.1
+    y 0.5
+    size_x 0.4
+    size_y 0.3
+  }
+  new List
+  {
+    name "video_mode_list"
+    x 0.5
+    y 0.1
+    size_x 0.4
+    size_y 0.3
+  }
+)";
+
+// A renderer with 12 MB of texture memory.
+class MemoryRender : public NiRecordingRender {
+public:
+    bool QueryTextureMemory(uint32_t& uiTotal, uint32_t& uiFree) override
+    {
+        uiTotal = uiFree = 12u << 20;
+        return true;
+    }
+};
 
 // Tests write their scripts under m_kFolder and set their links after SetUp; they clear
 // their links and games before TearDown, which stops the driver and restores the folder.

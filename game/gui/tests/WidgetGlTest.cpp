@@ -1,49 +1,31 @@
 // Bitmap texts drawn through the GL back end and read back: BMPBlitFont's glyphs copied
 // over the screen polygons with their black background keyed out, the space advancing 10
 // pixels; BMPFont's composed text on its quad.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
-#include "engine/render/NiCamera.h"
-#include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/gui/BMPFont.h"
 #include "game/gui/BitmapFontCache.h"
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 #include "game/gui/GuiRegistration.h"
-#include "game/gui/tests/GuiTestSupport.h"
+#include "game/gui/tests/GuiGlTestSupport.h"
 #include "game/gui/tests/WidgetTestSupport.h"
 #include "game/sampledata/SampleGuiBuilder.h"
 #include "game/shell/GlobalScriptManager.h"
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 240;
 constexpr uint32_t BACKGROUND = 0x0000C8;
 
-class WidgetGlTest : public ::testing::Test {
+class WidgetGlTest : public guitest::GuiGlFixture {
 protected:
     void SetUp() override
     {
-        d3dtest::EnsureClasses();
-        ASSERT_TRUE(m_kFix.m_spRender);
-        m_spCamera = new NiCamera;
-        m_spCamera->SetRenderer(m_kFix.m_spRender);
-        GetScreenManager()->SetRenderTargets(m_kFix.m_spRender, m_spCamera, nullptr);
-        CTextureCache::Get().Clear();
-        CTextureCache::Get().SetRenderer(m_kFix.m_spRender);
+        GuiGlFixture::SetUp();
         BitmapFontCache::Get().Release();
-        RegisterGuiScriptClasses();
     }
     void TearDown() override
     {
         GetScreenManager()->SetRoot(nullptr);
-        GetGlobalScriptManager()->Clear();
-        UnregisterGuiScriptClasses();
-        ReleaseGuiResources();
-        m_spCamera = nullptr;
+        GuiGlFixture::TearDown();
     }
     // One frame as the menus draw it: the update (which queues the glyph copies), the
     // draw list over a blue screen, then the copies.
@@ -55,25 +37,8 @@ protected:
         GetScreenManager()->DrawBackground();
         m_spCamera->DrawScene();
         GetScreenManager()->DrawQueuedBlits();
-        IDirectDrawSurface7* pkBack = m_kFix->GetBackSurface();
-        DDSURFACEDESC2 kDesc{};
-        kDesc.dwSize = sizeof kDesc;
-        ASSERT_EQ(DD_OK, pkBack->Lock(nullptr, &kDesc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
-        m_kPicture.assign(size_t(kW) * kH, 0);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                uint32_t v = 0;
-                std::memcpy(&v, static_cast<uint8_t*>(kDesc.lpSurface) + y * kDesc.lPitch + x * 4, 4);
-                m_kPicture[size_t(y) * kW + size_t(x)] = v & 0xFFFFFF;
-            }
-        pkBack->Unlock(nullptr);
+        ReadPicture();
     }
-    uint32_t Pixel(int x, int y) const { return m_kPicture[size_t(y) * kW + size_t(x)]; }
-
-    d3dtest::RendererFixture m_kFix{d3d7::Backend::OpenGL, 3, kW, kH};
-    NiRef<NiCamera> m_spCamera;
-    guitest::ScratchFolder m_kFolder;
-    std::vector<uint32_t> m_kPicture;
 };
 
 TEST_F(WidgetGlTest, BlitFontCopiesGlyphsOverThePolygonsWithoutTheirBackground)

@@ -7,32 +7,67 @@
 #include "game/shell/CKartApplication.h"
 #include "game/shell/CTaskState.h"
 
+#include <memory>
+#include <tuple>
+
 namespace {
 
 void NoSleep(DWORD) {}
 
-TEST(ApplicationInput, TheMessageLoopFeedsCharactersPointerAndActivation) {
-    ResetWindowSystem();
-    SetScriptedEventsOnly(true);
-    RegisterDirectInputModule();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ApplicationWindowProc;
-    wc.lpszClassName = kApplicationClassName;
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    {
+// The game's application and its kart input driver on a scripted window, as the program
+// makes them.
+class ApplicationInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetWindowSystem();
+        SetScriptedEventsOnly(true);
+        RegisterDirectInputModule();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ApplicationWindowProc;
+        wc.lpszClassName = kApplicationClassName;
+        ASSERT_NE(RegisterClassA(&wc), 0);
         // The application reaches the input driver through the driver set.
-        CDriverSet kSet([](int i) -> CDriver* { return i == CDriverSet::INPUT ? new CKartInputDriver : nullptr; });
-        CKartInputDriver& kDriver = *static_cast<CKartInputDriver*>(kSet.Get(CDriverSet::INPUT));
-        CKartApplication kApp("Kart", &kSet, nullptr);
-        kApp.SetSleep(NoSleep);
-        kApp.GetWindow()->SetSize(640, 480);
-        ASSERT_TRUE(kApp.Init(SW_SHOWNORMAL));
-        HWND hWindow = kApp.GetWindow()->GetHandle();
-        kDriver.SetMouseLimits(640, 480);
-        kDriver.SetGameWindow(nullptr, hWindow);
-        ASSERT_TRUE(kDriver.Start());
-        kDriver.Flush();
-        kDriver.Resume();
+        m_pkSet = std::make_unique<CDriverSet>(
+            [](int i) -> CDriver* { return i == CDriverSet::INPUT ? new CKartInputDriver : nullptr; });
+        m_pkDriver = static_cast<CKartInputDriver*>(m_pkSet->Get(CDriverSet::INPUT));
+        m_pkApp = std::make_unique<CKartApplication>("Kart", m_pkSet.get(), nullptr);
+        m_pkApp->SetSleep(NoSleep);
+        m_pkApp->GetWindow()->SetSize(640, 480);
+        ASSERT_TRUE(m_pkApp->Init(SW_SHOWNORMAL));
+        m_hWindow = m_pkApp->GetWindow()->GetHandle();
+        m_pkDriver->SetMouseLimits(640, 480);
+        m_pkDriver->SetGameWindow(nullptr, m_hWindow);
+        ASSERT_TRUE(m_pkDriver->Start());
+        m_pkDriver->Flush();
+        m_pkDriver->Resume();
+    }
+    void TearDown() override {
+        if (m_pkDriver && m_pkDriver->IsInitialised())
+            m_pkDriver->Stop();
+        m_pkApp.reset();
+        m_pkSet.reset();
+        InputDeviceManager::DestroyInstance();
+        LibraryCache::FreeAll();
+        ResetWindowSystem();
+        SetScriptedEventsOnly(false);
+    }
+    // One pass of the message loop: every waiting window message is handled.
+    void PumpOnce() {
+        int iCode = 0;
+        m_pkApp->PumpMessage(iCode);
+    }
+
+    std::unique_ptr<CDriverSet> m_pkSet;
+    std::unique_ptr<CKartApplication> m_pkApp;
+    CKartInputDriver* m_pkDriver = nullptr;
+    HWND m_hWindow = nullptr;
+};
+
+TEST_F(ApplicationInput, TheMessageLoopFeedsCharactersPointerAndActivation) {
+    {
+        CKartInputDriver& kDriver = *m_pkDriver;
+        CKartApplication& kApp = *m_pkApp;
+        HWND hWindow = m_hWindow;
         RecordingTextSink kSink;
         kDriver.SetTextSink(&kSink);
         RecordingListener kKeys("keys");
@@ -77,10 +112,74 @@ TEST(ApplicationInput, TheMessageLoopFeedsCharactersPointerAndActivation) {
         EXPECT_EQ(kKeys.kEvents[0].code, 31);
         kDriver.Stop();
     }
-    InputDeviceManager::DestroyInstance();
-    LibraryCache::FreeAll();
-    ResetWindowSystem();
-    SetScriptedEventsOnly(false);
+}
+
+// A pointer move and a click in one slow frame: the device reports the button on the input
+// thread at once, before the frame handles the window messages that moved the pointer. The
+// button events still land where the pointer was when the button went down and up (not
+// where it was before, nor where it went after), and in the frame they happened even when
+// the input thread has not read them yet.
+TEST_F(ApplicationInput, AButtonActsWhereThePointerWasWhenItWentDownAndUp) {
+    m_pkDriver->SetKeyMap(InputKeyMap{{0, 11}}, InputEvent::KIND_MOUSE);
+    RecordingListener kMouse("mouse");
+    m_pkDriver->AddListener(&kMouse, InputEvent::KIND_MOUSE);
+    auto window = [this](ScriptedEvent::Kind eKind, int iX, int iY) {
+        ScriptedEvent kEvent{eKind, m_hWindow};
+        kEvent.x = iX;
+        kEvent.y = iY;
+        kEvent.button = 1;
+        PushScriptedEvent(kEvent);
+    };
+    window(ScriptedEvent::MouseMove, 10, 30);
+    PumpOnce();
+    m_pkDriver->Update(0.0f);
+    kMouse.kEvents.clear();
+
+    using Seen = std::tuple<int, int, int>;  // state, x, y (y upwards)
+    auto seen = [&] {
+        std::vector<Seen> kSeen;
+        for (const InputEvent& kEvent : kMouse.kEvents)
+            kSeen.emplace_back(kEvent.state, kEvent.x, kEvent.y);
+        kMouse.kEvents.clear();
+        return kSeen;
+    };
+    const std::vector<Seen> kExpected = {
+        {InputEvent::PRESSED, 300, 280}, {InputEvent::RELEASED, 300, 280}, {InputEvent::MOVED, 500, 380}};
+
+    // The device's button items are read before the frame (the input thread woke at once).
+    window(ScriptedEvent::MouseMove, 300, 200);
+    window(ScriptedEvent::ButtonDown, 300, 200);
+    DInputTestMouseButton(0, true);
+    ASSERT_TRUE(DInputTestWaitForReaders(5000));
+    window(ScriptedEvent::ButtonUp, 300, 200);
+    window(ScriptedEvent::MouseMove, 500, 100);
+    DInputTestMouseButton(0, false);
+    DInputTestMouseMove(1, 0);
+    ASSERT_TRUE(DInputTestWaitForReaders(5000));
+    PumpOnce();
+    m_pkDriver->Update(0.0f);
+    EXPECT_EQ(seen(), kExpected);
+
+    // The input thread busy (it cannot take the input mutex): the frame reads them itself.
+    window(ScriptedEvent::MouseMove, 10, 30);
+    PumpOnce();
+    m_pkDriver->Update(0.0f);
+    seen();
+    ASSERT_TRUE(m_pkDriver->LockInput());
+    window(ScriptedEvent::MouseMove, 300, 200);
+    window(ScriptedEvent::ButtonDown, 300, 200);
+    DInputTestMouseButton(0, true);
+    window(ScriptedEvent::ButtonUp, 300, 200);
+    window(ScriptedEvent::MouseMove, 500, 100);
+    DInputTestMouseButton(0, false);
+    DInputTestMouseMove(1, 0);
+    PumpOnce();
+    m_pkDriver->Update(0.0f);
+    m_pkDriver->UnlockInput();
+    EXPECT_EQ(seen(), kExpected);
+    ASSERT_TRUE(DInputTestWaitForReaders(5000));
+    m_pkDriver->Update(0.0f);
+    EXPECT_EQ(seen(), std::vector<Seen>{});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/IRaceEvents.h"
+#include "game/shell/tests/NetworkDoubles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,28 +353,15 @@ private:
     CRaceGame& m_kGame;
 };
 
-// A network driver double whose role a test sets.
-class FakeNetwork : public CDriver, public INetworkLink {
+// A network driver double whose role a test sets; it records the laps it is told of.
+class FakeNetwork : public RoleNetwork {
 public:
-    FakeNetwork() : CDriver("CNetworkDriver") {}
-    int GetRole() const override { return role; }
-    void OnRaceResults(const CNetRaceResults*) override {}
-    void EnterRaceOver(const CNetRaceResults*) override {}
-    void OnKartStatus(int, int) override {}
-    void SendLocalRaceEnd() override {}
-    void OnPilotEvent(int, bool) override {}
-    void OnPilotSignal(int) override {}
-    void OnKartAspiration(int, bool) override {}
-    void Receive(float) override {}
-    void Send(float) override {}
-    void OnNotice(bool) override {}
     void OnKartLap(int iSlot, int iLap, float, bool bCounted) override { kLaps.push_back({iSlot, iLap, bCounted}); }
     struct Lap {
         int iSlot, iLap;
         bool bCounted;
     };
     std::vector<Lap> kLaps;
-    int role = 0;
 };
 
 // The pilot animation's side: carburettor and pilot-action events, and every kart status.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -300,6 +301,56 @@ TEST(CKartPhysics, AKartMovedOrDrivenBeforeItsHoldEndsIsNotPulledBack)
         Key(*pk, InputEvent::ACTION_ACCELERATE, true);
         RunFor(w, 2.0f);
         EXPECT_GT(pk->GetBody()->GetPose().position.z, fTargetZ + 3.0f) << c.pcName;
+    }
+}
+
+// A computer kart shown again (or put back after a penalty) is reset at its pose with the
+// speed it had: it must drive on at about that speed, never be launched past it or past
+// its class's top speed.
+TEST(CKartPhysics, AKartResetWithASpeedDrivesOnAtThatSpeed)
+{
+    struct Case {
+        int iCategory;
+        float fTopShare;  // reset speed as a share of the class's top speed
+        float fThrottle;  // the pilot's throttle after the reset
+    };
+    const Case akCases[] = {{0, 0.3f, 0.0f}, {0, 0.75f, 0.0f}, {1, 0.5f, 0.0f}, {2, 0.8f, 0.0f},
+                            {0, 0.95f, 1.0f}, {2, 0.9f, 1.0f},
+                            // A stale frame faster than the class: the top speed is given.
+                            {1, 1.3f, 0.0f}};
+    constexpr float MARGIN = 0.5f; // m/s
+    for (const Case& c : akCases) {
+        DriveWorld w;
+        CKartBuildSpec kSpec = MakeKartSpec(0, c.iCategory, {0, 0.4f, 0});
+        kSpec.m_bCareer = false;
+        kSpec.m_bAI = true;
+        CKartPhysics* pk = w.AddKart(kSpec);
+        ASSERT_TRUE(pk);
+        RunFor(w, 0.5f);
+        const float fTop = pk->GetMaxSpeed();
+        const float fReset = c.fTopShare * fTop;
+        const float fExpected = std::min(fReset, fTop);
+        const std::string kName = std::to_string(c.iCategory) + " at " + std::to_string(fReset) +
+                                  " m/s, throttle " + std::to_string(c.fThrottle);
+        CReplayFrame f = RestingAt(*pk, {0, 0.2f, 3});
+        f.m_fSpeed = fReset;
+        pk->Reset(f, false);
+        InputEvent e;
+        e.axisY = c.fThrottle;
+        pk->OnInputEvent(&e);
+        const double dBoostEnd = pk->GetClock() + pk->GetProperties().carbu_boost_duration / 3.0f;
+        float fFastest = 0.0f;
+        float fAtBoostEnd = -1.0f;
+        for (int i = 0; i < 85 * 2; ++i) {
+            w.Frame();
+            const float v = pk->GetCar()->GetSpeed();
+            fFastest = std::max(fFastest, v);
+            if (fAtBoostEnd < 0.0f && pk->GetClock() > dBoostEnd)
+                fAtBoostEnd = v;
+        }
+        EXPECT_NEAR(fAtBoostEnd, fExpected, MARGIN) << kName;
+        EXPECT_LT(fFastest, (c.fThrottle > 0.0f ? fTop : fExpected) + MARGIN) << kName;
+        EXPECT_NE(pk->GetCarburettorMode(), 3) << kName;
     }
 }
 

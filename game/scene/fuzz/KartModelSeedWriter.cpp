@@ -34,8 +34,12 @@
 #include "game/sampledata/SampleKartBuilder.h"
 #include "game/scene/KartNodeTools.h"
 #include "platform/win32/Win32Debug.h"
+#include "tools/fuzz/SeedObjects.h"
 
 namespace {
+
+using seed_objects::MakeSkinHolder;
+using seed_objects::SmallestObject;
 
 constexpr size_t MAX_SEED_BYTES = 131072;
 
@@ -58,68 +62,6 @@ bool Write(const std::string& kPath, const std::vector<uint8_t>& kBytes)
         return false;
     const bool bOk = std::fwrite(kBytes.data(), 1, kBytes.size(), pkFile) == kBytes.size();
     return std::fclose(pkFile) == 0 && bOk;
-}
-
-void PutU32(std::vector<uint8_t>& rkBytes, uint32_t uiValue)
-{
-    for (int i = 0; i < 4; ++i)
-        rkBytes.push_back(static_cast<uint8_t>(uiValue >> (8 * i)));
-}
-
-void PutString(std::vector<uint8_t>& rkBytes, const char* pcText)
-{
-    PutU32(rkBytes, static_cast<uint32_t>(std::strlen(pcText)));
-    rkBytes.insert(rkBytes.end(), pcText, pcText + std::strlen(pcText));
-}
-
-// The class's smallest record as an object: a top-level record of the class whose body is
-// zero bytes, for the first length that loads. Null when none up to the limit loads.
-NiRef<NiObject> SmallestObject(const char* pcClass)
-{
-    std::vector<uint8_t> kHeader;
-    {
-        NiStream kEmpty;
-        kEmpty.SaveToMemory(kHeader);
-        kHeader.resize(kHeader.size() - 4 - std::strlen("End Of File"));
-    }
-    for (uint32_t uiZeros = 0; uiZeros <= 1024; ++uiZeros) {
-        std::vector<uint8_t> kBytes = kHeader;
-        PutString(kBytes, "Top Level Object");
-        PutString(kBytes, pcClass);
-        PutU32(kBytes, 1);
-        kBytes.insert(kBytes.end(), uiZeros, 0);
-        PutString(kBytes, "End Of File");
-        NiStream kStream;
-        if (kStream.LoadFromMemory(kBytes.data(), kBytes.size()) && kStream.GetTopLevelCount() == 1)
-            return NiRef<NiObject>(kStream.TopLevelObject(0));
-    }
-    return nullptr;
-}
-
-// A node holding a bone and a skin of one bone: on a small shape beside it, or (without
-// a shape) in the node's own controller list.
-NiNode* MakeSkinHolder(NiSkinController* pkSkin, bool bWithShape)
-{
-    auto* pkHolder = new NiNode;
-    auto* pkBone = new NiBone;
-    pkHolder->InsertChild(pkBone);
-    NiBone* apkBones[1] = {pkBone};
-    const NiSkinRecord akRecords[1] = {{0, 0, 0, 1}};
-    const NiSkinRecord* apkRecords[1] = {bWithShape ? akRecords : nullptr};
-    const uint16_t ausVertices[1] = {0};
-    const uint16_t* apusVertices[1] = {bWithShape ? ausVertices : nullptr};
-    const uint32_t auiCounts[1] = {bWithShape ? 1u : 0u};
-    pkSkin->SetSkin(1, apkBones, auiCounts, apkRecords, apusVertices);
-    if (bWithShape) {
-        auto* pkVertex = new NiVec3[3]{NiVec3(0, 0, 0), NiVec3(1, 0, 0), NiVec3(0, 1, 0)};
-        auto* pusList = new uint16_t[3]{0, 1, 2};
-        auto* pkShape = new NiTriShape(new NiTriShapeData(3, pkVertex, nullptr, nullptr, nullptr, 1, pusList));
-        pkHolder->InsertChild(pkShape);
-        pkSkin->AttachToTarget(pkShape);
-    } else {
-        pkHolder->AddController(pkSkin);
-    }
-    return pkHolder;
 }
 
 // Objects of the classes whose record cannot be all zeros.

@@ -10,6 +10,7 @@
 #include "game/shell/CTaskRunner.h"
 #include "game/shell/CTaskState.h"
 #include "game/shell/StringTable.h"
+#include "game/shell/tests/NetworkDoubles.h"
 #include "platform/win32/sdl/SdlWindow.h"
 
 #include <gtest/gtest.h>
@@ -215,25 +216,6 @@ TEST_F(Application, FailedWindowSkipsTheLoopButStillShutsDown) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"init", "shutdown", "deleted"}));
 }
-
-// A network driver of a given role.
-class RoleNetwork : public CDriver, public INetworkLink {
-public:
-    RoleNetwork() : CDriver("CNetworkDriver") {}
-    void OnKartStatus(int, int) override {}
-    void OnKartLap(int, int, float, bool) override {}
-    void OnNotice(bool) override {}
-    int GetRole() const override { return role; }
-    void OnRaceResults(const CNetRaceResults*) override {}
-    void EnterRaceOver(const CNetRaceResults*) override {}
-    void SendLocalRaceEnd() override {}
-    void OnPilotEvent(int, bool) override {}
-    void OnPilotSignal(int) override {}
-    void OnKartAspiration(int, bool) override {}
-    void Receive(float) override {}
-    void Send(float) override {}
-    int role = 0;
-};
 
 // An input driver that records the window input it gets.
 class RecordingInput : public CDriver, public IInputControl {

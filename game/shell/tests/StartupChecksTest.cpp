@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -56,6 +57,35 @@ struct LockHolder {
     ~LockHolder() { Kill(); }  // a paused child would outlive the test
 };
 
+// The named mutexes' lock files go to the runtime folder: each test gets a private one,
+// which its helper processes inherit, so a game a player runs (untagged) or another run
+// of this program (the same tag) never holds the locks a test takes.
+class PrivateLockFolder {
+public:
+    PrivateLockFolder() {
+        const char* pcOld = std::getenv("XDG_RUNTIME_DIR");
+        m_bHadOld = pcOld != nullptr;
+        if (pcOld) m_kOld = pcOld;
+        std::string kTemplate = (std::filesystem::temp_directory_path() / "startup_locks_XXXXXX").string();
+        if (mkdtemp(kTemplate.data())) m_kFolder = kTemplate;
+        if (!m_kFolder.empty()) setenv("XDG_RUNTIME_DIR", m_kFolder.c_str(), 1);
+    }
+    ~PrivateLockFolder() {
+        if (m_bHadOld)
+            setenv("XDG_RUNTIME_DIR", m_kOld.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::error_code kIgnored;
+        if (!m_kFolder.empty()) std::filesystem::remove_all(m_kFolder, kIgnored);
+    }
+    bool IsSet() const { return !m_kFolder.empty(); }
+
+private:
+    std::string m_kFolder;
+    std::string m_kOld;
+    bool m_bHadOld = false;
+};
+
 class StartupChecks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,9 +93,11 @@ protected:
             m_kShown.push_back({pcText ? pcText : "", uType});
             return IDOK;
         });
+        ASSERT_TRUE(m_kLocks.IsSet());
     }
     void TearDown() override { KartSetMessageBoxPresenter(m_kOldPresenter); }
 
+    PrivateLockFolder m_kLocks;
     std::vector<ShownBox> m_kShown;
     KartMessageBoxPresenter m_kOldPresenter;
 };
