@@ -54,10 +54,11 @@ void EncodeTime(float fSeconds, char acText[7])
         t = 0.0f;
     if (t > LONGEST)
         t = LONGEST;
-    const int iMinutes = static_cast<int>(t * 0.016666668f);
-    const int iSeconds = static_cast<int>(t) % 60;
-    const int iHundredths = static_cast<int>(t * 100.0f) % 100;
-    std::snprintf(acText, 7, "%02d%02d%02d", iMinutes % 100, iSeconds, iHundredths);
+    // Unsigned: t is not negative here, and each field then takes exactly two digits.
+    const unsigned uiMinutes = static_cast<unsigned>(t * 0.016666668f);
+    const unsigned uiSeconds = static_cast<unsigned>(t) % 60u;
+    const unsigned uiHundredths = static_cast<unsigned>(t * 100.0f) % 100u;
+    std::snprintf(acText, 7, "%02u%02u%02u", uiMinutes % 100u, uiSeconds, uiHundredths);
 }
 
 std::unique_ptr<BMPFont> MakeDigitText(float fX, float fY, float fZ, float fSize, const char* pcText)

@@ -36,7 +36,7 @@ public:
     bool m_bFresh = false;
 };
 
-class CNetServer : public NetMessageHandler {
+class CNetServer final : public NetMessageHandler {
 public:
     enum RacePhase : int { PHASE_LOBBY = 1, PHASE_LOADING = 2, PHASE_COUNTDOWN = 3, PHASE_RACE = 4 };
     // Kart states a player sends after loading before it counts as loaded.

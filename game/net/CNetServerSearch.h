@@ -38,7 +38,7 @@ private:
     CNetFoundHost* m_pHost;
 };
 
-class CNetServerSearch : public NetMessageHandler {
+class CNetServerSearch final : public NetMessageHandler {
 public:
     // Searches on the port: discovery goes there, and the search takes the replies.
     CNetServerSearch(CNetworkDriver* pDriver, int iPort);

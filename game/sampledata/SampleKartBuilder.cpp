@@ -250,7 +250,7 @@ NiRef<NiNode> BuildKart(int iClass, int iResolution, bool bWithPilot)
                                 {0.6f * fScale, 0.14f, -0.55f * fScale}};
     const int iFacets = 8 + 6 * iResolution;
     for (int e = 0; e < 4; ++e) {
-        char acName[8];
+        char acName[sizeof("roue0-2147483648")];  // any int fits
         std::snprintf(acName, sizeof(acName), "roue0%d", e + 1);
         NiNode* pkWheel = Node(acName, akWheels[e]);
         Shape kTyre;

@@ -89,7 +89,7 @@ bool CKartSet::Load() {
     }
     // The grid: eight nodes "start01".."start08", taken out of the track.
     for (int n = 1; n <= MAX_KARTS; ++n) {
-        char acName[16];
+        char acName[sizeof("start0-2147483648")];  // any int fits
         std::snprintf(acName, sizeof(acName), "start0%i", n);
         NiAVObject* pkStart = kartnodes::Find(pkTrack, acName);
         if (!pkStart) {

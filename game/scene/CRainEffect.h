@@ -13,7 +13,7 @@
 
 class NiRender;
 class NiTriShape;
-struct NiRgba;
+class NiRgba;
 
 // One streak: one triangle of the shared geometry.
 struct RainStreak {

@@ -75,7 +75,7 @@ bool CScreenshotWriter::WriteTo(const char* pcPath) {
 
 std::string CScreenshotWriter::Write() {
     for (int i = 0; i <= 99; ++i) {
-        char acName[16];
+        char acName[sizeof("Screen-2147483648.bmp")];  // any int fits
         std::snprintf(acName, sizeof acName, "Screen%.4i.bmp", i);
         const std::string kPath = m_kFolder + acName;
         if (std::FILE* pkExisting = KartFopen(kPath.c_str(), "rb")) {

@@ -47,7 +47,7 @@ public:
 // implements it; the defaults do nothing.
 #include "engine/core/NiQuat.h"
 #include "game/scene/CSceneComponent.h"
-struct CReplayFrame;
+class CReplayFrame;
 class CKartVisual;
 class IKartSet : public CSceneComponent {
 public:

@@ -71,13 +71,18 @@ void DebugTextOverlay::BeginDraw()
 
 void DebugTextOverlay::Printf(const char* pcFormat, ...)
 {
+    // A null format prints an empty line.
     char acText[PRINT_BUFFER_SIZE];
-    va_list kArgs;
-    va_start(kArgs, pcFormat);
-    int iLength = std::vsnprintf(acText, sizeof(acText), pcFormat ? pcFormat : "", kArgs);
-    va_end(kArgs);
-    if (iLength < 0)
-        acText[0] = '\0';
+    acText[0] = '\0';
+    if (pcFormat)
+    {
+        va_list kArgs;
+        va_start(kArgs, pcFormat);
+        int iLength = std::vsnprintf(acText, sizeof(acText), pcFormat, kArgs);
+        va_end(kArgs);
+        if (iLength < 0)
+            acText[0] = '\0';
+    }
     int iTextLength = static_cast<int>(std::strlen(acText));
 
     if (m_pkLogFile && m_bLogToFile)
@@ -91,13 +96,18 @@ void DebugTextOverlay::QueueLine(const char* pcFormat, ...)
 {
     if (!m_bEnabled || GetQueuedCount() >= MAX_QUEUED_LINES)
         return;
+    // A null format queues an empty line.
     char acText[QUEUE_BUFFER_SIZE];
-    va_list kArgs;
-    va_start(kArgs, pcFormat);
-    int iLength = std::vsnprintf(acText, sizeof(acText), pcFormat ? pcFormat : "", kArgs);
-    va_end(kArgs);
-    if (iLength < 0)
-        acText[0] = '\0';
+    acText[0] = '\0';
+    if (pcFormat)
+    {
+        va_list kArgs;
+        va_start(kArgs, pcFormat);
+        int iLength = std::vsnprintf(acText, sizeof(acText), pcFormat, kArgs);
+        va_end(kArgs);
+        if (iLength < 0)
+            acText[0] = '\0';
+    }
     m_kQueue.emplace_back(acText);
 }
 

@@ -22,7 +22,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,8 +72,7 @@ TEST(MenuScriptsTest, EveryShippedMenuScriptLoadsWithTheRealClasses) {
 // A text's ratio scales its font's pixels to the screen: labels written with a ratio per
 // pixel (0.001 and so on) were drawn a few pixels tall and could not be read.
 TEST(MenuScriptsTest, EveryMenuTextIsLargeEnoughToRead) {
-    const std::regex kNew(R"(^\s*new\s+(\w+))");
-    const std::regex kRatio(R"(^\s*ratio\s+([-0-9.eE]+))");
+    // "new <Class>" starts an object; "ratio <number>" inside a FastFont is its ratio.
     for (const fs::path& kScript : ShippedMenuScripts()) {
         const std::string kName = kScript.filename().string();
         std::ifstream kFile(kScript);
@@ -83,11 +81,15 @@ TEST(MenuScriptsTest, EveryMenuTextIsLargeEnoughToRead) {
         int iLine = 0;
         while (std::getline(kFile, kLine)) {
             ++iLine;
-            std::smatch kMatch;
-            if (std::regex_search(kLine, kMatch, kNew))
-                kClass = kMatch[1];
-            else if (kClass == "FastFont" && std::regex_search(kLine, kMatch, kRatio))
-                EXPECT_GE(std::stof(kMatch[1]), 0.15f) << kName << " line " << iLine;
+            std::istringstream kWords(kLine);
+            std::string kKey;
+            kWords >> kKey;
+            float fRatio = 0.0f;
+            if (kKey == "new") {
+                kWords >> kClass;
+            } else if (kClass == "FastFont" && kKey == "ratio" && kWords >> fRatio) {
+                EXPECT_GE(fRatio, 0.15f) << kName << " line " << iLine;
+            }
         }
     }
 }

@@ -284,8 +284,9 @@ Vec4 Mul(const float p[4], const D3DMATRIX& m) {
 }
 
 D3DCOLORVALUE Unpack(DWORD c) {
-    return {float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f,
-            float(c >> 24) / 255.0f};
+    // Each channel is a union of two names: brace each one.
+    return {{float((c >> 16) & 255) / 255.0f}, {float((c >> 8) & 255) / 255.0f}, {float(c & 255) / 255.0f},
+            {float(c >> 24) / 255.0f}};
 }
 
 DWORD Pack(float r, float g, float b, float a) {

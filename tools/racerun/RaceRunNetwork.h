@@ -82,7 +82,6 @@ private:
     double m_dTime = 0.0;
     double m_dReadyAt = 0.0;
     double m_dFirstReadyAt = -1.0; // host: when the first joiner's ready flag arrived
-    int m_iStatesAtLoad = 0;
     float m_fLastClock = -1e30f;
     bool m_bClockBackwards = false;
     int m_iClockMessages = 0;

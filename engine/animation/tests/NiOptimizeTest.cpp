@@ -550,7 +550,9 @@ TEST_F(NiOptimizeTest, NodesOtherObjectsHoldWithoutOwningStay) {
         EXPECT_STREQ(pkA->GetNameText(), "A");
         spRoot->UpdateSubtree(0.0f);
         EXPECT_NEAR(pkS->m_worldTranslate.y, 3.0f, 1e-6f);
-        if (pkLook) EXPECT_EQ(pkLook->GetLookAt(), pkA);
+        if (pkLook) {
+            EXPECT_EQ(pkLook->GetLookAt(), pkA);
+        }
     }
 }
 

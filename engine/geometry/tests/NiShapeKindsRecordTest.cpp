@@ -368,7 +368,10 @@ TEST_F(NiShapeKindsRecordTest, MalformedRecordsFailTheLoad) {
         RecordBuilder b = ShapeFile(c.pcShape, c.pcData, c.kWriteData);
         // The cut-short cases end without the end marker so that the read runs out.
         std::vector<uint8_t> kBytes = b.Bytes();
-        if (c.iError == NI_STREAM_TRUNCATED) kBytes.resize(kBytes.size() - 15);
+        if (c.iError == NI_STREAM_TRUNCATED) {
+            ASSERT_GT(kBytes.size(), 15u);
+            kBytes.erase(kBytes.end() - 15, kBytes.end());
+        }
         NiStream kIn;
         EXPECT_FALSE(kIn.LoadFromMemory(kBytes.data(), kBytes.size()));
         EXPECT_TRUE(NiStreamErrorCode == c.iError ||

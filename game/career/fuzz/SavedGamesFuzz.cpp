@@ -30,8 +30,10 @@ namespace {
 
 using namespace career_fuzz;
 
+#ifndef SAVED_GAMES_SEEDS
 // Slots past these are not tried (a file of a few kilobytes holds fewer).
 constexpr int MAX_SLOTS = 8;
+#endif
 
 CRecordingMenuServices* g_pkMenus = nullptr;
 
@@ -45,6 +47,9 @@ void Prepare()
         SwitchToMenuGame();
     });
 }
+
+#ifndef SAVED_GAMES_SEEDS
+// The fuzz target's own steps (the seed writer only saves games).
 
 // A fresh game of a kind, as the load screens make one: 0 arcade (single race made a
 // championship placeholder), 1 career, 2 arcade championship.
@@ -97,6 +102,7 @@ void UseGame(bool bArcade)
     }
     bArcade ? SaveArcadeGame(-1) : SaveChampionshipGame(-1);
 }
+#endif
 
 } // namespace
 

@@ -28,14 +28,20 @@ TEST_F(CareerGameTest, AmateurOffersOverManySeeds)
                 const CAmateurEvent& kEvent = kOffer.Events[e];
                 const CAmateurTrack& kTrack = kOffer.Tracks[e];
                 if (e > 0)
+                {
                     EXPECT_GE(kEvent.Difficulty, kOffer.Events[e - 1].Difficulty);
+                }
                 EXPECT_LT(kEvent.Weather, WEATHER_VARIABLE);
                 EXPECT_EQ(kTrack.Laps, 2);
                 EXPECT_EQ(kEvent.Prize[0], kGenerator.GetEventRecord(iClass, kEvent.Difficulty).Prize[0]);
                 if (iClass == 0)
+                {
                     EXPECT_EQ(kTrack.ShortLayout, 1);
+                }
                 if (iClass == 2)
+                {
                     EXPECT_TRUE(kTrack.Track == 7 || kTrack.Track == 2 || kTrack.Track == 4) << kTrack.Track;
+                }
                 // The same event on the same track and layout only with another weather.
                 EXPECT_TRUE(kSeen.insert({kEvent.Difficulty, kTrack.Track, kTrack.ShortLayout, kEvent.Weather}).second);
             }

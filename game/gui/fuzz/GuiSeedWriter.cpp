@@ -24,6 +24,9 @@ void Write(const std::filesystem::path& kPath, const std::string& kBytes)
     std::ofstream(kPath, std::ios::binary) << kBytes;
 }
 
+#if GUI_SEED_KIND == 0
+// Glyph fonts.
+
 std::string SmallFont(bool bWithC)
 {
     std::string kBytes(1024, '\0');
@@ -40,6 +43,9 @@ std::string SmallFont(bool bWithC)
         Glyph('c', 5, 6);
     return kBytes;
 }
+
+#else
+// GUI scripts.
 
 const char* const SCRIPTS[] = {
     R"(new Container
@@ -322,6 +328,7 @@ const char* const KEYWORDS[] = {"new", "name", "x", "y", "z", "size_x", "size_y"
     "bar_pos_x", "bar_pos_y", "bar_pos_size_x", "bar_pos_size_y", "bar_image", "file", "tick_offset", "angle",
     "tilt_amplitude", "tilt_speed", "scale", "axis_rotation", "initial_font", "initial_pal", "over_font",
     "over_pal", "select_font", "select_pal", "unipoly", "filter", "pal"};
+#endif
 
 }  // namespace
 

@@ -438,7 +438,9 @@ TEST_F(MenuDriverTest, RequestsKeepThePairToGoBackTo)
         m_pkDriver->GetCurrentScript(kScript, kContainer);
         EXPECT_EQ(kScript + "/" + kContainer, k.pcPrevious) << "step " << iStep;
         if (k.eOp == PERFORM)
+        {
             EXPECT_EQ(std::string(m_pkDriver->GetRoot()->GetName()), m_pkDriver->GetCurrentContainer()) << "step " << iStep;
+        }
         ++iStep;
     }
 }
@@ -701,9 +703,13 @@ TEST_F(MenuDriverTest, AlertAnswersOnRecordingLinks)
                                          ? std::string()
                                          : m_pkDriver->GetPendingScript() + "/" + m_pkDriver->GetPendingContainer();
         if (std::string(k.pcPending) != "/")
+        {
             EXPECT_EQ(kPending, k.pcPending) << k.iCode << " answer " << k.iAnswer;
+        }
         if (*k.pcRoot)
+        {
             EXPECT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), k.pcRoot) << k.iCode;
+        }
         std::string kCalls;
         for (const std::string& kCall : m_kCareer.GetCalls())
             kCalls += kCall + ";";
@@ -889,7 +895,9 @@ TEST_F(MenuDriverTest, QuestionsOfPilotsLobbyAndRaceEndsShowTheirTextsAndTakeThe
         EXPECT_EQ(m_pkDriver->GetReturnValue(), -1);
         EXPECT_EQ(PendingContainer(), k.kPending);
         if (!k.kRoot.empty())
+        {
             EXPECT_EQ(std::string(GetScreenManager()->GetRoot()->GetName()), k.kRoot);
+        }
         std::string kCalls;
         for (const std::string& kCall : m_kSession.GetCalls())
             kCalls += kCall + ";";
@@ -979,7 +987,9 @@ TEST_F(MenuDriverTest, KeyCaptureAndBinding)
         EXPECT_EQ(kProfile.KeyBindings.count(CMenuDriver::KEY_ESCAPE), 0u);
         // A key serves one action only.
         if (k.iControl == iSteer && k.iKeyCode == 30)
+        {
             EXPECT_EQ(kProfile.KeyBindings.at(30), ControlAction(iSteer));
+        }
     }
     // A screen change cancels a capture.
     m_pkDriver->StartKeyCapture(iOther);
@@ -1012,10 +1022,14 @@ TEST_F(MenuDriverTest, CreditsScrollOneRowBehindTheOtherAfterTheStartDelayAndFin
             EXPECT_GT(fClock, 0.95f) << "a row moves before the start delay";
             ++iMoving;
             if (kRows[i]->IsShown())
+            {
                 EXPECT_LT(kRows[i]->GetY(), fTop);
+            }
             // A row follows the one ahead of it, while that one still moves, at the gap or more.
             if (i > 0 && static_cast<int>(i) - 1 >= pkCredits->GetFirstMovingRow() && !pkCredits->AreAllRowsGone())
+            {
                 EXPECT_LE(kRows[i]->GetY() + kRows[i]->GetHeight() + 0.05f, kRows[i - 1]->GetY() + 1e-4f);
+            }
         }
         bSeenTwoMoving = bSeenTwoMoving || iMoving >= 2;
     }

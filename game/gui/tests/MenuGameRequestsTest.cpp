@@ -275,9 +275,13 @@ TEST_F(MenuGameRequestsTest, RequestsForAnotherGameTypeOrNoneDoNothing)
         EXPECT_FALSE(IsAutoWinOn()) << k.iRequest;
         EXPECT_EQ(Pending(), "/") << k.iGameType << " " << k.iRequest;
         if (CCareerGameType::GetPlayerRecord())
+        {
             EXPECT_EQ(CCareerGameType::GetPlayerRecord()->Cash, iCash) << k.iRequest;
+        }
         if (pkArcade)
+        {
             EXPECT_EQ(pkArcade->GetSettings().Laps, iLaps) << k.iRequest;
+        }
     }
     // The same kinds of request on their own game type do act.
     NewGame(GAME_TIME_TRIAL);

@@ -88,7 +88,9 @@ TEST_F(SoundDriver, RaceMusicCyclesOneToEightFromARandomStart) {
         const int iTrack = m_spDriver->GetRaceMusicTrack();
         EXPECT_GE(iTrack, 1);
         EXPECT_LE(iTrack, 8);
-        if (iPrevious > 0) EXPECT_EQ(iTrack, iPrevious % 8 + 1);
+        if (iPrevious > 0) {
+            EXPECT_EQ(iTrack, iPrevious % 8 + 1);
+        }
         iPrevious = iTrack;
     }
 }

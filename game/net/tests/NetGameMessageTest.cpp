@@ -378,8 +378,9 @@ TEST(NetGameMessageTest, AllKartStatesTakesOneStatePerMaskBitInKartOrder)
         EXPECT_EQ(pIn->m_ucMask, c.ucMask);
         int k = 0;
         for (int i = 0; i < 8; ++i)
-            if (c.ucMask & (1u << i))
+            if (c.ucMask & (1u << i)) {
                 EXPECT_EQ(pIn->m_akFrames[k++].m_kPosition.x, static_cast<float>(i));
+            }
     }
 }
 

@@ -41,9 +41,13 @@ TEST(NetSearchTest, EachHostAnsweringGivesOneRowWithItsRoundTripTimeAndTheSearch
             kRowsAt1s = kSearcher.m_kView.m_kServerRows;
         // Replies to later discovery requests come from the same host: no second query.
         if (CNetServerSearch* pkSearch = kSearcher.m_kDriver.GetServerSearch())
+        {
             EXPECT_LE(pkSearch->GetHosts().size(), 1u);
+        }
         if (i == 290)
+        {
             EXPECT_TRUE(kSearcher.Session().IsSearching());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ws2::SetSendToWatch(nullptr);

@@ -8,6 +8,11 @@
 #include "game/scene/nitools3/sectorizer/TSectorData.h"
 #include "platform/win32/Win32Debug.h"
 
+// One store per input the optimiser must keep, so every read that feeds it stays.
+namespace {
+volatile long g_lSink = 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
 {
     static const std::string s_kStem = "/tmp/sector_file_fuzz_" + std::to_string(::getpid());
@@ -20,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
     }
     TSectorData kData;
     if (kData.Load(s_kStem.c_str())) {
-        volatile long lSum = 0;
+        long lSum = 0;
         const int n = kData.GetSectorCount();
         for (int i = 0; i < n; ++i) {
             lSum += kData.Contains(i, NiVec3(static_cast<float>(i), 0.0f, 1.0f));
@@ -30,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
             }
         }
         lSum += kData.Contains(n, NiVec3());
+        g_lSink = lSum;
     }
     std::remove(kFile.c_str());
     return 0;

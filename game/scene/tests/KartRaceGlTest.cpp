@@ -91,7 +91,7 @@ TEST_F(KartRaceGlTest, EightKartsAndTheirShadowsShowOnTheGround) {
     kTrack.m_spRoot->AttachProperty(pkUnlit);
     kTrack.m_spRoot->InsertChild(pkGround);
     for (int n = 1; n <= 8; ++n) {
-        char acName[16];
+        char acName[sizeof("start0-2147483648")];  // any int fits
         std::snprintf(acName, sizeof(acName), "start0%i", n);
         NiNode* pkStart = karttest::MakeNode(acName);
         pkStart->m_localTranslate = GridPoint(n);

@@ -57,7 +57,7 @@ NiNode* MakeTrack(int iMissingGridNode = 0) {
     NiNode* pkGrid = MakeNode("grid");
     for (int n = 1; n <= 8; ++n) {
         if (n == iMissingGridNode) continue;
-        char acName[16];
+        char acName[sizeof("start0-2147483648")];  // any int fits
         std::snprintf(acName, sizeof(acName), "start0%i", n);
         NiNode* pkNode = MakeNode(acName);
         pkNode->m_localTranslate = NiVec3(static_cast<float>(n), 0, 2.0f * n);

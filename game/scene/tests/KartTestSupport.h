@@ -140,7 +140,7 @@ inline NiNode* MakeKartModel(const KartModelOptions& kOptions = {}) {
     const NiVec3 akWheels[4] = {{0.5f, 0.1f, 0.6f}, {-0.5f, 0.1f, 0.6f}, {0.5f, 0.1f, -0.6f},
                                 {-0.5f, 0.1f, -0.6f}};
     for (int e = 0; e < 4; ++e) {
-        char acName[8];
+        char acName[sizeof("roue0-2147483648")];  // any int fits
         std::snprintf(acName, sizeof(acName), "roue0%d", e + 1);
         NiNode* pkWheel = MakeNode(acName);
         pkWheel->m_localTranslate = akWheels[e];

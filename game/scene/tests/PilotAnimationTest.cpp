@@ -239,8 +239,12 @@ TEST_F(PilotAnimationTest, StateMachineFollowsTheScriptedRace) {
         if (!std::isnan(s.fAnimTime)) {
             EXPECT_NEAR(kAnimator.GetAnimationTime(0), s.fAnimTime, 1e-5f) << "line " << iLine;
         }
-        if (iLine == 2) EXPECT_FLOAT_EQ(State(0).m_fExtraStep, 0.05f);
-        if (iLine == 5) EXPECT_STREQ(State(0).GetActivePedalName(), "breaking_level0");
+        if (iLine == 2) {
+            EXPECT_FLOAT_EQ(State(0).m_fExtraStep, 0.05f);
+        }
+        if (iLine == 5) {
+            EXPECT_STREQ(State(0).GetActivePedalName(), "breaking_level0");
+        }
         ++iLine;
     }
     EXPECT_STREQ(State(0).GetActivePedalName(), "gazing_level1");

@@ -89,7 +89,7 @@ void WriteTrackWithGrid(int iGridNodes) {
     NiNode* pkTrack = static_cast<NiNode*>(FindNodeByName(spModel, "New Track Node"));
     ASSERT_TRUE(pkTrack);
     for (int n = 1; n <= 8; ++n) {
-        char acName[16];
+        char acName[sizeof("start0-2147483648")];  // any int fits
         std::snprintf(acName, sizeof(acName), "start0%i", n);
         NiAVObject* pkStart = FindNodeByName(pkTrack, acName);
         ASSERT_TRUE(pkStart) << acName;
@@ -216,7 +216,7 @@ TEST_F(RaceKartSetTest, GridOfEightKartsFromTheTrackThroughTheScene) {
     for (int i = 0; i < 8; ++i) {
         const NiVec3 kWant = GridPoint(i + 1) + NiVec3(0, 0.2f, 0);
         EXPECT_NEAR((kScene.GetGridPosition(i) - kWant).Length(), 0.0f, 1e-5f) << i;
-        char acName[16];
+        char acName[sizeof("start0-2147483648")];  // any int fits
         std::snprintf(acName, sizeof(acName), "start0%i", i + 1);
         EXPECT_EQ(FindNodeByName(kScene.GetRenderDevice()->GetSceneRoot(), acName), nullptr);
     }

@@ -92,7 +92,9 @@ TEST_F(TextureModeSwitcherTest, ImagesAreRecreatedWhenTheyMatch)
         EXPECT_EQ(pkTexture->GetImage() != spOld.Get(), c.m_bRecreated) << c.m_pcName;
         EXPECT_EQ(pkTexture->GetImage()->GetPrefTexFormat(), c.m_eResult) << c.m_pcName;
         if (c.m_bRecreated && spOld->GetFileName())
+        {
             EXPECT_STREQ(pkTexture->GetImage()->GetFileName(), spOld->GetFileName());
+        }
     }
 }
 

@@ -192,12 +192,19 @@ TEST_F(KartApplicationTest, DebugKeysReachTheRaceSceneOnlyWhileTheSettingIsOn) {
         CRenderDriver* render = app.GetDriverSet()->GetRenderDriver();
         EXPECT_EQ(on, render->AreDebugKeysOn());
         const HWND window = app.GetWindowHandle();
+        auto key = [window](UINT message, WPARAM code) {
+            MSG msg{};
+            msg.hwnd = window;
+            msg.message = message;
+            msg.wParam = code;
+            return msg;
+        };
         // Not before a race is loaded; then the screenshot key, and F10 as a system key.
-        app.OnMessage(MSG{window, WM_KEYDOWN, 'Q', 0});
+        app.OnMessage(key(WM_KEYDOWN, 'Q'));
         ASSERT_TRUE(render->Start());
-        app.OnMessage(MSG{window, WM_KEYDOWN, 'Q', 0});
-        app.OnMessage(MSG{window, WM_SYSKEYDOWN, VK_F10, 0});
-        app.OnMessage(MSG{window, WM_KEYUP, 'Q', 0});
+        app.OnMessage(key(WM_KEYDOWN, 'Q'));
+        app.OnMessage(key(WM_SYSKEYDOWN, VK_F10));
+        app.OnMessage(key(WM_KEYUP, 'Q'));
         const std::vector<int> expected = on ? std::vector<int>{'Q', VK_F10} : std::vector<int>{};
         EXPECT_EQ(expected, program.scene->debugKeys) << on;
         render->Stop();

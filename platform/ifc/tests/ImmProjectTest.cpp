@@ -149,10 +149,6 @@ TEST(ImmSdlConversion, LevelsDirectionsAndTimesBecomeSdlUnits) {
     EXPECT_FALSE(ImmToSdlEffect(kCompound, kOut));
 }
 
-LRESULT TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 // A joystick without a haptic device takes every effect and plays nothing.
 TEST(ImmDevice, AJoystickWithoutHapticsAcceptsEffectsSilently) {
     SetScriptedEventsOnly(true);
