@@ -5,11 +5,20 @@
 #include "platform/win32/Gdi.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 DebugTextOverlay* s_pkCurrentOverlay = nullptr;
+
+// Formats a line into the buffer; a null format or a failed formatting gives an empty line.
+void FormatLine(char* pcText, std::size_t uiSize, const char* pcFormat, va_list kArgs)
+{
+    pcText[0] = '\0';
+    if (pcFormat && std::vsnprintf(pcText, uiSize, pcFormat, kArgs) < 0)
+        pcText[0] = '\0';
+}
 
 } // namespace
 
@@ -71,18 +80,11 @@ void DebugTextOverlay::BeginDraw()
 
 void DebugTextOverlay::Printf(const char* pcFormat, ...)
 {
-    // A null format prints an empty line.
     char acText[PRINT_BUFFER_SIZE];
-    acText[0] = '\0';
-    if (pcFormat)
-    {
-        va_list kArgs;
-        va_start(kArgs, pcFormat);
-        int iLength = std::vsnprintf(acText, sizeof(acText), pcFormat, kArgs);
-        va_end(kArgs);
-        if (iLength < 0)
-            acText[0] = '\0';
-    }
+    va_list kArgs;
+    va_start(kArgs, pcFormat);
+    FormatLine(acText, sizeof(acText), pcFormat, kArgs);
+    va_end(kArgs);
     int iTextLength = static_cast<int>(std::strlen(acText));
 
     if (m_pkLogFile && m_bLogToFile)
@@ -96,18 +98,11 @@ void DebugTextOverlay::QueueLine(const char* pcFormat, ...)
 {
     if (!m_bEnabled || GetQueuedCount() >= MAX_QUEUED_LINES)
         return;
-    // A null format queues an empty line.
     char acText[QUEUE_BUFFER_SIZE];
-    acText[0] = '\0';
-    if (pcFormat)
-    {
-        va_list kArgs;
-        va_start(kArgs, pcFormat);
-        int iLength = std::vsnprintf(acText, sizeof(acText), pcFormat, kArgs);
-        va_end(kArgs);
-        if (iLength < 0)
-            acText[0] = '\0';
-    }
+    va_list kArgs;
+    va_start(kArgs, pcFormat);
+    FormatLine(acText, sizeof(acText), pcFormat, kArgs);
+    va_end(kArgs);
     m_kQueue.emplace_back(acText);
 }
 

@@ -13,6 +13,32 @@ constexpr DWORD kDiffuse = 0x804080C0u;   // a 128, r 64, g 128, b 192
 constexpr DWORD kTexel = 0x40FF8000u;     // a 64, r 255, g 128, b 0
 constexpr DWORD kBackground = 0x00FF0000u;
 
+// A 2 x 2 texture (32-bit ARGB) whose left column is one colour and right column another.
+IDirectDrawSurface7* TwoColumnTexture(IDirectDraw7* dd, std::uint32_t left, std::uint32_t right) {
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = d.dwHeight = 2;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    d.ddpfPixelFormat = Argb8888();
+    IDirectDrawSurface7* tex = nullptr;
+    if (dd->CreateSurface(&d, &tex, nullptr) != DD_OK) return nullptr;
+    DDSURFACEDESC2 l = Desc();
+    if (tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr) != DD_OK) {
+        tex->Release();
+        return nullptr;
+    }
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
+        row[0] = left;
+        row[1] = right;
+    }
+    if (tex->Unlock(nullptr) != DD_OK) {
+        tex->Release();
+        return nullptr;
+    }
+    return tex;
+}
+
 D3DCOLORVALUE Cv(float r, float g, float b, float a = 1.0f) {
     D3DCOLORVALUE c;
     c.r = r;
@@ -349,21 +375,8 @@ TEST(OnePixelColourKey, BlackTexelsDiscardedWhenEnabled) {
 // fringe where the filter would mix the two.
 TEST(OnePixelColourKey, FilteredKeyedTexturesLeaveNoFringe) {
     Scene s(32, 32);
-    DDSURFACEDESC2 d = Desc();
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = d.dwHeight = 2;
-    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    d.ddpfPixelFormat = Argb8888();
-    IDirectDrawSurface7* tex = nullptr;
-    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
-    DDSURFACEDESC2 l = Desc();
-    ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
-    for (int y = 0; y < 2; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
-        row[0] = 0xFF000000u;
-        row[1] = 0xFFFFFFFFu;
-    }
-    tex->Unlock(nullptr);
+    IDirectDrawSurface7* tex = TwoColumnTexture(s.dd, 0xFF000000u, 0xFFFFFFFFu);
+    ASSERT_NE(tex, nullptr);
     DDCOLORKEY key{0, 0};
     ASSERT_EQ(DD_OK, tex->SetColorKey(DDCKEY_SRCBLT, &key));
     s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
@@ -506,21 +519,8 @@ TEST(OnePixelStateChanges, EachLayoutSwitchesItsOwnVertexArrays) {
     s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     s.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
     s.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
-    DDSURFACEDESC2 d = Desc();
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = d.dwHeight = 2;
-    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    d.ddpfPixelFormat = Argb8888();
-    IDirectDrawSurface7* tex = nullptr;
-    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
-    DDSURFACEDESC2 l = Desc();
-    ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
-    for (int y = 0; y < 2; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
-        row[0] = 0xFFFFFFFFu;
-        row[1] = 0xFF000000u;
-    }
-    ASSERT_EQ(DD_OK, tex->Unlock(nullptr));
+    IDirectDrawSurface7* tex = TwoColumnTexture(s.dd, 0xFFFFFFFFu, 0xFF000000u);
+    ASSERT_NE(tex, nullptr);
     s.device->SetTexture(0, tex);
 
     auto draw = [&](DWORD column, const Step& step) {
