@@ -605,21 +605,8 @@ TEST(OnePixelShading, FlatUsesTheFirstVertex) {
 // Coordinates past 1 repeat with wrapping and stick to the edge texel with clamping.
 TEST(OnePixelAddressing, WrapAndClamp) {
     Scene s;
-    DDSURFACEDESC2 d = Desc();
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = d.dwHeight = 2;
-    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    d.ddpfPixelFormat = Argb8888();
-    IDirectDrawSurface7* tex = nullptr;
-    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
-    DDSURFACEDESC2 l = Desc();
-    tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr);
-    for (int y = 0; y < 2; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
-        row[0] = 0xFFFF0000u;
-        row[1] = 0xFF0000FFu;
-    }
-    tex->Unlock(nullptr);
+    IDirectDrawSurface7* tex = TwoColumnTexture(s.dd, 0xFFFF0000u, 0xFF0000FFu);
+    ASSERT_NE(tex, nullptr);
     s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
     s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     s.device->SetTexture(0, tex);
