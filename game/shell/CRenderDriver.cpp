@@ -3,33 +3,19 @@
 
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CDriverSet.h"
-#include "game/shell/CGameRoot.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/ScriptBinding.h"
 #include "game/shell/HudMessageWrap.h"
 #include "game/shell/IRaceEvents.h"
 #include "game/shell/StringTable.h"
-
-namespace {
-
-IInputControl* CurrentInput() {
-    CDriverSet* pkSet = CGameRoot::GetCurrentDriverSet();
-    return pkSet ? pkSet->GetInput() : nullptr;
-}
-
-int CurrentNetworkRole() {
-    CDriverSet* pkSet = CGameRoot::GetCurrentDriverSet();
-    return pkSet ? pkSet->GetNetworkRole() : 0;
-}
-
-}  // namespace
+#include "game/shell/CurrentDrivers.h"
 
 // --- Intro flight.
 
 CRenderDriver::CamIntroFlightTask::CamIntroFlightTask() : CNamedObject("CamIntroFlightTask") {}
 
 CRenderDriver::CamIntroFlightTask::~CamIntroFlightTask() {
-    if (IInputControl* pkInput = CurrentInput()) pkInput->RemoveListener(this);
+    if (IInputControl* pkInput = CurrentDrivers::Input()) pkInput->RemoveListener(this);
     // A flight that ends by itself or by a key makes the local side ready; one cut by the
     // race stopping does not.
     if (m_bActive)
@@ -147,7 +133,7 @@ void CRenderDriver::Prepare() {
 
 void CRenderDriver::OnKartSkid(int iSlot, const KartWheelContactRecord& kRecord) {
     if (!IsSlot(iSlot) || !m_pkScene) return;
-    if (iSlot == 0 || CurrentNetworkRole() == 0)
+    if (iSlot == 0 || CurrentDrivers::NetworkRole() == 0)
         m_pkScene->SetKartWheelEffect(iSlot, WHEEL_TRACK, kRecord.iSlipping != 0, kRecord.iWheel, kRecord.fSlip);
     bool bSpray = kRecord.iSurfaceKind > SPRAY_SURFACE || m_bWetTrack;
     m_pkScene->SetKartWheelEffect(iSlot, WHEEL_SPRAY, bSpray, kRecord.iWheel, kRecord.fSpinRatio);
@@ -204,7 +190,7 @@ void CRenderDriver::UseTracksideCameras() {
 
 void CRenderDriver::StartIntroFlight() {
     m_pkIntroFlight = std::make_unique<CamIntroFlightTask>();
-    if (IInputControl* pkInput = CurrentInput()) pkInput->AddListener(m_pkIntroFlight.get(), InputEvent::KIND_ALL);
+    if (IInputControl* pkInput = CurrentDrivers::Input()) pkInput->AddListener(m_pkIntroFlight.get(), InputEvent::KIND_ALL);
     if (m_pkScene) m_pkScene->SelectCameraGroup(CAMERAS_INTRO);
 }
 
