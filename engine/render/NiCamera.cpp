@@ -136,13 +136,17 @@ void NiCamera::SubmitClipPlanes() { SubmitClipPlanesOf(this); }
 
 // ---------------------------------------------------------------- drawing
 
-void NiCamera::DrawScene() {
+void NiCamera::DrawScene() { Draw(true); }
+
+void NiCamera::DrawScreenPolygons() { Draw(false); }
+
+void NiCamera::Draw(bool bWithScene) {
     NiRef<NiRender> spRenderer = m_spRenderer;  // held for the whole draw
     if (!spRenderer) return;
     spRenderer->SetViewFrame(m_wLoc, m_wDir, m_wUp, m_wRight, m_frustum, m_port);
     spRenderer->StartScene(this);
 
-    NiRef<NiAVObject> spScene = m_spScene;
+    NiRef<NiAVObject> spScene = bWithScene ? m_spScene : nullptr;
     if (spScene && spScene->ContributesToBound()) {
         // An accumulator already collecting for another camera is left out of this draw.
         NiRef<NiAccumulator> spAccumulator = spRenderer->GetAccumulator();
@@ -154,17 +158,6 @@ void NiCamera::DrawScene() {
         spRenderer->SetAccumulator(spAccumulator);
     }
 
-    for (uint32_t i = 0; i < m_kScreenPolygons.GetSize(); ++i) {
-        if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i)) pkPolygon->Draw(spRenderer);
-    }
-    spRenderer->FinishScene();
-}
-
-void NiCamera::DrawScreenPolygons() {
-    NiRef<NiRender> spRenderer = m_spRenderer;
-    if (!spRenderer) return;
-    spRenderer->SetViewFrame(m_wLoc, m_wDir, m_wUp, m_wRight, m_frustum, m_port);
-    spRenderer->StartScene(this);
     for (uint32_t i = 0; i < m_kScreenPolygons.GetSize(); ++i) {
         if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i)) pkPolygon->Draw(spRenderer);
     }

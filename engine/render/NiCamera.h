@@ -234,6 +234,8 @@ private:
     void UpdateFrustumPlanes();
     void UpdateProjection();
     void CopyMembers(NiCamera* pkCopy);
+    // The view, the scene root when bWithScene, the screen polygons, in the scene brackets.
+    void Draw(bool bWithScene);
 
     float m_aafWorldToClip[4][4] = {};
     float m_fHorizontalFactor = 2.0f;  // 2 / (right - left)
