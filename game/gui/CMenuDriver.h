@@ -233,6 +233,9 @@ int GetRememberedSavedGameSlot();
 void RememberSavedGameSlot(int iSlot);
 void SetSavedGameCount(int iCount);
 int GetSavedGameCount();
+// The saved-game file of the current game: the arcade file for an arcade game, the
+// championship file otherwise (ICareerLink's kinds).
+int CurrentSaveKind();
 
 // The race action of each control of the controls screen (0 outside 0..8).
 std::uint8_t ControlAction(int iControl);

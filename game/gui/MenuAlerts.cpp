@@ -95,17 +95,6 @@ Container* BuildPopup(int iKind)
     return pkPopup;
 }
 
-CGame* Game()
-{
-    return GetCurrentGame();
-}
-
-int SaveKind()
-{
-    CGame* pkGame = Game();
-    return pkGame && pkGame->IsGameType(GAME_TYPE_ARCADE) ? ICareerLink::SAVE_ARCADE : ICareerLink::SAVE_CHAMPIONSHIP;
-}
-
 int RosterSize()
 {
     CMenuGame* pkGame = GetCurrentMenuGame();
@@ -119,6 +108,12 @@ void FinishRace(bool bCompleted)
 }
 
 }  // namespace
+
+int CurrentSaveKind()
+{
+    CGame* pkGame = GetCurrentGame();
+    return pkGame && pkGame->IsGameType(GAME_TYPE_ARCADE) ? ICareerLink::SAVE_ARCADE : ICareerLink::SAVE_CHAMPIONSHIP;
+}
 
 int GetRememberedSavedGameSlot()
 {
@@ -299,14 +294,14 @@ void CMenuDriver::HandleAlertAnswer()
         break;
     case 1201:
         if (iAnswer == 1 && bSlot && pkCareer)
-            pkCareer->LoadSavedGame(SaveKind(), iSlot);
+            pkCareer->LoadSavedGame(CurrentSaveKind(), iSlot);
         else
             ReloadCurrentScript();
         break;
     case 1202:
         if (iAnswer == 1 && bSlot) {
             if (pkCareer)
-                pkCareer->SaveGame(SaveKind(), iSlot);
+                pkCareer->SaveGame(CurrentSaveKind(), iSlot);
             if (m_bAfterSave)
                 RequestScript(MAIN_SCRIPT, MAIN_MENU_CONTAINER, false);
             else
@@ -318,7 +313,7 @@ void CMenuDriver::HandleAlertAnswer()
     case 1203:
         ReloadCurrentScript();
         if (iAnswer == 1 && bSlot && pkCareer)
-            pkCareer->DeleteSavedGame(SaveKind(), iSlot);
+            pkCareer->DeleteSavedGame(CurrentSaveKind(), iSlot);
         break;
     case 1204: ReloadCurrentScript(); break;
     case 1205:

@@ -149,11 +149,8 @@ void KartSetup(ActionIdleManager& rkManager)
 // championship file).
 std::vector<std::string> SavedGamesOfCurrentKind()
 {
-    CGame* pkGame = GetCurrentGame();
-    const int iKind =
-        pkGame && pkGame->IsGameType(GAME_ARCADE_SINGLE) ? ICareerLink::SAVE_ARCADE : ICareerLink::SAVE_CHAMPIONSHIP;
     ICareerLink* pkCareer = GetCareerLink();
-    return pkCareer ? pkCareer->ListSavedGames(iKind) : std::vector<std::string>();
+    return pkCareer ? pkCareer->ListSavedGames(CurrentSaveKind()) : std::vector<std::string>();
 }
 
 // The save list offers every saved game of the game's kind, then a new save (selected).

@@ -24,18 +24,11 @@ constexpr int KIND_BUZZER = 0x1000;
 constexpr int STRING_FORBIDDEN = 2;
 constexpr int RESULT_EXISTS = 183;
 constexpr int RESULT_EXISTS_TOO = 80;
-constexpr int GAME_TYPE_ARCADE = 1;
 
 int SelectedRow(const char* pcList)
 {
     auto* pkList = FindMenuControl<List>(pcList);
     return pkList ? pkList->GetSelectedIndex() : -1;
-}
-
-int SaveKind()
-{
-    CGame* pkGame = GetCurrentGame();
-    return pkGame && pkGame->IsGameType(GAME_TYPE_ARCADE) ? ICareerLink::SAVE_ARCADE : ICareerLink::SAVE_CHAMPIONSHIP;
 }
 
 // The profile names as the profile list shows them.
@@ -159,7 +152,7 @@ void CMenuDriver::LoadSelectedGame(const std::string& kList)
         return;
     }
     if (ICareerLink* pkCareer = GetCareerLink())
-        pkCareer->LoadSavedGame(SaveKind(), iRow);
+        pkCareer->LoadSavedGame(CurrentSaveKind(), iRow);
 }
 
 void CMenuDriver::SaveSelectedGame()
@@ -174,7 +167,7 @@ void CMenuDriver::SaveSelectedGame()
         return;
     }
     if (ICareerLink* pkCareer = GetCareerLink())
-        pkCareer->SaveGame(SaveKind(), -1);
+        pkCareer->SaveGame(CurrentSaveKind(), -1);
     if (m_bAfterSave)
         RequestScript(MAIN_SCRIPT, MAIN_MENU_CONTAINER, false);
     else
