@@ -19,13 +19,7 @@ void NoSleep(DWORD) {}
 class ApplicationInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetWindowSystem();
-        SetScriptedEventsOnly(true);
-        RegisterDirectInputModule();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = ApplicationWindowProc;
-        wc.lpszClassName = kApplicationClassName;
-        ASSERT_NE(RegisterClassA(&wc), 0);
+        ASSERT_TRUE(StartScriptedInput(kApplicationClassName, ApplicationWindowProc));
         // The application reaches the input driver through the driver set.
         m_pkSet = std::make_unique<CDriverSet>(
             [](int i) -> CDriver* { return i == CDriverSet::INPUT ? new CKartInputDriver : nullptr; });

@@ -47,16 +47,22 @@ inline LRESULT InputTestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+// A scripted window system with the input layer registered and the test's window class;
+// false when the class cannot be registered.
+inline bool StartScriptedInput(const char* pcClass, WNDPROC pfnProc) {
+    ResetWindowSystem();
+    SetScriptedEventsOnly(true);
+    RegisterDirectInputModule();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = pfnProc;
+    wc.lpszClassName = pcClass;
+    return RegisterClassA(&wc) != 0;
+}
+
 class InputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetWindowSystem();
-        SetScriptedEventsOnly(true);
-        RegisterDirectInputModule();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = InputTestWindowProc;
-        wc.lpszClassName = "Input Test";
-        ASSERT_NE(RegisterClassA(&wc), 0);
+        ASSERT_TRUE(StartScriptedInput("Input Test", InputTestWindowProc));
         m_hWindow = CreateWindowExA(0, "Input Test", "input", WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr, nullptr,
                                     nullptr);
         ASSERT_NE(m_hWindow, nullptr);
