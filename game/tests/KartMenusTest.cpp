@@ -123,13 +123,17 @@ protected:
         EXPECT_TRUE(d3d7::ReadPresentedImage(k.kPixels, k.iWidth, k.iHeight));
         return k;
     }
-    // The pointer to a point of the 800 x 600 picture (y downwards), then a left click
-    // there. The picture is stretched over the client area (full screen: the desktop).
-    void MoveTo(int iX, int iY) {
+    // A point of the 800 x 600 picture (y downwards) in client pixels: the picture is
+    // stretched over the client area (full screen: the desktop).
+    void ToClient(int& riX, int& riY) {
         RECT kClient{0, 0, 0, 0};
         GetClientRect(m_hWnd, &kClient);
-        iX = iX * kClient.right / 800;
-        iY = iY * kClient.bottom / 600;
+        riX = riX * kClient.right / 800;
+        riY = riY * kClient.bottom / 600;
+    }
+    // The pointer to a point of the picture; ClickAt then clicks there.
+    void MoveTo(int iX, int iY) {
+        ToClient(iX, iY);
         PushScriptedEvent({ScriptedEvent::MouseMove, m_hWnd, 0, false, false, iX, iY});
         Pump(2);
         DInputTestMouseMove(1, 0);
@@ -149,10 +153,7 @@ protected:
     // frame, as on a slow machine: the device reports the button (read at once by the input
     // thread) before the frame handles the window messages of the move and the click.
     void MoveAndClickInOneFrame(int iX, int iY) {
-        RECT kClient{0, 0, 0, 0};
-        GetClientRect(m_hWnd, &kClient);
-        iX = iX * kClient.right / 800;
-        iY = iY * kClient.bottom / 600;
+        ToClient(iX, iY);
         PushScriptedEvent({ScriptedEvent::MouseMove, m_hWnd, 0, false, false, iX, iY});
         for (bool bDown : {true, false}) {
             ScriptedEvent kButton{bDown ? ScriptedEvent::ButtonDown : ScriptedEvent::ButtonUp, m_hWnd};
