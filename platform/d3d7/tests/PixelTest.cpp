@@ -631,22 +631,8 @@ TEST(OnePixelAddressing, WrapAndClamp) {
 // the left half of the target samples the left texel column.
 TEST(OnePixelTexgen, CameraSpacePositionWithMatrix) {
     Scene s;
-    DDSURFACEDESC2 d = Desc();
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = d.dwHeight = 2;
-    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    d.ddpfPixelFormat = Argb8888();
-    IDirectDrawSurface7* tex = nullptr;
-    ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
-    DDSURFACEDESC2 l = Desc();
-    ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
-    auto* px = static_cast<std::uint32_t*>(l.lpSurface);
-    px[0] = 0xFFFF0000u;
-    px[1] = 0xFF0000FFu;
-    px = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + l.lPitch);
-    px[0] = 0xFFFF0000u;
-    px[1] = 0xFF0000FFu;
-    tex->Unlock(nullptr);
+    IDirectDrawSurface7* tex = TwoColumnTexture(s.dd, 0xFFFF0000u, 0xFF0000FFu);
+    ASSERT_NE(tex, nullptr);
     IDirect3DDevice7* dev = s.device;
     dev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
     dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
