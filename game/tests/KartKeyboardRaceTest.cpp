@@ -125,33 +125,6 @@ private:
     float m_fStuck = 0.0f;
 };
 
-// The picture last presented as a 24-bit BMP file (rows bottom-up).
-bool WriteBmp(const fs::path& kPath, const std::vector<std::uint32_t>& kPixels, int iWidth, int iHeight) {
-    const int iRow = (iWidth * 3 + 3) & ~3;
-    std::vector<std::uint8_t> k;
-    auto Put = [&k](std::uint32_t v, int iBytes) {
-        for (int i = 0; i < iBytes; ++i) k.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    k.push_back('B');
-    k.push_back('M');
-    Put(static_cast<std::uint32_t>(54 + iRow * iHeight), 4);
-    Put(0, 4);
-    Put(54, 4);
-    Put(40, 4);
-    Put(static_cast<std::uint32_t>(iWidth), 4);
-    Put(static_cast<std::uint32_t>(iHeight), 4);
-    Put(1, 2);
-    Put(24, 2);
-    for (int i = 0; i < 6; ++i) Put(0, 4);
-    for (int y = iHeight - 1; y >= 0; --y) {
-        for (int x = 0; x < iWidth; ++x) Put(kPixels[size_t(y) * size_t(iWidth) + size_t(x)] & 0xFFFFFF, 3);
-        for (int i = iWidth * 3; i < iRow; ++i) k.push_back(0);
-    }
-    std::ofstream kFile(kPath, std::ios::binary);
-    kFile.write(reinterpret_cast<const char*>(k.data()), std::streamsize(k.size()));
-    return bool(kFile);
-}
-
 class KartKeyboardRaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -302,7 +275,7 @@ TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassif
     int iWidth = 0, iHeight = 0;
     ASSERT_TRUE(d3d7::ReadPresentedImage(kPixels, iWidth, iHeight));
     fs::create_directories(kProgramDir / "screenshots");
-    EXPECT_TRUE(WriteBmp(kProgramDir / "screenshots" / "replay.bmp", kPixels, iWidth, iHeight));
+    EXPECT_TRUE(d3d7::WriteBmp24((kProgramDir / "screenshots" / "replay.bmp").c_str(), kPixels, iWidth, iHeight));
     // The bar over the race picture: the stop button's light square where the bar put the
     // button, and the bar's dark strip between it and the rewind button.
     auto* pkBar = dynamic_cast<CIGReplay*>(GetCurrentInGameDialog());

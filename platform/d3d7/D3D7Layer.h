@@ -77,6 +77,9 @@ void SetValidateRule(ValidateRule rule);
 // The picture last presented (Flip, or Blt to the primary surface), after the gamma ramp,
 // as 0xAARRGGBB rows top-down. False when nothing was presented yet.
 bool ReadPresentedImage(std::vector<std::uint32_t>& pixels, int& width, int& height);
+// Writes such a picture (0xAARRGGBB rows top-down) to a file as a 24-bit BMP; false when
+// the file cannot be written or the size does not match the pixels.
+bool WriteBmp24(const char* path, const std::vector<std::uint32_t>& pixels, int width, int height);
 
 // The entry points of the display driver module ("DDRAW.DLL") by name, as a module look-up
 // would give them: "DirectDrawCreateEx", "DirectDrawEnumerateExA", "DirectDrawEnumerateA";

@@ -99,6 +99,38 @@ bool ReadPresentedImage(std::vector<std::uint32_t>& pixels, int& width, int& hei
     return gl::ReadPresented(pixels, width, height);
 }
 
+bool WriteBmp24(const char* path, const std::vector<std::uint32_t>& pixels, int width, int height) {
+    if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height)) return false;
+    const std::uint32_t stride = (std::uint32_t(width) * 3 + 3) & ~3u;
+    const std::uint32_t data = stride * std::uint32_t(height);
+    unsigned char header[54] = {'B', 'M'};
+    auto put32 = [&header](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(2, 54 + data);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, std::uint32_t(width));
+    put32(22, std::uint32_t(height));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, data);
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
+    std::vector<unsigned char> row(stride, 0);
+    for (int y = height - 1; y >= 0 && ok; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            row[std::size_t(x) * 3] = static_cast<unsigned char>(c);
+            row[std::size_t(x) * 3 + 1] = static_cast<unsigned char>(c >> 8);
+            row[std::size_t(x) * 3 + 2] = static_cast<unsigned char>(c >> 16);
+        }
+        ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
 // ---------------------------------------------------------------------------------------
 // DirectDraw
 // ---------------------------------------------------------------------------------------

@@ -43,38 +43,7 @@ bool WriteShot(const char* pcPath)
     std::vector<std::uint32_t> kPixels;
     int iWidth = 0;
     int iHeight = 0;
-    if (!d3d7::ReadPresentedImage(kPixels, iWidth, iHeight) || iWidth <= 0 || iHeight <= 0)
-        return false;
-    const int iRow = (iWidth * 3 + 3) & ~3;
-    const std::uint32_t uiData = static_cast<std::uint32_t>(iRow * iHeight);
-    unsigned char acHeader[54] = {'B', 'M'};
-    auto Put = [&](int iAt, std::uint32_t uiValue) {
-        for (int i = 0; i < 4; ++i)
-            acHeader[iAt + i] = static_cast<unsigned char>(uiValue >> (8 * i));
-    };
-    Put(2, 54 + uiData);
-    Put(10, 54);
-    Put(14, 40);
-    Put(18, static_cast<std::uint32_t>(iWidth));
-    Put(22, static_cast<std::uint32_t>(iHeight));
-    acHeader[26] = 1;
-    acHeader[28] = 24;
-    Put(34, uiData);
-    FILE* pkFile = std::fopen(pcPath, "wb");
-    if (!pkFile)
-        return false;
-    std::fwrite(acHeader, 1, sizeof acHeader, pkFile);
-    std::vector<unsigned char> kLine(static_cast<size_t>(iRow), 0);
-    for (int y = iHeight - 1; y >= 0; --y) {
-        for (int x = 0; x < iWidth; ++x) {
-            const std::uint32_t uiPixel = kPixels[static_cast<size_t>(y) * iWidth + x];
-            kLine[static_cast<size_t>(x) * 3 + 0] = static_cast<unsigned char>(uiPixel);
-            kLine[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>(uiPixel >> 8);
-            kLine[static_cast<size_t>(x) * 3 + 2] = static_cast<unsigned char>(uiPixel >> 16);
-        }
-        std::fwrite(kLine.data(), 1, kLine.size(), pkFile);
-    }
-    return std::fclose(pkFile) == 0;
+    return d3d7::ReadPresentedImage(kPixels, iWidth, iHeight) && d3d7::WriteBmp24(pcPath, kPixels, iWidth, iHeight);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -302,3 +303,25 @@ INSTANTIATE_TEST_SUITE_P(Ramps, PresentedPicture, ::testing::ValuesIn(kRamps),
                          });
 
 }  // namespace
+
+// A picture written as a 24-bit BMP: rows bottom-up, blue first, each row padded to four
+// bytes; a size that does not match the pixels writes nothing.
+TEST(PresentedPicture, WritesAsABottomUpBmp) {
+    const std::string path = ::testing::TempDir() + "presented_picture.bmp";
+    const std::vector<std::uint32_t> pixels = {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu, 0xFFDDEEFFu, 0xFF010203u};
+    ASSERT_TRUE(d3d7::WriteBmp24(path.c_str(), pixels, 3, 2));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> bytes(200);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    ASSERT_EQ(bytes.size(), 54u + 2 * 12);  // rows of 9 bytes padded to 12
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[28], 24);
+    const std::vector<unsigned char> bottomRow = {0xCC, 0xBB, 0xAA, 0xFF, 0xEE, 0xDD, 0x03, 0x02, 0x01, 0, 0, 0};
+    const std::vector<unsigned char> topRow = {0x33, 0x22, 0x11, 0x66, 0x55, 0x44, 0x99, 0x88, 0x77, 0, 0, 0};
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 54, bytes.begin() + 66), bottomRow);
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 66, bytes.end()), topRow);
+    EXPECT_FALSE(d3d7::WriteBmp24(path.c_str(), pixels, 4, 2));
+    std::remove(path.c_str());
+}

@@ -36,35 +36,6 @@ D3DMATRIX Identity() {
     return m;
 }
 
-bool WriteBmp(const char* path, const std::vector<std::uint32_t>& px, int w, int h) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const std::uint32_t stride = (std::uint32_t(w) * 3 + 3) & ~3u;
-    const std::uint32_t size = 54 + stride * std::uint32_t(h);
-    unsigned char header[54] = {'B', 'M'};
-    auto put32 = [&header](int at, std::uint32_t v) { std::memcpy(header + at, &v, 4); };
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, std::uint32_t(w));
-    put32(22, std::uint32_t(h));
-    header[26] = 1;
-    header[28] = 24;
-    std::fwrite(header, 1, 54, f);
-    std::vector<unsigned char> row(stride, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = px[size_t(y) * w + x];
-            row[x * 3] = c & 0xFF;
-            row[x * 3 + 1] = (c >> 8) & 0xFF;
-            row[x * 3 + 2] = (c >> 16) & 0xFF;
-        }
-        std::fwrite(row.data(), 1, stride, f);
-    }
-    std::fclose(f);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,7 +217,7 @@ int main(int argc, char** argv) {
     if (shot) {
         std::vector<std::uint32_t> px;
         int w = 0, h = 0;
-        if (!d3d7::ReadPresentedImage(px, w, h) || !WriteBmp(shot, px, w, h)) {
+        if (!d3d7::ReadPresentedImage(px, w, h) || !d3d7::WriteBmp24(shot, px, w, h)) {
             std::fprintf(stderr, "d3d7cube: could not write %s\n", shot);
             return 1;
         }
