@@ -11,7 +11,7 @@ seconds=${KART_FUZZ_SECONDS:-15}
 jobs=${KART_FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKART_FUZZ=ON -DKART_TESTS=OFF -DKART_SANITIZE=OFF >/dev/null
+  -DKART_FUZZ=ON -DKART_TESTS=OFF -DKART_SANITIZE=OFF -DKART_WERROR=ON >/dev/null
 
 build_abs=$(cd "$build" && pwd)
 

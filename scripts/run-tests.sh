@@ -11,7 +11,7 @@ jobs=$(nproc)
 build=${KART_TEST_BUILD_DIR:-build-tests}
 # -O1 as the sanitizers advise: the end-to-end races run about twice as fast as unoptimised,
 # with the same results (no contraction, no fast-math).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKART_SANITIZE=ON -DKART_TESTS=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKART_SANITIZE=ON -DKART_TESTS=ON -DKART_WERROR=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
 cmake --build "$build" -j "$jobs"
 

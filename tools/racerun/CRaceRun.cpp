@@ -1,5 +1,5 @@
 // Engine and scene headers come before the window layer's (its GDI macros clash with them).
-#include "game/CRaceSceneLink.h"
+#include "game/program/CRaceSceneLink.h"
 
 #include "tools/racerun/CRaceRun.h"
 #include "tools/racerun/RaceRunGames.h"
@@ -8,8 +8,8 @@
 #include "tools/racerun/RaceRunReport.h"
 
 #include "engine/render/d3d/NiD3DRender.h"
-#include "game/CGamePhysicsDriver.h"
-#include "game/KartProgram.h"
+#include "game/program/CGamePhysicsDriver.h"
+#include "game/program/KartProgram.h"
 #include "game/career/CGame.h"
 #include "game/career/CArcadeGameType.h"
 #include "game/career/CGameType.h"

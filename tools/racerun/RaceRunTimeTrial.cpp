@@ -2,7 +2,7 @@
 // checked every frame, the run quit after its laps, the best time read back.
 #include "tools/racerun/RaceRunTimeTrial.h"
 
-#include "game/CGamePhysicsDriver.h"
+#include "game/program/CGamePhysicsDriver.h"
 #include "game/career/CBestTimes.h"
 #include "game/career/CGame.h"
 #include "game/career/CTimeTrialGameType.h"

@@ -4,7 +4,7 @@
 // the scene gets its kart set and its effects, wired to the program's drivers.
 #pragma once
 
-#include "game/ProgramKartLinks.h"
+#include "game/program/ProgramKartLinks.h"
 #include "game/race/CAIDriver.h"
 #include "game/scene/CRaceScene.h"
 #include "game/scene/IRaceSceneContext.h"

@@ -3,7 +3,7 @@
 // force feedback, the karts' state records, and the replay and in-game dialogs.
 #pragma once
 
-#include "game/CRaceGameLink.h"
+#include "game/program/CRaceGameLink.h"
 #include "game/shell/CDriver.h"
 #include "game/shell/CGameFlow.h"
 #include "game/shell/GameLinks.h"

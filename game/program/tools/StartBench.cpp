@@ -6,9 +6,9 @@
 //
 // It prints both times, the intro picture's fixed pause apart; with --log 1 every line of
 // the game's log too, each with its time since the start.
-#include "game/tools/ProgramDrive.h"
+#include "game/program/tools/ProgramDrive.h"
 
-#include "game/KartProgram.h"
+#include "game/program/KartProgram.h"
 #include "game/shell/CAppWindow.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRaceMode.h"

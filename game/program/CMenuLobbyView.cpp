@@ -1,5 +1,5 @@
 // CMenuLobbyView: each lobby view call on the menu driver's controls.
-#include "game/CMenuLobbyView.h"
+#include "game/program/CMenuLobbyView.h"
 
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/FastFont.h"

@@ -1,5 +1,5 @@
 // The race game as the race sees it.
-#include "game/CRaceGameLink.h"
+#include "game/program/CRaceGameLink.h"
 
 #include "game/career/CGame.h"
 #include "game/scene/CRaceScene.h"

@@ -1,5 +1,5 @@
 // The program's kart links.
-#include "game/ProgramKartLinks.h"
+#include "game/program/ProgramKartLinks.h"
 
 #include "game/shell/IRaceEvents.h"
 

@@ -2,9 +2,9 @@
 #include "game/gui/CScreenManager.h"
 #include "game/gui/Container.h"
 
-#include "game/tools/ProgramDrive.h"
+#include "game/program/tools/ProgramDrive.h"
 
-#include "game/KartProgram.h"
+#include "game/program/KartProgram.h"
 #include "game/career/CArcadeGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CGameType.h"

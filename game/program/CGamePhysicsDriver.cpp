@@ -1,5 +1,5 @@
 // The physics driver's game-side links.
-#include "game/CGamePhysicsDriver.h"
+#include "game/program/CGamePhysicsDriver.h"
 
 #include "game/shell/CDriverLinker.h"
 

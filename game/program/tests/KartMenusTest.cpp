@@ -13,7 +13,7 @@
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CDriverSet.h"
 // The program's headers bring the window system's names: after the engine's.
-#include "game/KartProgram.h"
+#include "game/program/KartProgram.h"
 #include "game/shell/CAppWindow.h"
 #include "game/shell/CGameRoot.h"
 #include "platform/d3d7/D3D7Layer.h"

@@ -1,8 +1,8 @@
 // The game program's drivers, intro and start-up function.
 // Engine headers come before the window layer's (its GDI macros clash with their names).
-#include "game/CRaceSceneLink.h"
+#include "game/program/CRaceSceneLink.h"
 #include "game/gui/CLoadingScreen.h"
-#include "game/CMenuLobbyView.h"
+#include "game/program/CMenuLobbyView.h"
 #include "game/career/CCareerLink.h"
 #include "game/shell/CareerLink.h"
 #include "game/gui/CLobbyListener.h"
@@ -16,16 +16,16 @@
 #include "game/gui/HudRaceSource.h"
 #include "game/scene/CTextureCache.h"
 
-#include "game/KartProgram.h"
+#include "game/program/KartProgram.h"
 
-#include "game/CGamePhysicsDriver.h"
-#include "game/CGamePilotAnimator.h"
-#include "game/CKartPreview.h"
-#include "game/ProgramRace.h"
+#include "game/program/CGamePhysicsDriver.h"
+#include "game/program/CGamePilotAnimator.h"
+#include "game/program/CKartPreview.h"
+#include "game/program/ProgramRace.h"
 #include "game/race/CAIDriver.h"
 #include "game/career/CGame.h"
 
-#include "game/CMovieScreen.h"
+#include "game/program/CMovieScreen.h"
 #include "engine/animation/NiEngineRegistration.h"
 #include "game/career/CPlayerProfile.h"
 #include "engine/sound/NiSoundRegistration.h"

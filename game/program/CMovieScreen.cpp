@@ -5,7 +5,7 @@
 #include "engine/render/d3d/NiDDImage.h"
 #include "game/scene/RenderHelpers.h"
 
-#include "game/CMovieScreen.h"
+#include "game/program/CMovieScreen.h"
 #include "game/shell/CApplication.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"

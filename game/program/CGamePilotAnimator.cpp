@@ -1,7 +1,7 @@
 // The pilots' view of the race.
-#include "game/CGamePilotAnimator.h"
+#include "game/program/CGamePilotAnimator.h"
 
-#include "game/CGamePhysicsDriver.h"
+#include "game/program/CGamePhysicsDriver.h"
 #include "game/scene/CRaceScene.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/RaceModeLinks.h"

@@ -7,7 +7,7 @@
 #include "game/career/CPlayerProfile.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/shell/CAppWindow.h"
-#include "game/KartProgram.h"
+#include "game/program/KartProgram.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/StringTable.h"

@@ -1,8 +1,8 @@
 // The race scene behind the render driver.
 // Engine and scene headers come before the window layer's (its GDI macros clash with them).
-#include "game/CRaceSceneLink.h"
+#include "game/program/CRaceSceneLink.h"
 
-#include "game/CGamePhysicsDriver.h"
+#include "game/program/CGamePhysicsDriver.h"
 #include "game/career/CGame.h"
 #include "game/career/CReplayFrame.h"
 #include "game/io/CSoundDriver.h"

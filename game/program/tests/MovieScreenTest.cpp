@@ -1,7 +1,7 @@
 // The movie screen: the display is switched to 640 x 480 for the movie and back at the
 // end (nothing changes, and nobody waits, when the mode already is 640 x 480); the fade
 // takes 66 steps of 5 ms; a missing movie is skipped.
-#include "game/CMovieScreen.h"
+#include "game/program/CMovieScreen.h"
 #include "game/shell/tests/RenderDoubles.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"

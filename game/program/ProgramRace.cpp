@@ -1,11 +1,11 @@
 // The race entry and the race's program-side services.
 // Engine and scene headers come before the window layer's (its GDI macros clash with them).
-#include "game/CRaceSceneLink.h"
+#include "game/program/CRaceSceneLink.h"
 
-#include "game/ProgramRace.h"
+#include "game/program/ProgramRace.h"
 
-#include "game/CGamePhysicsDriver.h"
-#include "game/CGamePilotAnimator.h"
+#include "game/program/CGamePhysicsDriver.h"
+#include "game/program/CGamePilotAnimator.h"
 #include "game/career/CGame.h"
 #include "game/race/CAIDriver.h"
 #include "game/career/CPlayerProfile.h"
