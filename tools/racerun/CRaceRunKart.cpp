@@ -211,6 +211,8 @@ bool CRaceRun::FinishKartRun(std::string& kWhy) const
             return false;
         if (m_bEndedAtSeconds)
             return true;
+        if (!CheckClassification(kWhy))
+            return false;
         const float fBest = GetPlayerBestLap();
         if (m_fBestComputerLap > 0.0f && !(fBest > 0.0f && fBest <= 1.25f * m_fBestComputerLap)) {
             kWhy = "kart 0's best lap " + FormatRaceTime(fBest) + " is slower than 1.25 times the best computer lap " +

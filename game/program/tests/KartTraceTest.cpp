@@ -193,6 +193,16 @@ TEST(KartTrace, BackOnTheTrackNeedsTheStandingFlagThenTheLineWithinASecond)
     EXPECT_FALSE(Trace(3, 11.2f, 0.3f).CheckBackOnTrack(10.0f, kWhy));
     EXPECT_FALSE(Trace(3, 10.2f, 1.5f).CheckBackOnTrack(10.0f, kWhy));
     EXPECT_FALSE(Trace(3, 10.2f, 0.3f).CheckBackOnTrack(0.0f, kWhy));
+    // A kart that had not stood still long enough for the report needs no flag: moving until
+    // 6 s, or the key before 5.5 s of race.
+    KartTrace kMoving = Trace(0, 10.2f, 0.3f);
+    KartTrace kMoved;
+    for (KartTraceRow r : kMoving.GetRows()) {
+        r.fSpeedKmh = r.fTime < 6.0f ? 10.0f : 0.0f;
+        kMoved.AddRow(r);
+    }
+    EXPECT_TRUE(kMoved.CheckBackOnTrack(10.0f, kWhy)) << kWhy;
+    EXPECT_TRUE(Trace(0, 5.2f, 0.3f).CheckBackOnTrack(5.0f, kWhy)) << kWhy;
 }
 
 TEST(KartTrace, OnTheTrackIsBetweenTheBordersAndTheLineIsMeasuredOnTheGround)

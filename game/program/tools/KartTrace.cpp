@@ -282,7 +282,13 @@ bool KartTrace::CheckBackOnTrack(float fPress, std::string& kWhy) const
         kWhy = "the trace has no row before the key";
         return false;
     }
-    if (pkBefore->iFlag != 3) {
+    // The race reports a kart standing still (under 0.8 m/s) for more than 5 s of the race: a
+    // kart that stood so long before the key has the HUD flag of status 3 showing.
+    bool bStood = fPress - STANDING_REPORTED >= 0.0f;
+    for (const KartTraceRow& r : m_kRows)
+        if (r.fTime >= fPress - STANDING_REPORTED && r.fTime < fPress && !(std::fabs(r.fSpeedKmh) < 0.8f * KMH))
+            bStood = false;
+    if (bStood && pkBefore->iFlag != 3) {
         kWhy = At(pkBefore->fTime) + "the HUD flag is " + std::to_string(pkBefore->iFlag) +
                ", not 3 (a kart standing still)";
         return false;

@@ -42,6 +42,9 @@ public:
     static constexpr float NO_GROUND = 100.0f;
     // A row counts as on the ground below this height (m).
     static constexpr float ON_GROUND = 0.1f;
+    // How long a kart stands still before the HUD shows it (the race's report after 5 s, with
+    // half a second to spare).
+    static constexpr float STANDING_REPORTED = 5.5f;
 
     // The bounds of a drivable kart; a negative bound is not checked.
     struct Bounds {
@@ -72,9 +75,9 @@ public:
     // From the countdown to fUntil s after the green light the kart stays under 2 km/h and
     // within 0.5 m of where it stood.
     bool CheckStandingStill(float fUntil, std::string& kWhy) const;
-    // The back-on-the-track key pressed at fPress: the HUD flag showed a kart standing still
-    // (status 3) just before, and within 1 s the kart is reset, upright, on the track and on
-    // the racing line.
+    // The back-on-the-track key pressed at fPress: when the kart had stood still for the
+    // race's report before, the HUD flag showed a kart standing still (status 3) just before
+    // the key; and within 1 s the kart is reset, upright, on the track and on the racing line.
     bool CheckBackOnTrack(float fPress, std::string& kWhy) const;
 
 private:
