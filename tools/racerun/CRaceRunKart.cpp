@@ -109,12 +109,27 @@ void CRaceRun::WatchKart()
 
     if (!m_kOptions.m_bKeys)
         return;
+    // A player whose race ended without a finish (penalties) waits at the game's dialog: the
+    // run ends here.
+    const int iStatus = GetRaceStatus(pkPlayer);
+    if (iStatus == RACE_STATUS_OUT || iStatus == RACE_STATUS_DISQUALIFIED) {
+        m_kKeyError = std::string("kart 0 was ") + (iStatus == RACE_STATUS_OUT ? "taken out of the race" : "disqualified") +
+                      " at " + std::to_string(static_cast<int>(fClock)) + " s (" +
+                      std::to_string(pkPlayer->m_ucPenaltyCount) + " penalties)";
+        return;
+    }
     // The keys for this clock; they reach the kart in the next frame, as a person's do.
     std::array<bool, 5> abWanted{};
     if (bRaceOn && GetRaceStatus(pkPlayer) == RACE_STATUS_RACING) {
-        m_kKeys.Trigger(fClock, (pkKart->GetFrame().m_kVelocity * pkKart->GetFrame().m_kRotation.ToRotation().GetColumn(2)) * 3.6f);
+        // Speed-triggered presses go by the body's forward speed, as the trace's speed_kmh.
+        const CReplayFrame& f = pkKart->GetFrame();
+        m_kKeys.Trigger(fClock, (f.m_kVelocity * f.m_kRotation.ToRotation().GetColumn(2)) * 3.6f);
         if (m_kKeys.IsPilot()) {
-            const KeyboardPilot::Keys k = m_kPilot.Decide(pkKart->GetFrame(), kLine, fClock, FrameTime());
+            std::vector<KeyboardPilot::Other> kOthers;
+            for (int i = 1; i < pkGame->GetContestantCount(); ++i)
+                if (const CRaceContestant* pk = pkGame->GetContestant(i); pk && GetRaceStatus(pk) == RACE_STATUS_RACING)
+                    kOthers.push_back({pk->m_kFrame.m_kPosition, pk->m_kFrame.m_kVelocity});
+            const KeyboardPilot::Keys k = m_kPilot.Decide(f, kLine, fClock, FrameTime(), kOthers);
             abWanted = {k.bUp, k.bDown, k.bLeft, k.bRight, k.bBack};
         }
         // The listed presses; over the pilot's keys, a held key releases its opposite.

@@ -51,12 +51,18 @@ one_run() {
     ai=$(sed -n 's/.*best computer lap \([^,]*\),.*/\1/p' <<<"$line")
     walls=$(sed -n 's/.*wall hits \([0-9]*\),.*/\1/p' <<<"$line")
     resets=$(sed -n 's/.*resets \([0-9]*\),.*/\1/p' <<<"$line")
+    # The run's own reason (no finish, a disqualification) before the trace's.
+    local why
+    why=$(grep -m 1 '^racerun: ' "$dir/err.txt" | sed 's/^racerun: //')
+    check=${check#failed: }
     if [ "$code" -eq 0 ]; then
         result=pass
+    elif [ -n "$why" ] && [ "$why" != "$check" ] && [ -n "$check" ] && [ "$check" != passed ]; then
+        result="fail: $why; $check"
     elif [ -n "$check" ] && [ "$check" != passed ]; then
         result="fail: $check"
     else
-        result="fail: $(tail -n 1 "$dir/err.txt")"
+        result="fail: ${why:-exit code $code}"
     fi
     printf '%-16s %-6s %4s  %-10s %-10s %5s %7s  %s\n' "$stem" "$(( class == 0 ? 100 : class == 1 ? 125 : 250 ))cc" \
         "$fps" "${best:--}" "${ai:--}" "${walls:--}" "${resets:--}" "$result"

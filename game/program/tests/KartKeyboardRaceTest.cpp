@@ -180,8 +180,13 @@ TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassif
         kTrace.Observe(GetKartProgram());
         CKartPhysics* pkKart = pkPhysics->GetKart(0);
         if (!pkKart || pkRace->IsReplayView()) continue;
-        const KeyboardPilot::Keys k =
-            kPilot.Decide(pkKart->GetFrame(), CRacingLine::GetInstance(), pkGame->m_fRaceClock, FRAME_MS / 1000.0f);
+        std::vector<KeyboardPilot::Other> kOthers;
+        for (int i = 1; i < pkGame->GetContestantCount(); ++i) {
+            const CReplayFrame& kOther = pkGame->GetContestant(i)->m_kFrame;
+            kOthers.push_back({kOther.m_kPosition, kOther.m_kVelocity});
+        }
+        const KeyboardPilot::Keys k = kPilot.Decide(pkKart->GetFrame(), CRacingLine::GetInstance(), pkGame->m_fRaceClock,
+                                                    FRAME_MS / 1000.0f, kOthers);
         const KeyboardPilot::Keys kBefore = kHeld;
         Press(KEY_UP, k.bUp, kHeld.bUp);
         Press(KEY_DOWN, k.bDown, kHeld.bDown);

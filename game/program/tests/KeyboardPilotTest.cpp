@@ -93,6 +93,35 @@ TEST(KeyboardPilot, HoldsTheSpeedUnderTheIdealSpeedsItCanStillBrakeTo)
     EXPECT_FALSE(kPilot.Decide(Kart(28.0f), kLine, 10.0f, FRAME).bUp);
 }
 
+TEST(KeyboardPilot, DoesNotRunIntoASlowerKartAhead)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    // The kart at node 0 goes 20 m/s toward +z.
+    struct Case {
+        const char* pcWhat;
+        NiVec3 kAt;       // from the kart
+        float fSpeed;     // of the other kart, along +z
+        bool bUp, bDown;
+    };
+    const Case aCases[] = {
+        {"far ahead", {0.0f, 0.0f, 40.0f}, 10.0f, true, false},
+        {"closing in", {0.0f, 0.0f, 10.0f}, 10.0f, false, false},
+        {"close behind it", {0.0f, 0.0f, 5.0f}, 10.0f, false, true},
+        {"beside the path", {3.0f, 0.0f, 5.0f}, 10.0f, true, false},
+        {"as fast", {0.0f, 0.0f, 5.0f}, 20.0f, true, false},
+        {"behind", {0.0f, 0.0f, -5.0f}, 0.0f, true, false},
+    };
+    for (const Case& c : aCases) {
+        KeyboardPilot kPilot;
+        const NiVec3 kPosition = NiVec3(RADIUS, 0.0f, 0.0f) + c.kAt;
+        const KeyboardPilot::Keys k = kPilot.Decide(Kart(20.0f), kLine, 10.0f, FRAME,
+                                                    {{kPosition, NiVec3(0.0f, 0.0f, c.fSpeed)}});
+        EXPECT_EQ(c.bUp, k.bUp) << c.pcWhat;
+        EXPECT_EQ(c.bDown, k.bDown) << c.pcWhat;
+    }
+}
+
 TEST(KeyboardPilot, SteersBackTowardTheLineWithOneKeyAtATime)
 {
     CRacingLine kLine;

@@ -132,13 +132,10 @@ void KartTrace::Observe(KartProgram& kProgram)
 
     const CRacingLine& kLine = CRacingLine::GetInstance();
     const float fClock = pkGame->m_fRaceClock;
-    if (fClock < COUNTDOWN_START - 0.5f * INTERVAL || fClock < m_fNext - 1e-3f ||
-        kLine.m_iRaceState == CRacingLine::STATE_RESULTS)
+    if (fClock < COUNTDOWN_START - 0.5f * INTERVAL || kLine.m_iRaceState == CRacingLine::STATE_RESULTS)
         return;
-    // The next row at the next tenth after this clock.
-    while (m_fNext <= fClock + 1e-3f)
-        m_fNext += INTERVAL;
 
+    // Every frame is measured (the highest speedometer value can fall between two rows).
     KartTraceRow r;
     r.fTime = fClock;
     const CReplayFrame& f = pkKart->GetFrame();
@@ -184,16 +181,14 @@ void KartTrace::Observe(KartProgram& kProgram)
     r.iResets = m_iResets;
     r.iLap = pkPlayer->m_iLapCount;
     r.bRacing = GetRaceStatus(pkPlayer) == RACE_STATUS_RACING;
+    if (r.bRacing && r.fHeight < ON_GROUND)
+        m_iHighestDial = std::max(m_iHighestDial, r.iDialKmh);
+    // A row at the next tenth of a second.
+    if (fClock < m_fNext - 1e-3f)
+        return;
+    while (m_fNext <= fClock + 1e-3f)
+        m_fNext += INTERVAL;
     m_kRows.push_back(r);
-}
-
-int KartTrace::GetHighestDialOnGround() const
-{
-    int iHighest = 0;
-    for (const KartTraceRow& r : m_kRows)
-        if (r.bRacing && r.fHeight < ON_GROUND)
-            iHighest = std::max(iHighest, r.iDialKmh);
-    return iHighest;
 }
 
 bool KartTrace::Write(const std::string& kPath, std::string& kError) const

@@ -55,17 +55,18 @@ public:
         int iResets = 2;
     };
 
-    // Called after every frame: counts the kart's resets and takes a row each time the race
-    // clock passes the next tenth of a second. Nothing before the countdown or without the
-    // race's physics.
+    // Called after every frame: counts the kart's resets, measures the kart and keeps a row
+    // each time the race clock passes the next tenth of a second. Nothing before the
+    // countdown, after the results or without the race's physics.
     void Observe(KartProgram& kProgram);
 
     // A row taken elsewhere (the checks' tests give theirs).
     void AddRow(const KartTraceRow& kRow) { m_kRows.push_back(kRow); }
     const std::vector<KartTraceRow>& GetRows() const { return m_kRows; }
     int GetResets() const { return m_iResets; }
-    // The highest speedometer value of the rows in which the kart raced on the ground.
-    int GetHighestDialOnGround() const;
+    // The highest speedometer value while the kart raced on the ground, over every frame
+    // observed (the rows, 0.1 s apart, can miss the frame of the highest speed).
+    int GetHighestDialOnGround() const { return m_iHighestDial; }
     // The CSV file (the header, then one line per row); false with the reason.
     bool Write(const std::string& kPath, std::string& kError) const;
 
@@ -85,6 +86,7 @@ private:
     float m_fNext = COUNTDOWN_START;
     int m_iResets = 0;
     int m_iLastState = -1;
+    int m_iHighestDial = 0;
 };
 
 // Whether a point lies between the two border lines of the race's layout (on the ground; an

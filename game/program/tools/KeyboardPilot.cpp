@@ -25,7 +25,7 @@ float SignedAngle(const NiVec3& h, const NiVec3& d)
 }  // namespace
 
 KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRacingLine& kLine, float fClock,
-                                          float fElapsed)
+                                          float fElapsed, const std::vector<Other>& kOthers)
 {
     Keys k;
     const std::vector<CRacingLineNode>& kNodes = kLine.m_kNodes;
@@ -99,6 +99,24 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     m_fTargetSpeed = fTarget;
     k.bUp = v < fTarget;
     k.bDown = v > fTarget + 1.5f;
+
+    // A slower kart ahead in the path: let go of the throttle, brake when close.
+    const float fForwardLength = std::sqrt(kForward.x * kForward.x + kForward.z * kForward.z);
+    for (const Other& o : kOthers) {
+        if (!(fForwardLength > 0.0f))
+            break;
+        const float dx = o.kPosition.x - p.x, dz = o.kPosition.z - p.z;
+        const float fAlong = (dx * kForward.x + dz * kForward.z) / fForwardLength;
+        const float fAside = std::fabs(dx * kForward.z - dz * kForward.x) / fForwardLength;
+        const float fClosing = v - o.kVelocity * kForward / fForwardLength;
+        if (fAlong <= 0.0f || fAside > PATH_HALF_WIDTH || !(fClosing > 0.0f))
+            continue;
+        const float fReached = std::max(fAlong - KART_LENGTH, 0.0f) / fClosing;
+        if (fReached < LET_GO_SECONDS)
+            k.bUp = false;
+        if (fReached < 0.5f * LET_GO_SECONDS)
+            k.bDown = true;
+    }
 
     // Back on the track: standing still, on its side or roof, or off the track. A kart put
     // back (by this key or by the race) starts its count again.

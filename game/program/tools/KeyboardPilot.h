@@ -1,12 +1,14 @@
 // KeyboardPilot: drives the player's kart as a person at the keyboard would, with full
 // presses and releases of the race keys only: it steers toward a point ahead on the racing
 // line, holds a speed under the AI tables' ideal speeds over its braking distance (so it
-// brakes before bends), and asks to be put back on the track when the kart stands still,
-// lies on its side or roof, or has left the track. Used by the race runner's "--keys pilot"
+// brakes before bends), does not run into a slower kart ahead, and asks to be put back on
+// the track when the kart stands still, lies on its side or roof, or has left the track. Used by the race runner's "--keys pilot"
 // and by the program's keyboard race test, which press the keys it answers.
 #pragma once
 
 #include "engine/core/NiVec3.h"
+
+#include <vector>
 
 class CReplayFrame;
 class CRacingLine;
@@ -37,9 +39,23 @@ public:
     // A move this long in one frame (m) is the kart being put back.
     static constexpr float RESET_JUMP = 5.0f;
 
+    // Another kart on the track, as the pilot sees it.
+    struct Other {
+        NiVec3 kPosition;
+        NiVec3 kVelocity;
+    };
+    // A kart ahead in the pilot's path (within this much to either side, m) is not run into:
+    // the throttle is let go this long before it would be reached, and the brake pressed at
+    // half that (s).
+    static constexpr float PATH_HALF_WIDTH = 1.2f;
+    static constexpr float KART_LENGTH = 1.8f;
+    static constexpr float LET_GO_SECONDS = 1.0f;
+
     // The keys for the kart's pose after the last frame: fClock is the race clock (keys are
-    // held from 1 s before the start), fElapsed the frame's time. The line must be loaded.
-    Keys Decide(const CReplayFrame& kFrame, const CRacingLine& kLine, float fClock, float fElapsed);
+    // held from 1 s before the start), fElapsed the frame's time, kOthers the other karts
+    // still racing. The line must be loaded.
+    Keys Decide(const CReplayFrame& kFrame, const CRacingLine& kLine, float fClock, float fElapsed,
+                const std::vector<Other>& kOthers = {});
 
     // The speed the last decision aimed for (m/s).
     float GetTargetSpeed() const { return m_fTargetSpeed; }
