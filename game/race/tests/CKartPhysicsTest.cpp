@@ -131,6 +131,54 @@ TEST(CKartPhysics, StandsStillWithoutSinkingFlyingOrJittering)
     EXPECT_NEAR(pk->GetFrame().m_kPosition.y, kStart.position.y - 0.055f, 1e-3f);
 }
 
+// A kart whose pedals are both up stands on a slope, facing down or up it, and drives off
+// when the accelerator is pressed; braked to a stop and let go, it stands again. Nothing
+// held it before: it rolled down a grid's gentle slope from the green light on.
+TEST(CKartPhysics, AKartWithoutGasStandsOnASlope)
+{
+    constexpr float SLOPE = 0.07f;  // 4 degrees, steeper than any grid
+    for (float fFacing : {1.0f, -1.0f}) {
+        DriveWorld w;
+        KitSurfaceBuilder kRamp;
+        // Rising towards +z: y = SLOPE × z.
+        kRamp.AddTriangle({-50, -50 * SLOPE, -50}, {-50, 50 * SLOPE, 50}, {50, 50 * SLOPE, 50});
+        kRamp.AddTriangle({-50, -50 * SLOPE, -50}, {50, 50 * SLOPE, 50}, {50, -50 * SLOPE, -50});
+        w.kWorld.DeleteObject(w.pkGround);
+        w.pkGround = w.kWorld.CreateFixedObject("sol", kRamp.Compile(), {}, w.kStore.NewMaterial("sol", 1.0f, 0.1f));
+        w.pkGround->SetClientData(w.kStore.NewSurfaceInfo(SURFACE_OWNER_TRACK, SURFACE_GROUND));
+        CKartBuildSpec kSpec = MakeKartSpec(0, 0, {0, 0.5f, 0});
+        NiMat3 kTurn;
+        kTurn.MakeYRotation(fFacing > 0.0f ? 0.0f : 3.14159265f);
+        kSpec.m_kRotation.FromRotation(kTurn);
+        CKartPhysics* pk = w.AddKart(kSpec);
+        ASSERT_TRUE(pk);
+        const std::string kName = fFacing > 0.0f ? "facing up" : "facing down";
+        RunFor(w, 1.0f);
+        const KitVec3 kStart = pk->GetBody()->GetPose().position;
+        float fFastest = 0.0f;
+        for (int i = 0; i < 85 * 15; ++i) {
+            w.Frame();
+            fFastest = std::max(fFastest, std::fabs(pk->GetSpeed()));
+        }
+        const KitVec3 kAt = pk->GetBody()->GetPose().position;
+        EXPECT_LT(fFastest, 0.3f) << kName;
+        EXPECT_LT(std::fabs(kAt.z - kStart.z), 0.1f) << kName;
+
+        Key(*pk, InputEvent::ACTION_ACCELERATE, true);
+        RunFor(w, 2.0f);
+        EXPECT_GT(pk->GetSpeed(), 1.5f) << kName;
+        // Braked to a stop and the brake let go, it stands again.
+        Key(*pk, InputEvent::ACTION_ACCELERATE, false);
+        Key(*pk, InputEvent::ACTION_BRAKE, true);
+        RunFor(w, 3.0f);
+        Key(*pk, InputEvent::ACTION_BRAKE, false);
+        RunFor(w, 1.0f);
+        const KitVec3 kStop = pk->GetBody()->GetPose().position;
+        RunFor(w, 10.0f);
+        EXPECT_LT(std::fabs(pk->GetBody()->GetPose().position.z - kStop.z), 0.05f) << kName;
+    }
+}
+
 TEST(CKartPhysics, ThrottleAndSteeringRamps)
 {
     DriveWorld w;
