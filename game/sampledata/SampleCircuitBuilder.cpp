@@ -757,6 +757,50 @@ NiRef<NiNode> BuildCircuitModel(const CircuitParams& kParams, CircuitSummary* pk
     return kBuilt.m_spTop;
 }
 
+bool WriteCircuitBorders(const CircuitParams& p, const std::string& kTracksFolder, std::string& kError)
+{
+    // Side "Inner" at -u, "Outer" at +u; in-points on the road edge, out-points at the
+    // barrier.
+    const CircuitLayout kLayout = MakeCircuitLayout(p);
+    const std::vector<CrossSection>& S = kLayout.m_kSections;
+    const float W = p.m_fWidth * 0.5f, fOut = W + p.m_fVerge;
+    const std::string kBase = kTracksFolder + "/" + p.m_kStem;
+    ScriptArray<int> kInnerIn(25), kInnerOut(25), kOuterIn(25), kOuterOut(25);
+    ScriptArray<ScriptVec3> kInnerInP(25), kInnerOutP(25), kOuterInP(25), kOuterOutP(25);
+    for (const CrossSection& k : S) {
+        auto V = [](const NiVec3& v) { return ScriptVec3{{v.x, v.y, v.z}}; };
+        kInnerIn.Add(k.sector);
+        kInnerOut.Add(k.sector);
+        kOuterIn.Add(k.sector);
+        kOuterOut.Add(k.sector);
+        kInnerInP.Add(V(CircuitPoint(k, -W)));
+        kInnerOutP.Add(V(CircuitPoint(k, -fOut)));
+        kOuterInP.Add(V(CircuitPoint(k, W)));
+        kOuterOutP.Add(V(CircuitPoint(k, fOut)));
+    }
+    // Closing the loop: the first point again, so the last run reaches the start.
+    kInnerIn.Add(S[0].sector);
+    kInnerOut.Add(S[0].sector);
+    kOuterIn.Add(S[0].sector);
+    kOuterOut.Add(S[0].sector);
+    kInnerInP.Add(kInnerInP[0]);
+    kInnerOutP.Add(kInnerOutP[0]);
+    kOuterInP.Add(kOuterInP[0]);
+    kOuterOutP.Add(kOuterOutP[0]);
+    Anything kBorders;
+    kBorders.AddProperty("Inner.inSector", ScriptBinding::BindIntList(&kInnerIn));
+    kBorders.AddProperty("Inner.outSector", ScriptBinding::BindIntList(&kInnerOut));
+    kBorders.AddProperty("Outer.inSector", ScriptBinding::BindIntList(&kOuterIn));
+    kBorders.AddProperty("Outer.outSector", ScriptBinding::BindIntList(&kOuterOut));
+    kBorders.AddProperty("Inner.inPoints", ScriptBinding::BindVec3List(&kInnerInP));
+    kBorders.AddProperty("Inner.outPoints", ScriptBinding::BindVec3List(&kInnerOutP));
+    kBorders.AddProperty("Outer.inPoints", ScriptBinding::BindVec3List(&kOuterInP));
+    kBorders.AddProperty("Outer.outPoints", ScriptBinding::BindVec3List(&kOuterOutP));
+    if (!WriteScriptIfChanged(kBorders, kBase + ".COLL", kError))
+        return false;
+    return true;
+}
+
 bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, const std::string& kInterfaceFolder,
                   std::string& kError, CircuitSummary* pkSummary)
 {
@@ -849,43 +893,8 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
             return false;
     }
 
-    // Borders: side "Inner" at -u, "Outer" at +u; in-points on the road edge, out-points
-    // at the barrier.
-    {
-        ScriptArray<int> kInnerIn(25), kInnerOut(25), kOuterIn(25), kOuterOut(25);
-        ScriptArray<ScriptVec3> kInnerInP(25), kInnerOutP(25), kOuterInP(25), kOuterOutP(25);
-        for (const CrossSection& k : S) {
-            auto V = [](const NiVec3& v) { return ScriptVec3{{v.x, v.y, v.z}}; };
-            kInnerIn.Add(k.sector);
-            kInnerOut.Add(k.sector);
-            kOuterIn.Add(k.sector);
-            kOuterOut.Add(k.sector);
-            kInnerInP.Add(V(CircuitPoint(k, -W)));
-            kInnerOutP.Add(V(CircuitPoint(k, -fOut)));
-            kOuterInP.Add(V(CircuitPoint(k, W)));
-            kOuterOutP.Add(V(CircuitPoint(k, fOut)));
-        }
-        // Closing the loop: the first point again, so the last run reaches the start.
-        kInnerIn.Add(S[0].sector);
-        kInnerOut.Add(S[0].sector);
-        kOuterIn.Add(S[0].sector);
-        kOuterOut.Add(S[0].sector);
-        kInnerInP.Add(kInnerInP[0]);
-        kInnerOutP.Add(kInnerOutP[0]);
-        kOuterInP.Add(kOuterInP[0]);
-        kOuterOutP.Add(kOuterOutP[0]);
-        Anything kBorders;
-        kBorders.AddProperty("Inner.inSector", ScriptBinding::BindIntList(&kInnerIn));
-        kBorders.AddProperty("Inner.outSector", ScriptBinding::BindIntList(&kInnerOut));
-        kBorders.AddProperty("Outer.inSector", ScriptBinding::BindIntList(&kOuterIn));
-        kBorders.AddProperty("Outer.outSector", ScriptBinding::BindIntList(&kOuterOut));
-        kBorders.AddProperty("Inner.inPoints", ScriptBinding::BindVec3List(&kInnerInP));
-        kBorders.AddProperty("Inner.outPoints", ScriptBinding::BindVec3List(&kInnerOutP));
-        kBorders.AddProperty("Outer.inPoints", ScriptBinding::BindVec3List(&kOuterInP));
-        kBorders.AddProperty("Outer.outPoints", ScriptBinding::BindVec3List(&kOuterOutP));
-        if (!WriteScriptIfChanged(kBorders, kBase + ".COLL", kError))
-            return false;
-    }
+    if (!WriteCircuitBorders(p, kTracksFolder, kError))
+        return false;
 
     // Light map and mini-map picture, over the track's bounds (x across, z up the picture).
     const float x0 = kLayout.m_kMin.x, x1 = kLayout.m_kMax.x, z0 = kLayout.m_kMin.z, z1 = kLayout.m_kMax.z;

@@ -51,8 +51,33 @@ void SetSecondFriction(btManifoldPoint& kPoint, const btCollisionObject* pkObjec
     kPoint.m_combinedFriction *= 1.0f + (fRatio - 1.0f) * fAcross * fAcross;
 }
 
-// Contacts with static surfaces take the surface's own triangle normals at inner edges;
-// then the second friction.
+// A ball touches straight along the contact normal from its centre. The surfaces' edge
+// correction turns a contact's normal without moving its point: left where the ball met the
+// edge, off its lowest point, the point moves up or down as the ball spins and the contact
+// reads that as the ball closing on the surface (a wheel rolling at 30 m/s across a
+// triangle edge was thrown upwards at a metre a second, and the kart spun).
+void CentreOnBall(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
+                  const btCollisionObjectWrapper* pkB)
+{
+    const btVector3& n = kPoint.m_normalWorldOnB; // from B towards A
+    const btScalar d = kPoint.getDistance();
+    if (pkA->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(pkA->getCollisionShape())->getRadius();
+        kPoint.m_positionWorldOnA = pkA->getWorldTransform().getOrigin() - n * r;
+        kPoint.m_positionWorldOnB = kPoint.m_positionWorldOnA - n * d;
+    } else if (pkB->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(pkB->getCollisionShape())->getRadius();
+        kPoint.m_positionWorldOnB = pkB->getWorldTransform().getOrigin() + n * r;
+        kPoint.m_positionWorldOnA = kPoint.m_positionWorldOnB + n * d;
+    } else {
+        return;
+    }
+    kPoint.m_localPointA = pkA->getWorldTransform().invXform(kPoint.m_positionWorldOnA);
+    kPoint.m_localPointB = pkB->getWorldTransform().invXform(kPoint.m_positionWorldOnB);
+}
+
+// Contacts with static surfaces take the surface's own triangle normals at inner edges (a
+// ball's contact then moves under its centre); then the second friction.
 bool OnContactAdded(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0, int iPart0,
                     int iIndex0, const btCollisionObjectWrapper* pk1, int iPart1, int iIndex1)
 {
@@ -60,6 +85,7 @@ bool OnContactAdded(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0
         btAdjustInternalEdgeContacts(kPoint, pk0, pk1, iPart0, iIndex0);
     else if (IsSurface(pk1->getCollisionObject()))
         btAdjustInternalEdgeContacts(kPoint, pk1, pk0, iPart1, iIndex1);
+    CentreOnBall(kPoint, pk0, pk1);
     SetSecondFriction(kPoint, pk0->getCollisionObject(), pk1->getCollisionObject());
     SetSecondFriction(kPoint, pk1->getCollisionObject(), pk0->getCollisionObject());
     return true;

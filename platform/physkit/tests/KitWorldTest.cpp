@@ -512,3 +512,43 @@ TEST(KitContacts, DeletingAnObjectEndsItsContacts)
     RunFor(kWorld, 0.2f);
     EXPECT_LT(pkBox->GetPose().position.y, 0.1f); // falling: nothing holds it any more
 }
+
+// A ball rolling fast across a ground of many triangles, as a kart's wheel does: it stays on
+// the surface (no lift at the triangles' edges, no step without its contact). Rolling at
+// 35 m/s, balls of a wheel's size used to be thrown upwards at about a metre a second at
+// edges and to drop into the ground for a step now and then.
+TEST(KitContacts, ABallRollingAcrossTriangleEdgesStaysOnTheSurface)
+{
+    KitWorld kWorld;
+    KitMaterial kGround("ground", 1.0f, 0.1f);
+    kWorld.CreateFixedObject("ground", MakeGround(0.0f, 200.0f, 160), {}, &kGround);
+    KitMaterial kTyre("tyre", 1.0f, 0.1f);
+    KitBallTemplate kBall;
+    kBall.kName = "ball";
+    kBall.fRadius = 0.14f;
+    kBall.fMass = 2.5f;
+    kBall.pkMaterial = &kTyre;
+    for (float fSpeed : {0.0f, 10.0f, 35.0f}) {
+        KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, -150.0f});
+        ASSERT_NE(pk, nullptr);
+        Recorder kRecorder;
+        pk->SetFrictionListener(&kRecorder);
+        pk->SetLinearVelocity({0.0f, 0.0f, fSpeed});
+        pk->SetAngularVelocity({fSpeed / 0.14f, 0.0f, 0.0f});
+        RunFor(kWorld, 0.5f);
+        float fLow = 1.0f, fHigh = 0.0f, fRise = 0.0f;
+        for (int i = 0; i < 4 * 85; ++i) {
+            kWorld.Step(kStep);
+            const float y = pk->GetPose().position.y;
+            fLow = std::min(fLow, y);
+            fHigh = std::max(fHigh, y);
+            fRise = std::max(fRise, pk->GetLinearVelocity().y);
+        }
+        EXPECT_GT(fLow, 0.14f - 0.001f) << fSpeed;
+        EXPECT_LT(fHigh, 0.14f + 0.001f) << fSpeed;
+        EXPECT_LT(fRise, 0.02f) << fSpeed;
+        EXPECT_EQ(kRecorder.iFrictionEnds, 0) << fSpeed;
+        pk->SetFrictionListener(nullptr);
+        kWorld.DeleteObject(pk);
+    }
+}
