@@ -45,7 +45,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -209,17 +208,11 @@ TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassif
     EXPECT_LT(fTime, 240.0f);
     EXPECT_GT(iKeyChanges, 20) << "the kart was not driven by its keys";
     std::printf("the player finished in %.3f s after %d frames, %d key changes\n", fTime, iFrame, iKeyChanges);
-    // Driven as a person drives: upright, on the ground, on the track, rarely put back. The
-    // bounds are checked when the build asks (KART_KEYS_WAITING: until the kart physics keeps
-    // the kart so, they are only reported).
+    // Driven as a person drives: upright, on the ground, on the track, rarely put back.
     std::string kWhy;
     fs::create_directories(kProgramDir / "screenshots");
     EXPECT_TRUE(kTrace.Write((kProgramDir / "screenshots" / "keyboard-race.csv").string(), kWhy)) << kWhy;
-    const bool bBounds = kTrace.CheckBounds(KartTrace::Bounds(), kWhy);
-    if (std::getenv("KART_KEYBOARD_BOUNDS"))
-        EXPECT_TRUE(bBounds) << kWhy;
-    else
-        std::printf("the kart's trace bounds (not checked in this build): %s\n", bBounds ? "kept" : kWhy.c_str());
+    EXPECT_TRUE(kTrace.CheckBounds(KartTrace::Bounds(), kWhy)) << kWhy;
 
     // The other karts end their race; the replay view follows and plays.
     for (int i = 0; i < 120 * 1000 / int(FRAME_MS) && !pkRace->IsReplayView(); ++i) ASSERT_TRUE(Step());
