@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -208,6 +209,7 @@ TEST(RaceRunReport, TimesAreMinutesSecondsAndMilliseconds)
     EXPECT_EQ("0:05.000", FormatRaceTime(5.0f));
     EXPECT_EQ("-", FormatRaceTime(0.0f));
     EXPECT_EQ("-", FormatRaceTime(-1.0f));
+    EXPECT_EQ("-", FormatRaceTime(std::numeric_limits<float>::max()));
 }
 
 RaceRunEntry Entry(int place, int kart, float time, int status = 3, bool estimated = false)
