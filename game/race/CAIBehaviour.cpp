@@ -204,7 +204,7 @@ bool CAISideBehaviour::Step(float)
     const int* piClasses = m_pkFollower->GetNodeClasses();
     std::copy(piClasses, piClasses + 3, m_aiNodeClasses);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
+    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
     const float prev = m_fPreviousSteering;
     const float w = m_kBox.x;
     const float d1 = m_pkFollower->GetFirstBorderDistance();
@@ -293,7 +293,7 @@ bool CAIFollowLine::Step(float)
     std::copy(piClasses, piClasses + 3, m_aiNodeClasses);
     float fBest = CRacingLine::FAR;
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
+    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
     float c = 1.0f;
     m_bWrongWay = m_pkFollower->CheckWrongWay(&c);
     const float d1 = m_pkFollower->GetFirstBorderDistance();
@@ -360,7 +360,7 @@ bool CAIFollowLine::Step(float)
         }
         float l;
         float fLine1 = 0.0f, fLook1 = 0.0f;
-        m_pkFollower->GetHeadingSines(fLine1, fLook1, 1);
+        m_pkFollower->GetSteeringSines(fLine1, fLook1, 1);
         auto Brake = [&] {
             fThrottle = BRAKE;
             bBraking = true;
@@ -428,7 +428,7 @@ void CAIFollowLine::AvoidStep()
     const float a = LateralOffset();
     const bool bRoom1 = HasRoomOnFirstSide(a), bRoom2 = HasRoomOnSecondSide(a);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
+    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
     const float prev = m_fPreviousSteering;
     const float w = m_kBox.x;
     bool bFree1 = !Alert(1) && bRoom1 && !(Sector(3) && Sector(3)->fDistance < 3.0f * w);
@@ -503,7 +503,7 @@ bool CAIPullOver::Step(float fElapsed)
         return true;
     m_fOwnSpeed = KartSpeed(m_pkContestant->m_kFrame);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
+    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
     m_bWrongWay = m_pkFollower->CheckWrongWay();
     const float d1 = m_pkFollower->GetFirstBorderDistance();
     const float d2 = m_pkFollower->GetSecondBorderDistance();
