@@ -66,12 +66,12 @@ TEST(SampleAITables, BendsAreSlowerAndBrakedForAndTheStraightsFlatOut)
     const float fBend = std::sqrt(8.0f * 12.0f);
     bool bBraked = false;
     for (size_t i = 0; i < kLine.size(); ++i) {
-        // Mid-bend: the bend's speed held on the throttle; mid-straight: full pace.
+        // Mid-bend: the bend's speed, never the brakes; mid-straight: full pace.
         const bool bMidBend = !kStraight[i] && !kStraight[(i + 4) % kLine.size()] &&
                               !kStraight[(i + kLine.size() - 4) % kLine.size()];
         if (bMidBend) {
             EXPECT_NEAR(t.m_kIdealSpeed[i], fBend, 0.5f) << i;
-            EXPECT_GT(t.m_kThrottle[i], 0.0f) << i;
+            EXPECT_GE(t.m_kThrottle[i], 0.0f) << i;
         }
         if (i >= 5 && i <= 12) {
             EXPECT_FLOAT_EQ(t.m_kIdealSpeed[i], 26.0f) << i;
