@@ -306,12 +306,14 @@ struct Built {
     CircuitSummary m_kSummary;
 };
 
-// Ground meshes for the physics: the road, in groups of sectors, two halves each.
+// Ground meshes for the physics: the road, in groups of sectors, two halves each. A site
+// without off-track ground (kind 11) has no strips beside the road: its ground reaches the
+// barriers, or a kart leaving the road falls through the verge.
 void AddGround(const CircuitParams& p, const CircuitLayout& kLayout, Built& kParts)
 {
     const std::vector<CrossSection>& S = kLayout.m_kSections;
     const int N = static_cast<int>(S.size());
-    const float W = p.m_fWidth * 0.5f;
+    const float fHalf = p.m_iGroundKind == 11 ? p.m_fWidth * 0.5f + p.m_fVerge : p.m_fWidth * 0.5f + 0.3f;
     const NiVec3 kUp(0.0f, 1.0f, 0.0f);
     NiNode* pkTrack = kParts.m_pkTrack;
     {
@@ -325,8 +327,8 @@ void AddGround(const CircuitParams& p, const CircuitLayout& kLayout, Built& kPar
             const CrossSection& a = S[i];
             const CrossSection& b = S[(i + 1) % N];
             const int g = std::min(iGroups - 1, a.sector * iGroups / kLayout.m_iSectors);
-            kLeft[g]->Quad(CircuitPoint(a, -W - 0.3f), CircuitPoint(a, 0), CircuitPoint(b, 0), CircuitPoint(b, -W - 0.3f), 0, 0, 1, 1, kUp);
-            kRight[g]->Quad(CircuitPoint(a, 0), CircuitPoint(a, W + 0.3f), CircuitPoint(b, W + 0.3f), CircuitPoint(b, 0), 0, 0, 1, 1, kUp);
+            kLeft[g]->Quad(CircuitPoint(a, -fHalf), CircuitPoint(a, 0), CircuitPoint(b, 0), CircuitPoint(b, -fHalf), 0, 0, 1, 1, kUp);
+            kRight[g]->Quad(CircuitPoint(a, 0), CircuitPoint(a, fHalf), CircuitPoint(b, fHalf), CircuitPoint(b, 0), 0, 0, 1, 1, kUp);
         }
         for (int g = 0; g < iGroups; ++g) {
             char acName[32];
