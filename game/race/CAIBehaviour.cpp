@@ -99,6 +99,26 @@ float CAIBehaviour::TargetThrottle() const
     return fResult;
 }
 
+bool CAIBehaviour::MustBrakeForKartInPath() const
+{
+    if (!m_pkPerceived)
+        return false;
+    const float L = m_kBox.z, fPath = 1.5f * m_kBox.x;
+    for (const CAIPerception& p : *m_pkPerceived) {
+        if (p.fLongitudinal <= 0.0f || std::fabs(p.fLateral) > fPath)
+            continue;
+        const float fClosing = m_fOwnSpeed - std::max(p.fSpeed, 0.0f);
+        if (fClosing <= 0.0f)
+            continue;
+        // The gap closes at the difference of the speeds until the brakes have taken it away.
+        const float fNeeded = fClosing * BRAKE_REACTION_SECONDS +
+                              fClosing * fClosing / (2.0f * HARD_BRAKE_DECELERATION);
+        if (p.fLongitudinal - L <= fNeeded)
+            return true;
+    }
+    return false;
+}
+
 float CAIBehaviour::LateralOffset()
 {
     const CRacingLine& r = CRacingLine::GetInstance();
@@ -410,6 +430,10 @@ bool CAIFollowLine::Step(float)
         else if (d1 < w)
             fSteering = (prev + 0.3f) * 0.5f;
     }
+    if (!m_bWrongWay && MustBrakeForKartInPath()) {
+        fThrottle = HARD_BRAKE;
+        bBraking = true;
+    }
     Finish(fSteering, fThrottle, bBraking);
     return false;
 }
@@ -474,6 +498,10 @@ void CAIFollowLine::AvoidStep()
             fSteering = (fLine + prev) * 0.5f;
     } else {
         fSteering = bFree2 && (Alert(1) || Alert(3)) ? (fLine + prev + 0.4f) * 0.5f : (fLine + prev) * 0.5f;
+    }
+    if (MustBrakeForKartInPath()) {
+        fThrottle = HARD_BRAKE;
+        bBraking = true;
     }
     Finish(fSteering, fThrottle, bBraking);
 }

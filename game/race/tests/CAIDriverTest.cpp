@@ -477,6 +477,41 @@ TEST(CAIDriver, ThePlayersKartIsPutBackOnTheLineBehindAKartStandingThere)
     EXPECT_EQ(r.Contestant(0)->m_kFrame.m_fSpeed, 0.0f);
 }
 
+// A computer kart at speed meets karts standing across the road ahead (a pile-up after a
+// spin): it must slow down to them, not run into one at more than half the top speed (a
+// collision the race judges as its fault). Steering round alone does not get it through.
+TEST(CAIDriver, AComputerKartBrakesForKartsStandingInItsPath)
+{
+    OvalRaceOptions o;
+    o.iKarts = 5;
+    OvalRace r(o);
+    r.Load();
+    const int P = 1;
+    const std::vector<std::pair<int, float>> kBlockers = {{0, -4.2f}, {2, -1.4f}, {3, 1.4f}, {4, 4.2f}};
+    for (const auto& [iSlot, u] : kBlockers)
+        r.Place(iSlot, 50.0f, u);
+    r.Place(P, 5.0f);
+    r.Start(0.0f);
+    r.physics->scripted.erase(P);
+    r.Kart(P).fSpeed = 0.9f * FakePhysics::MAX_SPEED;
+    r.Kart(P).fThrottle = 1.0f;
+    const float L = 1.6f, w = 1.0f;
+    float fContactSpeed = 0.0f;
+    r.RunUntil([&] {
+        const FakeKart& k = r.Kart(P);
+        const NiVec3 h = k.Heading(), s(h.z, 0.0f, -h.x);
+        for (const auto& kBlocker : kBlockers) {
+            const NiVec3 d = r.Kart(kBlocker.first).kPosition - k.kPosition;
+            if (std::fabs(d.Dot(h)) < L && std::fabs(d.Dot(s)) < w)
+                fContactSpeed = std::max(fContactSpeed, k.fSpeed);
+        }
+        return false;
+    }, 5.0f);
+    EXPECT_LT(fContactSpeed, 0.5f * FakePhysics::MAX_SPEED);
+    // It slowed down near them, not far back.
+    EXPECT_GT(r.Kart(P).kPosition.z, 35.0f);
+}
+
 TEST(CAIDriver, RandomGridOrderPutsEveryKartOnePlace)
 {
     OvalRaceOptions o;
