@@ -208,6 +208,28 @@ TEST(CAIDriver, StandingStillIsReportedAfterFiveSecondsAndAComputerKartTurnsBack
                                           std::make_pair(0, int(CAIDriver::STATUS_STANDING)))));
 }
 
+// Turning back with full lock and throttle cannot free a kart whose nose is against a
+// barrier (karts have no reverse): it is put back onto the line after 2 s of trying, not
+// left standing there.
+TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
+{
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.Place(0, 60.0f);
+    // Half a metre from the outer border of the first straight, facing it.
+    r.Place(1, 20.0f, -(r.oval.W - 0.5f));
+    r.Kart(1).fHeading = 0.5f * PI;
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 2.9f));
+    EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 1.0f));
+    // Back on the line, facing its way.
+    EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
+    EXPECT_GT(r.Kart(1).Heading().z, 0.9f);
+}
+
 TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
 {
     CrtSrand(3);
