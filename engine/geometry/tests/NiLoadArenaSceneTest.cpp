@@ -82,7 +82,9 @@ TEST_F(NiLoadArenaSceneTest, LoadsAboveTheSizeSetIntoOneArena) {
             }
         }
         // Root, shapes, data, and five arrays per data.
-        if (pkArena) EXPECT_EQ(pkArena->GetLiveBlockCount(), 1 + SHAPES * 7);
+        if (pkArena) {
+            EXPECT_EQ(pkArena->GetLiveBlockCount(), 1 + SHAPES * 7);
+        }
     }
 }
 
