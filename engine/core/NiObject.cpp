@@ -26,8 +26,8 @@ void* NiObject::operator new(std::size_t uiBytes, NiLoadArena* pkArena) {
     return ::operator new(uiBytes);
 }
 
-void NiObject::operator delete(void* pvObject, std::size_t uiBytes) noexcept {
-    if (!NiLoadArena::Free(pvObject)) ::operator delete(pvObject, uiBytes);
+void NiObject::operator delete(void* pvObject, std::size_t) noexcept {
+    if (!NiLoadArena::Free(pvObject)) ::operator delete(pvObject);
 }
 
 void NiObject::operator delete(void* pvObject, NiLoadArena*) noexcept {
