@@ -45,9 +45,10 @@ constexpr std::size_t LEAF_SIZE = std::size_t{1} << LEAF_BITS;
 
 constinit std::atomic<std::atomic<uint8_t>*> g_apLeaves[LEAF_COUNT] = {};
 constinit std::atomic<uint32_t> g_uiLiveArenas{0};
+// Never destroyed: objects held by statics may free arena memory at exit.
 std::mutex& RegistryMutex() {
-    static std::mutex s_kMutex;
-    return s_kMutex;
+    static std::mutex* s_pkMutex = new std::mutex;
+    return *s_pkMutex;
 }
 
 std::atomic<uint8_t>* PieceEntry(const void* pvAddress, bool bCreate) {
