@@ -159,7 +159,7 @@ void* NiLoadArena::Allocate(std::size_t uiBytes, std::size_t uiAlign) {
         pucBlock = kPlace();
     }
     m_pucNext = pucBlock + uiBytes;
-    ++m_uiLive;
+    m_uiLive.fetch_add(1, std::memory_order_relaxed);
 #if NI_ARENA_ASAN
     ASAN_UNPOISON_MEMORY_REGION(pucBlock - BLOCK_HEADER, BLOCK_HEADER + uiBytes);
     std::memcpy(pucBlock - BLOCK_HEADER, &uiBytes, sizeof(uiBytes));
@@ -168,7 +168,7 @@ void* NiLoadArena::Allocate(std::size_t uiBytes, std::size_t uiAlign) {
 }
 
 void NiLoadArena::Release() {
-    if (--m_uiLive == 0) delete this;
+    if (m_uiLive.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 NiLoadArena* NiLoadArena::Owner(const void* pvAddress) {
@@ -205,5 +205,5 @@ void NiLoadArena::FreeBlock(void* pvBlock) {
 #else
     (void)pvBlock;
 #endif
-    if (--m_uiLive == 0) delete this;
+    if (m_uiLive.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }

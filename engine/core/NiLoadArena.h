@@ -10,6 +10,7 @@
 // heap; chunks are then heap blocks, so leak checking sees them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,7 +45,7 @@ public:
 
     // Arenas alive in the process and blocks alive in this one (for tests and tools).
     static uint32_t GetLiveArenaCount();
-    std::size_t GetLiveBlockCount() const { return m_uiLive; }
+    std::size_t GetLiveBlockCount() const { return m_uiLive.load(std::memory_order_relaxed); }
 
 private:
     NiLoadArena() = default;
@@ -55,6 +56,7 @@ private:
     std::vector<void*> m_kChunks;
     uint8_t* m_pucNext = nullptr;
     uint8_t* m_pucEnd = nullptr;
-    // Blocks handed out and not freed, plus one while the creator holds the arena.
-    std::size_t m_uiLive = 1;
+    // Blocks handed out and not freed, plus one while the creator holds the arena. Atomic:
+    // objects of one file may be freed on the loading screen's thread and the main thread.
+    std::atomic<std::size_t> m_uiLive{1};
 };
