@@ -106,8 +106,8 @@ bool EnsureContext() {
             if (!s.state.drawFbo) {
                 glGenFramebuffers(1, &s.state.drawFbo);
                 glGenFramebuffers(1, &s.state.readFbo);
-                glGenBuffers(1, &s.state.streamVbo);
                 glGenBuffers(1, &s.state.quadVbo);
+                glGenBuffers(1, &s.state.replaceVbo);
                 s.state.drawColor = s.state.drawDepth = ~0ull;
             }
             glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
@@ -132,6 +132,48 @@ void EndWork(bool always) {
 
 void EndDrawWork() {
     if (g_taken > 1) glFlush();
+}
+
+namespace {
+std::uint64_t g_ringGenerations = 0;
+constexpr std::size_t kRingStartBytes = std::size_t(1) << 20;
+}  // namespace
+
+StreamSpan StreamVertices(const void* data, std::size_t bytes) {
+    ContextState& cs = Current();
+    // Spans start on 16-byte boundaries (any vertex layout reads aligned floats there).
+    const std::size_t span = (bytes + 15) & ~std::size_t(15);
+    if (!cs.ringVbo || cs.ringUsed + span > cs.ringSize) {
+        // A new buffer: queued draws keep the storage of the old one until they are done.
+        if (cs.ringVbo) {
+            glDeleteBuffers(1, &cs.ringVbo);
+            ++g_objectGeneration;
+            // The new buffer may get the old name: no pointer may be taken as set.
+            cs.shadow.attribsSet = false;
+        }
+        while (cs.ringSize < kRingStartBytes || cs.ringSize < span) cs.ringSize = cs.ringSize ? cs.ringSize * 2 : kRingStartBytes;
+        glGenBuffers(1, &cs.ringVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, cs.ringVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cs.ringSize), nullptr, GL_STREAM_DRAW);
+        cs.ringUsed = 0;
+        cs.ringGeneration = ++g_ringGenerations;
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, cs.ringVbo);
+    }
+    StreamSpan out{cs.ringVbo, cs.ringUsed, cs.ringGeneration};
+    if (bytes) {
+        void* p = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(out.offset), GLsizeiptr(bytes),
+                                   GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (p) {
+            std::memcpy(p, data, bytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(out.offset), GLsizeiptr(bytes), data);
+        }
+        CountBufferBytes(bytes);
+    }
+    cs.ringUsed += span;
+    return out;
 }
 
 ContextState& Current() { return g_slots[t_slot.index].state; }
@@ -866,6 +908,20 @@ void DeleteGlBuffer(std::uint32_t buffer) {
 void SetPresentTiming(bool on) {
     D3D7_LOCK;
     gl::g_presentTiming = on;
+}
+
+namespace {
+SpeedOptions g_speedOptions;
+}  // namespace
+
+void SetSpeedOptions(const SpeedOptions& options) {
+    D3D7_LOCK;
+    g_speedOptions = options;
+}
+
+SpeedOptions GetSpeedOptions() {
+    D3D7_LOCK;
+    return g_speedOptions;
 }
 
 }  // namespace d3d7
