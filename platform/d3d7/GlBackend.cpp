@@ -93,7 +93,12 @@ bool InitPool() {
 }  // namespace
 
 bool EnsureContext() {
-    if (t_slot.index >= 0) return true;
+    if (t_slot.index >= 0) {
+        // Destroying the window a context was current on leaves the thread without one.
+        const Slot& s = g_slots[t_slot.index];
+        if (SDL_GL_GetCurrentContext() != s.context) SDL_GL_MakeCurrent(s.window, s.context);
+        return true;
+    }
     if (!InitPool()) return false;
     for (int i = 0; i < kContexts; ++i) {
         Slot& s = g_slots[i];
@@ -817,8 +822,13 @@ void Present(Surface& primary, HWND window) {
     std::memcpy(p.ramp + 512, display->gamma.blue, 256 * 2);
     p.gamma = !IsIdentityRamp(p.ramp);
 
+    // The context stays current on the window it presents to: making it current on its own
+    // hidden window again after every present made the window system set the window's
+    // buffers up anew at the next present (a copy and page faults of the whole picture).
+    // Drawing goes to framebuffer objects, whichever window is current.
     SDL_Window* sdlWindow = window ? SdlWindowFromHwnd(window) : nullptr;
-    if (sdlWindow && SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) != 0) {
+    if (sdlWindow && SDL_GL_GetCurrentWindow() != sdlWindow &&
+        SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) != 0) {
         static bool reported = false;
         if (!reported) std::fprintf(stderr, "d3d7: cannot present to the window: %s\n", SDL_GetError());
         reported = true;
@@ -856,7 +866,6 @@ void Present(Surface& primary, HWND window) {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         SDL_GL_SwapWindow(sdlWindow);
-        SDL_GL_MakeCurrent(g_slots[t_slot.index].window, g_slots[t_slot.index].context);
     }
     EndWork(true);
 }
