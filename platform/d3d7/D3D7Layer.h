@@ -104,4 +104,18 @@ LayerStatistics GetLayerStatistics();
 void ResetLayerStatistics();
 void SetPresentTiming(bool on);
 
+// Ways in which the GL back end saves work without changing any picture. All are on by
+// default; each can be switched off, to measure what it saves or to compare pictures.
+struct SpeedOptions {
+    // Vertices that change after their first use, and callers' own vertices, are appended
+    // to a stream buffer; otherwise they replace the contents of a buffer, which makes the
+    // rasteriser finish every queued draw that reads it first.
+    bool streamVertices = true;
+    // A writing lock of a render target does not wait for the drawing queued on it: it
+    // reads nothing of the picture, and what it writes is sent after that drawing anyway.
+    bool lockWithoutWait = true;
+};
+void SetSpeedOptions(const SpeedOptions& options);
+SpeedOptions GetSpeedOptions();
+
 }  // namespace d3d7

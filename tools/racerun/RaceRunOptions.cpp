@@ -20,6 +20,8 @@ const char* const RACERUN_USAGE =
     "  --karts N     karts in the race, 1-8 (default 8)\n"
     "  --seed S      seed of the computer pilots' draw and of the race (default 1)\n"
     "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
+    "  --unpaced     draws as --draw, each frame as soon as the last is done, and prints the\n"
+    "                drawn race's frames per second and the process's CPU share\n"
     "  --game G      single (default): the race above, set up and started through the arcade\n"
     "                single race, then its replay from the start with the replay bar's\n"
     "                commands; timetrial: kart 0 alone against the ghost of its best lap, the\n"
@@ -87,6 +89,11 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
         const std::string kArg = argv[i];
         if (kArg == "--draw") {
             kOptions.m_bDraw = true;
+            continue;
+        }
+        if (kArg == "--unpaced") {
+            kOptions.m_bDraw = true;
+            kOptions.m_bUnpaced = true;
             continue;
         }
         if (kArg == "--auto-win") {

@@ -14,6 +14,9 @@ struct RaceRunOptions {
     int m_iKarts = 8;
     unsigned m_uSeed = 1;
     bool m_bDraw = false;
+    // --unpaced: drawn (as --draw) without keeping to real time; the drawn race's frames per
+    // second are printed.
+    bool m_bUnpaced = false;
     bool m_bAITables = true;  // false: the pilots drive by the defaults, not the AI tables
     bool m_bHelp = false;
     // The game played: "single" (one single race), "timetrial" (kart 0 alone against its

@@ -106,6 +106,12 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     kRun.PrintReplay(stdout);
+    if (kOptions.m_bUnpaced) {
+        const CRaceRun::DrawnRace& kDrawn = kRun.GetDrawnRace();
+        std::printf("drawn race: %d frames, %.1f frames per second, process CPU share %.0f %%\n", kDrawn.iFrames,
+                    kDrawn.dSeconds > 0.0 ? kDrawn.iFrames / kDrawn.dSeconds : 0.0,
+                    kDrawn.dSeconds > 0.0 ? 100.0 * kDrawn.dCpuSeconds / kDrawn.dSeconds : 0.0);
+    }
     kRun.Close();
     if (!bRan) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
