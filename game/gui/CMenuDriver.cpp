@@ -349,7 +349,8 @@ bool CMenuDriver::LoadScreen(const std::string& kScript, const std::string& kCon
         return false;
     }
     m_pkRoot = pkContainer;
-    m_pkScreens->SetRoot(pkContainer);
+    // Shown (its idle actions set it up) but not updated: the frame's update follows.
+    m_pkScreens->ShowRoot(pkContainer);
     return true;
 }
 

@@ -101,6 +101,13 @@ void CScreenManager::SendMousePosition()
 
 void CScreenManager::SetRoot(Container* pkContainer)
 {
+    ShowRoot(pkContainer);
+    if (m_pkRoot)
+        UpdateRoot();
+}
+
+void CScreenManager::ShowRoot(Container* pkContainer)
+{
     m_bHover = false;
     if (m_pkRoot)
         m_pkRoot->Hide();
@@ -112,7 +119,6 @@ void CScreenManager::SetRoot(Container* pkContainer)
     OutputDebugStringA((std::string("Menu screen \"") + (pcName ? pcName : "") + "\"\n").c_str());
     m_pkRoot->Show();
     SendMousePosition();
-    UpdateRoot();
 }
 
 void CScreenManager::FadePass()

@@ -47,6 +47,9 @@ public:
     // a second, blocking). A null container leaves no root.
     Container* GetRoot() const { return m_pkRoot; }
     void SetRoot(Container* pkContainer);
+    // SetRoot without its update of the new root: for a screen just loaded, whose idle
+    // actions already ran when it was shown and run again in the frame's own update.
+    void ShowRoot(Container* pkContainer);
     // The root changes without hiding the old one or showing the new one (an in-game
     // dialog over the race HUD, which stays on screen).
     void ReplaceRoot(Container* pkContainer) { m_pkRoot = pkContainer; }

@@ -603,6 +603,9 @@ void CRaceMode::BeginEndFade() {
 }
 
 void CRaceMode::EnterReplayView() {
+    // A dialog opened during the fade (Escape gives "Race over") does not carry into the
+    // replay view: it closes, and the race it paused resumes.
+    if (m_iDialog != DIALOG_NONE) ShowDialog(DIALOG_NONE);
     IInGameDialogs* pkDialogs = m_pkServices ? m_pkServices->GetInGameDialogs() : nullptr;
     if (pkDialogs) pkDialogs->DeleteCurrent();
     if (!m_pkReplay || !m_pkReplay->IsRecorded() || m_bMainMenu) {

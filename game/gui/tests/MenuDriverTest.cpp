@@ -466,6 +466,35 @@ TEST_F(MenuDriverTest, FirstChangeFadesInOnlyLaterOnesFadeBothWaysAndNoFadeDraws
     EXPECT_EQ(std::string(m_pkDriver->GetRoot()->GetName()), "one");
 }
 
+// A screen's idle manager sets the screen up when it is shown and runs once more in the
+// frame's update: twice in the first frame of a load, whatever the fade, then once a frame.
+TEST_F(MenuDriverTest, AScreenLoadRunsTheRootsIdleActionTwiceInItsFirstFrame)
+{
+    m_kFolder.Write("data/scripts/idle.txt", R"(
+new Container
+{
+  name "counted"
+  on_idle ActionIdleManager
+  {
+    current_menu 4242
+  }
+}
+)");
+    int iRuns = 0;
+    SetIdleHandler(4242, [&](ActionIdleManager&) { ++iRuns; });
+    m_pkDriver->Load();
+    for (bool bNoFade : {false, true, false}) {
+        SCOPED_TRACE(bNoFade);
+        iRuns = 0;
+        m_pkDriver->RequestScript("idle.txt", "counted", bNoFade);
+        m_pkDriver->Update(0.02f);
+        ASSERT_NE(m_pkDriver->GetRoot(), nullptr);
+        EXPECT_EQ(iRuns, 2);
+        m_pkDriver->Update(0.02f);
+        EXPECT_EQ(iRuns, 3);
+    }
+}
+
 TEST_F(MenuDriverTest, BrokenScriptKeepsTheShownScreenElseTheBaseContainer)
 {
     static std::string s_kLog;

@@ -70,11 +70,13 @@ protected:
         std::filesystem::current_path(m_kOldFolder);
         GuiFixture::TearDown();
     }
-    // Asks for the screen and shows it at once.
+    // Asks for the screen and shows it at once, with the update of the root that the
+    // menu frame which loads it gives.
     void Show(const std::string& kScript, const std::string& kContainer)
     {
         m_pkDriver->RequestScript(kScript, kContainer, true);
         m_pkDriver->PerformPendingScript();
+        GetScreenManager()->UpdateRoot();
     }
 
     std::filesystem::path m_kOldFolder;
