@@ -252,6 +252,7 @@ void CMenuDriver::Update(float fElapsed)
     m_pkScreens->SetMenuClock(m_fMenuClock);
     HandleAlertAnswer();
     PerformPendingScript();
+    ShowQueuedFileTrouble();
     m_bPressTaken = false;
     m_pkRoot = m_pkScreens->GetRoot();
     DrawFrame(fElapsed);
