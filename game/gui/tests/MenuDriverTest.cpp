@@ -693,7 +693,7 @@ TEST_F(MenuDriverTest, FileTroubleIsShownOverTheScreenOneNoteAfterAnother)
     const std::string kFile = FindMenuControl<FastFont>("alert_text2")->GetText();
     EXPECT_EQ(kFile.rfind("\"Save/Games/xxx", 0), 0u) << kFile;
     EXPECT_NE(kFile.find("..."), std::string::npos) << kFile;
-    EXPECT_EQ(kFile.substr(kFile.size() - 12), "Arcade.bin\"") << kFile;
+    EXPECT_EQ(kFile.substr(kFile.size() - 11), "Arcade.bin\"") << kFile;
     EXPECT_LE(FindMenuControl<FastFont>("alert_text2")->GetTextWidth(), 0.54f);
     EXPECT_GT(FindMenuControl<FastFont>("alert_text2")->GetTextWidth(), 0.4f);
     EXPECT_EQ(FindMenuControl<FastFont>("alert_text3")->GetText(), "The file keeps what it held before.");
