@@ -110,27 +110,10 @@ Container* BuildPopup(int iKind)
     return pkPopup;
 }
 
-// The width of a text at the alert lines' size.
-float LineWidth(const std::string& kText)
-{
-    FastFont kMeasure(kText.c_str(), LINE_RATIO, NiRgba(1.0f, 1.0f, 1.0f, 1.0f), NiRgba(1.0f, 1.0f, 1.0f, 1.0f),
-                      NiRgba(1.0f, 1.0f, 1.0f, 1.0f), 0);
-    return kMeasure.GetTextWidth();
-}
-
-// The text, or when it is wider than the box, its start and end around "..." (a file's
-// folder and its extension both stay in sight).
+// The line, cut around a "..." when it is wider than the box.
 std::string FitLine(const std::string& kText)
 {
-    if (LineWidth(kText) <= LINE_WIDTH_MAX)
-        return kText;
-    for (size_t uiKept = kText.size(); uiKept-- > 0;) {
-        const size_t uiHead = uiKept / 2;
-        std::string kCut = kText.substr(0, uiHead) + "..." + kText.substr(kText.size() - (uiKept - uiHead));
-        if (LineWidth(kCut) <= LINE_WIDTH_MAX)
-            return kCut;
-    }
-    return "...";
+    return FastFont::FitToWidth(kText, LINE_RATIO, LINE_WIDTH_MAX, 0, true);
 }
 
 // The string with "%s" in it replaced by the name (the text is data: never a format).
@@ -233,7 +216,7 @@ FastFont* AddListRow(const std::string& kList, const std::string& kText, int iKi
     static const NiRgba s_akColours[3] = {
         NiRgba(0.99f, 0.61f, 0.0f, 1.0f), NiRgba(0.0f, 0.66f, 1.0f, 1.0f), NiRgba(1.0f, 1.0f, 1.0f, 1.0f)};
     const NiRgba& kInitial = s_akColours[iKind >= 0 && iKind < 3 ? iKind : 0];
-    auto* pkRow = new FastFont(kText.empty() ? " " : kText.c_str(), 0.27f, kInitial, NiRgba(1.0f, 1.0f, 0.0f, 1.0f),
+    auto* pkRow = new FastFont(kText.empty() ? " " : kText.c_str(), List::ROW_RATIO, kInitial, NiRgba(1.0f, 1.0f, 0.0f, 1.0f),
                                NiRgba(0.0f, 0.66f, 1.0f, 1.0f), 0);
     pkList->ApplyColumns(pkRow);
     pkRow->RunLoadedHook();

@@ -2,6 +2,7 @@
 // driver loads a screen: a key a class does not have fails the whole script, and the
 // screen it holds never opens (the data set's own check reads the scripts with stand-ins
 // that take any key).
+#include "engine/render/d3d/NiD3DRender.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
@@ -298,6 +299,30 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
     for (const auto& [kListName, kUnused] : kRows)
         EXPECT_GT(kRowsLaidOut[kListName], 0) << kListName;
     EXPECT_EQ(iHeadings, static_cast<int>(kHeadingOf.size()));
+}
+
+// The screen options list the render devices the layer reports by name: a name says what
+// renders (the GL renderer, not an interface of another system) and fits its row whole.
+TEST(MenuScriptsTest, TheRenderDeviceNamesFitTheScreenOptionsList) {
+    int iLists = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        const auto itList = rkControls.kLists.find("device_list");
+        if (itList == rkControls.kLists.end())
+            return;
+        ++iLists;
+        int iDevices = 0;
+        for (const NiD3DDeviceRecord& kDevice : NiD3DRender::GetDeviceList()) {
+            if (!kDevice.m_bHardware)
+                continue;
+            ++iDevices;
+            EXPECT_EQ(kDevice.m_kName.find("Direct3D"), std::string::npos) << kDevice.m_kName;
+            const std::string kRow = List::RowField(kDevice.m_kName);
+            FastFont kText(kRow.c_str(), List::ROW_RATIO, NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+            EXPECT_LE(kText.GetTextWidth(), itList->second->GetRowTextWidth()) << kName << " \"" << kRow << "\"";
+        }
+        EXPECT_GT(iDevices, 0);
+    });
+    EXPECT_EQ(iLists, 1);
 }
 
 // A button's label is centred on it: a label wider than its button spills over the frame
