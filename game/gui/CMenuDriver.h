@@ -212,6 +212,8 @@ private:
     int m_iAlertCode = 0;
     // The container the file-trouble alert covers.
     std::string m_kTroubleContainer;
+    // The screen manager's screen count when a frame was last drawn.
+    unsigned m_uiDrawnSerial = 0;
     int m_iRememberedIndex = -1;
     bool m_bFirstChange = false;
     bool m_bFirstLoadDone = false;
