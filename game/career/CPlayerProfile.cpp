@@ -4,6 +4,7 @@
 #include "game/career/CGame.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/SaveArchive.h"
+#include "game/shell/MenuServices.h"
 #include "game/shell/StringTable.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Error.h"
@@ -238,8 +239,10 @@ bool SaveProfile(const std::string& kName)
     CPlayerProfile& kProfile = GetCurrentProfile();
     kProfile.UserName = kName;
     SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
-    if (!kArchive.Create(GetProfilePath(kName).c_str()))
+    if (!kArchive.Create(GetProfilePath(kName).c_str())) {
+        ReportFileTrouble(FileTrouble::NOT_SAVED, GetProfilePath(kName));
         return false;
+    }
     kArchive.AddSection(SECTION_USER);
     kArchive.AddRow();
     kArchive.AddColumn(CELL_STRING, "UserName");
@@ -258,7 +261,11 @@ bool SaveProfile(const std::string& kName)
     }
     WriteBindings(kArchive, SECTION_KEYS, kProfile.KeyBindings);
     WriteBindings(kArchive, SECTION_JOY, kProfile.JoyBindings);
-    return kArchive.Close();
+    if (!kArchive.Close()) {
+        ReportFileTrouble(FileTrouble::NOT_SAVED, GetProfilePath(kName));
+        return false;
+    }
+    return true;
 }
 
 void LoadProfile(const std::string& kName)
@@ -282,6 +289,8 @@ void LoadProfile(const std::string& kName)
             const std::string kCopy = KeepDamagedFile(GetProfilePath(kName));
             kLine += "the file is damaged, its defaults are used; " +
                      (kCopy.empty() ? std::string("it could not be kept") : "it is kept as \"" + kCopy + "\"") + "\n";
+            ReportFileTrouble(FileTrouble::SET_ASIDE, GetProfilePath(kName),
+                              kCopy.empty() ? std::string() : std::filesystem::path(kCopy).filename().string());
         }
         OutputDebugStringA(kLine.c_str());
     }

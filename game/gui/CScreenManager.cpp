@@ -114,6 +114,7 @@ void CScreenManager::ShowRoot(Container* pkContainer)
     m_pkRoot = pkContainer;
     if (!m_pkRoot)
         return;
+    ++m_uiRootSerial;
     // One line per screen shown: what a player's report or a driven run follows.
     const char* pcName = m_pkRoot->GetName();
     OutputDebugStringA((std::string("Menu screen \"") + (pcName ? pcName : "") + "\"\n").c_str());

@@ -447,6 +447,8 @@ void CRaceMode::OnDialogAnswer(int iButton) {
         ShowDialog(DIALOG_NONE);
         return;
     }
+    OutputDebugStringA(
+        ("Race mode: dialog " + std::to_string(iKind) + " answered " + std::to_string(iButton) + "\n").c_str());
     switch (iKind) {
     case DIALOG_RACE_OVER:
     case DIALOG_RACE_OVER_CLIENT:
@@ -564,6 +566,7 @@ void CRaceMode::OnInputEvent(const InputEvent* pkEvent) {
 // --- Race start, end and replay view.
 
 void CRaceMode::OnRaceStarted() {
+    OutputDebugStringA("Race mode: the race started\n");
     m_bCountdownRunning = false;
     IGameFlowServices* pkFlowServices = m_pkOwner ? m_pkOwner->GetServices() : nullptr;
     const int iSeries = pkFlowServices ? pkFlowServices->GetSeriesKind() : SERIES_PRACTICE;

@@ -86,6 +86,13 @@ bool WriteBmp24(const char* path, const std::vector<std::uint32_t>& pixels, int 
 // null for any other name.
 void* DdrawExport(const char* name);
 
+// The name the layer's devices carry: what renders, the GL renderer's own name (GL_RENDERER)
+// made short enough for a menu row: its details in brackets or after a slash, a semicolon
+// or a comma go, so do a leading "Mesa" or "Mesa DRI" and trade marks, and it is cut at a
+// blank to at most kRendererNameMax characters. An empty name gives "OpenGL".
+constexpr size_t kRendererNameMax = 24;
+std::string ShortRendererName(const std::string& renderer);
+
 // Number of GL programs generated so far (one per distinct state combination).
 int GeneratedProgramCount();
 

@@ -126,6 +126,12 @@ bool EnsureContext() {
     return false;
 }
 
+std::string RendererString() {
+    if (!EnsureContext()) return std::string();
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+
 // Counts deletions of GL objects: a deleted name may come back for a new object, which a
 // context's draw shadow would then take for the old one.
 std::uint64_t g_objectGeneration = 0;

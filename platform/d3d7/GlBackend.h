@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/d3d7/D3D7Internal.h"
 
@@ -146,6 +147,10 @@ void PresentedSourceChanging(const Surface& s);
 // asked for any more.
 void PresentBeginning();
 bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height);
+
+// The renderer's name as GL gives it (GL_RENDERER); empty without GL. Call under the
+// layer lock.
+std::string RendererString();
 
 // Compiles and links a program; 0 on failure (the log is printed to stderr).
 GLuint BuildProgram(const char* vs, const char* fs);

@@ -11,6 +11,7 @@
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/MenuActions.h"
 #include "game/gui/tests/GuiTestSupport.h"
+#include "game/shell/MenuServices.h"
 #include "game/shell/StringTable.h"
 
 namespace guitest {
@@ -59,6 +60,8 @@ protected:
         std::filesystem::current_path(m_kFolder.Path(""));
         m_pkDriver = std::make_unique<CMenuDriver>();
         m_pkDriver->SetQuitRequest([this] { ++m_iQuits; });
+        // File trouble an earlier test queued would cover this test's screens.
+        ClearFileTrouble();
     }
     void TearDown() override
     {

@@ -2,7 +2,9 @@
 // driver loads a screen: a key a class does not have fails the whole script, and the
 // screen it holds never opens (the data set's own check reads the scripts with stand-ins
 // that take any key).
+#include "engine/render/d3d/NiD3DRender.h"
 #include "game/career/CPlayerProfile.h"
+#include "game/career/CTrackInfo.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
@@ -302,6 +304,70 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
     for (const auto& [kListName, kUnused] : kRows)
         EXPECT_GT(kRowsLaidOut[kListName], 0) << kListName;
     EXPECT_EQ(iHeadings, static_cast<int>(kHeadingOf.size()));
+}
+
+// A list of circuits holds a row per layout of a class or a championship, more than some
+// of them show at once: each has the scroll bar the network game's list has, shown when its
+// rows do not fit.
+TEST(MenuScriptsTest, EveryCircuitListScrollsWhenItsRowsDoNotFit) {
+    const std::map<std::string, std::string> kCircuitLists = {
+        {"course_simple_liste", "menu_arcade.txt"},
+        {"arcade_championnat_championnat_liste", "menu_arcade.txt"},
+        {"course_liste", "menu_course_montre.txt"},
+        {"arcade_champ_liste", "menu_arcade_championnat.txt"},
+        {"carriere_champ_liste", "menu_carriere.txt"},
+        {"mp_championnat_liste", "menu_multijoueur.txt"},
+        {"multijoueur_champ_mp_liste_course", "menu_multijoueur_championnat.txt"},
+    };
+    constexpr int ROWS = 2 * TRACK_COUNT;
+    std::map<std::string, int> kSeen;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const auto& [kListName, pkList] : rkControls.kLists) {
+            const auto itList = kCircuitLists.find(kListName);
+            if (itList == kCircuitLists.end() || itList->second != kName)
+                continue;
+            ++kSeen[kListName];
+            EXPECT_NE(pkList->GetScrollControl(0), nullptr) << kName << " " << kListName;
+            for (int i = 0; i < ROWS; ++i) {
+                auto* pkRow = new FastFont("Old Quarry - short", List::ROW_RATIO, NiRgba(1, 1, 1, 1),
+                                           NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+                pkList->ApplyColumns(pkRow);
+                pkRow->RunLoadedHook();
+                pkList->AddChild(pkRow);
+            }
+            pkList->Show();
+            pkList->Layout();
+            EXPECT_LT(pkList->GetRowsThatFit(), ROWS) << kListName;
+            EXPECT_TRUE(pkList->AreScrollControlsShown()) << kName << " " << kListName;
+            pkList->Hide();
+        }
+    });
+    for (const auto& [kListName, kScript] : kCircuitLists)
+        EXPECT_EQ(kSeen[kListName], 1) << kListName;
+}
+
+// The screen options list the render devices the layer reports by name: a name says what
+// renders (the GL renderer, not an interface of another system) and fits its row whole.
+TEST(MenuScriptsTest, TheRenderDeviceNamesFitTheScreenOptionsList) {
+    int iLists = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        const auto itList = rkControls.kLists.find("device_list");
+        if (itList == rkControls.kLists.end())
+            return;
+        ++iLists;
+        int iDevices = 0;
+        for (const NiD3DDeviceRecord& kDevice : NiD3DRender::GetDeviceList()) {
+            if (!kDevice.m_bHardware)
+                continue;
+            ++iDevices;
+            EXPECT_EQ(kDevice.m_kName.find("Direct3D"), std::string::npos) << kDevice.m_kName;
+            const std::string kRow = List::RowField(kDevice.m_kName);
+            FastFont kText(kRow.c_str(), List::ROW_RATIO, NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+            EXPECT_LE(kText.GetTextWidth(), itList->second->GetRowTextWidth()) << kName << " \"" << kRow << "\"";
+        }
+        EXPECT_GT(iDevices, 0);
+    });
+    EXPECT_EQ(iLists, 1);
 }
 
 // A button's label is centred on it: a label wider than its button spills over the frame
