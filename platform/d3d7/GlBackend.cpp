@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -47,6 +48,13 @@ struct ThreadSlot {
     }
 };
 thread_local ThreadSlot t_slot;
+
+// A window's surface can be current on one thread only, and a context stays current on the
+// window it presented to. A thread that finds the window held by another (the loading
+// screen's thread while the main thread loads, or the other way round) raises this flag and
+// skips its present; the holder lets go of the window at its next call into the layer.
+std::atomic<bool> g_windowWanted{false};
+std::atomic<int> g_presentsFailedInARow{0};
 
 bool InitPool() {
     if (g_initDone) return !g_initFailed;
@@ -96,7 +104,12 @@ bool EnsureContext() {
     if (t_slot.index >= 0) {
         // Destroying the window a context was current on leaves the thread without one.
         const Slot& s = g_slots[t_slot.index];
-        if (SDL_GL_GetCurrentContext() != s.context) SDL_GL_MakeCurrent(s.window, s.context);
+        if (SDL_GL_GetCurrentContext() != s.context) {
+            SDL_GL_MakeCurrent(s.window, s.context);
+        } else if (g_windowWanted.load(std::memory_order_relaxed) && SDL_GL_GetCurrentWindow() != s.window) {
+            SDL_GL_MakeCurrent(s.window, s.context);
+            g_windowWanted.store(false, std::memory_order_relaxed);
+        }
         return true;
     }
     if (!InitPool()) return false;
@@ -835,13 +848,16 @@ void Present(Surface& primary, HWND window) {
     SDL_Window* sdlWindow = window ? SdlWindowFromHwnd(window) : nullptr;
     if (sdlWindow && SDL_GL_GetCurrentWindow() != sdlWindow &&
         SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) != 0) {
-        static bool reported = false;
-        if (!reported) std::fprintf(stderr, "d3d7: cannot present to the window: %s\n", SDL_GetError());
-        reported = true;
+        // Most likely another thread's context still holds the window: ask it to let go and
+        // skip this picture. Said once only when it lasts (a window that cannot be used).
+        g_windowWanted.store(true, std::memory_order_relaxed);
+        if (++g_presentsFailedInARow == 300)
+            std::fprintf(stderr, "d3d7: cannot present to the window: %s\n", SDL_GetError());
         SDL_GL_MakeCurrent(g_slots[t_slot.index].window, g_slots[t_slot.index].context);
         sdlWindow = nullptr;
     }
     if (sdlWindow) {
+        g_presentsFailedInARow = 0;
         ContextState& cs = Current();
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(sdlWindow, &ww, &wh);
