@@ -15,6 +15,7 @@
 #include "game/shell/StringTable.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -381,6 +382,11 @@ void CMultiSession::OnPlayerLeft(int iKartNumber)
             pkView->FillLobbyPlayerList();
         return;
     }
+    case STATE_SETUP:
+        // The race being loaded holds the kart: it leaves once the race has loaded, or the
+        // race would wait for it to load.
+        m_abLeftBeforeLoaded[iKartNumber] = true;
+        return;
     case STATE_LOADED:
     case STATE_COUNTDOWN:
     case STATE_RACING: {
@@ -448,6 +454,8 @@ void CMultiSession::SendRaceSetup()
 void CMultiSession::OnRaceSetup(const CNetPlayerList& kPlayers)
 {
     m_iState = STATE_SETUP;
+    for (bool& bLeft : m_abLeftBeforeLoaded)
+        bLeft = false;
     m_pDriver->EnterSetup();
     CMenuGame* pkGame = MenuGame();
     if (m_iRole == ROLE_CLIENT && pkGame)
@@ -470,6 +478,9 @@ void CMultiSession::OnRaceStart()
     }
     for (bool& bLoaded : m_abLoaded)
         bLoaded = false;
+    for (int iKart = 0; iKart < MAX_KARTS; ++iKart)
+        if (std::exchange(m_abLeftBeforeLoaded[iKart], false))
+            OnPlayerLeft(iKart);
 }
 
 bool CMultiSession::IsSlotLoaded(int iKartNumber) const

@@ -116,6 +116,9 @@ private:
     std::string NameOfKart(int iKartNumber) const;
 
     bool m_abLoaded[8] = {};
+    // Players that left after the race setup, before the local race had loaded: their karts
+    // are in the race all the same, and leave it once it has loaded.
+    bool m_abLeftBeforeLoaded[8] = {};
     CNetworkDriver* m_pDriver;
     int m_iSearchPort = -1;
     float m_fSearchTimer = 0.0f;
