@@ -396,8 +396,10 @@ void CMultiSession::OnPlayerLeft(int iKartNumber)
             return;
         pkRace->SetKartLeft(iKartNumber, true);
         if (m_iState == STATE_LOADED) {
-            // A player who leaves while loading does not hold up the countdown.
+            // A player who leaves while loading does not hold up the countdown, and its kart,
+            // which never raced, does not end the race when it is taken away.
             m_abLoaded[iKartNumber] = true;
+            m_abLeftWhileLoading[iKartNumber] = true;
             if (m_iRole == ROLE_HOST)
                 StartCountdownWhenLoaded();
         }
@@ -456,6 +458,8 @@ void CMultiSession::OnRaceSetup(const CNetPlayerList& kPlayers)
     m_iState = STATE_SETUP;
     for (bool& bLeft : m_abLeftBeforeLoaded)
         bLeft = false;
+    for (bool& bLeft : m_abLeftWhileLoading)
+        bLeft = false;
     m_pDriver->EnterSetup();
     CMenuGame* pkGame = MenuGame();
     if (m_iRole == ROLE_CLIENT && pkGame)
@@ -486,6 +490,11 @@ void CMultiSession::OnRaceStart()
 bool CMultiSession::IsSlotLoaded(int iKartNumber) const
 {
     return IsNetSlot(iKartNumber) && m_abLoaded[iKartNumber];
+}
+
+bool CMultiSession::LeftWhileLoading(int iKartNumber) const
+{
+    return IsNetSlot(iKartNumber) && m_abLeftWhileLoading[iKartNumber];
 }
 
 void CMultiSession::StartCountdownWhenLoaded()

@@ -254,6 +254,9 @@ TEST(MultiSessionTest, APlayerSilentWhileTheOthersLoadIsDroppedAsALeaverAfterThe
     ASSERT_TRUE(RunUntil(Others, fStep, [&] { return AllIn(Others, CMultiSession::STATE_RACING); }));
     EXPECT_EQ(kHost.Server()->GetPlayer(5), nullptr);
     EXPECT_TRUE(kHost.Race()->HasKartLeft(5));
+    // His kart never raced: taking it away does not end the race.
+    EXPECT_TRUE(kHost.Session().LeftWhileLoading(5));
+    EXPECT_FALSE(kHost.Session().LeftWhileLoading(6));
     for (Machine* pk : Others)
         EXPECT_EQ(pk->m_kLink.Count("race end 5 1"), 1u) << pk->m_kLink.m_kProfile.UserName;
     KartSetDebugOutputSink(kOldSink);
