@@ -581,6 +581,8 @@ bool CRaceRun::SetUpNetworkGame(std::string& kError)
     kNet.m_iSearchPort = m_kOptions.m_iSearchPort;
     kNet.m_iPlayers = m_kOptions.m_iPlayers;
     kNet.m_iCircuits = m_kOptions.m_iCircuits;
+    kNet.m_iSilenceLimit = m_kOptions.m_iSilenceLimit;
+    kNet.m_iGoSilent = m_kOptions.m_iGoSilent;
     m_pkNetwork = std::make_unique<CRaceRunNetwork>(kNet, stdout);
     return m_pkNetwork->Start(pkDriver, kError);
 }
@@ -619,6 +621,12 @@ bool CRaceRun::RunNetwork(std::string& kError)
         if (m_pkNetwork->HasFailed()) {
             kError = "the network game ended before its circuits were raced";
             return false;
+        }
+        if (m_pkNetwork->IsSilent()) {
+            // No frame runs: nothing is received or sent, and the connection stays open.
+            std::this_thread::sleep_for(std::chrono::seconds(m_kOptions.m_iGoSilent));
+            std::printf("net: was silent for %d s; ends\n", m_kOptions.m_iGoSilent);
+            return true;
         }
         if (!m_pkNetwork->IsDone())
             continue;

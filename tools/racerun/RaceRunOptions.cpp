@@ -8,7 +8,8 @@ const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
     "               [--no-ai-tables] [--career FILE] [--auto-win]\n"
-    "               [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
+    "               [--host PORT [--players N] [--silence-limit S] |\n"
+    "                --join [ADDRESS] [--search-port PORT] [--go-silent S]]\n"
     "               [--save-after N | --load SLOT [--races-played N]] [--menus PATH]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
@@ -52,6 +53,10 @@ const char* const RACERUN_USAGE =
     "  --join [ADDRESS]  joins the host at ADDRESS (127.0.0.1:PORT), or without one the\n"
     "                first host that a search on --search-port finds (default 33300); a\n"
     "                joiner races --circuits circuits\n"
+    "  --silence-limit S  host: a player that has not loaded and sends nothing for S seconds\n"
+    "                (1-600) while the others wait to load is dropped (default: the game's 30)\n"
+    "  --go-silent S joiner: once its ready flag has gone out it sends nothing for S seconds\n"
+    "                (1-600), its connection open, then ends\n"
     "  A championship in two processes (each race is seeded from --seed and its number):\n"
     "  --save-after N  saves the championship after its race N (1-20) into a new slot of the\n"
     "                profile's arcade saved games and ends\n"
@@ -139,6 +144,8 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             {"--save-after", 1, 20, "a race number from 1 to 20"},
             {"--load", 0, 999, "a slot from 0 to 999"},
             {"--races-played", 0, 60, "a count from 0 to 60"},
+            {"--silence-limit", 1, 600, "seconds from 1 to 600"},
+            {"--go-silent", 1, 600, "seconds from 1 to 600"},
         };
         const Range* pkRange = nullptr;
         for (const Range& kRange : RANGES)
@@ -229,12 +236,20 @@ bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOpt
             kOptions.m_iLoadSlot = static_cast<int>(ulValue);
         } else if (kArg == "--races-played") {
             kOptions.m_iRacesPlayed = static_cast<int>(ulValue);
+        } else if (kArg == "--silence-limit") {
+            kOptions.m_iSilenceLimit = static_cast<int>(ulValue);
+        } else if (kArg == "--go-silent") {
+            kOptions.m_iGoSilent = static_cast<int>(ulValue);
         } else {
             kOptions.m_uSeed = static_cast<unsigned>(ulValue);
         }
     }
     if (kOptions.m_iHostPort != 0 && kOptions.m_bJoin) {
         kError = "--host and --join exclude each other";
+        return false;
+    }
+    if (kOptions.m_iGoSilent > 0 && !kOptions.m_bJoin) {
+        kError = "--go-silent is for a joiner (--join)";
         return false;
     }
     if (kOptions.m_iSaveAfter > 0 && kOptions.m_iLoadSlot >= 0) {

@@ -1,7 +1,7 @@
 // The race runner's command line:
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
 //           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X] [--no-ai-tables]
-//           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
+//           [--host PORT [--players N] [--silence-limit S] | --join [ADDRESS] [--search-port PORT] [--go-silent S]]
 //           [--save-after N | --load SLOT [--races-played N]] [--menus PATH]
 #pragma once
 
@@ -37,6 +37,12 @@ struct RaceRunOptions {
     std::string m_kJoinAddress;
     int m_iSearchPort = 33300;
     int m_iPlayers = 1;
+    // Host: seconds a player that has not loaded may stay silent while the others load
+    // (0: the game's own limit).
+    int m_iSilenceLimit = 0;
+    // Joiner: once its ready flag has gone out it sends nothing for this many seconds, its
+    // connection open, then ends (0: it plays).
+    int m_iGoSilent = 0;
 
     bool IsNetworked() const { return m_iHostPort != 0 || m_bJoin; }
     // Another career file, and the career's auto-win switch.
@@ -54,9 +60,9 @@ struct RaceRunOptions {
 
 // Reads the arguments after the program name. False with the reason for an unknown
 // argument, a missing value, or a value out of range (class 0-2, laps 1-99, karts 1-8,
-// seed 0-4294967295, circuits 1-20, ports 1024-65535, players 1-8, a stem that is not a plain
-// file name, a game of none of the six names, a menu path of none of the three, a joined address off loopback, --host with
-// --join).
+// seed 0-4294967295, circuits 1-20, ports 1024-65535, players 1-8, silence 1-600 s, a stem
+// that is not a plain file name, a game of none of the six names, a menu path of none of the
+// three, a joined address off loopback, --host with --join, --go-silent without --join).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 
 extern const char* const RACERUN_USAGE;

@@ -5,7 +5,7 @@
 //
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
 //           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE]
-//           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
+//           [--host PORT [--players N] [--silence-limit S] | --join [ADDRESS] [--search-port PORT] [--go-silent S]]
 //
 // Run it from the build folder that holds data/. Exit code 0 only when every kart finished
 // the race on its own; 1 when the race did not run or ended otherwise; 2 for a bad command
@@ -45,9 +45,10 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
     }
-    // Only the debug lines that report a fault: load errors, renderer errors and warnings.
+    // Only the debug lines that report a fault: load errors, renderer errors and warnings,
+    // and what the network did to a peer.
     KartSetDebugOutputSink([](const char* pcText) {
-        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot") ||
+        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot") || std::strncmp(pcText, "Network:", 8) == 0 ||
             (std::strstr(pcText, "WARNING") && !std::strstr(pcText, "benign")))
             std::fputs(pcText, stderr);
     });
