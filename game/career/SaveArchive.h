@@ -59,6 +59,8 @@ std::int32_t ArchiveChecksum(const std::uint8_t* pucBytes, std::size_t uiSize, i
 // file over the path, so the old file stays whole until the rename; false (the old file
 // untouched) when the new file cannot be written.
 bool ReplaceFileWhole(const std::string& kPath, const std::vector<std::uint8_t>& kBytes);
+// What that new file's path adds to the path at most: ".~" and a temporary file name.
+constexpr std::size_t REPLACE_SUFFIX_MAX = 2 + TEMP_FILE_NAME_MAX;
 
 // Called after an archive's new file is on the disk and before it is renamed over the old
 // one; tests install it to stop a process at that point.

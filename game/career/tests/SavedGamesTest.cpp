@@ -153,6 +153,22 @@ TEST_F(SavedGameTest, NoFileNoSelectionOrNoNameChangesNothing)
     EXPECT_EQ(ReadBytes(kPath), kBytes);
 }
 
+// The longest profile name still names saved-game files whose every write goes through.
+TEST_F(SavedGameTest, TheLongestProfileNameSavesItsGames)
+{
+    GetCurrentProfile().UserName = std::string(PROFILE_NAME_MAX, 'n');
+    NewChampionship({{0, 0, 0}});
+    for (int iSave = 0; iSave < 2; ++iSave) {
+        EXPECT_TRUE(SaveArcadeGame(-1));
+        EXPECT_TRUE(SaveChampionshipGame(-1));
+    }
+    EXPECT_TRUE(SaveArcadeGame(0));
+    EXPECT_EQ(ListArcadeSaves().size(), 2u);
+    EXPECT_EQ(SavedGameExists(false), 2);
+    EXPECT_TRUE(DeleteChampionshipSave(0, false));
+    EXPECT_EQ(SavedGameExists(false), 1);
+}
+
 TEST_F(SavedGameTest, ArcadeChampionshipComesBackWithEveryValue)
 {
     NewChampionship({{0, 0, 0}, {5, 1, 0}, {9, 0, 2}});
