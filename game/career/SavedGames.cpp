@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -69,35 +70,8 @@ const char* CategoryText(int iCategory, bool bArcade)
     }
 }
 
-std::vector<std::string> ListSaves(bool bArcade)
-{
-    std::vector<std::string> kList;
-    const std::string kPath = GetSavedGamesPath(bArcade);
-    if (!kPath.empty() && SaveArchive::FileExists(kPath.c_str())) {
-        SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
-        kArchive.Load(kPath.c_str());
-        if (!kArchive.IsInvalid() && kArchive.SelectSection(SECTION_MAIN)) {
-            const int iRows = kArchive.RowCount();
-            // A number that no row bears ends the list.
-            for (int s = 0; s < iRows && SelectRowWithId(kArchive, s); ++s) {
-                std::string kTrack;
-                std::string kDate;
-                std::int32_t iCategory = 0;
-                kArchive.GetString("TrackName", kTrack);
-                kArchive.GetString("SavedDate", kDate);
-                kArchive.GetInt("CategoryId", iCategory);
-                kList.push_back(kTrack + "|" + CategoryText(iCategory, bArcade) + "|" + kDate);
-            }
-        }
-        kArchive.Close();
-    }
-    if (CMenuGame* pkMenu = GetCurrentMenuGame())
-        (bArcade ? pkMenu->ArcadeSaves() : pkMenu->ChampionshipSaves()) = kList;
-    return kList;
-}
-
-// Renames a damaged file to a free name beside it; false (the file where it was) when no
-// name is free or the rename fails.
+// Renames a damaged file to a free name beside it and tells the player; false (the file
+// where it was) when no name is free or the rename fails.
 bool KeepDamagedFile(const std::string& kPath)
 {
     const std::string kFile = KartResolvePath(kPath.c_str());
@@ -108,11 +82,66 @@ bool KeepDamagedFile(const std::string& kPath)
             continue;
         if (std::rename(kFile.c_str(), kAside.c_str()) != 0)
             break;
-        Log("Saved games: " + kPath + " is damaged; it is kept as " + kAside + " and a new file is started");
+        Log("Saved games: " + kPath + " is damaged; it is kept as " + kAside);
+        ReportFileTrouble(FileTrouble::SET_ASIDE, kPath, std::filesystem::path(kAside).filename().string());
         return true;
     }
-    Log("Saved games: " + kPath + " is damaged and cannot be kept aside; nothing is saved");
+    Log("Saved games: " + kPath + " is damaged and cannot be kept aside");
+    ReportFileTrouble(FileTrouble::SET_ASIDE, kPath);
     return false;
+}
+
+// A file that is there but cannot be read as a saved-game archive goes aside, so that the
+// lists show the player why they are empty and the next save starts a new file.
+void SetAsideUnreadable(const std::string& kPath, const SaveArchive& kArchive)
+{
+    if (kArchive.IsInvalid() && SaveArchive::FileExists(kPath.c_str()))
+        KeepDamagedFile(kPath);
+}
+
+// A save that wrote nothing: a log line, and the player is told.
+bool NotSaved(const std::string& kPath, const std::string& kWhy)
+{
+    Log("Saved games: " + kPath + ": " + kWhy);
+    ReportFileTrouble(FileTrouble::NOT_SAVED, kPath);
+    return false;
+}
+
+std::vector<std::string> ListSaves(bool bArcade)
+{
+    std::vector<std::string> kList;
+    const std::string kPath = GetSavedGamesPath(bArcade);
+    if (!kPath.empty() && SaveArchive::FileExists(kPath.c_str())) {
+        SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
+        kArchive.Load(kPath.c_str());
+        SetAsideUnreadable(kPath, kArchive);
+        if (!kArchive.IsInvalid() && kArchive.SelectSection(SECTION_MAIN)) {
+            // The entry of each slot number from the first row that bears it, in one pass
+            // over the rows (a file may hold any number of them).
+            const int iRows = kArchive.RowCount();
+            std::map<int, std::string> kEntries;
+            kArchive.FirstRow();
+            for (int r = 0; r < iRows; ++r, kArchive.NextRow()) {
+                const int iId = RowId(kArchive);
+                if (iId < 0 || iId >= iRows || kEntries.count(iId))
+                    continue;
+                std::string kTrack;
+                std::string kDate;
+                std::int32_t iCategory = 0;
+                kArchive.GetString("TrackName", kTrack);
+                kArchive.GetString("SavedDate", kDate);
+                kArchive.GetInt("CategoryId", iCategory);
+                kEntries[iId] = kTrack + "|" + CategoryText(iCategory, bArcade) + "|" + kDate;
+            }
+            // A number that no row bears ends the list.
+            for (int s = 0; s < iRows && kEntries.count(s); ++s)
+                kList.push_back(std::move(kEntries[s]));
+        }
+        kArchive.Close();
+    }
+    if (CMenuGame* pkMenu = GetCurrentMenuGame())
+        (bArcade ? pkMenu->ArcadeSaves() : pkMenu->ChampionshipSaves()) = kList;
+    return kList;
 }
 
 bool HasGameToSave()
@@ -137,30 +166,24 @@ bool SaveGame(bool bArcade, int iSlot)
     if (bExists && !kArchive.IsInvalid()) {
         iId = iSlot == -1 ? NextFreeSlot(kArchive) : iSlot;
     } else {
-        if (iSlot != -1) {
-            if (bExists)
-                Log("Saved games: " + kPath + " is damaged; slot " + std::to_string(iSlot) + " is not overwritten");
-            return false;
-        }
         // A damaged file is never written over: it goes aside first.
         if (bExists && !KeepDamagedFile(kPath))
-            return false;
+            return NotSaved(kPath, "damaged and not kept aside; nothing is saved");
+        if (iSlot != -1)
+            return NotSaved(kPath, "slot " + std::to_string(iSlot) + " is not in the file; nothing is saved");
         if (!kArchive.Create(kPath.c_str()))
-            return false;
+            return NotSaved(kPath, "cannot be created; nothing is saved");
         CreateSaveLayout(kArchive);
         bFresh = true;
     }
     if (!WriteSavedGameSlot(iSlot, kArchive, bArcade, iId, bFresh)) {
         // A slot the file does not have, or a file without the saved-game sections: refused
         // before anything changed.
-        Log("Saved games: " + kPath + " has no slot " + std::to_string(iSlot) + " or is no saved-game file; nothing saved");
         kArchive.Close();
-        return false;
+        return NotSaved(kPath, "has no slot " + std::to_string(iSlot) + " or is no saved-game file; nothing saved");
     }
-    if (!kArchive.Close()) {
-        Log("Saved games: " + kPath + " could not be written; the file on disk is the one before");
-        return false;
-    }
+    if (!kArchive.Close())
+        return NotSaved(kPath, "could not be written; the file on disk is the one before");
     GetCurrentGameType()->Unsaved = false;
     return true;
 }
@@ -173,10 +196,13 @@ bool LoadGame(bool bArcade, int iSlot)
         SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
         kArchive.Load(kPath.c_str());
         std::string kError;
-        if (kArchive.IsInvalid())
+        if (kArchive.IsInvalid()) {
             Log("LOAD ERROR: " + kPath + ": damaged saved-game file, nothing loaded");
-        else if (!(bLoaded = LoadSavedGameSlot(iSlot, kArchive, bArcade, kError)))
+            SetAsideUnreadable(kPath, kArchive);
+        } else if (!(bLoaded = LoadSavedGameSlot(iSlot, kArchive, bArcade, kError))) {
             Log("LOAD ERROR: " + kPath + ": slot " + std::to_string(iSlot) + " not loaded: " + kError);
+            ReportFileTrouble(FileTrouble::NOT_LOADED, kPath);
+        }
         kArchive.Close();
     }
     // The current game type's progress is saved only when the slot replaced it.
@@ -281,8 +307,15 @@ int NextFreeSlot(SaveArchive& kArchive)
     if (!kArchive.SelectSection(SECTION_MAIN))
         return 0;
     const int iRows = kArchive.RowCount();
+    std::vector<bool> kUsed(static_cast<std::size_t>(iRows), false);
+    kArchive.FirstRow();
+    for (int r = 0; r < iRows; ++r, kArchive.NextRow()) {
+        const int iId = RowId(kArchive);
+        if (iId >= 0 && iId < iRows)
+            kUsed[static_cast<std::size_t>(iId)] = true;
+    }
     for (int s = 0; s < iRows; ++s)
-        if (!SelectRowWithId(kArchive, s))
+        if (!kUsed[static_cast<std::size_t>(s)])
             return s;
     return iRows;
 }

@@ -150,9 +150,12 @@ TrackTextures MakeTextures(const CircuitParams& p)
         t.m_spChecker = ImageOf(k, false);
     }
     {
+        // The start and finish banner: three rows of black and white squares between two
+        // bands of the kerb colour.
         SampleCanvas k(64, 16, Colour(p.m_kKerbA));
-        for (int i = 0; i < 8; ++i)
-            k.Digit((p.m_iSite + i) % 10, 2 + i * 8, 3, 7 + i * 8, 13, Colour(p.m_kKerbB));
+        for (int x = 0; x < 64; x += 4)
+            for (int y = 2; y < 14; y += 4)
+                k.FillRect(x, y, x + 4, y + 4, ((x + y - 2) / 4) % 2 == 0 ? SampleRgb(1, 1, 1) : SampleRgb(0.05f, 0.05f, 0.05f));
         t.m_spBanner = ImageOf(k, false);
     }
     t.m_spWaterfall = ImageOf(WaterfallFrame(0), true);

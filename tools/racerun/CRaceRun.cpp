@@ -8,6 +8,8 @@
 #include "platform/win32/Crt.h"
 #include "tools/racerun/RaceRunReport.h"
 
+#include <sys/resource.h>
+
 #include "engine/render/d3d/NiD3DRender.h"
 #include "game/program/CGamePhysicsDriver.h"
 #include "game/program/KartProgram.h"
@@ -235,11 +237,32 @@ void CRaceRun::RequestRace()
     if (CGameRoot* pkRoot = m_pkApplication->GetGameRoot()) pkRoot->RequestRace();
 }
 
+namespace {
+
+double ProcessCpuSeconds()
+{
+    rusage kUsage{};
+    getrusage(RUSAGE_SELF, &kUsage);
+    return static_cast<double>(kUsage.ru_utime.tv_sec + kUsage.ru_stime.tv_sec) +
+           static_cast<double>(kUsage.ru_utime.tv_usec + kUsage.ru_stime.tv_usec) * 1e-6;
+}
+
+}  // namespace
+
 bool CRaceRun::Frame(float fElapsed)
 {
     if (m_kWindow.IsOpen() && !m_kWindow.PumpMessages())
         return false;
+    // A frame of the race itself runs with the race game there before and after it.
+    const bool bInRace = m_kOptions.m_bDraw && m_pkProgram->GetRaceGame();
+    const auto kStart = std::chrono::steady_clock::now();
+    const double dCpuStart = bInRace ? ProcessCpuSeconds() : 0.0;
     m_pkApplication->GetGameRoot()->Tick(fElapsed);
+    if (bInRace && m_pkProgram->GetRaceGame()) {
+        ++m_kDrawn.iFrames;
+        m_kDrawn.dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
+        m_kDrawn.dCpuSeconds += ProcessCpuSeconds() - dCpuStart;
+    }
     ++m_iFrames;
     if (!m_kOptions.m_bDraw)
         d3d7::ClearRecordedCalls();
@@ -282,8 +305,9 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
     Clock::time_point kNext = kLast;
     m_bRaceSeen = false;
     for (int i = 0; i < iLimit; ++i) {
-        // A drawn race is shown in real time; its frames stay the same fixed steps.
-        if (m_kOptions.m_bDraw) {
+        // A drawn race is shown in real time (unless unpaced); its frames stay the same
+        // fixed steps.
+        if (m_kOptions.m_bDraw && !m_kOptions.m_bUnpaced) {
             kNext += kFrame;
             std::this_thread::sleep_until(kNext);
         }
@@ -538,6 +562,8 @@ bool CRaceRun::SetUpNetworkGame(std::string& kError)
     kNet.m_iSearchPort = m_kOptions.m_iSearchPort;
     kNet.m_iPlayers = m_kOptions.m_iPlayers;
     kNet.m_iCircuits = m_kOptions.m_iCircuits;
+    kNet.m_iSilenceLimit = m_kOptions.m_iSilenceLimit;
+    kNet.m_iGoSilent = m_kOptions.m_iGoSilent;
     m_pkNetwork = std::make_unique<CRaceRunNetwork>(kNet, stdout);
     return m_pkNetwork->Start(pkDriver, kError);
 }
@@ -576,6 +602,12 @@ bool CRaceRun::RunNetwork(std::string& kError)
         if (m_pkNetwork->HasFailed()) {
             kError = "the network game ended before its circuits were raced";
             return false;
+        }
+        if (m_pkNetwork->IsSilent()) {
+            // No frame runs: nothing is received or sent, and the connection stays open.
+            std::this_thread::sleep_for(std::chrono::seconds(m_kOptions.m_iGoSilent));
+            std::printf("net: was silent for %d s; ends\n", m_kOptions.m_iGoSilent);
+            return true;
         }
         if (!m_pkNetwork->IsDone())
             continue;

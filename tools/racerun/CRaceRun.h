@@ -79,6 +79,14 @@ public:
     // once and the times rise with the places; false with the first reason.
     bool CheckClassification(std::string& kWhy) const;
     int GetFrames() const { return m_iFrames; }
+    // The frames that drew the race (its own frames, not those that loaded or left it):
+    // their count, wall time and the process's CPU time over them.
+    struct DrawnRace {
+        int iFrames = 0;
+        double dSeconds = 0.0;
+        double dCpuSeconds = 0.0;
+    };
+    const DrawnRace& GetDrawnRace() const { return m_kDrawn; }
     int GetSite() const { return m_iSite; }
     bool IsLongLayout() const { return m_bLong; }
     int GetKartClass() const { return m_iClass; }
@@ -148,6 +156,7 @@ private:
     bool m_bStarted = false;
     bool m_bRaceSeen = false;
     int m_iFrames = 0;
+    DrawnRace m_kDrawn;
     int m_iGivenUp = 0;
     std::vector<RaceRunEntry> m_kClassification;
     CRaceRunReplay m_kReplay;

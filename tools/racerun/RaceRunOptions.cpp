@@ -12,7 +12,8 @@ const char* const RACERUN_USAGE =
     "usage: racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]\n"
     "               [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE] [--player-level X]\n"
     "               [--no-ai-tables] [--career FILE] [--auto-win]\n"
-    "               [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]\n"
+    "               [--host PORT [--players N] [--silence-limit S] |\n"
+    "                --join [ADDRESS] [--search-port PORT] [--go-silent S]]\n"
     "               [--save-after N | --load SLOT [--races-played N]] [--menus PATH]\n"
     "               [--keys SCRIPT] [--fps F] [--seconds S] [--trace FILE] [--check BOUNDS]\n"
     "               [--place WHAT@T]\n"
@@ -27,6 +28,8 @@ const char* const RACERUN_USAGE =
     "  --karts N     karts in the race, 1-8 (default 8)\n"
     "  --seed S      seed of the computer pilots' draw and of the race (default 1)\n"
     "  --draw        draws each frame in a window (otherwise nothing is drawn)\n"
+    "  --unpaced     draws as --draw, each frame as soon as the last is done, and prints the\n"
+    "                drawn race's frames per second and the process's CPU share\n"
     "  --game G      single (default): the race above, set up and started through the arcade\n"
     "                single race, then its replay from the start with the replay bar's\n"
     "                commands; timetrial: kart 0 alone against the ghost of its best lap, the\n"
@@ -57,6 +60,10 @@ const char* const RACERUN_USAGE =
     "  --join [ADDRESS]  joins the host at ADDRESS (127.0.0.1:PORT), or without one the\n"
     "                first host that a search on --search-port finds (default 33300); a\n"
     "                joiner races --circuits circuits\n"
+    "  --silence-limit S  host: a player that has not loaded and sends nothing for S seconds\n"
+    "                (1-600) while the others wait to load is dropped (default: the game's 30)\n"
+    "  --go-silent S joiner: once its ready flag has gone out it sends nothing for S seconds\n"
+    "                (1-600), its connection open, then ends\n"
     "  A championship in two processes (each race is seeded from --seed and its number):\n"
     "  --save-after N  saves the championship after its race N (1-20) into a new slot of the\n"
     "                profile's arcade saved games and ends\n"
@@ -184,6 +191,13 @@ const std::vector<Option>& Options()
         Switch("--help", &RaceRunOptions::m_bHelp),
         Switch("-h", &RaceRunOptions::m_bHelp),
         Switch("--draw", &RaceRunOptions::m_bDraw),
+        {"--unpaced", Takes::NOTHING,
+         [](RaceRunOptions& o, const char*, std::string&) {
+             // Drawn as fast as it goes, without the real-time pacing.
+             o.m_bDraw = true;
+             o.m_bUnpaced = true;
+             return true;
+         }},
         Switch("--auto-win", &RaceRunOptions::m_bAutoWin),
         Switch("--no-ai-tables", &RaceRunOptions::m_bAITables, false),
         {"--track", Takes::VALUE,
@@ -237,6 +251,8 @@ const std::vector<Option>& Options()
          }},
         Whole("--search-port", 1024, 65535, "a port from 1024 to 65535", &RaceRunOptions::m_iSearchPort),
         Whole("--players", 1, 8, "a count from 1 to 8", &RaceRunOptions::m_iPlayers),
+        Whole("--silence-limit", 1, 600, "seconds from 1 to 600", &RaceRunOptions::m_iSilenceLimit),
+        Whole("--go-silent", 1, 600, "seconds from 1 to 600", &RaceRunOptions::m_iGoSilent),
         Whole("--save-after", 1, 20, "a race number from 1 to 20", &RaceRunOptions::m_iSaveAfter),
         Whole("--load", 0, 999, "a slot from 0 to 999", &RaceRunOptions::m_iLoadSlot),
         Whole("--races-played", 0, 60, "a count from 0 to 60", &RaceRunOptions::m_iRacesPlayed),
@@ -285,6 +301,8 @@ const char* BrokenRule(const RaceRunOptions& o)
 {
     if (o.m_iHostPort != 0 && o.m_bJoin)
         return "--host and --join exclude each other";
+    if (o.m_iGoSilent > 0 && !o.m_bJoin)
+        return "--go-silent is for a joiner (--join)";
     if (o.m_iSaveAfter > 0 && o.m_iLoadSlot >= 0)
         return "--save-after and --load exclude each other";
     if ((o.IsKartRun() || !o.m_kPlace.empty()) && (o.m_kGame != "single" || !o.m_kMenuPath.empty() || o.IsNetworked()))

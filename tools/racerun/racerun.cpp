@@ -5,8 +5,8 @@
 //
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
 //           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE]
-//           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
-//           [--keys SCRIPT] [--fps F] [--seconds S] [--trace FILE] [--check BOUNDS]
+//           [--host PORT [--players N] [--silence-limit S] | --join [ADDRESS] [--search-port PORT] [--go-silent S]]
+//           [--keys SCRIPT] [--fps F] [--seconds S] [--trace FILE] [--check BOUNDS] [--unpaced]
 //
 // Run it from the build folder that holds data/. Exit code 0 only when every kart finished
 // the race on its own (at the keyboard: kart 0, and its trace kept the bounds checked); 1
@@ -46,9 +46,10 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
     }
-    // Only the debug lines that report a fault: load errors, renderer errors and warnings.
+    // Only the debug lines that report a fault: load errors, renderer errors and warnings,
+    // and what the network did to a peer.
     KartSetDebugOutputSink([](const char* pcText) {
-        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot") ||
+        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot") || std::strncmp(pcText, "Network:", 8) == 0 ||
             (std::strstr(pcText, "WARNING") && !std::strstr(pcText, "benign")))
             std::fputs(pcText, stderr);
     });
@@ -124,6 +125,12 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     kRun.PrintReplay(stdout);
+    if (kOptions.m_bUnpaced) {
+        const CRaceRun::DrawnRace& kDrawn = kRun.GetDrawnRace();
+        std::printf("drawn race: %d frames, %.1f frames per second, process CPU share %.0f %%\n", kDrawn.iFrames,
+                    kDrawn.dSeconds > 0.0 ? kDrawn.iFrames / kDrawn.dSeconds : 0.0,
+                    kDrawn.dSeconds > 0.0 ? 100.0 * kDrawn.dCpuSeconds / kDrawn.dSeconds : 0.0);
+    }
     kRun.Close();
     if (!bRan) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());

@@ -3,11 +3,14 @@
 #include "game/race/tests/AIOvalRace.h"
 #include "game/race/tests/RaceTestSupport.h"
 
+#include "game/career/CGameType.h"
 #include "game/career/CTrackInfo.h"
+#include "game/career/CurrentGame.h"
 #include "platform/win32/Crt.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace ai_test;
@@ -306,6 +309,56 @@ TEST(CAIDriver, ThePlayersFinishEstimatesTheRestOnceAndRanksByTime)
     r.ai->CompleteRaceResults();
     EXPECT_EQ(r.events->iResults, 1);
     fReference = fOld;
+}
+
+TEST(CAIDriver, AKartLeavingInTheSecondCircuitsCountdownKeepsOnePlacePerKart)
+{
+    struct TypeGone {
+        ~TypeGone() { ReplaceCurrentGameType(GAME_NONE); }
+    } kTypeGone;
+    // The host's series: circuit 1 raced karts 7, 6 and 5 and classified them 5, 6, 7 in
+    // the start order's bytes. Kart 5's player left after it; circuit 2's draw put 7 and 6
+    // on the first two places, and the third kept its 7.
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    o.iGameType = GAME_MULTIPLAYER;
+    o.iRole = INetworkLink::ROLE_HOST;
+    o.kStartOrder = {7, 6, 7, 0, 0, 0, 0, 0};
+    std::unique_ptr<CMenuGame> pkMenu;
+    {
+        OvalRace r(o);
+        r.Load();
+        ReplaceCurrentGameType(GAME_MULTIPLAYER);
+        CGameDescription& kDescription = *r.game->GetDescription();
+        for (int i = 0; i < 2; ++i)
+            kDescription.Circuits.push_back(kDescription.Circuits[0]);
+        kDescription.CurrentCircuit = 1;
+        ASSERT_EQ(r.game->KartOfSlot(0), 7);
+        ASSERT_EQ(r.game->KartOfSlot(1), 6);
+        // Kart 6's player leaves in the countdown; the host ends the race with it.
+        r.game->m_bClockRunning = true;
+        r.game->m_fRaceClock = -4.0f;
+        while (r.game->m_fRaceClock < -2.0f)
+            r.Frame();
+        r.game->SetKartLeft(6, true);
+        r.events->OnKartRaceEnd(6, 1);
+        r.ai->CompleteRaceResults();
+        // A host's results go out through the network first.
+        ASSERT_EQ(r.network->iResults, 1);
+        // The race's classification: each of its karts once, the leaver behind, nobody else.
+        const std::uint8_t* pucOrder = r.network->kResults.m_aucOrder;
+        EXPECT_EQ(std::vector<int>(pucOrder, pucOrder + MAX_KARTS), (std::vector<int>{7, 6, 255, 255, 255, 255, 255, 255}));
+        // The game flow hands them to the game type, and the menus come back without the leaver.
+        GetCurrentGameType()->StoreRaceResults(r.network->kResults);
+        pkMenu = std::make_unique<CMenuGame>(*r.game);
+    }
+    ASSERT_EQ(GetCurrentGame(), pkMenu.get());
+    ASSERT_EQ(pkMenu->GetRosterSize(), 1);
+    GetCurrentGameType()->ProcessRaceResults();
+    // The table the host shows: kart 7 in first place only, the leaver after it.
+    const std::uint8_t* pucTable = GetCurrentGameType()->m_pkResults->m_aucOrder;
+    EXPECT_EQ(std::vector<int>(pucTable, pucTable + MAX_KARTS), (std::vector<int>{7, 6, 255, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(pkMenu->GetDescription()->CurrentCircuit, 2);
 }
 
 TEST(CAIDriver, CollisionsWithKartsArePenalisedByTheRules)

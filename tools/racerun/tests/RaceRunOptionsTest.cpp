@@ -81,11 +81,14 @@ TEST(RaceRunOptions, LanPlayHostsOrJoinsByAddressOrBySearchOnLoopbackOnly)
 {
     RaceRunOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"--host", "40000", "--players", "3", "--circuits", "2"}, options, error)) << error;
+    ASSERT_TRUE(Parse({"--host", "40000", "--players", "3", "--circuits", "2", "--silence-limit", "15"}, options, error))
+        << error;
     EXPECT_TRUE(options.IsNetworked());
     EXPECT_EQ(40000, options.m_iHostPort);
     EXPECT_EQ(3, options.m_iPlayers);
     EXPECT_EQ(2, options.m_iCircuits);
+    EXPECT_EQ(15, options.m_iSilenceLimit);
+    EXPECT_EQ(0, options.m_iGoSilent);
 
     // --join takes an address only when one follows; otherwise it searches.
     options = {};
@@ -94,14 +97,15 @@ TEST(RaceRunOptions, LanPlayHostsOrJoinsByAddressOrBySearchOnLoopbackOnly)
     EXPECT_TRUE(options.m_kJoinAddress.empty());
     EXPECT_EQ(40000, options.m_iSearchPort);
     options = {};
-    ASSERT_TRUE(Parse({"--join", "127.0.0.1:40000", "--laps", "1"}, options, error)) << error;
+    ASSERT_TRUE(Parse({"--join", "127.0.0.1:40000", "--laps", "1", "--go-silent", "40"}, options, error)) << error;
     EXPECT_EQ("127.0.0.1:40000", options.m_kJoinAddress);
     EXPECT_EQ(1, options.m_iLaps);
+    EXPECT_EQ(40, options.m_iGoSilent);
 
     const std::vector<std::vector<const char*>> bad = {
         {"--join", "192.168.1.2:40000"}, {"--join", "example.org"}, {"--host", "80"},
         {"--host", "65536"},             {"--players", "9"},        {"--circuits", "0"},
-        {"--host", "40000", "--join"},
+        {"--host", "40000", "--join"},   {"--silence-limit", "0"},  {"--host", "40000", "--go-silent", "5"},
     };
     for (const auto& args : bad) {
         RaceRunOptions refused;
