@@ -32,12 +32,6 @@ constexpr DWORD KEY_READ_MS = 5000;
 constexpr float OUTSIDE_METRES = 3.0f;
 constexpr float ROOF_DROP = 0.5f;
 
-float Flat(const NiVec3& a, const NiVec3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // Kart 0's frame put on its roof where it is, or beyond the border point nearest to it.
 CReplayFrame Placed(const CReplayFrame& kFrame, const std::string& kWhat)
 {
@@ -59,11 +53,11 @@ CReplayFrame Placed(const CReplayFrame& kFrame, const std::string& kWhat)
     const NiVec3* pkNearest = nullptr;
     for (const std::vector<NiVec3>* pkBorder : {&kLine.m_kFirstBorder, &kLine.m_kSecondBorder})
         for (const NiVec3& b : *pkBorder)
-            if (!pkNearest || Flat(b, p) < Flat(*pkNearest, p))
+            if (!pkNearest || GroundDistance(b, p) < GroundDistance(*pkNearest, p))
                 pkNearest = &b;
-    if (!pkNearest || Flat(*pkNearest, p) <= 0.0f)
+    if (!pkNearest || GroundDistance(*pkNearest, p) <= 0.0f)
         return f;
-    const float d = Flat(*pkNearest, p);
+    const float d = GroundDistance(*pkNearest, p);
     const float fScale = (d + OUTSIDE_METRES) / d;
     f.m_kPosition.x = p.x + (pkNearest->x - p.x) * fScale;
     f.m_kPosition.z = p.z + (pkNearest->z - p.z) * fScale;

@@ -61,12 +61,6 @@ float DistanceToGround(const CPhysicsDriver& kPhysics, const NiVec3& kFrom, NiVe
     return kOther.empty() ? -1.0f : DistanceDown(*kPhysics.GetWorld(), kFrom, kOther, pkNormal);
 }
 
-float Flat(const NiVec3& a, const NiVec3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // Crossings of the ray from the point toward +x with a closed line, on the ground.
 int Crossings(const std::vector<NiVec3>& kLine, const NiVec3& p)
 {
@@ -93,6 +87,12 @@ std::string At(float t)
 
 }  // namespace
 
+float GroundDistance(const NiVec3& a, const NiVec3& b)
+{
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 bool IsBetweenBorders(const CRacingLine& kLine, const NiVec3& kPoint)
 {
     if (kLine.m_kFirstBorder.size() < 3 || kLine.m_kSecondBorder.size() < 3)
@@ -111,7 +111,7 @@ float DistanceToRacingLine(const CRacingLine& kLine, const NiVec3& p)
         const float fLength2 = dx * dx + dz * dz;
         float u = fLength2 > 0.0f ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / fLength2 : 0.0f;
         u = std::clamp(u, 0.0f, 1.0f);
-        fBest = std::min(fBest, Flat(p, NiVec3(a.x + u * dx, 0.0f, a.z + u * dz)));
+        fBest = std::min(fBest, GroundDistance(p, NiVec3(a.x + u * dx, 0.0f, a.z + u * dz)));
     }
     return fBest;
 }

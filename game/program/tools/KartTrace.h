@@ -89,6 +89,8 @@ private:
     int m_iHighestDial = 0;
 };
 
+// The distance between two points on the ground (y is up).
+float GroundDistance(const NiVec3& a, const NiVec3& b);
 // Whether a point lies between the two border lines of the race's layout (on the ground; an
 // odd number of border crossings on a ray from it). True when the layout has no borders.
 bool IsBetweenBorders(const CRacingLine& kLine, const NiVec3& kPoint);

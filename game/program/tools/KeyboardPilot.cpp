@@ -9,12 +9,6 @@
 
 namespace {
 
-float Flat(const NiVec3& a, const NiVec3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // The angle on the ground from heading h to direction d; positive means the left key turns
 // the kart toward d.
 float SignedAngle(const NiVec3& h, const NiVec3& d)
@@ -49,12 +43,12 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     for (int i = 0; i < n; ++i) {
         const NiVec3& A = kNodes[size_t(a)].m_kPosition;
         const NiVec3& B = kNodes[size_t((a + 1) % n)].m_kPosition;
-        if (Flat(B, p) >= fLook) {
+        if (GroundDistance(B, p) >= fLook) {
             // Between A and B the distance reaches the look-ahead: halve toward it.
             float fLow = 0.0f, fHigh = 1.0f;
             for (int j = 0; j < 12; ++j) {
                 const float fMid = 0.5f * (fLow + fHigh);
-                (Flat(A + (B - A) * fMid, p) >= fLook ? fHigh : fLow) = fMid;
+                (GroundDistance(A + (B - A) * fMid, p) >= fLook ? fHigh : fLow) = fMid;
             }
             kAim = A + (B - A) * fHigh;
             break;
@@ -80,7 +74,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     // Speed: the lowest speed over the braking distance ahead from which the kart can still
     // brake down to each node's ideal speed.
     float fTarget = 1e9f;
-    float fRun = Flat(kNodes[size_t(iNear)].m_kPosition, p);
+    float fRun = GroundDistance(kNodes[size_t(iNear)].m_kPosition, p);
     const float fHorizon = std::min(20.0f + v * v / (2.0f * PLANNED_BRAKING), 200.0f);
     for (int i = 0; i < n && fRun < fHorizon; ++i) {
         const CRacingLineNode& kNode = kNodes[size_t((iNear + i) % n)];
@@ -88,7 +82,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
             const float fIdeal = IDEAL_SHARE * kNode.m_fIdealSpeed;
             fTarget = std::min(fTarget, std::sqrt(fIdeal * fIdeal + 2.0f * PLANNED_BRAKING * fRun));
         }
-        fRun += Flat(kNode.m_kPosition, kNodes[size_t((iNear + i + 1) % n)].m_kPosition);
+        fRun += GroundDistance(kNode.m_kPosition, kNodes[size_t((iNear + i + 1) % n)].m_kPosition);
     }
     if (fTarget > 1e8f)
         fTarget = kLine.m_fKartMaxSpeed;
