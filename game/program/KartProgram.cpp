@@ -23,6 +23,7 @@
 #include "game/program/CKartPreview.h"
 #include "game/program/ProgramRace.h"
 #include "game/race/CAIDriver.h"
+#include "game/race/CRacingLine.h"
 #include "game/career/CGame.h"
 
 #include "game/program/CMovieScreen.h"
@@ -384,7 +385,7 @@ bool KartProgram::GetKartFrame(int iSlot, SoundKartFrame& rFrame) {
         pkFrame = &pkKart->GetFrame();
     if (!pkFrame) return false;
     rFrame.fRpm = pkFrame->m_fRpm;
-    rFrame.fSpeed = pkFrame->m_fSpeed;
+    rFrame.fSpeed = KartSpeed(*pkFrame);  // the record holds twice the speed
     return true;
 }
 

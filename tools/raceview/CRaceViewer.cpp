@@ -20,6 +20,7 @@
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CRenderSettings.h"
 #include "game/io/CSoundDriver.h"
+#include "game/race/CRacingLine.h"
 // The window layer after the engine headers: its GDI names clash with engine names.
 #include "game/io/CKartInputDriver.h"
 #include "platform/dinput/dinput.h"
@@ -173,7 +174,7 @@ public:
             return false;
         const CReplayFrame& f = m_kViewer.m_akFrames[static_cast<size_t>(iSlot)];
         rFrame.fRpm = f.m_fRpm;
-        rFrame.fSpeed = f.m_fSpeed;
+        rFrame.fSpeed = KartSpeed(f);  // the record holds twice the speed
         return true;
     }
     // The sound points of the track's environment file (position, scale, sample, style).

@@ -117,6 +117,11 @@ TEST(ProgramDriversTest, KartHandlesDriveThePhysicsKartsAndARaceLoadedAtShutDown
     SoundKartFrame kSound;
     EXPECT_TRUE(kSounds.GetKartFrame(1, kSound));
     EXPECT_FALSE(kSounds.GetKartFrame(2, kSound));
+    // The pose record holds twice the speed; the sounds hear metres per second.
+    pkPhysics->GetKart(1)->GetFrame().m_fSpeed = 40.0f;
+    ASSERT_TRUE(kSounds.GetKartFrame(1, kSound));
+    EXPECT_FLOAT_EQ(20.0f, kSound.fSpeed);
+    pkPhysics->GetKart(1)->GetFrame().m_fSpeed = 0.0f;
 
     {
         CDriverLinker kLinker(*pkDrivers);
