@@ -264,7 +264,9 @@ void CRenderDriver::ShowKartMessage(int iSlot, const std::string& kName, bool bD
     std::string kText = GetLocalString(bDisqualified ? STRING_DISQUALIFIED_BEFORE : STRING_OUT_BEFORE);
     kText += " " + kName + " ";
     kText += GetLocalString(bDisqualified ? STRING_DISQUALIFIED_AFTER : STRING_OUT_AFTER);
-    if (m_pkHud) m_pkHud->AddMessage(WrapHudMessage(kText), 0, 0);
+    // Timed, so that the message timer below removes it; an untimed one would stay on
+    // screen for the rest of the race.
+    if (m_pkHud) m_pkHud->AddMessage(WrapHudMessage(kText), 0, 1);
     // The first message stays 2 s; each further one 1 s after the one before.
     if (m_iMessageCount == 0) m_fMessageTimer = MESSAGE_FIRST_SECONDS;
     ++m_iMessageCount;

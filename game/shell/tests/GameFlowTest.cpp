@@ -96,7 +96,7 @@ public:
 class FlowHud : public RecordingHud {
 public:
     void ShowFlag(int c) override { ::Log("hud.Flag " + std::to_string(c)); }
-    void AddMessage(const std::string& t, int, int) override { ::Log("hud.Add " + t); }
+    void AddMessage(const std::string& t, int, int timed) override { ::Log("hud.Add " + t + (timed ? " (timed)" : "")); }
     void RemoveMessage(const std::string& t) override { ::Log("hud.Remove " + t); }
     void ClearMessages() override { ::Log("hud.Clear"); }
     void StartCountDown(bool v) override { ::Log("hud.CountDown " + std::to_string(v ? 1 : 0)); }
@@ -313,7 +313,8 @@ TEST_F(GameFlowTest, KartRaceEndsConvertKartNumbersAndDropOthers) {
     EXPECT_EQ(7, linker.GetKartHandle(2)->GetState());
     EXPECT_TRUE(render->IsKartFinished(2));
     EXPECT_EQ(3, GetRacingKartCount());
-    EXPECT_EQ((L{"hud.Add The pilot P2 is|disqualified."}), Take());
+    // Timed: the render driver's message timer takes it off the screen again.
+    EXPECT_EQ((L{"hud.Add The pilot P2 is|disqualified. (timed)"}), Take());
     // A contestant that already ended, and kart numbers outside the race, change nothing.
     for (int kart : {6, 2, 8, -1, 100}) flow->OnKartRaceEnd(kart, 1);
     EXPECT_EQ(3, GetRacingKartCount());
