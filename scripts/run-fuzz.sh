@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in a build folder of their own and runs each one
-# for a short, bounded time on a small seed corpus. A crash or a sanitizer report fails.
+# on its seeds for a fixed number of inputs from a fixed seed, so two runs of one commit
+# fuzz the same inputs (the network targets apart, whose sockets' timing varies). A crash
+# or a sanitizer report fails.
+#
+#   KART_FUZZ_BUILD_DIR  build folder (default build-fuzz)
+#   KART_FUZZ_SECONDS    about how long each target runs (default 15): its number of runs
+#                        is its line of scripts/fuzz-runs.txt (the runs of about 15 s on
+#                        one core) scaled by this
+#   KART_FUZZ_SEED       the fuzzers' random seed (default 1)
+#   KART_FUZZ_JOBS       targets run side by side (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ccache hits across clones in other folders: paths are hashed relative to the checkout.
@@ -8,31 +17,50 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 build=${KART_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${KART_FUZZ_SECONDS:-15}
+seed=${KART_FUZZ_SEED:-1}
 jobs=${KART_FUZZ_JOBS:-$(nproc)}
+runs_table="$PWD/scripts/fuzz-runs.txt"
+# Runs of a target the table does not name.
+default_runs=1000
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKART_FUZZ=ON -DKART_TESTS=OFF -DKART_SANITIZE=OFF -DKART_WERROR=ON >/dev/null
+# Configures and builds every target whose name ends in _fuzz and every seed writer,
+# <target>_seeds; fills the arrays targets.
+targets=()
+build_targets() {
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKART_FUZZ=ON -DKART_TESTS=OFF -DKART_SANITIZE=OFF -DKART_WERROR=ON >/dev/null
+  mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz\):.*/\1/p' | sort -u)
+  if [ ${#targets[@]} -eq 0 ]; then
+    return
+  fi
+  local seeders
+  mapfile -t seeders < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz_seeds\):.*/\1/p' | sort -u)
+  cmake --build "$build" --target "${targets[@]}" "${seeders[@]}" -j "$jobs"
+}
 
-build_abs=$(cd "$build" && pwd)
+# The runs of one target: its table entry scaled from 15 s to KART_FUZZ_SECONDS.
+runs_of() {
+  local per15
+  per15=$(awk -v t="$1" '$1 == t { print $2; exit }' "$runs_table" 2>/dev/null || true)
+  if [ -z "$per15" ]; then
+    echo "run-fuzz: $1 is not in scripts/fuzz-runs.txt; it runs $default_runs inputs" >&2
+    per15=$default_runs
+  fi
+  echo $(( (per15 * seconds + 14) / 15 ))
+}
 
-# Every target whose name ends in _fuzz.
-mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz\):.*/\1/p' | sort -u)
-if [ ${#targets[@]} -eq 0 ]; then
-  echo "run-fuzz: no fuzz targets"
-  exit 0
-fi
-# A target may come with a seed writer, <target>_seeds, that writes files into its corpus.
-mapfile -t seeders < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz_seeds\):.*/\1/p' | sort -u)
-cmake --build "$build" --target "${targets[@]}" "${seeders[@]}" -j "$jobs"
-
-# One target: its seeds, then a bounded run; its output goes to a log of its own.
+# One target: fresh seeds, then its runs; its output goes to a log of its own. The seeds
+# are written anew each time and what the run finds goes to a folder of its own, so the
+# next run starts from the same corpus.
 run_one() {
-  local target=$1 exe corpus artifacts seeder
+  local target=$1 exe corpus found artifacts seeder runs
   exe=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
   # Absolute paths: a target may change its working folder while it runs.
   corpus="$build_abs/corpus/$target"
+  found="$build_abs/found/$target"
   artifacts="$build_abs/artifacts/$target/"
-  mkdir -p "$corpus" "$artifacts"
+  rm -rf "$corpus" "$found" "$corpus.dict" "$corpus.max_len"
+  mkdir -p "$corpus" "$found" "$artifacts"
   seeder=$(find "$build" -type f -name "${target}_seeds" -perm -u+x | head -n 1)
   if [ -n "$seeder" ]; then "$seeder" "$corpus"; fi
   # A seed writer may leave a dictionary of the target's keywords beside the corpus.
@@ -41,44 +69,67 @@ run_one() {
   # ... and <corpus>.max_len, the input limit of a target whose seeds are larger.
   local max_len=65536
   if [ -f "$corpus.max_len" ]; then max_len=$(cat "$corpus.max_len"); fi
-  "$exe" "${dict[@]}" -max_len="$max_len" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"
+  runs=$(runs_of "$target")
+  echo "run-fuzz: $target: $runs runs from seed $seed"
+  # The time limit only stops a target far slower than its table entry says (the run is
+  # then not the same as another); the end of the log says so. Mutations guided by the
+  # values a target compares are off: those values include what differs from process to
+  # process (process numbers in temporary paths, addresses), which made two runs from one
+  # seed drift apart. Targets on loopback sockets still depend on their timing.
+  "$exe" "${dict[@]}" -seed="$seed" -runs="$runs" -use_cmp=0 -max_len="$max_len" \
+    -max_total_time=$((seconds * 4 + 60)) -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts" "$found" "$corpus"
+  local done_runs
+  done_runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$logs/$target.txt" | tail -n 1)
+  if [ -n "$done_runs" ] && [ "$done_runs" -lt "$runs" ]; then
+    echo "run-fuzz: $target stopped at its time limit after $done_runs of $runs runs"
+  fi
 }
 
 # The targets run side by side, one per core; each one's end of output is printed as it
 # finishes, and any failure fails the whole run once all have ended.
-logs="$build_abs/logs"
-mkdir -p "$logs"
-failed=()
-declare -A pids=()
-finish() {
-  local pid=$1 status=$2 target=${pids[$1]}
-  unset "pids[$1]"
-  echo "run-fuzz: $target ended"
-  if [ "$status" -eq 0 ]; then
-    tail -n 12 "$logs/$target.txt"
-  else
-    tail -n 60 "$logs/$target.txt"
-    failed+=("$target")
-  fi
-}
-for target in "${targets[@]}"; do
-  while [ ${#pids[@]} -ge "$jobs" ]; do
+run_all() {
+  logs="$build_abs/logs"
+  mkdir -p "$logs"
+  local failed=() status done_pid
+  declare -A pids=()
+  finish() {
+    local pid=$1 status=$2 target=${pids[$1]}
+    unset "pids[$1]"
+    echo "run-fuzz: $target ended"
+    if [ "$status" -eq 0 ]; then
+      tail -n 12 "$logs/$target.txt"
+    else
+      tail -n 60 "$logs/$target.txt"
+      failed+=("$target")
+    fi
+  }
+  for target in "${targets[@]}"; do
+    while [ ${#pids[@]} -ge "$jobs" ]; do
+      status=0
+      wait -n -p done_pid "${!pids[@]}" || status=$?
+      finish "$done_pid" "$status"
+    done
+    echo "run-fuzz: $target"
+    run_one "$target" >"$logs/$target.txt" 2>&1 &
+    pids[$!]=$target
+  done
+  while [ ${#pids[@]} -gt 0 ]; do
     status=0
     wait -n -p done_pid "${!pids[@]}" || status=$?
     finish "$done_pid" "$status"
   done
-  echo "run-fuzz: $target for ${seconds}s"
-  run_one "$target" >"$logs/$target.txt" 2>&1 &
-  pids[$!]=$target
-done
-while [ ${#pids[@]} -gt 0 ]; do
-  status=0
-  wait -n -p done_pid "${!pids[@]}" || status=$?
-  finish "$done_pid" "$status"
-done
-if [ ${#failed[@]} -gt 0 ]; then
-  echo "run-fuzz: failed: ${failed[*]}"
-  exit 1
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "run-fuzz: failed: ${failed[*]}"
+    return 1
+  fi
+  echo "run-fuzz: all targets clean"
+}
+
+build_targets
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "run-fuzz: no fuzz targets"
+  exit 0
 fi
-echo "run-fuzz: all targets clean"
+build_abs=$(cd "$build" && pwd)
+run_all
