@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (scripts/configure-build.sh: clang, the sanitizers, the
-# libraries instrumented) and runs each one on its seeds for a fixed number of inputs from a fixed seed, so two runs of one commit
-# fuzz the same inputs (the network targets apart, whose sockets' timing varies). A crash
-# or a sanitizer report fails.
+# libraries instrumented) and runs each one on its seeds for a fixed number of inputs from
+# a fixed seed, so two runs of one commit fuzz the same inputs (the network targets apart,
+# whose sockets' timing varies). A crash or a sanitizer report fails.
 #
 #   KART_FUZZ_BUILD_DIR  build folder (default: the tests build of scripts/run-tests.sh,
 #                        KART_TEST_BUILD_DIR or build-tests, when it is there, as it holds

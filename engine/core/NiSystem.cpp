@@ -157,6 +157,11 @@ unsigned int NiBufferedFile::Read(void* pvDest, unsigned int uiBytes)
         uiBytes -= uiAvailable;
     }
     DiscardBuffer();
+    // Past the end nothing more comes until a seek: a reader that goes on asking (an image
+    // whose header promises more pixels than the file holds) must not cost a system call
+    // per request.
+    if (std::feof(m_pkFile))
+        return uiCopied;
 
     if (uiBytes > m_uiBufferSize) {
         const std::size_t uiRead = std::fread(pucDest + uiCopied, 1, uiBytes, m_pkFile);

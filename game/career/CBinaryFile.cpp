@@ -17,6 +17,8 @@ namespace {
 constexpr const char* OPEN_MODES[6] = {"rb", "wb", "r+b", "w+b", "ab", "a+b"};
 constexpr const char* TEMP_PREFIX = "kart_";
 constexpr const char* TEMP_SUFFIX = ".TMP";
+static_assert(TEMP_FILE_NAME_MAX == std::char_traits<char>::length(TEMP_PREFIX) + 7 + 1 + 10 +
+                                        std::char_traits<char>::length(TEMP_SUFFIX));
 
 std::string CutTo(const char* pcText, std::size_t uiCapacity)
 {

@@ -113,6 +113,9 @@ bool FileExists(const char* pcPath);
 // Temporary files of the save archives: "kart_<process>_<n>.TMP" in the current folder.
 // A new unique name of this process.
 std::string MakeTempFileName();
+// The longest such name: a process number of up to 7 digits (the system's limit is
+// 4194304) and a 32-bit counter of up to 10.
+constexpr std::size_t TEMP_FILE_NAME_MAX = 5 + 7 + 1 + 10 + 4;
 // Deletes the archive temporary files of the current folder that processes which no
 // longer run left behind. Files of running processes (this one included) and every other
 // file stay, so one archive never deletes another's working files.

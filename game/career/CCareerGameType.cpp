@@ -226,7 +226,7 @@ bool CCareerGameType::CanAffordEntryFee() const
 void CCareerGameType::AddFiftyCash()
 {
     if (KartRecord* pkPlayer = GetPlayerRecord())
-        pkPlayer->Cash += 50;
+        pkPlayer->AddCash(50);
 }
 
 void CCareerGameType::ToggleSponsor(int iSlot)
@@ -269,7 +269,7 @@ void CCareerGameType::StartRun(int iRunKind, bool bKeepStage)
         pkCircuit->LapFactor = QUALIFYING_FACTOR;
         ClearAllStatements();
         if (pkPlayer)
-            pkPlayer->AddEarning(-iFee, GetLocalString(TEXT_ENTRY_FEE));
+            pkPlayer->AddEarning(ChargeOf(iFee), GetLocalString(TEXT_ENTRY_FEE));
         break;
     case STAGE_CHAMPIONSHIP_RACE:
         if (!pkCircuit->Qualified && pkPlayer && static_cast<long long>(pkPlayer->Cash) - iFee < 0) {
@@ -309,7 +309,7 @@ void CCareerGameType::FinishRace(bool bCompleted)
         if (RaceType < STAGE_SINGLE_BETWEEN_RUNS || RaceType > STAGE_SINGLE_PRACTICE) {
             const CareerRaceRow* pkRow = GetCurrentRaceRow();
             if (KartRecord* pkPlayer = GetPlayerRecord())
-                pkPlayer->AddEarning(-(pkRow ? pkRow->EntryFee : 0), GetLocalString(TEXT_ENTRY_FEE));
+                pkPlayer->AddEarning(ChargeOf(pkRow ? pkRow->EntryFee : 0), GetLocalString(TEXT_ENTRY_FEE));
         }
     }
     CSoloGameType::FinishRace(bCompleted);
@@ -561,7 +561,7 @@ void CCareerGameType::BuyPart(int iShopIndex)
     case SHOP_FRAME: pkPlayer->SpareFrames.push_back(static_cast<const CFramePart&>(*pkPart)); break;
     default: return;
     }
-    pkPlayer->Cash -= pkPart->Price;
+    pkPlayer->AddCash(-static_cast<long long>(pkPart->Price));
 }
 
 namespace {

@@ -173,7 +173,7 @@ bool CCareerGameType::JoinAmateurEvent()
     if (static_cast<long long>(pkPlayer->Cash) - iCost < 0)
         return false;
     ClearAllStatements();
-    pkPlayer->AddEarning(-iCost, GetLocalString(TEXT_AMATEUR_FEE));
+    pkPlayer->AddEarning(ChargeOf(iCost), GetLocalString(TEXT_AMATEUR_FEE));
     RaceType = STAGE_SINGLE_BETWEEN_RUNS;
     InsertAmateurCircuit();
     if (CircuitInstance* pkCircuit = GetCurrentCircuit())

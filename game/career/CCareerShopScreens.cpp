@@ -250,7 +250,7 @@ void CCareerGameType::SellSelectedPart()
     default: break;
     }
     ShowPartsOfKind(iKind);
-    k.Cash += m_iPendingSalePrice;
+    k.AddCash(m_iPendingSalePrice);
     if (m_iPendingSalePrice != 0) {
         PlayCashRegister();
         ShowCashOnButton(WORKSHOP_CASH);
@@ -348,7 +348,7 @@ void CCareerGameType::HandleShopRequest(int iRequest)
         if (!pkPart || !pkPlayer)
             break;
         int iCost = pkPart->Repair();
-        pkPlayer->Cash -= iCost;
+        pkPlayer->AddCash(-static_cast<long long>(iCost));
         ShowPartsOfKind(m_iWorkshopKind & 0xFFF);
         ShowCashOnButton(WORKSHOP_CASH);
         PlayCashRegister();

@@ -4,6 +4,7 @@
 #include "game/career/CGame.h"
 #include "game/career/CPilotTable.h"
 #include "game/career/SaveArchive.h"
+#include "game/career/SavedGames.h"
 #include "game/shell/StringTable.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Error.h"
@@ -16,6 +17,14 @@
 #include <unistd.h>
 #include <cstring>
 #include "platform/win32/Crt.h"
+
+// The name limit leaves room for the longest path a save of the profile's files writes.
+static_assert(PROFILE_NAME_MAX ==
+              CBinaryFile::NAME_CAPACITY - 1 -
+                  (std::char_traits<char>::length(SAVED_GAMES_FOLDER) +
+                   std::max(std::char_traits<char>::length(ARCADE_SAVES_SUFFIX),
+                            std::char_traits<char>::length(CHAMPIONSHIP_SAVES_SUFFIX)) +
+                   REPLACE_SUFFIX_MAX));
 
 namespace {
 
@@ -164,6 +173,40 @@ void CheckJoystick(CPlayerProfile& kProfile)
                                                            : static_cast<std::uint8_t>(kProfile.ActiveJoystick));
 }
 
+// Reads a loaded profile archive into the profile. False when the file names its player
+// by a name no profile can be saved under: such a file counts as damaged.
+bool ReadProfile(SaveArchive& kArchive, CPlayerProfile& kProfile)
+{
+    kProfile.KeyBindings.clear();
+    kProfile.JoyBindings.clear();
+    if (kArchive.SelectSection(SECTION_USER)) {
+        kProfile.UserName.clear();
+        kProfile.MultiServerName.clear();
+        kArchive.GetString("UserName", kProfile.UserName);
+        kArchive.GetString("MultiServerName", kProfile.MultiServerName);
+        // An empty name is a nameless profile, as a missing column gives.
+        if (!kProfile.UserName.empty() && !IsValidProfileName(kProfile.UserName))
+            return false;
+        for (const UserColumn& kColumn : UserColumns(kProfile)) {
+            if (kColumn.piField)
+                kArchive.GetInt(kColumn.kName.c_str(), *kColumn.piField);
+            else if (kColumn.pbField) {
+                std::uint8_t ucValue = *kColumn.pbField ? 1 : 0;
+                kArchive.GetBool(kColumn.kName.c_str(), ucValue);
+                *kColumn.pbField = ucValue != 0;
+            }
+        }
+    }
+    ReadBindings(kArchive, SECTION_KEYS, kProfile.KeyBindings);
+    ReadBindings(kArchive, SECTION_JOY, kProfile.JoyBindings);
+    return true;
+}
+
+void LogSaveFailure(const std::string& kName, const char* pcWhy)
+{
+    OutputDebugStringA(("Profile \"" + kName + "\" not saved: " + pcWhy + "\n").c_str());
+}
+
 } // namespace
 
 void CPlayerProfile::SetDefaults()
@@ -192,7 +235,10 @@ void CPlayerProfile::TakeFromLocalPlayer()
     const CPilotProfile* pkEntry = pkGame ? pkGame->LocalPlayerEntry() : nullptr;
     if (!pkEntry)
         return;
-    UserName = pkEntry->Name;
+    // A pilot name from a saved game that cannot name a profile file would make every
+    // later save of the profile fail: the profile keeps its own name then.
+    if (IsValidProfileName(pkEntry->Name))
+        UserName = pkEntry->Name;
     KartNumber = pkEntry->KartNumber;
     PreferedSkin[0] = pkEntry->TypeSkin;
 }
@@ -216,7 +262,7 @@ void SetProfileInputHooks(ProfileInputHooks kHooks)
 
 bool IsValidProfileName(const std::string& kName)
 {
-    if (kName.empty() || kName == "." || kName == "..")
+    if (kName.empty() || kName.size() > PROFILE_NAME_MAX || kName == "." || kName == "..")
         return false;
     for (char c : kName) {
         unsigned char uc = static_cast<unsigned char>(c);
@@ -233,13 +279,18 @@ std::string GetProfilePath(const std::string& kName)
 
 bool SaveProfile(const std::string& kName)
 {
-    if (!IsValidProfileName(kName))
+    if (!IsValidProfileName(kName)) {
+        if (!kName.empty())
+            LogSaveFailure(kName, "not a name a profile can be saved under");
         return false;
+    }
     CPlayerProfile& kProfile = GetCurrentProfile();
     kProfile.UserName = kName;
     SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
-    if (!kArchive.Create(GetProfilePath(kName).c_str()))
+    if (!kArchive.Create(GetProfilePath(kName).c_str())) {
+        LogSaveFailure(kName, "the file cannot be created");
         return false;
+    }
     kArchive.AddSection(SECTION_USER);
     kArchive.AddRow();
     kArchive.AddColumn(CELL_STRING, "UserName");
@@ -258,7 +309,11 @@ bool SaveProfile(const std::string& kName)
     }
     WriteBindings(kArchive, SECTION_KEYS, kProfile.KeyBindings);
     WriteBindings(kArchive, SECTION_JOY, kProfile.JoyBindings);
-    return kArchive.Close();
+    if (!kArchive.Close()) {
+        LogSaveFailure(kName, "the file could not be written; the one on disk is the one before");
+        return false;
+    }
+    return true;
 }
 
 void LoadProfile(const std::string& kName)
@@ -268,45 +323,32 @@ void LoadProfile(const std::string& kName)
     kProfile.SetDefaults();
     // A name that cannot be a file name gives a nameless profile, which is never saved.
     kProfile.UserName = IsValidProfileName(kName) ? kName : std::string();
-    SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
-    bool bHasFile = false;
-    if (!kProfile.UserName.empty()) {
-        bHasFile = FileExists(GetProfilePath(kName).c_str());
-        kArchive.Load(GetProfilePath(kName).c_str());
+    if (kProfile.UserName.empty()) {
+        if (!kName.empty())
+            OutputDebugStringA(("Profile \"" + kName + "\": not a name a profile can be saved under; no profile is loaded\n").c_str());
+        CheckJoystick(kProfile);
+        return;
     }
-    if (kArchive.IsInvalid() && !kProfile.UserName.empty()) {
+    const std::string kPath = GetProfilePath(kName);
+    const bool bHasFile = FileExists(kPath.c_str());
+    SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
+    kArchive.Load(kPath.c_str());
+    bool bRead = !kArchive.IsInvalid() && ReadProfile(kArchive, kProfile);
+    kArchive.Close();
+    if (bRead) {
+        ClampLoadedValues(kProfile);
+    } else {
+        kProfile.SetDefaults();
+        kProfile.UserName = kName;
         std::string kLine = "Profile \"" + kName + "\": ";
         if (!bHasFile) {
             kLine += "no file, its defaults are used\n";
         } else {
-            const std::string kCopy = KeepDamagedFile(GetProfilePath(kName));
+            const std::string kCopy = KeepDamagedFile(kPath);
             kLine += "the file is damaged, its defaults are used; " +
                      (kCopy.empty() ? std::string("it could not be kept") : "it is kept as \"" + kCopy + "\"") + "\n";
         }
         OutputDebugStringA(kLine.c_str());
-    }
-    if (!kArchive.IsInvalid()) {
-        kProfile.KeyBindings.clear();
-        kProfile.JoyBindings.clear();
-        if (kArchive.SelectSection(SECTION_USER)) {
-            kProfile.UserName.clear();
-            kProfile.MultiServerName.clear();
-            kArchive.GetString("UserName", kProfile.UserName);
-            kArchive.GetString("MultiServerName", kProfile.MultiServerName);
-            for (const UserColumn& kColumn : UserColumns(kProfile)) {
-                if (kColumn.piField)
-                    kArchive.GetInt(kColumn.kName.c_str(), *kColumn.piField);
-                else if (kColumn.pbField) {
-                    std::uint8_t ucValue = *kColumn.pbField ? 1 : 0;
-                    kArchive.GetBool(kColumn.kName.c_str(), ucValue);
-                    *kColumn.pbField = ucValue != 0;
-                }
-            }
-        }
-        ReadBindings(kArchive, SECTION_KEYS, kProfile.KeyBindings);
-        ReadBindings(kArchive, SECTION_JOY, kProfile.JoyBindings);
-        kArchive.Close();
-        ClampLoadedValues(kProfile);
     }
     CheckJoystick(kProfile);
 }
@@ -314,7 +356,7 @@ void LoadProfile(const std::string& kName)
 bool SaveCurrentProfile()
 {
     const std::string& kName = GetCurrentProfile().UserName;
-    if (!IsValidProfileName(kName) || !FileExists(GetProfilePath(kName).c_str()))
+    if (IsValidProfileName(kName) && !FileExists(GetProfilePath(kName).c_str()))
         return false;
     return SaveProfile(kName);
 }

@@ -56,8 +56,13 @@ struct ProfileInputHooks {
 };
 void SetProfileInputHooks(ProfileInputHooks kHooks);
 
-// True when the name can name a profile file: not empty, no '/' or '\\', not "." or "..",
-// no control characters.
+// Longest profile name in bytes. The longest path a save writes is the saved-game file's
+// new copy, "Save/Games/<name>Arcade.bin.~kart_<process>_<n>.TMP", and the file layer holds
+// paths of at most 255 bytes; a longer name could be typed and loaded but never saved.
+constexpr std::size_t PROFILE_NAME_MAX = 205;
+
+// True when the name can name a profile file: not empty, at most PROFILE_NAME_MAX bytes,
+// no '/' or '\\', not "." or "..", no control characters.
 bool IsValidProfileName(const std::string& kName);
 // "Save/<name>.svg".
 std::string GetProfilePath(const std::string& kName);

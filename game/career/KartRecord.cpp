@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -195,7 +196,7 @@ void KartRecord::AddEarning(int iAmount, const std::string& kLabel, const char* 
         uiInsert = 0;
         uiAmount = 0;
     }
-    Cash += iAmount;
+    AddCash(iAmount);
     const std::string kSubLine =
         CutEarningText(std::string("     - ") + (pcDetail1 ? pcDetail1 : "") + (pcDetail2 ? pcDetail2 : ""));
     auto kAt = EarningTexts.begin() + static_cast<std::ptrdiff_t>(uiInsert);
@@ -211,6 +212,21 @@ void KartRecord::AddEarning(int iAmount, const std::string& kLabel, const char* 
     // amount then goes to its end.
     uiAmount = std::min(uiAmount, EarningAmounts.size());
     EarningAmounts.insert(EarningAmounts.begin() + static_cast<std::ptrdiff_t>(uiAmount), iAmount);
+}
+
+void KartRecord::AddCash(long long llAmount)
+{
+    Cash = ClampMoney(static_cast<long long>(Cash) + llAmount);
+}
+
+int ClampMoney(long long llAmount)
+{
+    return static_cast<int>(std::clamp<long long>(llAmount, INT32_MIN, INT32_MAX));
+}
+
+int ChargeOf(int iPrice)
+{
+    return ClampMoney(-static_cast<long long>(iPrice));
 }
 
 void KartRecord::ClearEarnings()

@@ -48,6 +48,8 @@ public:
     void AddEarning(int iAmount, const std::string& kLabel, const char* pcDetail1 = nullptr,
                     const char* pcDetail2 = nullptr, int iPosition = -1);
     void ClearEarnings();
+    // Cash += the amount, worked out in 64 bits and kept to Cash's range.
+    void AddCash(long long llAmount);
 
     int Points = 0;
     int QualifPos = 0;
@@ -88,6 +90,12 @@ public:
     int Cash = 0;
     int Activity = ACTIVITY_OUT;
 };
+
+// Money is a signed 32-bit number: a sum or a negation beyond it (a file may hold any
+// amount) stays at its nearest end instead of wrapping.
+int ClampMoney(long long llAmount);
+// What charging a price or fee adds: its negation, kept to the money range.
+int ChargeOf(int iPrice);
 
 // Sorts the seven spare lists in place: by part type, then by whole-percent wear (least
 // worn first); parts equal in both keep their order.

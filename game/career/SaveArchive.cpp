@@ -396,25 +396,26 @@ bool ArchiveSection::Rewrite()
     std::vector<std::uint8_t> kBlob = BuildSectionBlob(m_kData);
     if (static_cast<std::size_t>(m_kTempFile.WriteBlock(kBlob.data(), kBlob.size())) != kBlob.size())
         return false;
+    m_kLoadedBlob.clear();
+    m_kLoadedBlob.shrink_to_fit();
     m_bHeaderChanged = false;
     m_bRowsChanged = false;
     return true;
 }
 
-bool ArchiveSection::SetBlob(const std::vector<std::uint8_t>& kBlob)
+void ArchiveSection::SetLoadedBlob(std::vector<std::uint8_t> kBlob)
 {
-    m_kTempFile.CloseDataFile();
-    m_kTempFile.SetOpenMode(CBinaryFile::MODE_WRITE_UPDATE);
-    m_kTempFile.OpenDataFile();
-    if (!m_kTempFile.IsOpen())
-        return false;
-    return static_cast<std::size_t>(m_kTempFile.WriteBlock(kBlob.data(), kBlob.size())) == kBlob.size();
+    m_kLoadedBlob = std::move(kBlob);
 }
 
 bool ArchiveSection::ReadBlob(std::vector<std::uint8_t>& kBlob)
 {
-    if (!m_kTempFile.IsOpen())
-        return false;
+    if (!m_kTempFile.IsOpen()) {
+        if (m_kLoadedBlob.empty())
+            return false;
+        kBlob = m_kLoadedBlob;
+        return true;
+    }
     m_kTempFile.Seek(0);
     long lRead = 0;
     const std::uint8_t* pucBytes = m_kTempFile.ReadBlock(0, &lRead);
@@ -431,7 +432,12 @@ bool ArchiveSection::Activate(bool bSelect)
         m_iCurrentRow = 0;
         if (m_bSelected)
             return true;
-        if (m_kTempFile.IsOpen()) {
+        if (!m_kLoadedBlob.empty()) {
+            ArchiveSectionData kData;
+            if (!ParseSectionBlob(m_kLoadedBlob.data(), m_kLoadedBlob.size(), kData))
+                return false;
+            m_kData = std::move(kData);
+        } else if (m_kTempFile.IsOpen()) {
             std::vector<std::uint8_t> kBlob;
             ArchiveSectionData kData;
             if (!ReadBlob(kBlob) || !ParseSectionBlob(kBlob.data(), kBlob.size(), kData))
@@ -523,27 +529,25 @@ void SaveArchive::Load(const char* pcPath)
     if (m_kName.empty() || !ReadWholeFile(m_kName.c_str(), kBytes) || kBytes.empty() ||
         !ParseArchiveHeader(kBytes.data(), kBytes.size(), m_acSignature, m_iCapacity, kHeader))
         return;
-    // Every blob is checked before anything is unpacked.
-    std::vector<ArchiveSectionData> kSections(kHeader.kOffsets.size());
+    // Every blob is checked before anything is unpacked. A section keeps its header and
+    // its bytes; its rows are read again when it is selected.
+    std::vector<std::unique_ptr<ArchiveSection>> kSections;
     for (std::size_t i = 0; i < kHeader.kOffsets.size(); ++i) {
         std::size_t uiBegin = static_cast<std::size_t>(kHeader.kOffsets[i]);
         std::size_t uiEnd = i + 1 < kHeader.kOffsets.size() ? static_cast<std::size_t>(kHeader.kOffsets[i + 1])
                                                             : kBytes.size();
-        if (!ParseSectionBlob(kBytes.data() + uiBegin, uiEnd - uiBegin, kSections[i]))
+        auto pkSection = std::make_unique<ArchiveSection>();
+        if (!ParseSectionBlob(kBytes.data() + uiBegin, uiEnd - uiBegin, pkSection->m_kData))
             return;
+        pkSection->m_iRowCount = static_cast<int>(pkSection->m_kData.kRows.size());
+        pkSection->m_kData.kRows.clear();
+        pkSection->m_kData.kRows.shrink_to_fit();
+        pkSection->SetLoadedBlob(std::vector<std::uint8_t>(kBytes.begin() + static_cast<std::ptrdiff_t>(uiBegin),
+                                                           kBytes.begin() + static_cast<std::ptrdiff_t>(uiEnd)));
+        kSections.push_back(std::move(pkSection));
     }
     m_bOpen = true;
-    for (ArchiveSectionData& kData : kSections) {
-        auto pkSection = std::make_unique<ArchiveSection>();
-        pkSection->m_kData = std::move(kData);
-        pkSection->m_bSelected = true;
-        pkSection->m_bHeaderChanged = true;
-        if (!pkSection->Activate(false)) {
-            Reset();
-            return;
-        }
-        m_kSections.push_back(std::move(pkSection));
-    }
+    m_kSections = std::move(kSections);
     m_iCurrentSection = 0;
     if (!m_kSections.empty() && !m_kSections[0]->Activate(true)) {
         Reset();

@@ -1,6 +1,8 @@
 // SaveArchive and ArchiveSection: named tables with typed, named columns and rows in one
 // file (player profiles and saved games). While an archive is open each section lives in a
-// temporary file of its own; only the selected section holds its rows in memory. Closing
+// temporary file of its own once it has changed (a loaded section keeps the bytes the file
+// held until then, so reading an archive writes no file); only the selected section holds
+// its rows in memory. Closing
 // writes the whole archive to a new file beside the old one and renames it over it, so a
 // save interrupted at any point leaves the old file or the new one whole.
 #pragma once
@@ -59,6 +61,8 @@ std::int32_t ArchiveChecksum(const std::uint8_t* pucBytes, std::size_t uiSize, i
 // file over the path, so the old file stays whole until the rename; false (the old file
 // untouched) when the new file cannot be written.
 bool ReplaceFileWhole(const std::string& kPath, const std::vector<std::uint8_t>& kBytes);
+// What that new file's path adds to the path at most: ".~" and a temporary file name.
+constexpr std::size_t REPLACE_SUFFIX_MAX = 2 + TEMP_FILE_NAME_MAX;
 
 // Called after an archive's new file is on the disk and before it is renamed over the old
 // one; tests install it to stop a process at that point.
@@ -74,13 +78,15 @@ public:
     ArchiveSection(const ArchiveSection&) = delete;
     ArchiveSection& operator=(const ArchiveSection&) = delete;
 
-    // Selected: rows read from the temporary file (a new section gets its file). Not
+    // Selected: rows read from the working copy (a new section gets its file). Not
     // selected: the temporary file rewritten when something changed, rows freed.
     bool Activate(bool bSelect);
     // Rewrites the temporary file when something changed, keeping the rows.
     bool Flush();
-    // Replaces the working copy by a blob (while unpacking an archive).
-    bool SetBlob(const std::vector<std::uint8_t>& kBlob);
+    // Takes the section's blob as the archive file holds it (while unpacking an archive):
+    // it is the working copy until the section changes, and only then gets a temporary
+    // file, so an archive that is only read writes nothing.
+    void SetLoadedBlob(std::vector<std::uint8_t> kBlob);
     // The working copy's bytes.
     bool ReadBlob(std::vector<std::uint8_t>& kBlob);
 
@@ -95,6 +101,8 @@ private:
     bool Rewrite();
 
     CBinaryFile m_kTempFile;
+    // The blob as loaded, while the section has no temporary file.
+    std::vector<std::uint8_t> m_kLoadedBlob;
 };
 
 class SaveArchive {

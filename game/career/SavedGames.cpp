@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -77,17 +78,26 @@ std::vector<std::string> ListSaves(bool bArcade)
         SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
         kArchive.Load(kPath.c_str());
         if (!kArchive.IsInvalid() && kArchive.SelectSection(SECTION_MAIN)) {
+            // The entry of each slot number from the first row that bears it, in one pass
+            // over the rows (a file may hold any number of them).
             const int iRows = kArchive.RowCount();
-            // A number that no row bears ends the list.
-            for (int s = 0; s < iRows && SelectRowWithId(kArchive, s); ++s) {
+            std::map<int, std::string> kEntries;
+            kArchive.FirstRow();
+            for (int r = 0; r < iRows; ++r, kArchive.NextRow()) {
+                const int iId = RowId(kArchive);
+                if (iId < 0 || iId >= iRows || kEntries.count(iId))
+                    continue;
                 std::string kTrack;
                 std::string kDate;
                 std::int32_t iCategory = 0;
                 kArchive.GetString("TrackName", kTrack);
                 kArchive.GetString("SavedDate", kDate);
                 kArchive.GetInt("CategoryId", iCategory);
-                kList.push_back(kTrack + "|" + CategoryText(iCategory, bArcade) + "|" + kDate);
+                kEntries[iId] = kTrack + "|" + CategoryText(iCategory, bArcade) + "|" + kDate;
             }
+            // A number that no row bears ends the list.
+            for (int s = 0; s < iRows && kEntries.count(s); ++s)
+                kList.push_back(std::move(kEntries[s]));
         }
         kArchive.Close();
     }
@@ -281,8 +291,15 @@ int NextFreeSlot(SaveArchive& kArchive)
     if (!kArchive.SelectSection(SECTION_MAIN))
         return 0;
     const int iRows = kArchive.RowCount();
+    std::vector<bool> kUsed(static_cast<std::size_t>(iRows), false);
+    kArchive.FirstRow();
+    for (int r = 0; r < iRows; ++r, kArchive.NextRow()) {
+        const int iId = RowId(kArchive);
+        if (iId >= 0 && iId < iRows)
+            kUsed[static_cast<std::size_t>(iId)] = true;
+    }
     for (int s = 0; s < iRows; ++s)
-        if (!SelectRowWithId(kArchive, s))
+        if (!kUsed[static_cast<std::size_t>(s)])
             return s;
     return iRows;
 }

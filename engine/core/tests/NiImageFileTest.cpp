@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -211,6 +212,17 @@ TEST_F(NiImageFileTest, TgaHeadersOutsideTheRulesAreRefused) {
 }
 
 // ----------------------------------------------------------------------------- BMP
+
+// A file far shorter than its header says reads its missing pixels as 0 at once: past the
+// end of the file no read reaches the system (one per pixel took minutes for this one).
+TEST_F(NiImageFileTest, PixelsPastTheEndOfAShortFileCostNoReads) {
+    const Bytes kFile = TgaHeader(0, 1, 1, 0, 4, 24, 65535, 128, 8, 0x00).Raw({1, 2, 3, 4, 5, 6}).k;
+    const auto kStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Load("short.tga", kFile));
+    EXPECT_EQ(m_spImage->GetWidth(), 65535u);
+    // Generous for a sanitizer build on a busy machine.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count(), 10.0);
+}
 
 TEST_F(NiImageFileTest, BmpImagesOfEveryDepthReadTopDown) {
     Bytes kPalette256;

@@ -1,8 +1,14 @@
 // libFuzzer target of the saved-game files: the input is written as both files of a
-// profile ("Save/Games/FuzzArcade.bin" and "FuzzChamp.bin"), then every slot is loaded into
-// a fresh game of each type that reads that file (an arcade championship; a career and an
-// arcade championship from the championship file) and used: the lists, a run started up to
-// its loading request, the standings and their screen, and a save of the game again.
+// profile ("Save/Games/FuzzArcade.bin" and "FuzzChamp.bin"), then the first and the last
+// slot are loaded into a fresh game of a type that reads that file (an arcade
+// championship; a career or, for inputs of odd size, an arcade championship from the
+// championship file), and the first game loaded of each file is used: the lists, a run
+// started up to its loading request, the standings and their screen, and a save of the
+// game again. Then the first slot and one that is not there are deleted from each file.
+// The work per input is bounded so (at most four loads, two games used, four deletes):
+// every load, save and delete reads or writes the whole file, and trying every slot of
+// every type made an input of 12 KB take most of a second under the sanitizers while the
+// game's own work on it (a list and a load) takes a few milliseconds.
 // Built with SAVED_GAMES_SEEDS it is the seed writer instead: a saved arcade championship
 // and a saved career, written with the game's own code.
 #include "game/career/CArcadeGameType.h"
@@ -19,6 +25,7 @@
 #include "game/shell/CRecordingMenuServices.h"
 #include "platform/win32/Win32Debug.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +37,6 @@ namespace {
 
 using namespace career_fuzz;
 
-#ifndef SAVED_GAMES_SEEDS
-// Slots past these are not tried (a file of a few kilobytes holds fewer).
-constexpr int MAX_SLOTS = 8;
-#endif
 
 CRecordingMenuServices* g_pkMenus = nullptr;
 
@@ -114,20 +117,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
     g_pkMenus->ClearCalls();
     for (bool bArcade : {true, false}) {
         const std::string kPath = GetSavedGamesPath(bArcade);
-        for (int iKind : bArcade ? std::vector<int>{0} : std::vector<int>{1, 2}) {
+        const int iSlots = [&] {
             WriteBytes(kPath, pData, uiSize);
-            const int iSlots = std::min(SavedGameExists(bArcade), MAX_SLOTS);
-            for (int iSlot = 0; iSlot < iSlots; ++iSlot) {
+            return SavedGameExists(bArcade);
+        }();
+        {
+            const int iKind = bArcade ? 0 : uiSize % 2 == 0 ? 1 : 2;
+            std::vector<int> kSlots;
+            if (iSlots > 0)
+                kSlots.push_back(0);
+            if (iSlots > 1)
+                kSlots.push_back(iSlots - 1);
+            bool bUsed = false;
+            for (int iSlot : kSlots) {
                 FreshGame(iKind);
-                if (bArcade ? LoadArcadeGame(iSlot) : LoadChampionshipGame(iSlot))
+                const bool bLoaded = bArcade ? LoadArcadeGame(iSlot) : LoadChampionshipGame(iSlot);
+                if (bLoaded && !bUsed) {
                     UseGame(bArcade);
-                else
+                    bUsed = true;
+                } else {
                     CheckGame();
+                }
             }
-            // A delete of the first slot, and of a slot that is not there.
-            bArcade ? DeleteArcadeSave(0, false) : DeleteChampionshipSave(0, false);
-            bArcade ? DeleteArcadeSave(iSlots + 3, false) : DeleteChampionshipSave(iSlots + 3, false);
         }
+        // A delete of the first slot, and of a slot that is not there.
+        WriteBytes(kPath, pData, uiSize);
+        bArcade ? DeleteArcadeSave(0, false) : DeleteChampionshipSave(0, false);
+        const int iMissing = iSlots < INT_MAX - 3 ? iSlots + 3 : INT_MAX;
+        bArcade ? DeleteArcadeSave(iMissing, false) : DeleteChampionshipSave(iMissing, false);
         std::filesystem::remove(kPath);
         std::filesystem::remove(kPath + DAMAGED_SAVES_SUFFIX);
     }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 using namespace career_test;
 
 namespace {
@@ -448,6 +451,74 @@ TEST_F(CareerGameTest, SmallRequestsOfTheCareerScreens)
     EXPECT_FALSE(IsAutoWinOn());
     EXPECT_EQ(GetCashRegisterCount(), iSounds + 1);
     EXPECT_EQ(Career().GetNotQualifiedAlertCode(), 1002);
+}
+
+// Money read from a file may lie at either end of its range; every change of it, and the
+// negation of a fee, stops at that end instead of wrapping.
+TEST_F(CareerGameTest, MoneyAtTheEndsOfItsRangeStaysThere)
+{
+    // A fee of INT_MIN pays what money can hold at most.
+    std::string kCareer = SMALL_CAREER;
+    kCareer.replace(kCareer.find("0 1 100 3"), 9, "0 1 -2147483648 3");
+    WriteFile(CAREER_TABLES_PATH, kCareer);
+    ResetCareerTables();
+    NewCareer();
+    Career().SetRaceStage(STAGE_CHAMPIONSHIP_RACE);
+    Career().StartRun(RUN_QUALIFYING, false);
+    EXPECT_EQ(Player().Cash, INT_MAX);
+    EXPECT_EQ(Player().EarningAmounts, std::vector<int>{INT_MAX});
+    Career().FinishRace(true);
+    EXPECT_EQ(Player().Cash, INT_MAX);
+
+    // A worn spare engine chosen in the workshop (engines are its kind 7).
+    auto kChooseWornEngine = [this] {
+        CEnginePart kWorn = GetEnginePrototype(0);
+        kWorn.Damage = 40.0f;
+        kWorn.Price = 1000;
+        Player().SpareEngines.push_back(kWorn);
+        Career().FillCareerPartsList();
+        Career().HandleShopRequest(5000);
+        Career().HandleShopRequest(5000);
+        Career().UpdateWorkshopSelection();
+        m_kMenus.FindList("career_pieces_list")->SelectRow(0);
+        Career().UpdateWorkshopSelection();
+    };
+    auto kSellWornEngine = [&] {
+        kChooseWornEngine();
+        Career().HandleShopRequest(7004);
+        ASSERT_GT(Career().m_iPendingSalePrice, 0);
+        SellSelectedCareerPart();
+    };
+    auto kRepairWornEngine = [&] {
+        kChooseWornEngine();
+        Career().HandleShopRequest(7005);
+        EXPECT_EQ(Player().SpareEngines[0].Damage, 0.0f);
+    };
+    struct Case {
+        const char* pcName;
+        int iCash;
+        std::function<void()> kChange;
+        int iExpected;
+    };
+    const Case akCases[] = {
+        {"request 1014", INT_MAX, [] { Career().AddFiftyCash(); }, INT_MAX},
+        {"prize", INT_MAX, [this] { Race(0); }, INT_MAX},
+        {"sale", INT_MAX, kSellWornEngine, INT_MAX},
+        {"purchase", INT_MIN, [] { Career().BuildShopList(); Career().BuyPart(18); }, INT_MIN},
+        {"repair", INT_MIN, kRepairWornEngine, INT_MIN},
+        {"statement line", INT_MIN + 1, [] { Player().AddEarning(ChargeOf(5), "fee"); }, INT_MIN},
+    };
+    for (const Case& kCase : akCases) {
+        SCOPED_TRACE(kCase.pcName);
+        WriteFile(CAREER_TABLES_PATH, SMALL_CAREER);
+        ResetCareerTables();
+        NewCareer();
+        if (std::string(kCase.pcName) == "prize")
+            Qualify();
+        Player().Cash = kCase.iCash;
+        kCase.kChange();
+        EXPECT_EQ(Player().Cash, kCase.iExpected);
+    }
 }
 
 TEST_F(CareerGameTest, CommittedCareerFilesReadWhole)

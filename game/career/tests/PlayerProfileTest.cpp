@@ -199,6 +199,64 @@ TEST_F(PlayerProfileTest, NamesThatAreNotPlainFileNamesAreRefused)
     EXPECT_TRUE(IsValidProfileName("Zoé 2"));
 }
 
+// A name is at most PROFILE_NAME_MAX bytes: every file a save writes for a longer one would
+// pass the longest path the file layer holds. A file naming its player by a longer name is
+// a damaged one, and every save that fails says so in a line.
+TEST_F(PlayerProfileTest, NamesTooLongToSaveUnderAreRefusedTypedOrStored)
+{
+    std::string kLog;
+    static std::string* s_pkLog = nullptr;
+    s_pkLog = &kLog;
+    KartSetDebugOutputSink([](const char* pcLine) { *s_pkLog += pcLine; });
+
+    const std::string kLongest(PROFILE_NAME_MAX, 'n');
+    EXPECT_TRUE(IsValidProfileName(kLongest));
+    ASSERT_EQ(CreateProfile(kLongest), 0);
+    Profile().KartNumber = 12;
+    EXPECT_TRUE(SaveCurrentProfile());
+    LoadProfile("Other");
+    LoadProfile(kLongest);
+    EXPECT_EQ(Profile().KartNumber, 12);
+
+    // 228 bytes is the shortest name whose saves used to fail.
+    for (std::size_t uiLength : {PROFILE_NAME_MAX + 1, std::size_t(228)}) {
+        const std::string kName(uiLength, 'x');
+        EXPECT_FALSE(IsValidProfileName(kName)) << uiLength;
+        EXPECT_EQ(CreateProfile(kName), static_cast<int>(ERROR_INVALID_NAME)) << uiLength;
+        LoadProfile(kName);
+        EXPECT_EQ(Profile().UserName, "") << uiLength;
+    }
+
+    // Stored in a file: the file is kept aside as damaged, the profile takes its defaults.
+    static const std::string s_kStored(228, 's');
+    WriteProfileFile("Short", [](SaveArchive& kArchive) {
+        kArchive.AddSection("UserProfile");
+        kArchive.AddRow();
+        kArchive.AddColumn(CELL_STRING, "UserName");
+        kArchive.AddColumn(CELL_INT, "KartNumber");
+        kArchive.PutString("UserName", s_kStored.c_str());
+        kArchive.PutInt("KartNumber", 42);
+    });
+    const std::string kStoredFile = ReadFile("Save/Short.svg");
+    kLog.clear();
+    LoadProfile("Short");
+    EXPECT_EQ(Profile().UserName, "Short");
+    EXPECT_EQ(Profile().KartNumber, 1);
+    EXPECT_EQ(ReadFile("Save/Short.svg.damaged"), kStoredFile);
+    EXPECT_NE(kLog.find("Profile \"Short\": the file is damaged"), std::string::npos) << kLog;
+    EXPECT_TRUE(SaveCurrentProfile());
+
+    // A save that fails writes a line: a name no file can take, a file that cannot be made.
+    kLog.clear();
+    Profile().UserName = s_kStored;
+    EXPECT_FALSE(SaveCurrentProfile());
+    std::filesystem::create_directories("Save/Folder.svg");
+    EXPECT_FALSE(SaveProfile("Folder"));
+    KartSetDebugOutputSink(nullptr);
+    EXPECT_NE(kLog.find("Profile \"" + s_kStored + "\" not saved"), std::string::npos) << kLog;
+    EXPECT_NE(kLog.find("Profile \"Folder\" not saved"), std::string::npos) << kLog;
+}
+
 TEST_F(PlayerProfileTest, CreateDeleteAndList)
 {
     Profile().UserName = "Old";

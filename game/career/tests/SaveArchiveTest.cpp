@@ -464,6 +464,55 @@ TEST_F(SaveArchiveTest, TwoArchivesOfOneFileKeepTheirWorkingFiles)
         EXPECT_EQ(kEntry.path().extension().string() == ".TMP", false) << kEntry.path();
 }
 
+// A section gets a working file only once it changes: reading an archive, however many
+// sections it holds, writes no file (the Load screen reads two archives per game loaded).
+TEST_F(SaveArchiveTest, AnArchiveThatIsOnlyReadWritesNoFile)
+{
+    auto kWorkingFiles = [] {
+        int n = 0;
+        for (const auto& kEntry : std::filesystem::directory_iterator("."))
+            n += kEntry.path().extension().string() == ".TMP";
+        return n;
+    };
+    SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
+    kArchive.Create("many.bin");
+    for (int i = 0; i < 300; ++i) {
+        kArchive.AddSection(("S" + std::to_string(i)).c_str());
+        kArchive.AddColumn(CELL_INT, "Id");
+        kArchive.AddRow();
+        kArchive.PutInt("Id", i);
+    }
+    ASSERT_TRUE(kArchive.Close());
+    ASSERT_EQ(kWorkingFiles(), 0);
+
+    kArchive.Load("many.bin");
+    ASSERT_FALSE(kArchive.IsInvalid());
+    std::int32_t iValue = -1;
+    for (int i : {299, 0, 150}) {
+        ASSERT_TRUE(kArchive.SelectSection(("S" + std::to_string(i)).c_str()));
+        kArchive.GetInt("Id", iValue);
+        EXPECT_EQ(iValue, i);
+    }
+    EXPECT_EQ(kWorkingFiles(), 0);
+    // A change gets its file when the section is left, and reaches the archive's file.
+    kArchive.PutInt("Id", 7);
+    kArchive.SelectSection("S1");
+    EXPECT_EQ(kWorkingFiles(), 1);
+    kArchive.SelectSection("S150");
+    kArchive.GetInt("Id", iValue);
+    EXPECT_EQ(iValue, 7);
+    ASSERT_TRUE(kArchive.Close());
+    EXPECT_EQ(kWorkingFiles(), 0);
+    kArchive.Load("many.bin");
+    kArchive.SelectSection("S150");
+    kArchive.GetInt("Id", iValue);
+    EXPECT_EQ(iValue, 7);
+    kArchive.SelectSection("S299");
+    kArchive.GetInt("Id", iValue);
+    EXPECT_EQ(iValue, 299);
+    kArchive.Close();
+}
+
 TEST_F(SaveArchiveTest, AWriteThatFailsKeepsTheOldFile)
 {
     SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);

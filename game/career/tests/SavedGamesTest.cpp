@@ -3,6 +3,7 @@
 // processes killed in the middle of a write.
 #include "game/career/tests/SavedGameTestSupport.h"
 
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <sys/wait.h>
@@ -120,6 +121,40 @@ TEST_F(SavedGameTest, AListEndsAtTheFirstNumberNoSlotBears)
     EXPECT_EQ(ListArcadeSaves().size(), 3u);
 }
 
+// The list and the next free slot take one pass over the rows of "Main": a file of many
+// slots whose rows stand from the last slot down is listed at once (searching each slot
+// from the first row took n * n / 2 reads).
+TEST_F(SavedGameTest, AFileOfManySlotsIsListedInOnePass)
+{
+    constexpr int SLOTS = 20000;
+    std::filesystem::create_directories(SAVED_GAMES_FOLDER);
+    {
+        SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
+        ASSERT_TRUE(kArchive.Create(GetSavedGamesPath(true).c_str()));
+        kArchive.AddSection("Main");
+        kArchive.AddColumn(CELL_INT, "Id");
+        kArchive.AddColumn(CELL_STRING, "TrackName");
+        // Slot 0 stands twice: the first row of it counts.
+        for (int r = 0; r <= SLOTS; ++r) {
+            kArchive.AddRow();
+            kArchive.PutInt("Id", r == SLOTS ? 0 : SLOTS - 1 - r);
+            kArchive.PutString("TrackName", r == SLOTS ? "later" : "first");
+        }
+        ASSERT_TRUE(kArchive.Close());
+    }
+    const auto kStart = std::chrono::steady_clock::now();
+    const std::vector<std::string> kList = ListArcadeSaves();
+    ASSERT_EQ(kList.size(), static_cast<std::size_t>(SLOTS));
+    EXPECT_EQ(kList[0].substr(0, 6), "first|");
+    SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
+    kArchive.Load(GetSavedGamesPath(true).c_str());
+    EXPECT_EQ(NextFreeSlot(kArchive), SLOTS);
+    kArchive.Close();
+    // Generous for a sanitizer build on a busy machine; the search from the first row took
+    // minutes there.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count(), 5.0);
+}
+
 TEST_F(SavedGameTest, NoFileNoSelectionOrNoNameChangesNothing)
 {
     const std::string kPath = GetSavedGamesPath(true);
@@ -151,6 +186,22 @@ TEST_F(SavedGameTest, NoFileNoSelectionOrNoNameChangesNothing)
     EXPECT_FALSE(DeleteArcadeSave(0, false));
     EXPECT_FALSE(LoadArcadeGame(0));
     EXPECT_EQ(ReadBytes(kPath), kBytes);
+}
+
+// The longest profile name still names saved-game files whose every write goes through.
+TEST_F(SavedGameTest, TheLongestProfileNameSavesItsGames)
+{
+    GetCurrentProfile().UserName = std::string(PROFILE_NAME_MAX, 'n');
+    NewChampionship({{0, 0, 0}});
+    for (int iSave = 0; iSave < 2; ++iSave) {
+        EXPECT_TRUE(SaveArcadeGame(-1));
+        EXPECT_TRUE(SaveChampionshipGame(-1));
+    }
+    EXPECT_TRUE(SaveArcadeGame(0));
+    EXPECT_EQ(ListArcadeSaves().size(), 2u);
+    EXPECT_EQ(SavedGameExists(false), 2);
+    EXPECT_TRUE(DeleteChampionshipSave(0, false));
+    EXPECT_EQ(SavedGameExists(false), 1);
 }
 
 TEST_F(SavedGameTest, ArcadeChampionshipComesBackWithEveryValue)

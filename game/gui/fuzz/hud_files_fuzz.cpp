@@ -3,6 +3,7 @@
 // frames of 8 karts with lap events, flags, the countdown, messages, a watched-kart change,
 // a popup and the replay view, then a second load replaces the first.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
 {
     static HudSetup s_kSetup;
     FuzzRace& kRace = s_kSetup.race;
+    NiRecordingRender& kRender = *guifuzz::Ready().m_spRender;
+    // Each frame's calls are dropped after the frame: a log kept across inputs would grow
+    // without end (a false out-of-memory after some minutes).
+    if (!kRender.GetCalls().empty())
+        std::abort();
     const std::string kInput(reinterpret_cast<const char*>(pData), uiSize);
     const size_t uiSplit = kInput.find("\n%%\n");
     const std::string kNumbers = uiSplit == std::string::npos ? kInput : kInput.substr(0, uiSplit);
@@ -139,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
                 kHud.Update(0.02f);
                 TickInGameDialog(0.02f);
                 GetScreenManager()->GetCamera()->DrawScene();
+                kRender.ClearLog();
             }
         }
         kHud.RemoveFirstMessage();
@@ -147,5 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize)
     }
     GetGlobalScriptManager()->Clear();
     GetScreenManager()->SetRoot(nullptr);
+    kRender.ClearLog();
     return 0;
 }

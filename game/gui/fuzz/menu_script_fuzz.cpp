@@ -60,6 +60,14 @@ InputEvent MakeEvent(int iKind, int iState, int iAction, int iCode, int iX, int 
     return k;
 }
 
+// One menu frame; the recording renderer's calls of it are dropped afterwards, so the log
+// never grows across frames and inputs.
+void Frame(CMenuDriver& rkDriver)
+{
+    rkDriver.Update(0.05f);
+    guifuzz::Ready().m_spRender->ClearLog();
+}
+
 void Frames(CMenuDriver& rkDriver, uint8_t ucSeed)
 {
     for (int i = 0; i <= 2; ++i) {
@@ -74,7 +82,7 @@ void Frames(CMenuDriver& rkDriver, uint8_t ucSeed)
             rkDriver.OnInputEvent(&kPress);  // a second press in one frame is dropped
             kPress.state = InputEvent::RELEASED;
             rkDriver.OnInputEvent(&kPress);
-            rkDriver.Update(0.05f);
+            Frame(rkDriver);
         }
         for (int iKey : {1, 2, 3, 4, 11, 12, int(ucSeed)}) {
             InputEvent kKey = MakeEvent(InputEvent::KIND_KEYBOARD_2, InputEvent::PRESSED, iKey, iKey, 0, 0);
@@ -82,7 +90,7 @@ void Frames(CMenuDriver& rkDriver, uint8_t ucSeed)
         }
         for (int c : {int('a'), int('|'), 8, 200, int(ucSeed), 13})
             rkDriver.OnCharacter(static_cast<std::uint8_t>(c));
-        rkDriver.Update(0.05f);
+        Frame(rkDriver);
     }
     // A key capture: a stick direction, Escape, then a key.
     rkDriver.StartKeyCapture(ucSeed % CMenuDriver::CONTROL_COUNT);
@@ -91,14 +99,14 @@ void Frames(CMenuDriver& rkDriver, uint8_t ucSeed)
                                 std::pair{int(InputEvent::KIND_KEYBOARD_1), int(ucSeed)}}) {
         InputEvent kEvent = MakeEvent(iKind, InputEvent::PRESSED, 0, iCode, 0, 0);
         rkDriver.OnInputEvent(&kEvent);
-        rkDriver.Update(0.05f);
+        Frame(rkDriver);
     }
     rkDriver.CancelKeyCapture();
     // A question and its answer.
     rkDriver.ShowContinueCancelAlert(1204);
-    rkDriver.Update(0.05f);
+    Frame(rkDriver);
     rkDriver.SetReturnValue(1 + ucSeed % 3);
-    rkDriver.Update(0.05f);
+    Frame(rkDriver);
 }
 
 }  // namespace
@@ -107,6 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
 {
     static MenuSetup s_kSetup;
     CMenuDriver& rkDriver = *s_kSetup.m_pkDriver;
+    NiRecordingRender& kRender = *guifuzz::Ready().m_spRender;
+    // The last input's calls were all dropped with its frames.
+    if (!kRender.GetCalls().empty())
+        std::abort();
     if (std::FILE* pkFile = std::fopen("data/scripts/fuzz.txt", "wb")) {
         if (uiSize)
             std::fwrite(pucData, 1, uiSize, pkFile);
@@ -132,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
             std::abort();
         Frames(rkDriver, ucSeed);
         rkDriver.RequestPreviousScript();
-        rkDriver.Update(0.05f);
+        Frame(rkDriver);
     }
     rkDriver.Stop();
     rkDriver.Start();
@@ -144,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
     Container::ReleaseSharedBackgrounds();
     BitmapFontCache::Get().Release();
     GetScreenManager()->ClearTextInput();
+    kRender.ClearLog();
     return 0;
 }

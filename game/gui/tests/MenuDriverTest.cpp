@@ -1271,7 +1271,10 @@ TEST_F(MenuDriverTest, NewProfileIsCreatedOnceAndAnExistingNameIsAsked)
     EXPECT_TRUE(std::filesystem::exists(GetProfilePath("Anna"))) << GetProfilePath("Anna");
 
     Show("menu_principal.txt", "container_sp_nouveau");
-    for (const char* pcName : {"Anna", "a/b", "  "}) {
+    // The last name is one byte longer than any save of its files can take.
+    for (const std::string& kName : {std::string("Anna"), std::string("a/b"), std::string("  "),
+                                     std::string(PROFILE_NAME_MAX + 1, 'x')}) {
+        const char* pcName = kName.c_str();
         FindMenuControl<TextBox>("sp_player_name")->AssignText(pcName);
         m_pkDriver->AcceptNewProfile();
         EXPECT_EQ(m_pkDriver->GetAlertCode(), 6) << pcName;
@@ -1279,6 +1282,7 @@ TEST_F(MenuDriverTest, NewProfileIsCreatedOnceAndAnExistingNameIsAsked)
         m_pkDriver->SetAlertCode(0);
     }
     EXPECT_FALSE(std::filesystem::exists("Save/a"));
+    EXPECT_FALSE(std::filesystem::exists(GetProfilePath(std::string(PROFILE_NAME_MAX + 1, 'x'))));
 }
 
 }  // namespace

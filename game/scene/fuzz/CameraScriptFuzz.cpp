@@ -1,11 +1,12 @@
-// Fuzz target of the camera script: the input is "data/scripts/camera.txt". The race
-// cameras of two karts are built from it on the sample track's sectors (with a trackside
-// marker and the sample fly-by paths, written once into a folder of the target's own),
-// then run:
+// Fuzz target of the camera files: the input is "data/scripts/camera.txt", followed, after
+// a line "%%", by "configCamera.txt" (none without that line). The race cameras of two
+// karts are built from the script on the sample track's sectors (with a trackside marker
+// and the sample fly-by paths, written once into a folder of the target's own), then run:
 // the karts drive round the ring while the cameras follow them, every group is selected,
 // the target kart changes, the view looks back, and everything is unloaded. The kart
 // cameras are exactly the script's type-1 cameras (one default camera when the script
-// cannot be read).
+// cannot be read). Then a follow camera takes its offsets from "configCamera.txt" and
+// follows a kart round the ring.
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "engine/render/NiCamera.h"
 #include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/CCameraManager.h"
+#include "game/scene/CCameraRig.h"
 #include "game/scene/CTrackEnvironment.h"
 #include "game/scene/CTrackScene.h"
 #include "game/scene/IRaceSceneContext.h"
@@ -33,6 +35,7 @@ namespace {
 char g_acFolder[] = "/tmp/camera_script_fuzz_XXXXXX";
 constexpr const char* TRACK = "data/circuits/test";
 constexpr const char* SCRIPT = "data/scripts/camera.txt";
+constexpr const char* CONFIG = "configCamera.txt";
 constexpr const char* START_PATH = "data/TravellingPaths/StartTravellingPath01.nif";
 constexpr const char* EXIT_PATH = "data/TravellingPaths/ExitTravellingPath01.nif";
 
@@ -117,11 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
 {
     if (!EnterWorkFolder())
         std::abort();
-    std::FILE* pkFile = std::fopen(SCRIPT, "wb");
-    if (!pkFile)
-        return 0;
-    std::fwrite(pucData, 1, uiSize, pkFile);
-    std::fclose(pkFile);
+    const std::string kInput(reinterpret_cast<const char*>(pucData), uiSize);
+    const std::size_t uiSplit = kInput.find("\n%%\n");
+    std::ofstream(SCRIPT, std::ios::binary) << kInput.substr(0, uiSplit);
+    if (uiSplit == std::string::npos)
+        std::remove(CONFIG);
+    else
+        std::ofstream(CONFIG, std::ios::binary) << kInput.substr(uiSplit + 4);
 
     // The scene: the track's sectors (its model is not needed by the cameras) and its
     // trackside marker, which the cameras take out of the scene.
@@ -206,6 +211,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
     for (int iGroup = -1; iGroup <= 4; ++iGroup)
         for (int n = -1; n <= CCameraManager::SCRIPT_CAMERAS; ++n)
             kCameras.IsReplayOnlyCamera(iGroup, n);
+
+    // A follow camera with the offsets of "configCamera.txt" behind the first kart.
+    CFollowCamera kFollow;
+    kFollow.SetTargetNode(spCamera);
+    kFollow.SetPhysicsQuery(&kQuery);
+    kFollow.SetPhysicsEnabled(true);
+    kFollow.SetFromSettings(kKarts.m_aspNodes[0], true);
+    kFollow.Snap();
+    for (int f = 0; f < 8; ++f, ++iStep) {
+        kHost.m_fTime = 0.05f * static_cast<float>(iStep);
+        kKarts.m_aspNodes[0]->m_localTranslate.x += 0.5f;
+        kKarts.m_aspNodes[0]->UpdateSubtree(kHost.m_fTime);
+        kFollow.Update(kHost.m_fTime);
+    }
     kCameras.Unload();
     kTrack.Unload();
     return 0;

@@ -1,11 +1,14 @@
-// Writes the starting corpus of the text files the race scene reads (one program, two
-// targets; TRACK_TEXT_SEEDS picks them):
-//   0 camera_script_fuzz: the game's camera script (data/scripts/camera.txt), the one
-//     kart camera of the race tests, and a script setting every key of the ten cameras;
-//     and the dictionary of those keys beside the corpus;
+// Writes the starting corpus of the files the race scene reads beside a track (one
+// program, three targets; TRACK_TEXT_SEEDS picks them):
+//   0 camera_script_fuzz: the game's camera script (data/scripts/camera.txt), alone and
+//     followed by the game's "configCamera.txt", the one kart camera of the race tests,
+//     and a script setting every key of the ten cameras; and the dictionary of those keys
+//     beside the corpus;
 //   1 track_files_fuzz: the ".TUNE" and ".CFG" files the data builder writes for a
 //     generated circuit and for the sample track, and the ".TUNE" the track writes when
-//     none is there; each behind the byte that picks the file.
+//     none is there; each behind the byte that picks the file;
+//   2 sector_file_fuzz: the ".SECTO" files the data builder writes for a generated circuit
+//     and for the sample track.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +18,7 @@
 #include <iterator>
 #include <string>
 
-#if TRACK_TEXT_SEEDS == 1
+#if TRACK_TEXT_SEEDS >= 1
 #include "engine/animation/NiEngineRegistration.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleCircuitLayout.h"
@@ -45,6 +48,7 @@ const char* const FIELDS[] = {"Type", "Attenuation", "Pos", "LookAt", "FollowUp"
 int WriteSeeds(const fs::path& kCorpus)
 {
     WriteText(kCorpus / "camera.txt", ReadText(KART_CAMERA_SCRIPT));
+    WriteText(kCorpus / "camera_and_config.txt", ReadText(KART_CAMERA_SCRIPT) + "\n%%\n" + ReadText(KART_CAMERA_CONFIG));
     WriteText(kCorpus / "one_camera.txt",
               "Camera0.Type 1\nCamera0.Attenuation 1\nCamera0.Pos <-4,2,0>\nCamera0.LookAt <4,0.5,0>\n");
     std::string kEvery = "; every key of every camera\n";
@@ -59,16 +63,21 @@ int WriteSeeds(const fs::path& kCorpus)
     std::ofstream kDict(kCorpus.string() + ".dict");
     for (const char* pcField : FIELDS)
         kDict << "\"." << pcField << " \"\n";
+    kDict << "\"\\x0A%%\\x0A\"\n";
+    for (const char* pcAxis : {"X", "Y", "Z"})
+        kDict << "\"IdealPos" << pcAxis << " \"\n\"IdealLookAt" << pcAxis << " \"\n";
     for (int n = 0; n < 10; ++n)
         kDict << "\"Camera" << n << "\"\n";
     return 0;
 }
 #else
+#if TRACK_TEXT_SEEDS == 1
 void WriteSeed(const fs::path& kCorpus, const std::string& kName, char cPick, const fs::path& kFile)
 {
     if (fs::exists(kFile))
         WriteText(kCorpus / kName, std::string(1, cPick) + ReadText(kFile));
 }
+#endif
 
 int WriteSeeds(const fs::path& kCorpus)
 {
@@ -99,8 +108,13 @@ int WriteSeeds(const fs::path& kCorpus)
     }
     for (const auto& kEntry : fs::directory_iterator(kWork / "circuits")) {
         const std::string kExtension = kEntry.path().extension().string();
+#if TRACK_TEXT_SEEDS == 1
         if (kExtension == ".TUNE" || kExtension == ".CFG")
             WriteSeed(kCorpus, kEntry.path().filename().string(), kExtension == ".TUNE" ? '\0' : '\1', kEntry.path());
+#else
+        if (kExtension == ".SECTO")
+            WriteText(kCorpus / kEntry.path().filename(), ReadText(kEntry.path()));
+#endif
     }
     fs::remove_all(kWork);
     return 0;

@@ -1,0 +1,226 @@
+// Fuzz target of the image files: the input's first byte picks the file name's extension
+// (".tga", ".bmp", ".rgb", ".rgba", ".int" or ".inta"), the rest is the file. The file is
+// made a texture as a scene's texture property makes one: an image of the renderer's
+// factory naming it (with and without mipmaps) goes through the texture manager of a
+// renderer on the recording device, which reads it, chooses a format, fills the surface
+// and every mipmap level from the one above; a small image is also filled into a surface
+// of each format the device offers. Then the file is read as the menus read a picture and
+// cut into tiles: a corner copied into an RGBA tile and a few pixels looked up.
+// Built with IMAGE_FILE_SEEDS it writes the seeds instead: TGA files of each kind
+// (palettized, true colour with and without alpha, run-length coded, top-down), BMP files
+// (24-bit, 8-bit palettized, 4-bit, run-length coded) and SGI files (verbatim and
+// run-length, one, three and four channels), each behind the byte that picks its name.
+#ifndef IMAGE_FILE_SEEDS
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/animation/NiEngineRegistration.h"
+#include "engine/core/NiImage.h"
+#include "engine/core/NiRawImageData.h"
+#include "engine/render/d3d/NiD3DFramebuffer.h"
+#include "engine/render/d3d/NiD3DRender.h"
+#include "engine/render/d3d/NiD3DTextureManager.h"
+#include "engine/render/d3d/NiDDImage.h"
+#include "platform/d3d7/D3D7Layer.h"
+#include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32Window.h"
+
+namespace {
+
+constexpr const char* EXTENSIONS[] = {".tga", ".bmp", ".rgb", ".rgba", ".int", ".inta"};
+constexpr int EXTENSION_COUNT = 6;
+// Images up to this many pixels are also filled into a surface of every format.
+constexpr uint64_t EVERY_FORMAT_PIXELS = 256 * 256;
+
+LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
+
+// A renderer on the recording device, made once.
+struct Renderer {
+    NiRef<NiD3DRender> m_spRender;
+    std::string m_kFolder;
+    Renderer() {
+        NiRegisterAllEngineClasses();
+        KartSetDebugOutputSink([](const char*) {});
+        m_kFolder = "/tmp/image_file_fuzz_" + std::to_string(::getpid());
+        std::filesystem::create_directories(m_kFolder);
+        WNDCLASSA kClass{};
+        kClass.lpfnWndProc = WindowProc;
+        kClass.lpszClassName = "image_file_fuzz";
+        RegisterClassA(&kClass);
+        HWND hWnd = CreateWindowExA(0, "image_file_fuzz", "image_file_fuzz", WS_POPUP, 0, 0, 64, 48, nullptr,
+                                    nullptr, nullptr, nullptr);
+        d3d7::SetBackend(d3d7::Backend::Recording);
+        NiD3DRender::ResetDeviceList();
+        m_spRender = NiD3DRender::CreateRenderer(NiD3DRender::MODE_WINDOWED, 64, 48, 3, hWnd, nullptr, nullptr);
+        if (!m_spRender) __builtin_trap();
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize) {
+    static Renderer s_kRenderer;
+    if (uiSize == 0) return 0;
+    const std::string kPath = s_kRenderer.m_kFolder + "/image" + EXTENSIONS[pData[0] % EXTENSION_COUNT];
+    if (std::FILE* pkFile = std::fopen(kPath.c_str(), "wb")) {
+        std::fwrite(pData + 1, 1, uiSize - 1, pkFile);
+        std::fclose(pkFile);
+    }
+    NiD3DTextureManager* pkManager = s_kRenderer.m_spRender->GetTextureManager();
+    IDirectDraw7* pkDD = s_kRenderer.m_spRender->GetFramebuffer()->GetDevice()->GetDirectDraw();
+    for (uint32_t uiMipmaps : {NiImage::OPTION_OFF, NiImage::OPTION_ON}) {
+        NiRef<NiImage> spImage =
+            NiImage::CreateFromFile(kPath.c_str(), uiMipmaps, NiImage::TEX_DEFAULT, NiImage::OPTION_OFF);
+        if (!spImage) continue;
+        NiRef<NiImage> spSlot;
+        IDirectDrawSurface7* pkSurface = nullptr;
+        bool bChanged = false;
+        bool bMipmaps = false;
+        pkManager->GetTexture(-1, spImage, spSlot, pkSurface, bChanged, bMipmaps);
+        auto* pkImage = NiCastTo<NiDDImage>(spImage.Get());
+        if (pkImage && uint64_t(spImage->GetWidth()) * spImage->GetHeight() <= EVERY_FORMAT_PIXELS) {
+            for (uint32_t i = 0; i < NiD3DTextureManager::FORMAT_COUNT; ++i) {
+                if (const NiD3DTextureFormat* pkFormat = pkManager->GetFormat(i)) {
+                    NiD3DTextureFormat kFormat = *pkFormat;
+                    pkImage->GetSurfaceFor(pkDD, kFormat);
+                }
+            }
+        }
+        pkManager->Purge(spImage, true, -1);
+    }
+
+    // The menus' picture: pixels looked up and a corner copied into a tile.
+    if (NiRawImageData* pkRaw = NiImage::ReadRawImage(kPath.c_str())) {
+        if (pkRaw->GetPixels()) {
+            const uint32_t w = pkRaw->GetWidth();
+            const uint32_t h = pkRaw->GetHeight();
+            volatile uint32_t uiSum = pkRaw->GetRgb(0, 0) + pkRaw->GetRgb(w - 1, h - 1) + pkRaw->GetRgb(w, h);
+            (void)uiSum;
+            NiRef<NiRawImageData> spTile = new NiRawImageData(NiRawImageData::FORMAT_RGBA, 16, 16);
+            if (spTile->GetPixels()) spTile->BlitFrom(pkRaw, w / 2, h / 2, 0.5f);
+        }
+    }
+    d3d7::ClearRecordedCalls();
+    return 0;
+}
+
+#else
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Little- and big-endian byte pushing.
+struct Out {
+    Bytes k;
+    Out& U8(uint32_t v) { k.push_back(uint8_t(v)); return *this; }
+    Out& LE16(uint32_t v) { return U8(v).U8(v >> 8); }
+    Out& LE32(uint32_t v) { return LE16(v).LE16(v >> 16); }
+    Out& BE16(uint32_t v) { return U8(v >> 8).U8(v); }
+    Out& BE32(uint32_t v) { return BE16(v >> 16).BE16(v); }
+    Out& Fill(size_t n, uint8_t uc) { k.insert(k.end(), n, uc); return *this; }
+    Out& Ramp(size_t n) { for (size_t i = 0; i < n; ++i) U8(uint32_t(i * 37)); return *this; }
+};
+
+// The 18-byte TGA header, then the colour map (if any) and the pixel bytes given.
+Bytes Tga(uint32_t uiType, uint32_t uiMapLength, uint32_t uiMapBits, uint32_t w, uint32_t h, uint32_t uiDepth,
+          uint32_t uiDescriptor, const Bytes& kBody) {
+    Out o;
+    o.U8(0).U8(uiMapLength ? 1 : 0).U8(uiType).LE16(0).LE16(uiMapLength).U8(uiMapBits);
+    o.LE16(0).LE16(0).LE16(w).LE16(h).U8(uiDepth).U8(uiDescriptor);
+    o.k.insert(o.k.end(), kBody.begin(), kBody.end());
+    return o.k;
+}
+
+// A BMP with the 40-byte info header; the rows as stored.
+Bytes Bmp(int32_t w, int32_t h, uint32_t uiBits, uint32_t uiCompression, uint32_t uiColours, const Bytes& kBody) {
+    Out o;
+    const uint32_t uiOffset = 14 + 40 + 4 * uiColours;
+    o.U8('B').U8('M').LE32(uiOffset + uint32_t(kBody.size())).LE32(0).LE32(uiOffset);
+    o.LE32(40).LE32(uint32_t(w)).LE32(uint32_t(h)).LE16(1).LE16(uiBits).LE32(uiCompression);
+    o.LE32(uint32_t(kBody.size())).LE32(2835).LE32(2835).LE32(uiColours).LE32(0);
+    for (uint32_t i = 0; i < uiColours; ++i) o.U8(i * 3).U8(i * 5).U8(i * 7).U8(0);
+    o.k.insert(o.k.end(), kBody.begin(), kBody.end());
+    return o.k;
+}
+
+// The 512-byte SGI header.
+Out SgiHeader(uint32_t uiStorage, uint32_t x, uint32_t y, uint32_t z) {
+    Out o;
+    o.BE16(474).U8(uiStorage).U8(1).BE16(3).BE16(x).BE16(y).BE16(z).BE32(0).BE32(255);
+    o.Fill(512 - 20, 0);
+    return o;
+}
+
+Bytes SgiVerbatim(uint32_t x, uint32_t y, uint32_t z) {
+    Out o = SgiHeader(0, x, y, z);
+    o.Ramp(size_t(x) * y * z);
+    return o.k;
+}
+
+// Run-length SGI: each (channel, row) one run of x copies of a value, then the end mark.
+Bytes SgiRle(uint32_t x, uint32_t y, uint32_t z) {
+    Out o = SgiHeader(1, x, y, z);
+    const uint32_t uiRows = y * z;
+    for (uint32_t i = 0; i < uiRows; ++i) o.BE32(512 + 8 * uiRows + 3 * i);
+    for (uint32_t i = 0; i < uiRows; ++i) o.BE32(3);
+    for (uint32_t i = 0; i < uiRows; ++i) o.U8(0x80 | x).U8(i * 40).U8(0);
+    return o.k;
+}
+
+bool Write(const std::string& kFolder, const std::string& kName, uint8_t ucPick, const Bytes& kFile) {
+    std::FILE* pk = std::fopen((kFolder + "/" + kName).c_str(), "wb");
+    if (!pk) return false;
+    std::fputc(ucPick, pk);
+    std::fwrite(kFile.data(), 1, kFile.size(), pk);
+    return std::fclose(pk) == 0;
+}
+
+}  // namespace
+
+// <target>_seeds <corpus folder>
+int main(int argc, char** argv) {
+    if (argc != 2) return 64;
+    const std::string kFolder = argv[1];
+    // The picking byte: 0 ".tga", 1 ".bmp", 2 ".rgb", 3 ".rgba", 4 ".int", 5 ".inta".
+    Out kPalette, kRle;
+    for (uint32_t i = 0; i < 4; ++i) kPalette.U8(i * 60).U8(255 - i * 60).U8(i * 20);
+    kRle.U8(0x80 | 7).U8(10).U8(20).U8(30).U8(0x07).Ramp(8 * 3).U8(0x80 | 15).U8(1).U8(2).U8(3);
+    Out kBmp8, kBmp4, kBmpRle8;
+    kBmp8.Ramp(8 * 4);
+    kBmp4.Ramp(4 * 4);
+    // Run-length 8-bit: a run, an absolute run, an end of line, the end of the picture.
+    kBmpRle8.U8(4).U8(2).U8(0).U8(4).U8(1).U8(2).U8(3).U8(1).U8(0).U8(0).U8(8).U8(5).U8(0).U8(1);
+    bool bOk = Write(kFolder, "tga_rgb24", 0, Tga(2, 0, 0, 4, 3, 24, 0x00, Out().Ramp(4 * 3 * 3).k)) &&
+               Write(kFolder, "tga_rgba32_top_down", 0, Tga(2, 0, 0, 4, 4, 32, 0x28, Out().Ramp(4 * 4 * 4).k)) &&
+               Write(kFolder, "tga_rgb16", 0, Tga(2, 0, 0, 3, 3, 16, 0x00, Out().Ramp(3 * 3 * 2).k)) &&
+               Write(kFolder, "tga_palette", 0, Tga(1, 4, 24, 4, 2, 8, 0x00, [&] {
+                   Out o = kPalette;
+                   o.U8(0).U8(1).U8(2).U8(3).U8(3).U8(2).U8(1).U8(0);
+                   return o.k;
+               }())) &&
+               Write(kFolder, "tga_grey", 0, Tga(3, 0, 0, 4, 2, 8, 0x00, Out().Ramp(8).k)) &&
+               Write(kFolder, "tga_rle24", 0, Tga(10, 0, 0, 8, 4, 24, 0x20, kRle.k)) &&
+               Write(kFolder, "bmp_24", 1, Bmp(3, 2, 24, 0, 0, Out().Ramp(12 * 2).k)) &&
+               Write(kFolder, "bmp_24_top_down", 1, Bmp(3, -2, 24, 0, 0, Out().Ramp(12 * 2).k)) &&
+               Write(kFolder, "bmp_8", 1, Bmp(4, 8, 8, 0, 16, kBmp8.k)) &&
+               Write(kFolder, "bmp_4", 1, Bmp(8, 4, 4, 0, 16, kBmp4.k)) &&
+               Write(kFolder, "bmp_rle8", 1, Bmp(8, 2, 8, 1, 16, kBmpRle8.k)) &&
+               Write(kFolder, "sgi_rgb", 2, SgiVerbatim(4, 4, 3)) &&
+               Write(kFolder, "sgi_rgba_rle", 3, SgiRle(8, 4, 4)) &&
+               Write(kFolder, "sgi_grey", 4, SgiVerbatim(5, 3, 1)) &&
+               Write(kFolder, "sgi_grey_alpha_rle", 5, SgiRle(6, 2, 2));
+    return bOk ? 0 : 1;
+}
+
+#endif
