@@ -2,19 +2,25 @@
 // them back, and prints per size the write and load speed (MB/s), objects per second, the
 // peak memory of the load, the memory the loaded scene keeps, and the load's time over
 // the time of reading the file's bytes into new memory (load/read); then per kind how
-// the load time grows with the object count.
-//   nifbench [--quick] [--folder <dir>]
-//   nifbench --write <file> <count> [nodes]   writes one scene of shapes (or of empty
-//                                             nodes), for profiling a load
-//   nifbench --load <file>              loads it and prints seconds and peak KiB
+// the load time grows with the object count. Last, scenes of many small shapes (3
+// vertices, one triangle, each shape with data of its own): the medians of several runs
+// of the load, of freeing the loaded scene and of reading the bytes, apart, and how
+// load and free together grow from the smaller scene to the larger.
+//   nifbench [--quick] [--small] [--runs N] [--folder <dir>]   (--small: small shapes only)
+//   nifbench --write <file> <count> [nodes|small]   writes one scene of shapes (of empty
+//                                                   nodes, of small shapes), for profiling
+//   nifbench --load <file>              loads it and frees it; prints memory and times
 // Each load runs in a child process of its own (this program again, with --load), so its
 // peak resident memory is the load's alone (after a small warm-up load that brings the
 // loader's code into memory). Pin it to one core with taskset for figures
 // that can be compared.
 #include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +42,40 @@ namespace {
 
 constexpr uint16_t SHAPE_VERTICES = 400;
 constexpr uint16_t SHAPE_TRIANGLES = 700;
+constexpr uint16_t SMALL_SHAPE_VERTICES = 3;
+constexpr uint16_t SMALL_SHAPE_TRIANGLES = 1;
 constexpr uint32_t GROUP_SIZE = 100;
+
+enum class SceneKind { SHAPES, SMALL_SHAPES, NODES };
 
 double Now() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// The clocks a small-shape load is timed by: wall-clock time; the processor time this
+// thread used (its own work and the kernel's for it, page faults included, but no time
+// spent waiting for a core another program holds); and its user part alone (this
+// program's own work, without the kernel's page work).
+constexpr int CLOCKS = 3;
+const char* const CLOCK_NAMES[CLOCKS] = {"wall", "cpu", "user"};
+
+void ReadClocks(double adNow[CLOCKS]) {
+    adNow[0] = Now();
+    timespec kTime{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &kTime);
+    adNow[1] = static_cast<double>(kTime.tv_sec) + static_cast<double>(kTime.tv_nsec) * 1e-9;
+    rusage kUsage{};
+    getrusage(RUSAGE_THREAD, &kUsage);
+    adNow[2] = static_cast<double>(kUsage.ru_utime.tv_sec) +
+               static_cast<double>(kUsage.ru_utime.tv_usec) * 1e-6;
+}
+
+// Seconds on each clock since adStart.
+void ClocksSince(const double adStart[CLOCKS], double adSeconds[CLOCKS]) {
+    double adNow[CLOCKS];
+    ReadClocks(adNow);
+    for (int i = 0; i < CLOCKS; ++i) adSeconds[i] = adNow[i] - adStart[i];
 }
 
 // Resident and peak resident memory of this process, in KiB (from /proc/self/status).
@@ -56,30 +91,32 @@ void ReadMemory(long& rlResidentKb, long& rlPeakKb) {
     std::fclose(pkFile);
 }
 
-// A triangle shape with positions, normals, colours, texture coordinates and a list.
-NiTriShape* MakeShape(uint32_t uiSeed) {
-    auto* pkVertex = NiAllocArray<NiVec3>(SHAPE_VERTICES);
-    auto* pkNormal = NiAllocArray<NiVec3>(SHAPE_VERTICES);
-    auto* pkColor = NiAllocArray<NiRgba>(SHAPE_VERTICES);
-    auto* pkTexture = NiAllocArray<NiVec2>(SHAPE_VERTICES);
-    for (uint16_t i = 0; i < SHAPE_VERTICES; ++i) {
+// A triangle shape with positions, normals, colours, texture coordinates and a list, of its
+// own data.
+NiTriShape* MakeShape(uint32_t uiSeed, uint16_t usVertices, uint16_t usTriangles) {
+    auto* pkVertex = NiAllocArray<NiVec3>(usVertices);
+    auto* pkNormal = NiAllocArray<NiVec3>(usVertices);
+    auto* pkColor = NiAllocArray<NiRgba>(usVertices);
+    auto* pkTexture = NiAllocArray<NiVec2>(usVertices);
+    for (uint16_t i = 0; i < usVertices; ++i) {
         float f = static_cast<float>(i + uiSeed);
         pkVertex[i] = NiVec3(f, f * 0.5f, f * 0.25f);
         pkNormal[i] = NiVec3(0.0f, 0.0f, 1.0f);
         pkColor[i] = NiRgba(1.0f, 0.5f, 0.25f, 1.0f);
         pkTexture[i] = NiVec2(f * 0.01f, f * 0.02f);
     }
-    auto* pusList = NiAllocArray<uint16_t>(3u * SHAPE_TRIANGLES);
-    for (uint32_t i = 0; i < 3u * SHAPE_TRIANGLES; ++i) {
-        pusList[i] = static_cast<uint16_t>((i * 7 + uiSeed) % SHAPE_VERTICES);
+    auto* pusList = NiAllocArray<uint16_t>(3u * usTriangles);
+    for (uint32_t i = 0; i < 3u * usTriangles; ++i) {
+        pusList[i] = static_cast<uint16_t>((i * 7 + uiSeed) % usVertices);
     }
-    return new NiTriShape(new NiTriShapeData(SHAPE_VERTICES, pkVertex, pkNormal, pkColor,
-                                             pkTexture, SHAPE_TRIANGLES, pusList));
+    return new NiTriShape(new NiTriShapeData(usVertices, pkVertex, pkNormal, pkColor, pkTexture,
+                                             usTriangles, pusList));
 }
 
 // A root whose groups of GROUP_SIZE children each share a material; the children are
-// triangle shapes (bShapes) or empty nodes. rkObjects receives the number of objects.
-NiNode* MakeScene(uint32_t uiChildren, bool bShapes, uint64_t& ruiObjects) {
+// triangle shapes, small triangle shapes or empty nodes. ruiObjects receives the number of
+// objects.
+NiNode* MakeScene(uint32_t uiChildren, SceneKind eKind, uint64_t& ruiObjects) {
     auto* pkRoot = new NiNode;
     ruiObjects = 1;
     for (uint32_t uiDone = 0; uiDone < uiChildren;) {
@@ -87,8 +124,12 @@ NiNode* MakeScene(uint32_t uiChildren, bool bShapes, uint64_t& ruiObjects) {
         pkGroup->AttachProperty(new NiMaterialProperty);
         ruiObjects += 2;
         for (uint32_t i = 0; i < GROUP_SIZE && uiDone < uiChildren; ++i, ++uiDone) {
-            if (bShapes) {
-                pkGroup->InsertChild(MakeShape(uiDone));
+            if (eKind == SceneKind::SHAPES) {
+                pkGroup->InsertChild(MakeShape(uiDone, SHAPE_VERTICES, SHAPE_TRIANGLES));
+                ruiObjects += 2;
+            } else if (eKind == SceneKind::SMALL_SHAPES) {
+                pkGroup->InsertChild(
+                    MakeShape(uiDone, SMALL_SHAPE_VERTICES, SMALL_SHAPE_TRIANGLES));
                 ruiObjects += 2;
             } else {
                 pkGroup->InsertChild(new NiNode);
@@ -108,8 +149,9 @@ void WarmUp(const std::string& kPath) {
     {
         uint64_t uiObjects = 0;
         NiStream kWriter;
-        kWriter.AddTopLevelObject(MakeScene(GROUP_SIZE * 2, false, uiObjects));
-        kWriter.AddTopLevelObject(MakeScene(2, true, uiObjects));
+        kWriter.AddTopLevelObject(MakeScene(GROUP_SIZE * 2, SceneKind::NODES, uiObjects));
+        kWriter.AddTopLevelObject(MakeScene(2, SceneKind::SHAPES, uiObjects));
+        kWriter.AddTopLevelObject(MakeScene(GROUP_SIZE * 2, SceneKind::SMALL_SHAPES, uiObjects));
         if (kWriter.SaveFile(kWarm.c_str())) {
             NiStream kStream;
             kStream.LoadFile(kWarm.c_str());
@@ -123,17 +165,32 @@ void WarmUp(const std::string& kPath) {
     }
 }
 
-// The child side: loads the file and prints "<seconds> <peak KiB above the start> <read
-// seconds> <bytes read> <KiB the loaded objects keep>".
+// What one load in a child process measured.
+struct LoadResult {
+    double m_dLoad = 0.0;  // seconds
+    double m_dFree = 0.0;  // seconds to free the loaded scene
+    double m_dRead = 0.0;  // seconds to read the bytes into new memory
+    // The same three on each clock (CLOCK_NAMES).
+    double m_adLoad[CLOCKS] = {};
+    double m_adFree[CLOCKS] = {};
+    double m_adRead[CLOCKS] = {};
+    long m_lPeakKb = 0;    // peak resident memory of the load, KiB above the start
+    long m_lKeptKb = 0;    // what the loaded scene keeps, KiB
+};
+
+// The child side: loads the file, frees what it loaded, and prints "<peak KiB above the
+// start> <bytes read> <KiB the loaded objects keep>" and, for each clock, "<load seconds>
+// <free seconds> <read seconds>".
 int LoadOnly(const char* pcPath) {
     NiRegisterAllEngineClasses();
     WarmUp(pcPath);
     long lStartKb = 0, lPeakKb = 0;
     ReadMemory(lStartKb, lPeakKb);
-    double dStart = Now();
-    NiStream kStream;
-    bool bOk = kStream.LoadFile(pcPath);
-    double dSeconds = Now() - dStart;
+    double adStart[CLOCKS], adLoad[CLOCKS], adFree[CLOCKS], adRead[CLOCKS];
+    ReadClocks(adStart);
+    auto spStream = std::make_unique<NiStream>();
+    bool bOk = spStream->LoadFile(pcPath);
+    ClocksSince(adStart, adLoad);
     long lNowKb = 0;
     ReadMemory(lNowKb, lPeakKb);
     // What stays once the load's own memory is given back: the scene.
@@ -144,9 +201,14 @@ int LoadOnly(const char* pcPath) {
         std::fprintf(stderr, "load failed: %s\n", NiStreamErrorText);
         return 1;
     }
+    // The stream holds the only references to the top-level objects: every object of the
+    // file goes with it.
+    ReadClocks(adStart);
+    spStream.reset();
+    ClocksSince(adStart, adFree);
     // The floor a load cannot beat: the file read into memory that is new to the process
     // (its pages are faulted in as a load's objects are).
-    double dReadStart = Now();
+    ReadClocks(adStart);
     std::FILE* pkFile = std::fopen(pcPath, "rb");
     std::size_t uiRead = 0;
     if (pkFile) {
@@ -157,14 +219,15 @@ int LoadOnly(const char* pcPath) {
         uiRead = std::fread(spBytes.get(), 1, lSize > 0 ? static_cast<std::size_t>(lSize) : 0, pkFile);
         std::fclose(pkFile);
     }
-    double dRead = Now() - dReadStart;
-    std::printf("%.6f %ld %.6f %zu %ld\n", dSeconds, lPeakKb - lStartKb, dRead, uiRead, lKeptKb - lStartKb);
+    ClocksSince(adStart, adRead);
+    std::printf("%ld %zu %ld", lPeakKb - lStartKb, uiRead, lKeptKb - lStartKb);
+    for (int i = 0; i < CLOCKS; ++i) std::printf(" %.6f %.6f %.6f", adLoad[i], adFree[i], adRead[i]);
+    std::printf("\n");
     return 0;
 }
 
 // Runs this program with --load on the file; false when the child failed.
-bool LoadInChild(const char* pcSelf, const std::string& kPath, double& rdSeconds, long& rlPeakKb,
-                 double& rdRead, long& rlKeptKb) {
+bool LoadInChild(const char* pcSelf, const std::string& kPath, LoadResult& rkResult) {
     int aiPipe[2];
     if (pipe(aiPipe) != 0) return false;
     pid_t iChild = fork();
@@ -177,7 +240,7 @@ bool LoadInChild(const char* pcSelf, const std::string& kPath, double& rdSeconds
         _exit(127);
     }
     close(aiPipe[1]);
-    char acText[128] = {};
+    char acText[256] = {};
     std::size_t uiRead = 0;
     ssize_t iRead;
     while (uiRead + 1 < sizeof(acText) &&
@@ -189,8 +252,45 @@ bool LoadInChild(const char* pcSelf, const std::string& kPath, double& rdSeconds
     waitpid(iChild, &iStatus, 0);
     if (!WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0) return false;
     std::size_t uiBytes = 0;
-    return std::sscanf(acText, "%lf %ld %lf %zu %ld", &rdSeconds, &rlPeakKb, &rdRead, &uiBytes,
-                       &rlKeptKb) == 5;
+    double (&adL)[CLOCKS] = rkResult.m_adLoad;
+    double (&adF)[CLOCKS] = rkResult.m_adFree;
+    double (&adR)[CLOCKS] = rkResult.m_adRead;
+    const int iFields = std::sscanf(acText, "%ld %zu %ld %lf %lf %lf %lf %lf %lf %lf %lf %lf",
+                                  &rkResult.m_lPeakKb, &uiBytes, &rkResult.m_lKeptKb, &adL[0],
+                                  &adF[0], &adR[0], &adL[1], &adF[1], &adR[1], &adL[2], &adF[2],
+                                  &adR[2]);
+    rkResult.m_dLoad = adL[0];
+    rkResult.m_dFree = adF[0];
+    rkResult.m_dRead = adR[0];
+    return iFields == 3 + 3 * CLOCKS;
+}
+
+// Writes the scene to a new file in the folder; its path and size in MB come back.
+bool WriteScene(NiObject* pkRoot, const std::string& kFolder, std::string& rkPath,
+                double& rdMegabytes, double* pdWriteSeconds) {
+    NiStream kWriter;
+    kWriter.AddTopLevelObject(pkRoot);
+    // The best of three writes to memory, into the same buffer (the first write also
+    // pays for the buffer's pages).
+    std::vector<uint8_t> kBytes;
+    double dWrite = 1e30;
+    for (int i = 0; i < (pdWriteSeconds ? 3 : 1); ++i) {
+        double dStart = Now();
+        if (!kWriter.SaveToMemory(kBytes)) return false;
+        double dSeconds = Now() - dStart;
+        if (dSeconds < dWrite) dWrite = dSeconds;
+    }
+    if (pdWriteSeconds) *pdWriteSeconds = dWrite;
+    rkPath = kFolder + "/nifbench-" + std::to_string(getpid()) + ".nif";
+    std::FILE* pkFile = std::fopen(rkPath.c_str(), "wb");
+    bool bWritten = pkFile && std::fwrite(kBytes.data(), 1, kBytes.size(), pkFile) == kBytes.size();
+    if (pkFile && std::fclose(pkFile) != 0) bWritten = false;
+    rdMegabytes = static_cast<double>(kBytes.size()) / 1e6;
+    if (!bWritten) {
+        std::fprintf(stderr, "cannot write %s\n", rkPath.c_str());
+        std::remove(rkPath.c_str());
+    }
+    return bWritten;
 }
 
 // The load time of one size, for the growth figure.
@@ -200,30 +300,11 @@ struct SizeResult {
 };
 
 bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
-             uint32_t uiChildren, bool bShapes, SizeResult& rkResult) {
+             uint32_t uiChildren, SceneKind eKind, SizeResult& rkResult) {
     uint64_t uiObjects = 0;
-    NiStream kWriter;
-    kWriter.AddTopLevelObject(MakeScene(uiChildren, bShapes, uiObjects));
-
-    // The best of three writes to memory, into the same buffer (the first write also
-    // pays for the buffer's pages).
-    std::vector<uint8_t> kBytes;
-    double dWrite = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        double dStart = Now();
-        if (!kWriter.SaveToMemory(kBytes)) return false;
-        double dSeconds = Now() - dStart;
-        if (dSeconds < dWrite) dWrite = dSeconds;
-    }
-    std::string kPath = kFolder + "/nifbench-" + std::to_string(getpid()) + ".nif";
-    std::FILE* pkFile = std::fopen(kPath.c_str(), "wb");
-    bool bWritten = pkFile && std::fwrite(kBytes.data(), 1, kBytes.size(), pkFile) == kBytes.size();
-    if (pkFile && std::fclose(pkFile) != 0) bWritten = false;
-    const double dMegabytes = static_cast<double>(kBytes.size()) / 1e6;
-    kBytes.clear();
-    kBytes.shrink_to_fit();
-    if (!bWritten) {
-        std::fprintf(stderr, "cannot write %s\n", kPath.c_str());
+    std::string kPath;
+    double dMegabytes = 0.0, dWrite = 0.0;
+    if (!WriteScene(MakeScene(uiChildren, eKind, uiObjects), kFolder, kPath, dMegabytes, &dWrite)) {
         return false;
     }
 
@@ -231,19 +312,18 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
     double dLoad = 1e30, dRead = 1e30;
     long lPeakKb = 0, lKeptKb = 0;
     for (int i = 0; i < 3; ++i) {
-        double dSeconds = 0, dReadSeconds = 0;
-        long lKb = 0, lKept = 0;
-        if (!LoadInChild(pcSelf, kPath, dSeconds, lKb, dReadSeconds, lKept)) {
+        LoadResult kLoad;
+        if (!LoadInChild(pcSelf, kPath, kLoad)) {
             std::remove(kPath.c_str());
             std::fprintf(stderr, "the load of %s failed\n", kPath.c_str());
             return false;
         }
-        if (dSeconds < dLoad) {
-            dLoad = dSeconds;
-            lPeakKb = lKb;
-            lKeptKb = lKept;
+        if (kLoad.m_dLoad < dLoad) {
+            dLoad = kLoad.m_dLoad;
+            lPeakKb = kLoad.m_lPeakKb;
+            lKeptKb = kLoad.m_lKeptKb;
         }
-        if (dReadSeconds < dRead) dRead = dReadSeconds;
+        if (kLoad.m_dRead < dRead) dRead = kLoad.m_dRead;
     }
     std::remove(kPath.c_str());
     const double dPeakMb = static_cast<double>(lPeakKb) * 1024.0 / 1e6;
@@ -258,6 +338,65 @@ bool RunSize(const char* pcSelf, const std::string& kFolder, const char* pcKind,
     return true;
 }
 
+// The medians of several loads of one scene of small shapes, in wall-clock time and in
+// processor time.
+struct SmallResult {
+    double m_adLoad[CLOCKS] = {};
+    double m_adFree[CLOCKS] = {};
+    double m_adRead[CLOCKS] = {};
+};
+
+double Median(std::vector<double> kValues) {
+    if (kValues.empty()) return 0.0;
+    std::sort(kValues.begin(), kValues.end());
+    const std::size_t uiHalf = kValues.size() / 2;
+    return kValues.size() % 2 ? kValues[uiHalf] : 0.5 * (kValues[uiHalf - 1] + kValues[uiHalf]);
+}
+
+// Loads a scene of uiShapes small shapes uiRuns times, each in a fresh process, and prints
+// the medians of the load, of freeing what it loaded and of reading the bytes into new
+// memory, with the ratios to the read: a line for each clock (see CLOCK_NAMES).
+bool RunSmallShapes(const char* pcSelf, const std::string& kFolder, uint32_t uiShapes,
+                    uint32_t uiRuns, SmallResult& rkResult) {
+    uint64_t uiObjects = 0;
+    std::string kPath;
+    double dMegabytes = 0.0;
+    if (!WriteScene(MakeScene(uiShapes, SceneKind::SMALL_SHAPES, uiObjects), kFolder, kPath,
+                    dMegabytes, nullptr)) {
+        return false;
+    }
+    std::vector<double> akLoads[CLOCKS], akFrees[CLOCKS], akReads[CLOCKS];
+    for (uint32_t i = 0; i < uiRuns; ++i) {
+        LoadResult kLoad;
+        if (!LoadInChild(pcSelf, kPath, kLoad)) {
+            std::remove(kPath.c_str());
+            std::fprintf(stderr, "the load of %s failed\n", kPath.c_str());
+            return false;
+        }
+        for (int iClock = 0; iClock < CLOCKS; ++iClock) {
+            akLoads[iClock].push_back(kLoad.m_adLoad[iClock]);
+            akFrees[iClock].push_back(kLoad.m_adFree[iClock]);
+            akReads[iClock].push_back(kLoad.m_adRead[iClock]);
+        }
+    }
+    std::remove(kPath.c_str());
+    for (int iClock = 0; iClock < CLOCKS; ++iClock) {
+        const double dLoad = rkResult.m_adLoad[iClock] = Median(akLoads[iClock]);
+        const double dFree = rkResult.m_adFree[iClock] = Median(akFrees[iClock]);
+        const double dRead = rkResult.m_adRead[iClock] = Median(akReads[iClock]);
+        const double dDivisor = dRead > 0.0 ? dRead : 1e-9;
+        std::printf("%-5s %9u %9llu %8.1f %9.2f %9.2f %9.2f", CLOCK_NAMES[iClock], uiShapes,
+                    static_cast<unsigned long long>(uiObjects), dMegabytes, dLoad * 1e3,
+                    dFree * 1e3, dRead * 1e3);
+        // A read is nearly all the kernel's work: its user part is no yardstick.
+        if (iClock == 2) std::printf(" %9s %9s %9s\n", "-", "-", "-");
+        else std::printf(" %9.2f %9.2f %9.2f\n", dLoad / dDivisor, dFree / dDivisor,
+                         (dLoad + dFree) / dDivisor);
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,42 +405,53 @@ int main(int argc, char** argv) {
         NiRegisterAllEngineClasses();
         uint64_t uiObjects = 0;
         NiStream kWriter;
-        const bool bShapes = argc == 4;
+        SceneKind eKind = SceneKind::SHAPES;
+        if (argc == 5) eKind = std::strcmp(argv[4], "small") == 0 ? SceneKind::SMALL_SHAPES
+                                                                  : SceneKind::NODES;
         kWriter.AddTopLevelObject(
-            MakeScene(static_cast<uint32_t>(std::atoi(argv[3])), bShapes, uiObjects));
+            MakeScene(static_cast<uint32_t>(std::atoi(argv[3])), eKind, uiObjects));
         return kWriter.SaveFile(argv[2]) ? 0 : 1;
     }
     bool bQuick = false;
+    bool bSmallOnly = false;
+    uint32_t uiRuns = 0;
     std::string kFolder = "/tmp";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             bQuick = true;
+        } else if (std::strcmp(argv[i], "--small") == 0) {
+            bSmallOnly = true;
         } else if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
             kFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            uiRuns = static_cast<uint32_t>(std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: %s [--quick] [--folder <dir>]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--small] [--runs N] [--folder <dir>]\n", argv[0]);
             return 64;
         }
     }
+    if (uiRuns == 0) uiRuns = bQuick ? 3 : 5;
     KartSetDebugOutputSink([](const char*) {});
     NiRegisterAllEngineClasses();
 
     // "read MB/s": the file read into new memory, the floor of a load; "load/read": the
     // load's time over that read's. "kept/MB": what the loaded scene keeps, per file MB.
-    std::printf("%-7s %9s %9s %10s %10s %12s %10s %6s %6s %10s %9s\n", "scene", "objects", "MB",
-                "write MB/s", "load MB/s", "objects/s", "peak MB", "peak/MB", "kept/MB", "read MB/s",
-                "load/read");
+    if (!bSmallOnly) {
+        std::printf("%-7s %9s %9s %10s %10s %12s %10s %6s %6s %10s %9s\n", "scene", "objects",
+                    "MB", "write MB/s", "load MB/s", "objects/s", "peak MB", "peak/MB", "kept/MB",
+                    "read MB/s", "load/read");
+    }
     const std::vector<uint32_t> kShapes = bQuick ? std::vector<uint32_t>{100, 1000}
                                                  : std::vector<uint32_t>{1000, 3000, 10000};
     const std::vector<uint32_t> kNodes = bQuick ? std::vector<uint32_t>{10000, 50000}
                                                 : std::vector<uint32_t>{50000, 200000, 500000};
     bool bOk = true;
     // How the load time grows from the smallest size of a kind to the largest.
-    auto kRunKind = [&](const char* pcKind, const std::vector<uint32_t>& kSizes, bool bShapes) {
+    auto kRunKind = [&](const char* pcKind, const std::vector<uint32_t>& kSizes, SceneKind eKind) {
         std::vector<SizeResult> kResults;
         for (uint32_t n : kSizes) {
             SizeResult kResult;
-            if (RunSize(argv[0], kFolder, pcKind, n, bShapes, kResult)) kResults.push_back(kResult);
+            if (RunSize(argv[0], kFolder, pcKind, n, eKind, kResult)) kResults.push_back(kResult);
             else bOk = false;
         }
         if (kResults.size() < 2 || kResults.front().m_dLoadSeconds <= 0.0) return;
@@ -311,7 +461,36 @@ int main(int argc, char** argv) {
                     static_cast<double>(kLast.m_uiObjects) / static_cast<double>(kFirst.m_uiObjects),
                     kLast.m_dLoadSeconds / kFirst.m_dLoadSeconds);
     };
-    kRunKind("shapes", kShapes, true);
-    kRunKind("nodes", kNodes, false);
+    if (!bSmallOnly) {
+        kRunKind("shapes", kShapes, SceneKind::SHAPES);
+        kRunKind("nodes", kNodes, SceneKind::NODES);
+    }
+
+    // Small shapes: 3 vertices and one triangle, data of its own each. Times in ms, the
+    // medians of uiRuns loads; "/read": over the time of reading the bytes into new memory.
+    std::printf("\nsmall shapes, medians of %u runs (ms; wall clock, processor time, and its user "
+                "part)\n",
+                uiRuns);
+    std::printf("%-5s %9s %9s %8s %9s %9s %9s %9s %9s %9s\n", "clock", "shapes", "objects", "MB",
+                "load", "free", "read", "load/read", "free/read", "both/read");
+    const std::vector<uint32_t> kSmall = bQuick ? std::vector<uint32_t>{2500, 25000}
+                                                : std::vector<uint32_t>{25000, 250000};
+    std::vector<SmallResult> kSmallResults;
+    for (uint32_t n : kSmall) {
+        SmallResult kResult;
+        if (RunSmallShapes(argv[0], kFolder, n, uiRuns, kResult)) kSmallResults.push_back(kResult);
+        else bOk = false;
+    }
+    for (int iClock = 0; iClock < CLOCKS && kSmallResults.size() == 2; ++iClock) {
+        const SmallResult& kFirst = kSmallResults[0];
+        const SmallResult& kLast = kSmallResults[1];
+        if (kFirst.m_adLoad[iClock] <= 0.0) continue;
+        std::printf("small shapes (%s): %.0f times the shapes load and free in %.2f times the "
+                    "time (load alone %.2f)\n",
+                    CLOCK_NAMES[iClock], static_cast<double>(kSmall[1]) / kSmall[0],
+                    (kLast.m_adLoad[iClock] + kLast.m_adFree[iClock]) /
+                        (kFirst.m_adLoad[iClock] + kFirst.m_adFree[iClock]),
+                    kLast.m_adLoad[iClock] / kFirst.m_adLoad[iClock]);
+    }
     return bOk ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/NiDebugLine.h"
+#include "engine/core/NiLoadArena.h"
 #include "engine/core/NiStream.h"
 
 constinit const NiTypeRecord NiObject::ms_kTypeRecord("NiObject", nullptr);
@@ -11,6 +12,27 @@ constinit const NiTypeRecord NiObject::ms_kTypeRecord("NiObject", nullptr);
 NI_IMPLEMENT_ABSTRACT_LOADER(NiObject)
 
 const NiTypeRecord* NiObject::GetTypeRecord() const { return &ms_kTypeRecord; }
+
+void* NiObject::operator new(std::size_t uiBytes) { return ::operator new(uiBytes); }
+
+void* NiObject::operator new(std::size_t uiBytes, const std::nothrow_t& kTag) noexcept {
+    return ::operator new(uiBytes, kTag);
+}
+
+void* NiObject::operator new(std::size_t uiBytes, NiLoadArena* pkArena) {
+    if (pkArena) {
+        if (void* pvObject = pkArena->Allocate(uiBytes, alignof(std::max_align_t))) return pvObject;
+    }
+    return ::operator new(uiBytes);
+}
+
+void NiObject::operator delete(void* pvObject, std::size_t) noexcept {
+    if (!NiLoadArena::Free(pvObject)) ::operator delete(pvObject);
+}
+
+void NiObject::operator delete(void* pvObject, NiLoadArena*) noexcept {
+    if (!NiLoadArena::Free(pvObject)) ::operator delete(pvObject);
+}
 
 NiObject* NiObject::MakeCopy() {
     NiObject* pkCopy = CreateCopy();

@@ -2,12 +2,15 @@
 // stream hooks and debug lines), with the macros of the per-class pattern.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "engine/core/NiPtrArray.h"
 #include "engine/core/NiRef.h"
 #include "engine/core/NiTypeRecord.h"
 
+class NiLoadArena;
 class NiStream;
 
 // The list that AppendDebugStrings fills: heap strings made by the NiDebugLine functions
@@ -25,6 +28,17 @@ public:
     // An object is copied only through the copy protocol below.
     NiObject(const NiObject&) = delete;
     NiObject& operator=(const NiObject&) = delete;
+
+    // --- Memory. Objects come from the heap, or from the arena of the load that read them
+    // (new (arena) T; a null arena, or an object too large for one, gives the heap). Delete
+    // gives the memory back to wherever it came from.
+    static void* operator new(std::size_t uiBytes);
+    static void* operator new(std::size_t uiBytes, const std::nothrow_t& kTag) noexcept;
+    static void* operator new(std::size_t, void* pvPlace) noexcept { return pvPlace; }
+    static void* operator new(std::size_t uiBytes, NiLoadArena* pkArena);
+    static void operator delete(void* pvObject, std::size_t uiBytes) noexcept;
+    static void operator delete(void*, void*) noexcept {}
+    static void operator delete(void* pvObject, NiLoadArena*) noexcept;
 
     // --- Reference counting. Objects start at 0; the first holder adds the first
     // reference. DecRefCount deletes the object when the count drops to 0; an object that

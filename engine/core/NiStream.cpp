@@ -32,6 +32,7 @@ constexpr std::size_t HEADER_PREFIX_LENGTH = 32;
 // that names itself, or files that name each other, are refused instead of recursing.
 thread_local std::vector<std::string> t_kFilesLoading;
 NiStream::FileSource g_pfnFileSource = nullptr;
+std::size_t g_uiArenaMinBytes = NiStream::DEFAULT_ARENA_MIN_BYTES;
 
 // The key of a file in t_kFilesLoading: its real path when the file system has it, the
 // name as the source knows it otherwise (letter case and separators folded as the
@@ -125,6 +126,12 @@ NiStream::FileSource NiStream::SetFileSource(FileSource pfnSource) {
     FileSource pfnOld = g_pfnFileSource;
     g_pfnFileSource = pfnSource;
     return pfnOld;
+}
+
+std::size_t NiStream::SetArenaMinBytes(std::size_t uiBytes) {
+    std::size_t uiOld = g_uiArenaMinBytes;
+    g_uiArenaMinBytes = uiBytes;
+    return uiOld;
 }
 
 bool NiStream::LoadFile(const char* pcFileName) {
@@ -271,12 +278,17 @@ bool NiStream::LoadObjects() {
 
     // The header passed: the previous load's objects go.
     m_kTopLevel.clear();
+    if (m_uiInputSize >= g_uiArenaMinBytes) {
+        m_pkArena = NiLoadArena::Create();
+    }
     std::unordered_set<const NiObject*> kTopLevelSet;
 
     std::string kName;
-    // Records of one class mostly follow each other: the last class found is tried first.
-    std::string kLastName;
-    NiCreateFunction pfnLastCreate = nullptr;
+    // Records of a few classes mostly alternate (a shape, its data; a group, its
+    // property): the classes found last are tried first, the latest in front.
+    constexpr std::size_t RECENT_CLASSES = 4;
+    std::string akRecentName[RECENT_CLASSES];
+    NiCreateFunction apfnRecent[RECENT_CLASSES] = {};
     for (;;) {
         if (!ReadStringInto(kName)) break;
         if (kName == END_MARKER) break;
@@ -291,11 +303,21 @@ bool NiStream::LoadObjects() {
             break;
         }
 
-        NiCreateFunction pfnCreate =
-            pfnLastCreate && kName == kLastName ? pfnLastCreate : NiClassLoaderMap::Find(kName.c_str());
-        if (pfnCreate && pfnCreate != pfnLastCreate) {
-            kLastName = kName;
-            pfnLastCreate = pfnCreate;
+        std::size_t uiRecent = 0;
+        while (uiRecent < RECENT_CLASSES && apfnRecent[uiRecent] && akRecentName[uiRecent] != kName) {
+            ++uiRecent;
+        }
+        NiCreateFunction pfnCreate = nullptr;
+        if (uiRecent < RECENT_CLASSES && apfnRecent[uiRecent]) {
+            pfnCreate = apfnRecent[uiRecent];
+        } else if ((pfnCreate = NiClassLoaderMap::Find(kName.c_str()))) {
+            if (uiRecent == RECENT_CLASSES) --uiRecent;  // the oldest makes room
+            apfnRecent[uiRecent] = pfnCreate;
+            akRecentName[uiRecent] = kName;
+        }
+        for (; pfnCreate && uiRecent > 0; --uiRecent) {
+            std::swap(apfnRecent[uiRecent], apfnRecent[uiRecent - 1]);
+            std::swap(akRecentName[uiRecent], akRecentName[uiRecent - 1]);
         }
         if (!pfnCreate) {
             NiOutputDebugString(
@@ -379,6 +401,9 @@ void NiStream::ReleaseLoadState() {
     std::vector<NiRef<NiObject>> kRead;
     kRead.swap(m_kReadObjects);
     kRead.clear();
+    // From now on the arena lives as long as the objects and arrays in it.
+    if (m_pkArena) m_pkArena->Release();
+    m_pkArena = nullptr;
 }
 
 uint32_t NiStream::GetTopLevelCount() const { return static_cast<uint32_t>(m_kTopLevel.size()); }

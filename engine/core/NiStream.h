@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/NiClassLoaderMap.h"
+#include "engine/core/NiLoadArena.h"
+#include "engine/core/NiMemory.h"
 #include "engine/core/NiObject.h"
 #include "engine/core/NiStringMap.h"
 
@@ -127,6 +129,13 @@ public:
     // Installs a source (null removes it) and returns the one installed before.
     static FileSource SetFileSource(FileSource pfnSource);
 
+    // Inputs of at least this many bytes are loaded into an arena (NiLoadArena): their
+    // objects (made by NiCreateFromStream) and the arrays their records read through
+    // AllocArray share large chunks instead of taking a heap allocation each. Smaller
+    // inputs use the heap. Returns the size set before.
+    static constexpr std::size_t DEFAULT_ARENA_MIN_BYTES = 256 * 1024;
+    static std::size_t SetArenaMinBytes(std::size_t uiBytes);
+
     NiStream();
     ~NiStream();
     NiStream(const NiStream&) = delete;
@@ -201,6 +210,14 @@ public:
 
     // Bytes not yet read.
     std::size_t GetRemainingBytes() const;
+    // The arena of the load in progress, or null (heap).
+    NiLoadArena* GetLoadArena() const { return m_pkArena; }
+    // A zero-filled array for the object being read, in the load's arena when it has one;
+    // the object frees it with NiFreeArray as any other. Call CheckCount first.
+    template <class T>
+    T* AllocArray(std::size_t uiCount) {
+        return NiAllocArray<T>(m_pkArena, uiCount);
+    }
     // True when uiCount elements of at least uiBytesEach bytes can still be in the data;
     // otherwise fails the load with NI_STREAM_BAD_VALUE naming pcWhat. A record reader
     // calls it before allocating by a count read from the file.
@@ -410,6 +427,8 @@ private:
     std::FILE* m_pkInputFile = nullptr;
     std::vector<uint8_t> m_kInputBuffer;
     bool m_bFailed = false;
+    // The load's arena, held by the stream until the load ends (then by what it holds).
+    NiLoadArena* m_pkArena = nullptr;
     // Class of the record being read, for error texts.
     std::string m_kCurrentClass;
 
@@ -455,10 +474,11 @@ private:
 };
 
 // The create function of a concrete class T (NI_IMPLEMENT_CONCRETE_LOADER): a default
-// object, a plain link record, and the body read by ReadFromStream.
+// object (in the load's arena when it has one), a plain link record, and the body read by
+// ReadFromStream.
 template <class T>
 void NiCreateFromStream(NiStream& kStream, NiObject*& rpkObject) {
-    T* pkObject = new T;
+    T* pkObject = new (kStream.GetLoadArena()) T;
     kStream.StartObject(pkObject);
     rpkObject = pkObject;
     pkObject->ReadFromStream(kStream);

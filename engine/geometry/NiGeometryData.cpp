@@ -121,13 +121,13 @@ void NiGeometryData::ReadFromStream(NiStream& kStream) {
     kStream.ReadUInt32(uiPresent);
     if (uiPresent) {
         if (!kStream.CheckCount(m_usVertices, VEC3_BYTES, "NiGeometryData vertices")) return;
-        m_pVertex = NiAllocArray<NiVec3>(m_usVertices);
+        m_pVertex = kStream.AllocArray<NiVec3>(m_usVertices);
         ReadFloatRun<NiVec3, 3>(kStream, m_pVertex, m_usVertices);
     }
     kStream.ReadUInt32(uiPresent);
     if (uiPresent) {
         if (!kStream.CheckCount(m_usVertices, VEC3_BYTES, "NiGeometryData normals")) return;
-        m_pNormal = NiAllocArray<NiVec3>(m_usVertices);
+        m_pNormal = kStream.AllocArray<NiVec3>(m_usVertices);
         ReadFloatRun<NiVec3, 3>(kStream, m_pNormal, m_usVertices);
     }
     // The stored bound keeps its unset flag: the first world-bound update recomputes it.
@@ -135,7 +135,7 @@ void NiGeometryData::ReadFromStream(NiStream& kStream) {
     kStream.ReadUInt32(uiPresent);
     if (uiPresent) {
         if (!kStream.CheckCount(m_usVertices, RGBA_BYTES, "NiGeometryData colours")) return;
-        m_pColor = NiAllocArray<NiRgba>(m_usVertices);  // zero-filled before the read
+        m_pColor = kStream.AllocArray<NiRgba>(m_usVertices);  // zero-filled before the read
         if (!ReadFloatRun<NiRgba, 4>(kStream, m_pColor, m_usVertices)) return;
     }
     kStream.ReadUInt16(m_usTextureSets);
@@ -147,7 +147,7 @@ void NiGeometryData::ReadFromStream(NiStream& kStream) {
         if (!kStream.CheckCount(uiCount, VEC2_BYTES, "NiGeometryData texture coordinates")) {
             return;
         }
-        m_pTexture = NiAllocArray<NiVec2>(uiCount);
+        m_pTexture = kStream.AllocArray<NiVec2>(uiCount);
         if (!ReadFloatRun<NiVec2, 2>(kStream, m_pTexture, uiCount)) return;
     }
 }

@@ -110,7 +110,7 @@ void NiTriShapeData::ReadFromStream(NiStream& kStream) {
     }
     if (uiLength) {
         if (!kStream.CheckCount(uiLength, 2, "NiTriShapeData triangle list")) return;
-        m_pTriList = NiAllocArray<uint16_t>(uiLength);
+        m_pTriList = kStream.AllocArray<uint16_t>(uiLength);
         m_uiTriListLength = uiLength;
         if (!kStream.ReadUInt16Array(m_pTriList, uiLength)) return;
         for (uint32_t i = 0; i < uiLength; ++i) {
@@ -126,7 +126,7 @@ void NiTriShapeData::ReadFromStream(NiStream& kStream) {
     uint16_t usGroups = 0;
     if (!kStream.ReadUInt16(usGroups)) return;
     if (!kStream.CheckCount(usGroups, 2, "NiTriShapeData normal groups")) return;
-    m_pNormalGroups = NiAllocArray<NiNormalGroup>(usGroups);
+    m_pNormalGroups = kStream.AllocArray<NiNormalGroup>(usGroups);
     m_usNormalGroupCount = usGroups;
     for (uint32_t g = 0; g < usGroups; ++g) {
         NiNormalGroup& kGroup = m_pNormalGroups[g];
@@ -134,7 +134,7 @@ void NiTriShapeData::ReadFromStream(NiStream& kStream) {
         if (!kStream.ReadUInt16(usCount)) return;
         if (!usCount) continue;
         if (!kStream.CheckCount(usCount, 2, "NiTriShapeData normal group")) return;
-        kGroup.indices = NiAllocArray<uint16_t>(usCount);
+        kGroup.indices = kStream.AllocArray<uint16_t>(usCount);
         kGroup.count = usCount;
         if (!kStream.ReadUInt16Array(kGroup.indices, usCount)) return;
         for (uint32_t i = 0; i < usCount; ++i) {

@@ -164,6 +164,22 @@ void NiCamera::Draw(bool bWithScene) {
     spRenderer->FinishScene();
 }
 
+void NiCamera::ApplyViewFrame() {
+    if (m_spRenderer) m_spRenderer->SetViewFrame(m_wLoc, m_wDir, m_wUp, m_wRight, m_frustum, m_port);
+}
+
+void NiCamera::DrawSceneWithin() {
+    NiRef<NiRender> spRenderer = m_spRenderer;
+    if (!spRenderer) return;
+    ApplyViewFrame();
+    NiRef<NiAVObject> spScene = m_spScene;
+    if (!spScene || !spScene->ContributesToBound()) return;
+    NiRef<NiAccumulator> spAccumulator = spRenderer->GetAccumulator();
+    spRenderer->SetAccumulator(nullptr);
+    spScene->CullAndDraw(this);
+    spRenderer->SetAccumulator(spAccumulator);
+}
+
 void NiCamera::ClearTargets(uint32_t uiFlags) {
     if (m_spRenderer) m_spRenderer->ClearTargets(&m_port, uiFlags);
 }
@@ -213,13 +229,13 @@ NiSortNode* NiCamera::MakeSortNode(NiAVObject* pkObject) const {
     return NiSortNode::Make(pkObject, m_auiInactivePlanes);
 }
 
-void NiCamera::DrawCollected(NiSortNode* pkNode) {
+void NiCamera::DrawCollected(NiSortNode* pkNode, bool bApplyResults) {
     if (!m_spRenderer || !pkNode) return;
     uint32_t auiSaved[MAX_PLANES / 32];
     std::copy(std::begin(m_auiInactivePlanes), std::end(m_auiInactivePlanes), auiSaved);
     std::copy(std::begin(pkNode->m_auiInactivePlanes), std::end(pkNode->m_auiInactivePlanes),
               m_auiInactivePlanes);
-    m_spRenderer->DrawCollected(this, pkNode);
+    m_spRenderer->DrawCollected(this, pkNode, bApplyResults);
     std::copy(std::begin(auiSaved), std::end(auiSaved), m_auiInactivePlanes);
 }
 

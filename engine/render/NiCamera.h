@@ -74,6 +74,12 @@ public:
     // The same without the scene root: the view, the screen polygons, the scene brackets
     // (a 2D layer drawn again over a picture already made with this camera).
     void DrawScreenPolygons();
+    // Gives the renderer this camera's view frame (what DrawScene does first).
+    void ApplyViewFrame();
+    // Draws the scene root inside a scene the renderer has already started, through no
+    // accumulator: the view frame, then the cull and draw; no scene brackets and no screen
+    // polygons. The renderer keeps this camera's view frame afterwards.
+    void DrawSceneWithin();
     // Clears the targets within m_port (NiRender::CLEAR_* flags); nothing without a
     // renderer.
     void ClearTargets(uint32_t uiFlags);
@@ -111,8 +117,9 @@ public:
     // --- Deferred drawing (accumulators).
     // A collected node holding the object and the current inactive-plane mask.
     NiSortNode* MakeSortNode(NiAVObject* pkObject) const;
-    // Draws a collected object with the mask it had when collected.
-    void DrawCollected(NiSortNode* pkNode);
+    // Draws a collected object with the mask it had when collected (see
+    // NiRender::DrawCollected for bApplyResults).
+    void DrawCollected(NiSortNode* pkNode, bool bApplyResults = true);
 
     // --- Frustum and viewport. SetFrustum recomputes the planes and the projection.
     const NiFrustum& GetFrustum() const { return m_frustum; }

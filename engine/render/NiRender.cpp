@@ -54,7 +54,7 @@ void NiRender::ForgetEffect(NiDynamicEffect*) {}
 bool NiRender::PrepareImage(NiImage*) { return true; }
 void NiRender::ForgetGeometryData(NiGeometryData*) {}
 
-void NiRender::DrawCollected(NiCamera* pkCamera, NiSortNode* pkNode) {
+void NiRender::DrawCollected(NiCamera* pkCamera, NiSortNode* pkNode, bool bApplyResults) {
     if (!pkNode || !pkNode->m_pkObject) return;
     NiAVObject* pkObject = pkNode->m_pkObject;
 
@@ -68,7 +68,7 @@ void NiRender::DrawCollected(NiCamera* pkCamera, NiSortNode* pkNode) {
     NiRef<NiPropertyState> spPropertyState = m_pkPropertyState;
     SetPropertyState(pkObject->GetPropertyState());
 
-    if (NiTimeController* pkController = pkObject->FirstController())
+    if (NiTimeController* pkController = bApplyResults ? pkObject->FirstController() : nullptr)
         pkController->ApplyResult();
     pkObject->DrawSelf(pkCamera);
 

@@ -162,8 +162,10 @@ public:
 
     // Draws one collected object at once, with its own property and effect states, and
     // with no accumulator so that it is not collected again; the renderer's accumulator
-    // and states are as before afterwards.
-    void DrawCollected(NiCamera* pkCamera, NiSortNode* pkNode);
+    // and states are as before afterwards. Its controllers' results are applied first,
+    // unless the caller knows they were applied when the object was offered in this very
+    // scene walk (bApplyResults false: applying them again would only repeat the work).
+    void DrawCollected(NiCamera* pkCamera, NiSortNode* pkNode, bool bApplyResults = true);
 
     // --- The live renderers, in creation order.
     static NiRender* GetFirstRender() { return ms_pkFirst; }

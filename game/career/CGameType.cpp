@@ -287,6 +287,12 @@ void CGameType::StoreRaceResults(const CNetRaceResults& kResults)
     std::copy(std::begin(kResults.m_afBestLap), std::end(kResults.m_afBestLap), m_pkResults->m_afBestLap);
     std::copy(std::begin(kResults.m_afRaceTime), std::end(kResults.m_afRaceTime), m_pkResults->m_afRaceTime);
     std::copy(std::begin(kResults.m_aucOrder), std::end(kResults.m_aucOrder), m_pkResults->m_aucOrder);
+    // Results may come from a peer: the order keeps each kart of this race once and no other.
+    std::vector<int> kRaceKarts;
+    for (int i = 0; i < RosterSize(); ++i)
+        kRaceKarts.push_back(KartOfSlot(i));
+    if (!kRaceKarts.empty())
+        m_pkResults->ListEachKartOnce(kRaceKarts);
     EndRaceNormaly = true;
 }
 

@@ -221,8 +221,9 @@ void CGameType::FillRaceResultsList()
             else
                 kTime = GetLocalText(bNetwork ? TEXT_LEFT_NETWORK_RACE : TEXT_NOT_FINISHED);
             float fSpeed = kResults.m_afSpeed[iKart];
+            // "120 km/h": the space is the row's, since the unit text is also the dial's label.
             std::string kSpeed = fSpeed <= 2.0f ? "|-"
-                                                : Format("|%d%s", static_cast<int>(ToDisplaySpeed(fSpeed * 3.6f * fFactor)),
+                                                : Format("|%d %s", static_cast<int>(ToDisplaySpeed(fSpeed * 3.6f * fFactor)),
                                                          GetSpeedUnitText());
             AddRow(kList, Format("%s|%s|%02d|", kPlace.c_str(), kEntry.Name.c_str(), kEntry.KartNumber) + kTime + kSpeed);
             if (iSlot == 0)

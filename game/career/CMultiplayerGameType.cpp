@@ -7,6 +7,7 @@
 #include "game/shell/SessionLink.h"
 #include "platform/win32/Crt.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -43,12 +44,12 @@ void CMultiplayerGameType::ProcessRaceResults()
 {
     CMenuGame* pkMenu = GetMenuGame();
     if (EndRaceNormaly && m_pkResults && pkMenu && pkMenu->GetRosterSize() > 0) {
-        // Karts of players who left close up; the places at the end keep what they held.
+        // The players still in the game close up over those who left; the karts of those
+        // who left follow them, in their order, so that every kart keeps one place.
         std::uint8_t* pucOrder = m_pkResults->m_aucOrder;
-        int iTo = 0;
-        for (int iFrom = 0; iFrom < MAX_KARTS; ++iFrom)
-            if (pkMenu->FindEntry(pucOrder[iFrom]))
-                pucOrder[iTo++] = pucOrder[iFrom];
+        std::stable_partition(pucOrder, pucOrder + MAX_KARTS, [&](std::uint8_t ucKart) {
+            return ucKart < MAX_KARTS && pkMenu->FindEntry(ucKart) != nullptr;
+        });
     }
     CGameType::ProcessRaceResults();
     CGame* pkGame = GetGame();

@@ -6,6 +6,17 @@
 #include "game/career/CLapTimes.h"
 
 #include <cstdint>
+#include <vector>
+
+// The byte of a place that no kart holds (the places behind the race's karts).
+constexpr std::uint8_t NO_KART_IN_PLACE = 255;
+
+// Makes the first iPlaces bytes of a finishing order list each of the race's karts (the
+// kart numbers given) exactly once: the order's own entries that are karts of the race, each
+// where it first stands, then the race's karts it lacked, in the order given; the places
+// behind them hold NO_KART_IN_PLACE. An order that already lists every kart of the race once
+// keeps its places.
+void ListEachRaceKartOnce(std::uint8_t* pucOrder, int iPlaces, const std::vector<int>& kRaceKarts);
 
 class CNetRaceResults {
 public:
@@ -14,6 +25,8 @@ public:
     // Copies the table's top speeds, best lap times and finish times, and the eight order
     // bytes (kart numbers, first place first).
     void FillFromLapTimes(const CLapTimes& kTimes, const std::uint8_t aucOrder[MAX_KARTS]);
+    // The finishing order lists each of the race's karts exactly once (see above).
+    void ListEachKartOnce(const std::vector<int>& kRaceKarts) { ListEachRaceKartOnce(m_aucOrder, MAX_KARTS, kRaceKarts); }
 
     float m_afSpeed[MAX_KARTS] = {};     // m/s
     float m_afBestLap[MAX_KARTS] = {};   // seconds

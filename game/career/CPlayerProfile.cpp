@@ -5,6 +5,7 @@
 #include "game/career/CPilotTable.h"
 #include "game/career/SaveArchive.h"
 #include "game/career/SavedGames.h"
+#include "game/shell/MenuServices.h"
 #include "game/shell/StringTable.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Error.h"
@@ -289,6 +290,7 @@ bool SaveProfile(const std::string& kName)
     SaveArchive kArchive(PROFILE_SIGNATURE, PROFILE_CHECKSUM_CAPACITY);
     if (!kArchive.Create(GetProfilePath(kName).c_str())) {
         LogSaveFailure(kName, "the file cannot be created");
+        ReportFileTrouble(FileTrouble::NOT_SAVED, GetProfilePath(kName));
         return false;
     }
     kArchive.AddSection(SECTION_USER);
@@ -311,6 +313,7 @@ bool SaveProfile(const std::string& kName)
     WriteBindings(kArchive, SECTION_JOY, kProfile.JoyBindings);
     if (!kArchive.Close()) {
         LogSaveFailure(kName, "the file could not be written; the one on disk is the one before");
+        ReportFileTrouble(FileTrouble::NOT_SAVED, GetProfilePath(kName));
         return false;
     }
     return true;
@@ -347,6 +350,8 @@ void LoadProfile(const std::string& kName)
             const std::string kCopy = KeepDamagedFile(kPath);
             kLine += "the file is damaged, its defaults are used; " +
                      (kCopy.empty() ? std::string("it could not be kept") : "it is kept as \"" + kCopy + "\"") + "\n";
+            ReportFileTrouble(FileTrouble::SET_ASIDE, GetProfilePath(kName),
+                              kCopy.empty() ? std::string() : std::filesystem::path(kCopy).filename().string());
         }
         OutputDebugStringA(kLine.c_str());
     }

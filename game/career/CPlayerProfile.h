@@ -16,7 +16,9 @@ constexpr const char* DEFAULT_PROFILE_NAME = "New User";
 constexpr int FORCE_FEEDBACK_VALUE_COUNT = 6;
 constexpr int PROFILE_SKIN_COUNT = 3;
 constexpr int DEFAULT_SERVER_PORT = 33300;
-constexpr int SERVER_NAME_TEXT = 60;
+// The default name of a hosted game. Text 60 ("none") is the controls screen's word for a
+// key that is not bound, which is no name for a game.
+constexpr int SERVER_NAME_TEXT = 61;
 
 class CPlayerProfile {
 public:

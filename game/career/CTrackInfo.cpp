@@ -98,13 +98,14 @@ class TransferReader : public Transfer {
 public:
     explicit TransferReader(std::FILE* pkFile) : m_kTokens(pkFile) {}
     bool Label(const std::string&) override { return m_kTokens.Skip(); }
-    // A time that is not a finite number keeps the default (grids sort by these times).
+    // A time that is not a finite number above zero keeps the default (grids sort by these
+    // times, and a qualifying time takes the time's fourth root).
     bool Time(float& fValue) override
     {
         float fRead = 0.0f;
         if (!m_kTokens.NextFloat(fRead))
             return false;
-        fValue = std::isfinite(fRead) ? fRead : AI_REF_TIME_DEFAULT;
+        fValue = std::isfinite(fRead) && fRead > 0.0f ? fRead : AI_REF_TIME_DEFAULT;
         return true;
     }
     bool Stamp(char* pcStamp) override

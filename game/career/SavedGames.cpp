@@ -70,6 +70,43 @@ const char* CategoryText(int iCategory, bool bArcade)
     }
 }
 
+// Renames a damaged file to a free name beside it and tells the player; false (the file
+// where it was) when no name is free or the rename fails.
+bool KeepDamagedFile(const std::string& kPath)
+{
+    const std::string kFile = KartResolvePath(kPath.c_str());
+    for (int i = 0; i < DAMAGED_NAME_TRIES; ++i) {
+        std::string kAside = kFile + DAMAGED_SAVES_SUFFIX + (i == 0 ? std::string() : std::to_string(i));
+        std::error_code kError;
+        if (std::filesystem::exists(kAside, kError) || kError)
+            continue;
+        if (std::rename(kFile.c_str(), kAside.c_str()) != 0)
+            break;
+        Log("Saved games: " + kPath + " is damaged; it is kept as " + kAside);
+        ReportFileTrouble(FileTrouble::SET_ASIDE, kPath, std::filesystem::path(kAside).filename().string());
+        return true;
+    }
+    Log("Saved games: " + kPath + " is damaged and cannot be kept aside");
+    ReportFileTrouble(FileTrouble::SET_ASIDE, kPath);
+    return false;
+}
+
+// A file that is there but cannot be read as a saved-game archive goes aside, so that the
+// lists show the player why they are empty and the next save starts a new file.
+void SetAsideUnreadable(const std::string& kPath, const SaveArchive& kArchive)
+{
+    if (kArchive.IsInvalid() && SaveArchive::FileExists(kPath.c_str()))
+        KeepDamagedFile(kPath);
+}
+
+// A save that wrote nothing: a log line, and the player is told.
+bool NotSaved(const std::string& kPath, const std::string& kWhy)
+{
+    Log("Saved games: " + kPath + ": " + kWhy);
+    ReportFileTrouble(FileTrouble::NOT_SAVED, kPath);
+    return false;
+}
+
 std::vector<std::string> ListSaves(bool bArcade)
 {
     std::vector<std::string> kList;
@@ -77,6 +114,7 @@ std::vector<std::string> ListSaves(bool bArcade)
     if (!kPath.empty() && SaveArchive::FileExists(kPath.c_str())) {
         SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
         kArchive.Load(kPath.c_str());
+        SetAsideUnreadable(kPath, kArchive);
         if (!kArchive.IsInvalid() && kArchive.SelectSection(SECTION_MAIN)) {
             // The entry of each slot number from the first row that bears it, in one pass
             // over the rows (a file may hold any number of them).
@@ -106,25 +144,6 @@ std::vector<std::string> ListSaves(bool bArcade)
     return kList;
 }
 
-// Renames a damaged file to a free name beside it; false (the file where it was) when no
-// name is free or the rename fails.
-bool KeepDamagedFile(const std::string& kPath)
-{
-    const std::string kFile = KartResolvePath(kPath.c_str());
-    for (int i = 0; i < DAMAGED_NAME_TRIES; ++i) {
-        std::string kAside = kFile + DAMAGED_SAVES_SUFFIX + (i == 0 ? std::string() : std::to_string(i));
-        std::error_code kError;
-        if (std::filesystem::exists(kAside, kError) || kError)
-            continue;
-        if (std::rename(kFile.c_str(), kAside.c_str()) != 0)
-            break;
-        Log("Saved games: " + kPath + " is damaged; it is kept as " + kAside + " and a new file is started");
-        return true;
-    }
-    Log("Saved games: " + kPath + " is damaged and cannot be kept aside; nothing is saved");
-    return false;
-}
-
 bool HasGameToSave()
 {
     CMenuGame* pkMenu = GetCurrentMenuGame();
@@ -147,30 +166,24 @@ bool SaveGame(bool bArcade, int iSlot)
     if (bExists && !kArchive.IsInvalid()) {
         iId = iSlot == -1 ? NextFreeSlot(kArchive) : iSlot;
     } else {
-        if (iSlot != -1) {
-            if (bExists)
-                Log("Saved games: " + kPath + " is damaged; slot " + std::to_string(iSlot) + " is not overwritten");
-            return false;
-        }
         // A damaged file is never written over: it goes aside first.
         if (bExists && !KeepDamagedFile(kPath))
-            return false;
+            return NotSaved(kPath, "damaged and not kept aside; nothing is saved");
+        if (iSlot != -1)
+            return NotSaved(kPath, "slot " + std::to_string(iSlot) + " is not in the file; nothing is saved");
         if (!kArchive.Create(kPath.c_str()))
-            return false;
+            return NotSaved(kPath, "cannot be created; nothing is saved");
         CreateSaveLayout(kArchive);
         bFresh = true;
     }
     if (!WriteSavedGameSlot(iSlot, kArchive, bArcade, iId, bFresh)) {
         // A slot the file does not have, or a file without the saved-game sections: refused
         // before anything changed.
-        Log("Saved games: " + kPath + " has no slot " + std::to_string(iSlot) + " or is no saved-game file; nothing saved");
         kArchive.Close();
-        return false;
+        return NotSaved(kPath, "has no slot " + std::to_string(iSlot) + " or is no saved-game file; nothing saved");
     }
-    if (!kArchive.Close()) {
-        Log("Saved games: " + kPath + " could not be written; the file on disk is the one before");
-        return false;
-    }
+    if (!kArchive.Close())
+        return NotSaved(kPath, "could not be written; the file on disk is the one before");
     GetCurrentGameType()->Unsaved = false;
     return true;
 }
@@ -183,10 +196,13 @@ bool LoadGame(bool bArcade, int iSlot)
         SaveArchive kArchive(SAVED_GAME_SIGNATURE, SAVED_GAME_CHECKSUM_CAPACITY);
         kArchive.Load(kPath.c_str());
         std::string kError;
-        if (kArchive.IsInvalid())
+        if (kArchive.IsInvalid()) {
             Log("LOAD ERROR: " + kPath + ": damaged saved-game file, nothing loaded");
-        else if (!(bLoaded = LoadSavedGameSlot(iSlot, kArchive, bArcade, kError)))
+            SetAsideUnreadable(kPath, kArchive);
+        } else if (!(bLoaded = LoadSavedGameSlot(iSlot, kArchive, bArcade, kError))) {
             Log("LOAD ERROR: " + kPath + ": slot " + std::to_string(iSlot) + " not loaded: " + kError);
+            ReportFileTrouble(FileTrouble::NOT_LOADED, kPath);
+        }
         kArchive.Close();
     }
     // The current game type's progress is saved only when the slot replaced it.

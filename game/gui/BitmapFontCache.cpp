@@ -85,13 +85,19 @@ public:
         rkMetrics.m_usHeight = ReadU16(p + 6);
         return true;
     }
-    bool ReadPixels(uint32_t uiOffset, size_t uiCount, std::vector<uint8_t>& rkPixels) const
+    // The glyph's w x h pixels, of which the kept corner (Kept* of the metrics) is copied.
+    bool ReadPixels(uint32_t uiOffset, GlyphMetrics& rkMetrics) const
     {
         const size_t uiStart = size_t(uiOffset) + HEADER_BYTES;
+        const size_t uiCount = size_t(rkMetrics.m_usWidth) * rkMetrics.m_usHeight;
         if (uiStart > m_kBytes.size() || uiCount > m_kBytes.size() - uiStart)
             return false;
-        rkPixels.assign(m_kBytes.begin() + std::ptrdiff_t(uiStart),
-                        m_kBytes.begin() + std::ptrdiff_t(uiStart + uiCount));
+        const size_t uiColumns = rkMetrics.KeptColumns();
+        const size_t uiRows = rkMetrics.KeptRows();
+        rkMetrics.m_kPixels.resize(uiColumns * uiRows);
+        for (size_t r = 0; r < uiRows; ++r)
+            std::memcpy(rkMetrics.m_kPixels.data() + r * uiColumns,
+                        m_kBytes.data() + uiStart + r * rkMetrics.m_usWidth, uiColumns);
         return true;
     }
 
@@ -133,7 +139,8 @@ void BitmapFontCache::ReportBad(BitmapFontRecord& kRecord)
     if (kRecord.m_bReportedBad)
         return;
     kRecord.m_bReportedBad = true;
-    std::string kLine = "Bitmap font \"" + kRecord.m_kFontName + "\" is missing or damaged: its texts have no glyphs\n";
+    std::string kLine =
+        "Bitmap font \"" + kRecord.m_kFontName + "\" is missing or damaged: the glyphs it cannot give are not drawn\n";
     OutputDebugStringA(kLine.c_str());
 }
 
@@ -161,7 +168,7 @@ bool BitmapFontCache::ReadGlyph(GlyphFile& kFile, BitmapFontRecord& kRecord, int
 {
     rbPresent = false;
     uint32_t uiOffset = 0;
-    if (kFile.IsBad() || !kFile.ReadEntry(iCode, uiOffset))
+    if (!kFile.ReadEntry(iCode, uiOffset))
         return false;
     if (uiOffset == 0)
         return true;
@@ -186,14 +193,9 @@ bool BitmapFontCache::ReadGlyph(GlyphFile& kFile, BitmapFontRecord& kRecord, int
             else if (!kFile.ReadHeader(uiBlank, kMetrics))
                 return false;
         }
-        if (kMetrics.m_usWidth > MAX_SIDE || kMetrics.m_usHeight > MAX_SIDE)
-            return false;
-        kMetrics.m_kPixels.assign(size_t(kMetrics.m_usWidth) * kMetrics.m_usHeight, 0);
-    } else {
-        if (kMetrics.m_usWidth > MAX_SIDE || kMetrics.m_usHeight > MAX_SIDE)
-            return false;
-        if (!kFile.ReadPixels(uiOffset, size_t(kMetrics.m_usWidth) * kMetrics.m_usHeight, kMetrics.m_kPixels))
-            return false;
+        kMetrics.m_kPixels.assign(size_t(kMetrics.KeptColumns()) * kMetrics.KeptRows(), 0);
+    } else if (!kFile.ReadPixels(uiOffset, kMetrics)) {
+        return false;
     }
     kMetrics.m_bLoaded = true;
     kRecord.m_akMetrics[size_t(iCode)] = std::move(kMetrics);
@@ -211,20 +213,20 @@ BitmapFontRecord* BitmapFontCache::LoadGlyphs(const std::string& kFont, const st
             continue;
         GlyphMetrics& kMetrics = pkRecord->m_akMetrics[c];
         if (!kMetrics.m_bLoaded) {
-            if (!kFile.IsOpened() && !kFile.Open(kFont)) {
+            if ((!kFile.IsOpened() && !kFile.Open(kFont)) || kFile.IsBad()) {
                 ReportBad(*pkRecord);
                 return pkRecord;
             }
+            // A glyph that cannot be read is skipped; the text's other glyphs are made.
             bool bPresent = false;
-            if (!ReadGlyph(kFile, *pkRecord, c, bPresent)) {
+            if (!ReadGlyph(kFile, *pkRecord, c, bPresent))
                 ReportBad(*pkRecord);
-                return pkRecord;
-            }
             if (!bPresent)
                 continue;
         }
-        const uint32_t uiW = kMetrics.m_usWidth;
-        const uint32_t uiH = kMetrics.m_usHeight;
+        // A glyph larger than 256 pixels is cut at 256.
+        const uint32_t uiW = kMetrics.KeptColumns();
+        const uint32_t uiH = kMetrics.KeptRows();
         NiRef<NiRawImageData> spImage =
             new NiRawImageData(NiRawImageData::FORMAT_PALETTIZED, TextureSide(uiW), TextureSide(uiH));
         if (!spImage->GetPixels())
@@ -264,15 +266,13 @@ RenderedText* BitmapFontCache::RenderText(const std::string& kFont, const std::s
     for (unsigned char c : kText) {
         const GlyphMetrics& kMetrics = pkRecord->m_akMetrics[c];
         if (!kMetrics.m_bLoaded) {
-            if (!kFile.IsOpened() && !kFile.Open(kFont)) {
+            if ((!kFile.IsOpened() && !kFile.Open(kFont)) || kFile.IsBad()) {
                 ReportBad(*pkRecord);
                 return nullptr;
             }
             bool bPresent = false;
-            if (!ReadGlyph(kFile, *pkRecord, c, bPresent)) {
+            if (!ReadGlyph(kFile, *pkRecord, c, bPresent))
                 ReportBad(*pkRecord);
-                return nullptr;
-            }
             if (!bPresent)
                 continue;
         }
@@ -297,13 +297,14 @@ RenderedText* BitmapFontCache::RenderText(const std::string& kFont, const std::s
     for (const GlyphMetrics* pkGlyph : kBands) {
         if (uiStart >= uiW)
             break;
-        const uint32_t uiGlyphW = pkGlyph->m_usWidth;
+        // The kept pixels reach past the image's 256 columns and rows whenever the glyph does.
+        const uint32_t uiKept = pkGlyph->KeptColumns();
         const uint32_t uiDown = static_cast<uint32_t>(pkGlyph->m_sYOffset - iTop);
-        const uint32_t uiColumns = std::min(uiGlyphW, uiW - uiStart);
-        for (uint32_t r = 0; uiColumns > 0 && r < pkGlyph->m_usHeight && uiDown + r < uiH; ++r)
+        const uint32_t uiColumns = std::min(uiKept, uiW - uiStart);
+        for (uint32_t r = 0; uiColumns > 0 && r < pkGlyph->KeptRows() && uiDown + r < uiH; ++r)
             std::memcpy(pucPixels + size_t(uiDown + r) * spImage->GetRowStride() + uiStart,
-                        pkGlyph->m_kPixels.data() + size_t(r) * uiGlyphW, uiColumns);
-        uiStart += uiGlyphW;
+                        pkGlyph->m_kPixels.data() + size_t(r) * uiKept, uiColumns);
+        uiStart += pkGlyph->m_usWidth;
     }
     const BitmapPaletteRecord* pkPalette = FindOrReadPalette(kPalette);
     if (!pkPalette)

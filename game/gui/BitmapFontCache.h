@@ -20,13 +20,20 @@
 #include "engine/core/NiRef.h"
 
 struct GlyphMetrics {
+    // Pixels kept of a glyph on each side: nothing past it is ever drawn.
+    static constexpr uint32_t MAX_KEPT_SIDE = 256;
+
     int16_t m_sXOffset = 0;
     int16_t m_sYOffset = 0;
     uint16_t m_usWidth = 0;
     uint16_t m_usHeight = 0;
-    // w x h palette indices once the glyph has been read.
+    // The palette indices once the glyph has been read, row by row, cut at 256 columns
+    // and rows (KeptColumns() bytes a row, KeptRows() rows).
     std::vector<uint8_t> m_kPixels;
     bool m_bLoaded = false;
+
+    uint32_t KeptColumns() const { return m_usWidth < MAX_KEPT_SIDE ? m_usWidth : MAX_KEPT_SIDE; }
+    uint32_t KeptRows() const { return m_usHeight < MAX_KEPT_SIDE ? m_usHeight : MAX_KEPT_SIDE; }
 };
 
 struct BitmapPaletteRecord {
@@ -54,9 +61,8 @@ struct RenderedText {
 
 class BitmapFontCache {
 public:
-    // Glyph pictures are at most this many pixels on each side; composed texts are cut
-    // at this size.
-    static constexpr uint32_t MAX_SIDE = 256;
+    // Glyph pictures and composed texts are cut at this many pixels on each side.
+    static constexpr uint32_t MAX_SIDE = GlyphMetrics::MAX_KEPT_SIDE;
     static constexpr uint32_t MIN_SIDE = 8;
     static constexpr uint32_t OFFSET_TABLE_BYTES = 256 * 4;
     static constexpr uint32_t HEADER_BYTES = 8;
@@ -71,10 +77,12 @@ public:
     // Makes sure every character of the text that the font defines has a texture and
     // metrics; the record (also for an empty text), or null when a needed glyph cannot
     // be built (its palette is missing). A missing or bad font file leaves the characters
-    // without glyphs and answers the record.
+    // without glyphs and answers the record; a glyph whose bytes lie past the file's end
+    // is skipped and the others are made.
     BitmapFontRecord* LoadGlyphs(const std::string& kFont, const std::string& kPalette, const std::string& kText);
     // Composes the text into one new palettised texture (at most 256 x 256) and answers the
-    // shared record, or null (missing or bad font file, missing palette).
+    // shared record, or null (missing or bad font file, missing palette). Glyphs that
+    // cannot be read contribute nothing, as glyphs the font does not define.
     RenderedText* RenderText(const std::string& kFont, const std::string& kPalette, const std::string& kText);
     // Fills the record without file names from the images "fonts/<n>.tga"; true.
     bool LoadTgaGlyphSet();
@@ -93,8 +101,8 @@ private:
     class GlyphFile;
     // The palette record of the name, read once; null when the file is missing or short.
     const BitmapPaletteRecord* FindOrReadPalette(const std::string& kName);
-    // Reads glyph c's metrics and pixels from the file into the record; false for a bad
-    // file (reported once).
+    // Reads glyph c's metrics and pixels from the file into the record; false when the
+    // glyph cannot be read (its entry, header or pixels lie past the file's end).
     bool ReadGlyph(GlyphFile& kFile, BitmapFontRecord& kRecord, int iCode, bool& rbPresent);
     void ReportBad(BitmapFontRecord& kRecord);
 

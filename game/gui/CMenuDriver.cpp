@@ -252,9 +252,16 @@ void CMenuDriver::Update(float fElapsed)
     m_pkScreens->SetMenuClock(m_fMenuClock);
     HandleAlertAnswer();
     PerformPendingScript();
+    ShowQueuedFileTrouble();
     m_bPressTaken = false;
     m_pkRoot = m_pkScreens->GetRoot();
     DrawFrame(fElapsed);
+    // A screen's first frame is told once presented (its fades are over by then): a run
+    // driven from outside looks at the screen after this line.
+    if (m_pkRoot && m_pkScreens->GetRootSerial() != m_uiDrawnSerial) {
+        m_uiDrawnSerial = m_pkScreens->GetRootSerial();
+        OutputDebugStringA((std::string("Menu screen \"") + m_pkRoot->GetName() + "\" drawn\n").c_str());
+    }
 }
 
 void CMenuDriver::DrawFrame(float fElapsed)
@@ -349,7 +356,8 @@ bool CMenuDriver::LoadScreen(const std::string& kScript, const std::string& kCon
         return false;
     }
     m_pkRoot = pkContainer;
-    m_pkScreens->SetRoot(pkContainer);
+    // Shown (its idle actions set it up) but not updated: the frame's update follows.
+    m_pkScreens->ShowRoot(pkContainer);
     return true;
 }
 

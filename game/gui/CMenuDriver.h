@@ -113,6 +113,12 @@ public:
     void ShowContinueCancelAlert(int iCode);
     // Acts on the answer to the open question (every update, before the screen change).
     void HandleAlertAnswer();
+    // The alert of the oldest queued file trouble (ReportFileTrouble), over the shown
+    // screen, when a screen is up that is not the loading screen and no question is open
+    // or about to replace it; its back button shows that screen again.
+    void ShowQueuedFileTrouble();
+    // The alert code of the file-trouble alert.
+    static constexpr int FILE_TROUBLE_ALERT = 1210;
     bool IsAfterSave() const { return m_bAfterSave; }
 
     // --- The preview kart of the menus takes the profile's skin or kart number again.
@@ -204,6 +210,10 @@ private:
     std::string m_kShownPreviousContainer;
     int m_iReturnValue = -1;
     int m_iAlertCode = 0;
+    // The container the file-trouble alert covers.
+    std::string m_kTroubleContainer;
+    // The screen manager's screen count when a frame was last drawn.
+    unsigned m_uiDrawnSerial = 0;
     int m_iRememberedIndex = -1;
     bool m_bFirstChange = false;
     bool m_bFirstLoadDone = false;

@@ -101,18 +101,25 @@ void CScreenManager::SendMousePosition()
 
 void CScreenManager::SetRoot(Container* pkContainer)
 {
+    ShowRoot(pkContainer);
+    if (m_pkRoot)
+        UpdateRoot();
+}
+
+void CScreenManager::ShowRoot(Container* pkContainer)
+{
     m_bHover = false;
     if (m_pkRoot)
         m_pkRoot->Hide();
     m_pkRoot = pkContainer;
     if (!m_pkRoot)
         return;
+    ++m_uiRootSerial;
     // One line per screen shown: what a player's report or a driven run follows.
     const char* pcName = m_pkRoot->GetName();
     OutputDebugStringA((std::string("Menu screen \"") + (pcName ? pcName : "") + "\"\n").c_str());
     m_pkRoot->Show();
     SendMousePosition();
-    UpdateRoot();
 }
 
 void CScreenManager::FadePass()

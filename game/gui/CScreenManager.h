@@ -46,7 +46,12 @@ public:
     // --- Roots. SetRoot switches at once; SwitchScreen with the fade out and in (about half
     // a second, blocking). A null container leaves no root.
     Container* GetRoot() const { return m_pkRoot; }
+    // Counts the screens shown by SetRoot (a new one, or the same one again).
+    unsigned GetRootSerial() const { return m_uiRootSerial; }
     void SetRoot(Container* pkContainer);
+    // SetRoot without its update of the new root: for a screen just loaded, whose idle
+    // actions already ran when it was shown and run again in the frame's own update.
+    void ShowRoot(Container* pkContainer);
     // The root changes without hiding the old one or showing the new one (an in-game
     // dialog over the race HUD, which stays on screen).
     void ReplaceRoot(Container* pkContainer) { m_pkRoot = pkContainer; }
@@ -119,6 +124,7 @@ private:
     NiNode* m_pkSceneRoot = nullptr;
     float m_fMenuClock = 0.0f;
     Container* m_pkRoot = nullptr;
+    unsigned m_uiRootSerial = 0;
     float m_fMouseX = 0.0f;
     float m_fMouseY = 0.0f;
     bool m_bHover = false;

@@ -178,6 +178,22 @@ NiScreenPolygon* FastFont::BuildPage(int iPage, const FontRecord& kFont, float f
     return pkPolygon;
 }
 
+std::string FastFont::FitToWidth(const std::string& kText, float fRatio, float fWidth, int iFont, bool bKeepEnd)
+{
+    const NiRgba kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+    FastFont kMeasure(kText.c_str(), fRatio, kWhite, kWhite, kWhite, iFont);
+    if (kMeasure.GetTextWidth() <= fWidth)
+        return kText;
+    for (size_t uiKept = std::min(kText.size(), size_t(MAX_CHARACTERS)); uiKept-- > 0;) {
+        const size_t uiHead = bKeepEnd ? uiKept / 2 : uiKept;
+        const std::string kCut = kText.substr(0, uiHead) + "..." + kText.substr(kText.size() - (uiKept - uiHead));
+        kMeasure.SetText(kCut.c_str());
+        if (kMeasure.GetTextWidth() <= fWidth)
+            return kCut;
+    }
+    return "...";
+}
+
 void FastFont::SetText(const char* pcText)
 {
     const bool bWasShown = m_bTextShown;

@@ -54,6 +54,10 @@ public:
 
     // Replaces the text and lays it out again.
     void SetText(const char* pcText);
+    // The text at the ratio in the font, no wider than fWidth: whole when it fits, else cut
+    // before a "..." at its end, or with bKeepEnd around a "..." in its middle (a file's
+    // folder and extension both stay in sight).
+    static std::string FitToWidth(const std::string& kText, float fRatio, float fWidth, int iFont, bool bKeepEnd);
     const std::string& GetText() const { return m_kText; }
     float GetTextWidth() const { return m_fTextWidth; }
     // Centres the text on another control, just in front of it.

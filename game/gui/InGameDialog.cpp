@@ -18,7 +18,12 @@ std::unique_ptr<CInGameDialog>& Slot()
 
 }  // namespace
 
-CInGameDialog::CInGameDialog() : m_pkCursor(std::make_unique<CMouseCursor>()), m_pkScreens(GetScreenManager()) {}
+CInGameDialog::CInGameDialog() : m_pkCursor(std::make_unique<CMouseCursor>()), m_pkScreens(GetScreenManager())
+{
+    // A menu button pressed before the dialog opened is no answer to it.
+    if (CMenuDriver* pkMenus = CMenuDriver::GetInstance())
+        pkMenus->SetReturnValue(-1);
+}
 
 CInGameDialog::~CInGameDialog()
 {

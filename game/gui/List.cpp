@@ -501,7 +501,7 @@ void List::ApplyColumns(FastFont* pkRow) const
 {
     if (!pkRow)
         return;
-    pkRow->SetMaxWidth(m_fWidth - 0.05f);
+    pkRow->SetMaxWidth(GetRowTextWidth());
     pkRow->SetColumnCount(m_iColumnCount);
     for (int i = 0; i < m_iColumnCount; ++i)
         pkRow->SetColumn(i, m_afColumns[i]);

@@ -36,6 +36,9 @@ public:
     static constexpr float SCROLL_WIDTH = 0.03f;
     static constexpr float MIN_SLIDER_HEIGHT = 0.02f;
     static constexpr float ROW_MARGIN = 0.032f;
+    static constexpr float ROW_TEXT_MARGIN = 0.05f;
+    // The size of the rows added in code.
+    static constexpr float ROW_RATIO = 0.27f;
 
     List();
     ~List() override;
@@ -80,6 +83,8 @@ public:
     int CountSelected() const;
     // Hands the list's width and column stops to a text row.
     void ApplyColumns(FastFont* pkRow) const;
+    // The width a text row may take (the list's less the room of the scroll controls).
+    float GetRowTextWidth() const { return m_fWidth - ROW_TEXT_MARGIN; }
     void SetAlwaysShowScrollControls(bool bOn) { m_bAlwaysShowScroll = bOn; }
     // Stacks the rows from the scroll position down and shows those that fit; places the
     // slider and shows or hides the scroll controls. Nothing while the list is hidden.

@@ -16,8 +16,11 @@
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CareerLink.h"
 #include "game/shell/GlobalScriptManager.h"
+#include "game/shell/MenuServices.h"
+#include "game/shell/RendererLock.h"
 #include "game/shell/SessionLink.h"
 #include "game/shell/StringTable.h"
+#include "platform/win32/Win32Debug.h"
 
 namespace {
 
@@ -34,6 +37,18 @@ constexpr int KIND_BUZZER = 0x1000;
 constexpr const char* LOBBY_SCRIPT = "menu_multijoueur_championnat.txt";
 constexpr const char* LOBBY = "container_mp_champ_menu_principal";
 constexpr int GAME_TYPE_ARCADE = 1;
+// The alert lines' size, and the widest line the popup's box holds (its width less a
+// margin on each side).
+constexpr float LINE_RATIO = 0.26f;
+constexpr float LINE_WIDTH_MAX = 0.54f;
+// Texts of the file-trouble alert: first and last line by kind.
+constexpr int STRING_SET_ASIDE = 290;
+constexpr int STRING_KEPT_AS = 291;
+constexpr int STRING_NOT_KEPT = 292;
+constexpr int STRING_NOT_LOADED = 293;
+constexpr int STRING_LEFT_AS_IT_IS = 294;
+constexpr int STRING_NOT_SAVED = 295;
+constexpr int STRING_KEEPS_BEFORE = 296;
 
 // The saved-game slot chosen by the last question.
 int g_iSavedGameSlot = -1;
@@ -93,6 +108,22 @@ Container* BuildPopup(int iKind)
     pkScripts->AddChild(pkPopup);
     pkPopup->OnSceneLoaded();
     return pkPopup;
+}
+
+// The line, cut around a "..." when it is wider than the box.
+std::string FitLine(const std::string& kText)
+{
+    return FastFont::FitToWidth(kText, LINE_RATIO, LINE_WIDTH_MAX, 0, true);
+}
+
+// The string with "%s" in it replaced by the name (the text is data: never a format).
+std::string WithName(int iString, const std::string& kName)
+{
+    std::string kText = GetLocalString(iString);
+    const size_t uiAt = kText.find("%s");
+    if (uiAt != std::string::npos)
+        kText.replace(uiAt, 2, kName);
+    return kText;
 }
 
 int RosterSize()
@@ -185,7 +216,7 @@ FastFont* AddListRow(const std::string& kList, const std::string& kText, int iKi
     static const NiRgba s_akColours[3] = {
         NiRgba(0.99f, 0.61f, 0.0f, 1.0f), NiRgba(0.0f, 0.66f, 1.0f, 1.0f), NiRgba(1.0f, 1.0f, 1.0f, 1.0f)};
     const NiRgba& kInitial = s_akColours[iKind >= 0 && iKind < 3 ? iKind : 0];
-    auto* pkRow = new FastFont(kText.empty() ? " " : kText.c_str(), 0.27f, kInitial, NiRgba(1.0f, 1.0f, 0.0f, 1.0f),
+    auto* pkRow = new FastFont(kText.empty() ? " " : kText.c_str(), List::ROW_RATIO, kInitial, NiRgba(1.0f, 1.0f, 0.0f, 1.0f),
                                NiRgba(0.0f, 0.66f, 1.0f, 1.0f), 0);
     pkList->ApplyColumns(pkRow);
     pkRow->RunLoadedHook();
@@ -212,6 +243,39 @@ void CMenuDriver::ShowContinueCancelAlert(int iCode)
 {
     SetAlertCode(iCode);
     ShowAlertPopup(2, GetLocalString(350), GetLocalString(351), GetLocalString(352));
+}
+
+void CMenuDriver::ShowQueuedFileTrouble()
+{
+    if (m_iAlertCode != 0 || !m_kPendingScript.empty() || m_kCurrentScript == LOADING_SCRIPT)
+        return;
+    Container* pkShown = m_pkScreens->GetRoot();
+    if (!pkShown)
+        return;
+    FileTroubleNote kNote;
+    if (!TakeFileTrouble(kNote))
+        return;
+    if (std::string(pkShown->GetName()) != POPUP)
+        m_kTroubleContainer = pkShown->GetName();
+    std::string kFirst;
+    std::string kLast;
+    switch (kNote.eKind) {
+    case FileTrouble::SET_ASIDE:
+        kFirst = GetLocalString(STRING_SET_ASIDE);
+        kLast = kNote.kKeptAs.empty() ? GetLocalString(STRING_NOT_KEPT) : WithName(STRING_KEPT_AS, kNote.kKeptAs);
+        break;
+    case FileTrouble::NOT_LOADED:
+        kFirst = GetLocalString(STRING_NOT_LOADED);
+        kLast = GetLocalString(STRING_LEFT_AS_IT_IS);
+        break;
+    case FileTrouble::NOT_SAVED:
+        kFirst = GetLocalString(STRING_NOT_SAVED);
+        kLast = GetLocalString(STRING_KEEPS_BEFORE);
+        break;
+    }
+    OutputDebugStringA(("File trouble shown: " + kNote.kFile + "\n").c_str());
+    SetAlertCode(FILE_TROUBLE_ALERT);
+    ShowAlertPopup(KIND_BUZZER, FitLine(kFirst), FitLine("\"" + kNote.kFile + "\""), FitLine(kLast));
 }
 
 void CMenuDriver::HandleAlertAnswer()
@@ -327,6 +391,16 @@ void CMenuDriver::HandleAlertAnswer()
     case 1300:
         m_pkScreens->FadeOut();
         RequestQuit();
+        break;
+    case FILE_TROUBLE_ALERT:
+        // Back to the screen the alert covered (the next note, if any, follows next frame).
+        if (auto* pkScreen = FindMenuControl<Container>(m_kTroubleContainer)) {
+            CRendererLock kLock;
+            m_pkScreens->SetRoot(pkScreen);
+            m_pkRoot = pkScreen;
+        } else {
+            ReloadCurrentScript();
+        }
         break;
     default: break;
     }

@@ -228,8 +228,14 @@ void VideoOptions(ActionIdleManager& rkManager)
     if (!rkManager.IsSetUp()) {
         rkManager.MarkSetUp();
         ClearList("device_list");
-        for (const NiD3DDeviceRecord* pkDevice : kDevices)
-            AddListRow("device_list", List::RowField(pkDevice->m_kName), 0);
+        // A name wider than the row ends in "..." rather than in a cut letter.
+        const auto* pkList = FindMenuControl<List>("device_list");
+        for (const NiD3DDeviceRecord* pkDevice : kDevices) {
+            const std::string kName = List::RowField(pkDevice->m_kName);
+            AddListRow("device_list",
+                       pkList ? FastFont::FitToWidth(kName, List::ROW_RATIO, pkList->GetRowTextWidth(), 0, false) : kName,
+                       0);
+        }
         const int iDevice = ReadIntSetting("Render.Device", -1);
         SelectRow("device_list", iDevice < 0 ? 0 : iDevice);
         rkMemory.iLastDevice = -1;

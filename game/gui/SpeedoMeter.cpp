@@ -13,6 +13,7 @@
 #include "game/gui/FastFont.h"
 #include "game/gui/HudRaceSource.h"
 #include "game/gui/WidgetQuads.h"
+#include "game/race/CRacingLine.h"
 
 namespace {
 
@@ -93,7 +94,9 @@ void SpeedoMeter::UpdateFrame()
     }
     const CReplayFrame* pkFrame = pkSource->GetKartFrame(iWatched);
     const int iClass = pkSource->GetKartCategory();
-    m_iSpeed = ShownSpeed(pkFrame ? pkFrame->m_fSpeed : 0.0f, iClass);
+    // The pose record's speed value is twice the kart's speed (the physics writes it so):
+    // the dial shows the speed itself, as the results' top speed does.
+    m_iSpeed = ShownSpeed(pkFrame ? KartSpeed(*pkFrame) : 0.0f, iClass);
     m_fRpm = pkFrame ? std::fabs(pkFrame->m_fRpm) : 0.0f;
 
     if (iWatched != 0) {

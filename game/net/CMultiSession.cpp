@@ -15,6 +15,7 @@
 #include "game/shell/StringTable.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -381,6 +382,11 @@ void CMultiSession::OnPlayerLeft(int iKartNumber)
             pkView->FillLobbyPlayerList();
         return;
     }
+    case STATE_SETUP:
+        // The race being loaded holds the kart: it leaves once the race has loaded, or the
+        // race would wait for it to load.
+        m_abLeftBeforeLoaded[iKartNumber] = true;
+        return;
     case STATE_LOADED:
     case STATE_COUNTDOWN:
     case STATE_RACING: {
@@ -390,8 +396,10 @@ void CMultiSession::OnPlayerLeft(int iKartNumber)
             return;
         pkRace->SetKartLeft(iKartNumber, true);
         if (m_iState == STATE_LOADED) {
-            // A player who leaves while loading does not hold up the countdown.
+            // A player who leaves while loading does not hold up the countdown, and its kart,
+            // which never raced, does not end the race when it is taken away.
             m_abLoaded[iKartNumber] = true;
+            m_abLeftWhileLoading[iKartNumber] = true;
             if (m_iRole == ROLE_HOST)
                 StartCountdownWhenLoaded();
         }
@@ -448,6 +456,10 @@ void CMultiSession::SendRaceSetup()
 void CMultiSession::OnRaceSetup(const CNetPlayerList& kPlayers)
 {
     m_iState = STATE_SETUP;
+    for (bool& bLeft : m_abLeftBeforeLoaded)
+        bLeft = false;
+    for (bool& bLeft : m_abLeftWhileLoading)
+        bLeft = false;
     m_pDriver->EnterSetup();
     CMenuGame* pkGame = MenuGame();
     if (m_iRole == ROLE_CLIENT && pkGame)
@@ -470,11 +482,19 @@ void CMultiSession::OnRaceStart()
     }
     for (bool& bLoaded : m_abLoaded)
         bLoaded = false;
+    for (int iKart = 0; iKart < MAX_KARTS; ++iKart)
+        if (std::exchange(m_abLeftBeforeLoaded[iKart], false))
+            OnPlayerLeft(iKart);
 }
 
 bool CMultiSession::IsSlotLoaded(int iKartNumber) const
 {
     return IsNetSlot(iKartNumber) && m_abLoaded[iKartNumber];
+}
+
+bool CMultiSession::LeftWhileLoading(int iKartNumber) const
+{
+    return IsNetSlot(iKartNumber) && m_abLeftWhileLoading[iKartNumber];
 }
 
 void CMultiSession::StartCountdownWhenLoaded()

@@ -94,6 +94,7 @@ public:
     int GetSearching() const { return m_iSearching; }
     int GetSearchPort() const { return m_iSearchPort; }
     bool IsSlotLoaded(int iKartNumber) const;
+    bool LeftWhileLoading(int iKartNumber) const override;
     const std::vector<CNetServerInfo>& GetServerList() const { return m_kServerList; }
     const std::array<ChatLine, kChatLines>& GetChatLines() const { return m_akChat; }
 
@@ -116,6 +117,11 @@ private:
     std::string NameOfKart(int iKartNumber) const;
 
     bool m_abLoaded[8] = {};
+    // Players that left after the race setup, before the local race had loaded: their karts
+    // are in the race all the same, and leave it once it has loaded.
+    bool m_abLeftBeforeLoaded[8] = {};
+    // Players that left while the race loaded (from the race setup to the countdown).
+    bool m_abLeftWhileLoading[8] = {};
     CNetworkDriver* m_pDriver;
     int m_iSearchPort = -1;
     float m_fSearchTimer = 0.0f;

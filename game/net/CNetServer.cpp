@@ -11,8 +11,10 @@
 #include "game/net/NetSession.h"
 #include "game/net/NetSystemMessages.h"
 #include "game/shell/LobbyListener.h"
+#include "platform/win32/windows.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -116,8 +118,30 @@ void CNetServer::Update(float fElapsed)
         if (bStill)
             pkConnection->Update(fElapsed);
     }
+    DropSilentLoaders();
     if (NetSession* pSession = m_pSession; pSession && pSession->GetErrorLevel() >= 1 && pSession->GetErrorLevel() <= 6)
         pSession->ClearErrorLevel();
+}
+
+void CNetServer::DropSilentLoaders()
+{
+    if (m_iRacePhase != PHASE_LOADING)
+        return;
+    const float fLimit = m_pDriver->GetLoadingSilenceLimit();
+    for (int i = 0; i < MAX_KARTS; ++i) {
+        const auto& pkSlot = m_apSlots[static_cast<std::size_t>(i)];
+        if (!pkSlot || i == GetOwnSlot() || pkSlot->m_iStateCount >= kLoadedStateCount ||
+            pkSlot->m_pkConnection->GetSilence() < fLimit)
+            continue;
+        char acLine[160];
+        std::snprintf(acLine, sizeof acLine,
+                      "Network: kart %d (%s) sent nothing for %.1f s while the others waited to load: dropped\n", i,
+                      pkSlot->m_kProfile.Name.c_str(), static_cast<double>(pkSlot->m_pkConnection->GetSilence()));
+        OutputDebugStringA(acLine);
+        // As a player that left: the others hear of it, and the host's session counts the
+        // kart as loaded.
+        RemoveConnection(pkSlot->m_pkConnection->GetConnection());
+    }
 }
 
 void CNetServer::SendToAll(NetMessage* pMessage)

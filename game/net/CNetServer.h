@@ -89,6 +89,9 @@ public:
     int GetOwnSlot() const;
 
 private:
+    // While the others wait to load: a player that has not loaded and has sent nothing
+    // for the driver's loading silence limit is dropped as a leaver.
+    void DropSilentLoaders();
     // The kart number of the host's roster slot (through the race game); -1 outside.
     int KartNumberOfSlot(int iSlot) const;
     float HostRaceClock() const;

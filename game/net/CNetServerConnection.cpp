@@ -29,6 +29,7 @@ bool CNetServerConnection::OnMessage(NetMessage* pMessage)
 {
     if (!IsOwn(pMessage))
         return false;
+    m_fSilence = 0.0f;
     switch (pMessage->GetType()) {
     case kNetMsgServerInfoRequest: {
         NetMsgServerInfo kAnswer;
@@ -177,6 +178,7 @@ bool CNetServerConnection::OnHello(const NetMsgHello& kHello)
 void CNetServerConnection::Update(float fElapsed)
 {
     m_fTimer += fElapsed;
+    m_fSilence += fElapsed;
     if ((m_iState == STATE_GREETING || m_iState == STATE_CLOSING) && m_fTimer >= m_pDriver->GetGreetingLimit()) {
         m_iState = STATE_REJECTED;
         m_pServer->RemoveConnection(m_pConnection); // this handler is gone
@@ -191,6 +193,7 @@ void CNetServerConnection::EnterLobbyPhase()
 
 void CNetServerConnection::EnterLoadingPhase()
 {
+    m_fSilence = 0.0f;
     Unregister({kNetMsgProfileChange});
     Register({kNetMsgKartState});
 }

@@ -28,6 +28,9 @@ public:
 
     int GetState() const { return m_iState; }
     int GetPlayerSlot() const { return m_iPlayerSlot; }
+    // Seconds since the last message that came through this connection (or since the
+    // loading phase began, when that is later).
+    float GetSilence() const { return m_fSilence; }
 
 private:
     // Each answers whether this handler still exists afterwards.
@@ -40,5 +43,6 @@ private:
     bool m_bHelloRegistered = false;
     int m_iPlayerSlot = -1;
     float m_fTimer = 0.0f;
+    float m_fSilence = 0.0f;
     int m_iState = STATE_GREETING;
 };

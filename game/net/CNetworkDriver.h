@@ -105,6 +105,11 @@ public:
     float GetJoinRequestInterval() const { return m_fJoinRequestInterval; }
     float GetJoinRequestTries() const { return m_fJoinRequestTries; }
     float GetGreetingLimit() const { return m_fGreetingLimit; }
+    // Seconds a player that has not loaded may stay silent while the others wait to load;
+    // then the host drops it as a leaver.
+    float GetLoadingSilenceLimit() const { return m_fLoadingSilenceLimit; }
+    void SetLoadingSilenceLimit(float fSeconds) { m_fLoadingSilenceLimit = fSeconds; }
+    static constexpr float kLoadingSilenceLimit = 30.0f;
 
     // Messages from peers that failed their checks (bad kart number, count, range, a
     // non-finite value, the wrong phase or sender) and were dropped.
@@ -120,6 +125,7 @@ private:
     float m_fJoinRequestInterval = 0.2f;
     float m_fJoinRequestTries = 30.0f;
     float m_fGreetingLimit = 10.0f;
+    float m_fLoadingSilenceLimit = kLoadingSilenceLimit;
     std::unique_ptr<CMultiSession> m_pkSessionController;
     std::unique_ptr<NetGameSession> m_pkSession;
     std::unique_ptr<CNetMessageFactory> m_pkFactory;

@@ -384,7 +384,7 @@ void NetTcpConnection::ParseFrames()
             continue;
         }
         ++m_pEndpoint->GetTraffic().auiReceived[aucWork[0]];
-        NetMessage* pMessage = m_pEndpoint->CreateMessage(aucWork[0]);
+        NetMessage* pMessage = m_pEndpoint->CreateReceivedMessage(aucWork[0]);
         std::uint16_t usRead = 0;
         if (pMessage) {
             pMessage->SetSource(this);
@@ -393,7 +393,7 @@ void NetTcpConnection::ParseFrames()
         if (pMessage && usRead != 0)
             Process(pMessage);
         else
-            m_pEndpoint->CountDropped(); // unknown type, or refused by Read
+            m_pEndpoint->CountDropped(); // unknown or local-only type, or refused by Read
     }
 }
 

@@ -4,6 +4,7 @@
 #include "game/net/NetAddress.h"
 #include "game/net/NetMessage.h"
 #include "game/net/NetSession.h"
+#include "game/net/NetSystemMessages.h"
 #include "platform/win32/windows.h"
 
 #include <algorithm>
@@ -79,6 +80,11 @@ void NetEndpoint::RaiseErrorLevel(int iLevel)
 NetMessage* NetEndpoint::CreateMessage(std::uint8_t ucType)
 {
     return m_pSession ? m_pSession->CreateMessage(ucType) : nullptr;
+}
+
+NetMessage* NetEndpoint::CreateReceivedMessage(std::uint8_t ucType)
+{
+    return IsLocalOnlyNetMessage(ucType) ? nullptr : CreateMessage(ucType);
 }
 
 void NetEndpoint::ReportSocketError(int /*iError*/)
@@ -342,7 +348,7 @@ bool NetEndpoint::ReceiveDatagram(ws2::SOCKET& hSocket)
     }
     std::memset(m_aucDatagram + iRead, 0, kNetBufferSize - static_cast<std::size_t>(iRead));
     m_kTraffic.uiUdpBytesReceived += static_cast<std::uint64_t>(iRead);
-    NetMessage* pMessage = CreateMessage(m_aucDatagram[0]);
+    NetMessage* pMessage = CreateReceivedMessage(m_aucDatagram[0]);
     if (!pMessage) {
         CountDropped();
         return true;

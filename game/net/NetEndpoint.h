@@ -113,6 +113,9 @@ public:
     // Routes a received message to the session, through its connection where needed.
     void Dispatch(NetMessage* pMessage);
     NetMessage* CreateMessage(std::uint8_t ucType);
+    // The message object for bytes that came from a socket: none for an unknown type and
+    // none for a type only the transport makes.
+    NetMessage* CreateReceivedMessage(std::uint8_t ucType);
     void RaiseErrorLevel(int iLevel);
 
     bool IsListening() const { return m_hListening != ws2::INVALID_SOCKET; }

@@ -12,6 +12,13 @@ enum NetSystemMessageType : std::uint8_t {
     kNetMsgDiscoveryReply = 254,
 };
 
+// Types that only the transport itself makes (the closed notice): a message of such a type
+// that comes from a socket is a forgery and is dropped.
+inline bool IsLocalOnlyNetMessage(std::uint8_t ucType)
+{
+    return ucType == kNetMsgDisconnect;
+}
+
 // A client's first frame on a new TCP connection: the port of its UDP socket.
 class NetMsgUdpPort : public NetReliableMessage {
 public:

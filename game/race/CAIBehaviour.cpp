@@ -99,6 +99,26 @@ float CAIBehaviour::TargetThrottle() const
     return fResult;
 }
 
+bool CAIBehaviour::MustBrakeForKartInPath() const
+{
+    if (!m_pkPerceived)
+        return false;
+    const float L = m_kBox.z, fPath = 1.5f * m_kBox.x;
+    for (const CAIPerception& p : *m_pkPerceived) {
+        if (p.fLongitudinal <= 0.0f || std::fabs(p.fLateral) > fPath)
+            continue;
+        const float fClosing = m_fOwnSpeed - std::max(p.fSpeed, 0.0f);
+        if (fClosing <= 0.0f)
+            continue;
+        // The gap closes at the difference of the speeds until the brakes have taken it away.
+        const float fNeeded = fClosing * BRAKE_REACTION_SECONDS +
+                              fClosing * fClosing / (2.0f * HARD_BRAKE_DECELERATION);
+        if (p.fLongitudinal - L <= fNeeded)
+            return true;
+    }
+    return false;
+}
+
 float CAIBehaviour::LateralOffset()
 {
     const CRacingLine& r = CRacingLine::GetInstance();
@@ -204,7 +224,7 @@ bool CAISideBehaviour::Step(float)
     const int* piClasses = m_pkFollower->GetNodeClasses();
     std::copy(piClasses, piClasses + 3, m_aiNodeClasses);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
+    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
     const float prev = m_fPreviousSteering;
     const float w = m_kBox.x;
     const float d1 = m_pkFollower->GetFirstBorderDistance();
@@ -293,7 +313,7 @@ bool CAIFollowLine::Step(float)
     std::copy(piClasses, piClasses + 3, m_aiNodeClasses);
     float fBest = CRacingLine::FAR;
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
+    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
     float c = 1.0f;
     m_bWrongWay = m_pkFollower->CheckWrongWay(&c);
     const float d1 = m_pkFollower->GetFirstBorderDistance();
@@ -360,7 +380,7 @@ bool CAIFollowLine::Step(float)
         }
         float l;
         float fLine1 = 0.0f, fLook1 = 0.0f;
-        m_pkFollower->GetHeadingSines(fLine1, fLook1, 1);
+        m_pkFollower->GetSteeringSines(fLine1, fLook1, 1);
         auto Brake = [&] {
             fThrottle = BRAKE;
             bBraking = true;
@@ -410,6 +430,10 @@ bool CAIFollowLine::Step(float)
         else if (d1 < w)
             fSteering = (prev + 0.3f) * 0.5f;
     }
+    if (!m_bWrongWay && MustBrakeForKartInPath()) {
+        fThrottle = HARD_BRAKE;
+        bBraking = true;
+    }
     Finish(fSteering, fThrottle, bBraking);
     return false;
 }
@@ -428,7 +452,7 @@ void CAIFollowLine::AvoidStep()
     const float a = LateralOffset();
     const bool bRoom1 = HasRoomOnFirstSide(a), bRoom2 = HasRoomOnSecondSide(a);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
+    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
     const float prev = m_fPreviousSteering;
     const float w = m_kBox.x;
     bool bFree1 = !Alert(1) && bRoom1 && !(Sector(3) && Sector(3)->fDistance < 3.0f * w);
@@ -475,6 +499,10 @@ void CAIFollowLine::AvoidStep()
     } else {
         fSteering = bFree2 && (Alert(1) || Alert(3)) ? (fLine + prev + 0.4f) * 0.5f : (fLine + prev) * 0.5f;
     }
+    if (MustBrakeForKartInPath()) {
+        fThrottle = HARD_BRAKE;
+        bBraking = true;
+    }
     Finish(fSteering, fThrottle, bBraking);
 }
 
@@ -503,7 +531,7 @@ bool CAIPullOver::Step(float fElapsed)
         return true;
     m_fOwnSpeed = KartSpeed(m_pkContestant->m_kFrame);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
+    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
     m_bWrongWay = m_pkFollower->CheckWrongWay();
     const float d1 = m_pkFollower->GetFirstBorderDistance();
     const float d2 = m_pkFollower->GetSecondBorderDistance();

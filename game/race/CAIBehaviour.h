@@ -50,6 +50,11 @@ public:
     static constexpr float MIN_THROTTLE = 0.5f;
     static constexpr float MIN_THROTTLE_SPEED = 8.0f;
     static constexpr float BRAKE = -0.2f;
+    // Braking for a slower kart in the path: the pedal, the deceleration counted on at it
+    // and the time before the brakes bite.
+    static constexpr float HARD_BRAKE = -0.6f;
+    static constexpr float HARD_BRAKE_DECELERATION = 4.0f;
+    static constexpr float BRAKE_REACTION_SECONDS = 0.3f;
 
     virtual ~CAIBehaviour() = default;
     virtual void Init(CAIPilot* pkPilot);
@@ -74,6 +79,9 @@ protected:
     bool HasRoomOnFirstSide(float a) const;
     bool HasRoomOnSecondSide(float a) const;
     bool SharpCurveAhead() const;
+    // Whether a slower kart lies ahead in this kart's path, so near that only braking now
+    // brings this kart down to its speed before they touch.
+    bool MustBrakeForKartInPath() const;
     // The nearest of a kart list's sector karts, in the order given (a later one only
     // when strictly nearer).
     const CAIPerception* NearestOf(std::initializer_list<int> kSectors) const;

@@ -124,6 +124,7 @@ bool CAIDriver::Load()
     if (CKartPhysics* pkKart0 = pkPhysics ? pkPhysics->GetKart(0) : nullptr) {
         kSetup.m_kKartBox = pkKart0->GetBoxSize();
         kSetup.m_fKartMaxSpeed = pkKart0->GetMaxSpeed();
+        kSetup.m_fKartFullSteeringSpeed = pkKart0->GetProperties().max_speed_full_steering_angle * 0.2777778f;
     }
     kSetup.m_pkSceneRoot = m_pkSceneRoot;
     if (!kSetup.m_pkSceneRoot && pkRender)

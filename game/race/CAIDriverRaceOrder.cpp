@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -279,8 +280,15 @@ void CAIDriver::CompleteRaceResults()
         r.m_kLapTimes.m_afTopSpeed[k] = std::max(r.m_kLapTimes.m_afTopSpeed[k], fTop);
     }
     // The classification by finish time: finishers first, out or disqualified karts last.
+    // It starts from the race's order, which must hold each kart of the race once: a start
+    // order left from a race of more karts, or one a peer sent, may not.
     std::uint8_t* o = r.m_pucClassification;
     const int n = r.GetKartCount();
+    std::vector<int> kRaceKarts;
+    for (int i = 0; i < n; ++i)
+        if (const CRacingLine::KartEntry* pkEntry = r.GetKartEntry(i))
+            kRaceKarts.push_back(GetKartNumber(pkEntry->pkContestant));
+    ListEachRaceKartOnce(o, n, kRaceKarts);
     for (int iO = 0; iO < n; ++iO) {
         for (int q = 0; q < n; ++q) {
             if (q == iO)
@@ -297,6 +305,8 @@ void CAIDriver::CompleteRaceResults()
     r.m_iRaceState = CRacingLine::STATE_RESULTS;
     m_pkResults = std::make_unique<CNetRaceResults>();
     m_pkResults->FillFromLapTimes(r.m_kLapTimes, o);
+    // The places behind the race's karts hold nobody, whatever the start order kept there.
+    m_pkResults->ListEachKartOnce(kRaceKarts);
     if (m_pkLinker)
         m_pkLinker->OnRaceResultsEvent(m_pkResults.get());
 }

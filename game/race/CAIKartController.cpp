@@ -76,7 +76,7 @@ void CAIPilot::Init(CRaceContestant* pkContestant, const std::vector<CRaceContes
     m_pkController = pkController;
     m_pkLinker = pkLinker;
     m_iRecoveryDirection = 2;
-    m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = 0.0f;
+    m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = m_fPinnedTimer = 0.0f;
     m_kRecords.clear();
     m_kRecords.reserve(7);
     for (CRaceContestant* pk : kOthers) {
@@ -316,6 +316,15 @@ bool CAIPilot::Drive(float e)
         }
     }
     if (bRacing && fSpeed <= STUCK_SPEED && r.m_abRecovery[iKart] && !IsHidden()) {
+        const float fLength = r.m_kKartBox.z;
+        const bool bAtBarrier = m_kFollower.GetFirstBorderDistance() < fLength ||
+                                m_kFollower.GetSecondBorderDistance() < fLength;
+        m_fPinnedTimer = bAtBarrier ? m_fPinnedTimer + e : 0.0f;
+        if (m_fPinnedTimer > PINNED_RESET_SECONDS && r.m_iGameType != GAME_MAIN_MENU) {
+            m_fPinnedTimer = m_fStandingTimer = 0.0f;
+            m_kFollower.ResetOntoLine();
+            return false;
+        }
         if (m_iRecoveryDirection == 2) {
             float fLine = 0.0f, fLook = 0.0f;
             m_kFollower.GetHeadingSines(fLine, fLook, 1);
@@ -325,6 +334,7 @@ bool CAIPilot::Drive(float e)
         return false;
     }
     m_iRecoveryDirection = 2;
+    m_fPinnedTimer = 0.0f;
     if (!m_pkCurrent)
         return true;
     if (m_fBehaviourClock > m_pkCurrent->m_fTimeLimit)

@@ -23,6 +23,9 @@ public:
     static constexpr float STUCK_REPORT_SECONDS = 5.0f;
     static constexpr float MENU_RESET_SPEED = 2.0f;
     static constexpr float STANDING_RESET_SECONDS = 10.0f;
+    // Turning back with its nose against a barrier moves a kart nowhere (it has no reverse):
+    // after this long it is put back onto the line.
+    static constexpr float PINNED_RESET_SECONDS = 2.0f;
     // After a return onto the line: the physics' hold (1.5 s) and a moment to move off.
     static constexpr float RETURN_GRACE_SECONDS = 2.5f;
     static constexpr float RECOVERY_THROTTLE = 0.9f;
@@ -67,6 +70,7 @@ private:
     float m_fBehaviourClock = 0.0f;
     float m_fStuckTimer = 0.0f;
     float m_fStandingTimer = 0.0f;  // below 2 m/s, for the return onto the line
+    float m_fPinnedTimer = 0.0f;    // turning back, standing, a barrier within a kart length
     CTrackFollower m_kFollower;
     CAIKartController* m_pkController = nullptr;
     CDriverLinker* m_pkLinker = nullptr;

@@ -274,6 +274,7 @@ void CKartPhysics::SetState(int iState)
     case STATE_RECEIVED:
         Motion(true);
         Unfreeze();
+        ReleaseRearLock();
         break;
     case STATE_FROZEN:
         Motion(false);
@@ -287,6 +288,8 @@ void CKartPhysics::SetState(int iState)
         if (m_pkFilter)
             m_pkFilter->SetGhost(m_iIndex);
         Unfreeze();
+        if (iState == STATE_RECEIVED_GHOST)
+            ReleaseRearLock();
         break;
     case STATE_HELD_AFTER_RESET:
         if (m_pkFilter)
@@ -302,6 +305,19 @@ void CKartPhysics::SetState(int iState)
         break;
     }
     m_iState = iState;
+}
+
+void CKartPhysics::ReleaseRearLock()
+{
+    // A kart that follows received frames runs no drive model: a lock it parked with would
+    // stay and drag against the frames.
+    if (m_bRearLocked && m_pkCar) {
+        m_pkCar->SetWheelLocked(2, false);
+        m_pkCar->SetWheelLocked(3, false);
+    }
+    m_bRearLocked = false;
+    m_bBrakeLatch = false;
+    m_fBrakeHold = 0.0f;
 }
 
 void CKartPhysics::SetPose(const NiVec3& kPosition, const NiQuat& kRotation, bool bLift)

@@ -129,6 +129,7 @@ private:
     void ApplyReceivedFrame();
     void FillFrame();
     void DeleteHold();
+    void ReleaseRearLock();
     float WheelRadius(int w) const;
 
     KitWorld& m_kWorld;

@@ -348,7 +348,10 @@ void CKartPhysics::UpdateEngine(float fGas, float fBrake, float t)
             m_pkCar->SetWheelTorque(w, fTorque);
         }
     } else {
-        m_bBrakeLatch = false;
+        // A kart standing without gas parks: the latch locks its rear wheels as the brake's
+        // does at a standstill. Without it nothing holds a kart whose pedals are both up, and
+        // it rolls down any slope (down the grid's from the green light on).
+        m_bBrakeLatch = fGas <= 0.0f && std::fabs(m_fSpeed) <= p.min_speed * 2.777778f;
         float T = 0.0f;
         if (m_iCarbMode != 1) {
             const float P = p.GetGearRatio(0) * p.engine_power * p.axle_ratio * fGas * 0.0015915494f;

@@ -57,6 +57,9 @@ struct CRacingLineSetup {
     // Kart 0's body (width, height, length) and top speed (m/s).
     NiVec3 m_kKartBox{1.0f, 0.4f, 1.6f};
     float m_fKartMaxSpeed = 20.0f;
+    // The speed (m/s) above which the kart's steering angle falls with the square of the
+    // speed; 0 when it never falls.
+    float m_fKartFullSteeringSpeed = 0.0f;
     // The eight start-order bytes, kept as the classification during the race.
     std::uint8_t* m_pucClassification = nullptr;
     // The track's scene (holds "position depart 01" and "arrivee dummy 01").
@@ -207,6 +210,7 @@ public:
     int m_iCarburettorBlock = -1;
     NiVec3 m_kKartBox{1.0f, 0.4f, 1.6f};
     float m_fKartMaxSpeed = 20.0f;
+    float m_fKartFullSteeringSpeed = 0.0f;
     int m_iLaps = 3;
     float m_fRaceStartTime = 0.0f;
     int m_iRaceState = STATE_WAITING;

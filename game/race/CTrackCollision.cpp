@@ -196,6 +196,9 @@ bool CTrackCollision::Build(KitWorld& kWorld, CKitObjectStore& kStore, float fBo
         m_kOuterBorder.push_back(ToNi(kData.GetOuter().m_kOutPoints.GetAt(i)));
 
     KitMaterial* pkWall = kStore.NewMaterial("borders", fBorderFriction, fBorderElasticity);
+    // The walls stop or deflect a kart and never lift or tip it: a wheel spinning against a
+    // wall climbed it, and hits high on the body stood karts on their tails.
+    pkWall->SetBarrier(true);
     KitMaterial* pkStrip = nullptr;
     if (iGroundKind >= SURFACE_GRASS && iGroundKind <= SURFACE_LEAVES) {
         pkStrip = kStore.NewMaterial(GetSurfaceKindName(iGroundKind), fStripFriction,

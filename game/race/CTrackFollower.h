@@ -32,6 +32,8 @@ public:
     const int* GetNodeClasses() const;
     float GetNodeThrottle() const;
     void GetHeadingSines(float& fLineSine, float& fLookSine, int iLookAhead) const;
+    // The same terms for steering at speed: look point farther ahead the faster the kart.
+    void GetSteeringSines(float& fLineSine, float& fLookSine, int iLookAhead) const;
     bool CheckWrongWay(float* pfCosine = nullptr);
     float GetFirstBorderDistance();
     float GetSecondBorderDistance();

@@ -434,13 +434,17 @@ bool ReplayRecorder::Advance()
 
 void ReplayRecorder::SetPaused(bool bPaused)
 {
+    // Resuming goes back to what the recorder did before the pause: a pause in qualifying
+    // or the countdown must not start a recording. The return is not reported.
     if (m_iState == STATE_PAUSED) {
         if (!bPaused)
-            m_iState = STATE_RECORDING;
+            m_iState = m_iStateBeforePause;
         return;
     }
-    if (bPaused)
+    if (bPaused) {
+        m_iStateBeforePause = m_iState;
         SetState(STATE_PAUSED);
+    }
 }
 
 void ReplayRecorder::Play()

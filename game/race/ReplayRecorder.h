@@ -124,6 +124,8 @@ private:
     IPilotLink* m_pkPilot = nullptr;
     int m_iKartCount = 0;
     int m_iState = STATE_IDLE;
+    // The state a pause interrupted; resuming returns to it.
+    int m_iStateBeforePause = STATE_IDLE;
     bool m_bLapReplay = false;
     bool m_bStopAtRangeEnd = false;
     bool m_bEnd = false;

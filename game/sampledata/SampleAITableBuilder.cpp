@@ -14,19 +14,25 @@
 
 namespace {
 
-// Shares of the kart's grip and brakes the tables count on: the physics' karts slide and lock
-// their wheels before the friction's figure, and a pilot is never exactly on the line.
-constexpr float CORNER_GRIP_SHARE = 0.9f;
-constexpr float BRAKING_SHARE = 1.0f;
-// The share of the class's top speed its karts reach on the physics' track (drag and the
-// engine's curve hold them below the figure).
-constexpr float TOP_SPEED_SHARE = 0.75f;
-// Throttle holding a bend's speed; braking harder than this share of the brakes' figure
-// puts the pedal below zero in proportion, a little less is a lift off the throttle.
-constexpr float BEND_THROTTLE = 0.7f;
-constexpr float LIFT_THROTTLE = 0.5f;
-constexpr float BRAKE_THROTTLE = -0.2f;
-constexpr float BRAKE_SHARE_ON = 0.3f;
+// Shares of the kart's grip the tables count on: a pilot is never exactly on the line, the
+// line's bends are not even, and the kart must keep grip to steer while it brakes.
+constexpr float CORNER_GRIP_SHARE = 0.7f;
+constexpr float BRAKING_GRIP_SHARE = 0.45f;
+// Through a bend the kart's speed is held below the cube root of this figure over the bend
+// (m³/s³ per 1/m): at speed the pilots' steering lags the line, and the faster the kart the
+// wider it runs out of a bend it takes at the grip's limit.
+constexpr float CORNER_POWER = 230.0f;
+// The most of the brake pedal the tables ask for (the brakes hold the wheels turning well
+// beyond it) and the least (below it braking is a lift off the throttle).
+constexpr float MAX_BRAKE_PEDAL = 0.6f;
+constexpr float MIN_BRAKE_PEDAL = 0.05f;
+// Where the speed comes down by less than this (m/s²), about the kart's own drag, the tables
+// lift off the throttle instead of braking.
+constexpr float LIFT_DECELERATION = 1.0f;
+// The karts' mean pull on full throttle from a standstill to 95 % of their class speed on the
+// flat (m/s², measured with the class's pilots' kart), for the classes of 95, 125 and 180 km/h,
+// with a tenth more for the pull at low speed the mean hides.
+constexpr float CLASS_PULL[3] = {3.6f * 1.1f, 5.1f * 1.1f, 5.6f * 1.1f};
 // Nodes on either side of a node whose three-point bend counts (the line's node spacing is
 // a few metres: the bend is measured over about eight).
 constexpr int BEND_REACH = 2;
@@ -97,10 +103,18 @@ AIKartLimits MakeAIKartLimits(const KartPhysicsProperties& kKart, float fGravity
 {
     AIKartLimits k;
     k.m_fMaxSpeed = kKart.GetMaxSpeed();
-    // Sideways grip of the rear wheels, which let go first.
+    // The tyres press on the ground with the kart's weight and its extra down force.
+    const float fLoad = std::fabs(fGravity) * (1.0f + std::max(0.0f, kKart.body_extra_gravity)) * fGroundFriction;
+    // Sideways grip of the axle that lets go first.
     const float fSideways = std::min(kKart.wheel_friction_factor_rear_x, kKart.wheel_friction_factor_front_x);
-    k.m_fCornerGrip = std::max(1.0f, CORNER_GRIP_SHARE * fSideways * fGroundFriction * std::fabs(fGravity));
-    k.m_fBraking = std::max(1.0f, BRAKING_SHARE * std::min(kKart.brake_deceleration_front, kKart.brake_deceleration_rear));
+    k.m_fCornerGrip = std::max(1.0f, CORNER_GRIP_SHARE * fSideways * fLoad);
+    // The drive model brakes each wheel with its axle's figure x the kart's weight x 0.3 x
+    // the pedal: the full pedal slows the kart by 0.6 g x (front + rear).
+    k.m_fBrakePerPedal =
+        0.6f * std::fabs(fGravity) * std::max(0.0f, kKart.brake_deceleration_front + kKart.brake_deceleration_rear);
+    const float fAlong = std::min(kKart.wheel_friction_factor_front, kKart.wheel_friction_factor_rear);
+    k.m_fBraking = std::max(1.0f, std::min(BRAKING_GRIP_SHARE * fAlong * fLoad, MAX_BRAKE_PEDAL * k.m_fBrakePerPedal));
+    k.m_fAcceleration = CLASS_PULL[kKart.max_speed < 110.0f ? 0 : kKart.max_speed < 150.0f ? 1 : 2];
     return k;
 }
 
@@ -111,41 +125,44 @@ AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& k
     if (n < 3)
         return t;
     const std::vector<float> kBend = Bends(kLine);
-    // The speed a kart really reaches, and each node's: what its bend allows, never more.
-    const float fReach = TOP_SPEED_SHARE * k.m_fMaxSpeed;
+    auto Step = [&](int i) { return Flat(kLine[size_t(i)], kLine[size_t(Wrap(i + 1, n))]); };
+    // Each node's speed: what its bend allows, never more than the top speed.
     std::vector<float> kCap(static_cast<size_t>(n)), v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const float fBend = kBend[size_t(i)];
-        kCap[size_t(i)] = fBend > 0.0f ? std::sqrt(k.m_fCornerGrip / fBend) : k.m_fMaxSpeed;
-        v[size_t(i)] = std::min(fReach, kCap[size_t(i)]);
+        kCap[size_t(i)] = fBend > 0.0f ? std::min({k.m_fMaxSpeed, std::sqrt(k.m_fCornerGrip / fBend), std::cbrt(CORNER_POWER / fBend)}) : k.m_fMaxSpeed;
+        v[size_t(i)] = kCap[size_t(i)];
     }
-    // Backwards round the line (twice, so the braking before node 0 reaches round): no node
-    // faster than the brakes can take down to the next one.
-    auto Step = [&](int i) { return Flat(kLine[size_t(i)], kLine[size_t(Wrap(i + 1, n))]); };
-    for (int iPass = 0; iPass < 2; ++iPass) {
+    // Forwards round the line, twice so that it wraps: no node faster than the kart's pull
+    // takes it from the node before. Then backwards: no node faster than the brakes can
+    // take down to the next one.
+    if (k.m_fAcceleration > 0.0f)
+        for (int iPass = 0; iPass < 2; ++iPass)
+            for (int i = 1; i <= n; ++i) {
+                const int j = Wrap(i, n), h = Wrap(i - 1, n);
+                v[size_t(j)] = std::min(v[size_t(j)], std::sqrt(v[size_t(h)] * v[size_t(h)] + 2.0f * k.m_fAcceleration * Step(h)));
+            }
+    for (int iPass = 0; iPass < 2; ++iPass)
         for (int i = n - 1; i >= 0; --i) {
             const int j = Wrap(i + 1, n);
             v[size_t(i)] = std::min(v[size_t(i)], std::sqrt(v[size_t(j)] * v[size_t(j)] + 2.0f * k.m_fBraking * Step(i)));
         }
-    }
-    // Where no bend holds the kart below the speed it reaches, the tables leave it at full
-    // pace (ideal speed the class's top, full throttle); the tight bends get their speed, the
-    // brakes before them and part throttle through them.
-    t.m_kIdealSpeed.resize(size_t(n));
+    // The ideal speed is the speed planned at the node; the throttle full where the kart
+    // gathers or holds speed, a lift or the brakes, as much as the slowing to the next node
+    // asks, where the speed must come down.
+    t.m_kIdealSpeed = v;
     t.m_kThrottle.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         const int j = Wrap(i + 1, n);
-        const bool bTight = kCap[size_t(i)] < fReach;
-        t.m_kIdealSpeed[size_t(i)] = bTight ? kCap[size_t(i)] : k.m_fMaxSpeed;
         const float d = Step(i);
         const float fSlowing = d > 0.0f ? (v[size_t(i)] * v[size_t(i)] - v[size_t(j)] * v[size_t(j)]) / (2.0f * d) : 0.0f;
         float& fThrottle = t.m_kThrottle[size_t(i)];
-        if (fSlowing > BRAKE_SHARE_ON * k.m_fBraking)
-            fThrottle = BRAKE_THROTTLE;
+        if (fSlowing > LIFT_DECELERATION && k.m_fBrakePerPedal > 0.0f)
+            fThrottle = -std::clamp(fSlowing / k.m_fBrakePerPedal, MIN_BRAKE_PEDAL, MAX_BRAKE_PEDAL);
         else if (fSlowing > 0.0f)
-            fThrottle = LIFT_THROTTLE;
+            fThrottle = 0.0f;
         else
-            fThrottle = bTight ? BEND_THROTTLE : 1.0f;
+            fThrottle = 1.0f;
     }
     return t;
 }

@@ -12,11 +12,14 @@
 
 class KartPhysicsProperties;
 
-// What the tables are made from: a class's top speed and the grip and brakes it can count on.
+// What the tables are made from: a class's top speed, the grip it can count on in a bend,
+// its pull and its brakes.
 struct AIKartLimits {
-    float m_fMaxSpeed = 25.0f;     // m/s
-    float m_fCornerGrip = 6.0f;    // lateral acceleration held through a bend, m/s²
-    float m_fBraking = 5.0f;       // deceleration before a bend, m/s²
+    float m_fMaxSpeed = 25.0f;       // m/s
+    float m_fCornerGrip = 10.0f;     // lateral acceleration held through a bend, m/s²
+    float m_fBraking = 6.0f;         // deceleration before a bend, m/s²
+    float m_fBrakePerPedal = 16.0f;  // deceleration of the brake pedal pressed fully, m/s²
+    float m_fAcceleration = 0.0f;    // pull on full throttle below top speed, m/s² (0: unbounded)
 };
 
 // The limits of a class from its computer-kart properties and the physics' gravity and

@@ -150,9 +150,12 @@ TrackTextures MakeTextures(const CircuitParams& p)
         t.m_spChecker = ImageOf(k, false);
     }
     {
+        // The start and finish banner: three rows of black and white squares between two
+        // bands of the kerb colour.
         SampleCanvas k(64, 16, Colour(p.m_kKerbA));
-        for (int i = 0; i < 8; ++i)
-            k.Digit((p.m_iSite + i) % 10, 2 + i * 8, 3, 7 + i * 8, 13, Colour(p.m_kKerbB));
+        for (int x = 0; x < 64; x += 4)
+            for (int y = 2; y < 14; y += 4)
+                k.FillRect(x, y, x + 4, y + 4, ((x + y - 2) / 4) % 2 == 0 ? SampleRgb(1, 1, 1) : SampleRgb(0.05f, 0.05f, 0.05f));
         t.m_spBanner = ImageOf(k, false);
     }
     t.m_spWaterfall = ImageOf(WaterfallFrame(0), true);
@@ -306,12 +309,14 @@ struct Built {
     CircuitSummary m_kSummary;
 };
 
-// Ground meshes for the physics: the road, in groups of sectors, two halves each.
+// Ground meshes for the physics: the road, in groups of sectors, two halves each. A site
+// without off-track ground (kind 11) has no strips beside the road: its ground reaches the
+// barriers, or a kart leaving the road falls through the verge.
 void AddGround(const CircuitParams& p, const CircuitLayout& kLayout, Built& kParts)
 {
     const std::vector<CrossSection>& S = kLayout.m_kSections;
     const int N = static_cast<int>(S.size());
-    const float W = p.m_fWidth * 0.5f;
+    const float fHalf = p.m_iGroundKind == 11 ? p.m_fWidth * 0.5f + p.m_fVerge : p.m_fWidth * 0.5f + 0.3f;
     const NiVec3 kUp(0.0f, 1.0f, 0.0f);
     NiNode* pkTrack = kParts.m_pkTrack;
     {
@@ -325,8 +330,8 @@ void AddGround(const CircuitParams& p, const CircuitLayout& kLayout, Built& kPar
             const CrossSection& a = S[i];
             const CrossSection& b = S[(i + 1) % N];
             const int g = std::min(iGroups - 1, a.sector * iGroups / kLayout.m_iSectors);
-            kLeft[g]->Quad(CircuitPoint(a, -W - 0.3f), CircuitPoint(a, 0), CircuitPoint(b, 0), CircuitPoint(b, -W - 0.3f), 0, 0, 1, 1, kUp);
-            kRight[g]->Quad(CircuitPoint(a, 0), CircuitPoint(a, W + 0.3f), CircuitPoint(b, W + 0.3f), CircuitPoint(b, 0), 0, 0, 1, 1, kUp);
+            kLeft[g]->Quad(CircuitPoint(a, -fHalf), CircuitPoint(a, 0), CircuitPoint(b, 0), CircuitPoint(b, -fHalf), 0, 0, 1, 1, kUp);
+            kRight[g]->Quad(CircuitPoint(a, 0), CircuitPoint(a, fHalf), CircuitPoint(b, fHalf), CircuitPoint(b, 0), 0, 0, 1, 1, kUp);
         }
         for (int g = 0; g < iGroups; ++g) {
             char acName[32];
@@ -757,6 +762,50 @@ NiRef<NiNode> BuildCircuitModel(const CircuitParams& kParams, CircuitSummary* pk
     return kBuilt.m_spTop;
 }
 
+bool WriteCircuitBorders(const CircuitParams& p, const std::string& kTracksFolder, std::string& kError)
+{
+    // Side "Inner" at -u, "Outer" at +u; in-points on the road edge, out-points at the
+    // barrier.
+    const CircuitLayout kLayout = MakeCircuitLayout(p);
+    const std::vector<CrossSection>& S = kLayout.m_kSections;
+    const float W = p.m_fWidth * 0.5f, fOut = W + p.m_fVerge;
+    const std::string kBase = kTracksFolder + "/" + p.m_kStem;
+    ScriptArray<int> kInnerIn(25), kInnerOut(25), kOuterIn(25), kOuterOut(25);
+    ScriptArray<ScriptVec3> kInnerInP(25), kInnerOutP(25), kOuterInP(25), kOuterOutP(25);
+    for (const CrossSection& k : S) {
+        auto V = [](const NiVec3& v) { return ScriptVec3{{v.x, v.y, v.z}}; };
+        kInnerIn.Add(k.sector);
+        kInnerOut.Add(k.sector);
+        kOuterIn.Add(k.sector);
+        kOuterOut.Add(k.sector);
+        kInnerInP.Add(V(CircuitPoint(k, -W)));
+        kInnerOutP.Add(V(CircuitPoint(k, -fOut)));
+        kOuterInP.Add(V(CircuitPoint(k, W)));
+        kOuterOutP.Add(V(CircuitPoint(k, fOut)));
+    }
+    // Closing the loop: the first point again, so the last run reaches the start.
+    kInnerIn.Add(S[0].sector);
+    kInnerOut.Add(S[0].sector);
+    kOuterIn.Add(S[0].sector);
+    kOuterOut.Add(S[0].sector);
+    kInnerInP.Add(kInnerInP[0]);
+    kInnerOutP.Add(kInnerOutP[0]);
+    kOuterInP.Add(kOuterInP[0]);
+    kOuterOutP.Add(kOuterOutP[0]);
+    Anything kBorders;
+    kBorders.AddProperty("Inner.inSector", ScriptBinding::BindIntList(&kInnerIn));
+    kBorders.AddProperty("Inner.outSector", ScriptBinding::BindIntList(&kInnerOut));
+    kBorders.AddProperty("Outer.inSector", ScriptBinding::BindIntList(&kOuterIn));
+    kBorders.AddProperty("Outer.outSector", ScriptBinding::BindIntList(&kOuterOut));
+    kBorders.AddProperty("Inner.inPoints", ScriptBinding::BindVec3List(&kInnerInP));
+    kBorders.AddProperty("Inner.outPoints", ScriptBinding::BindVec3List(&kInnerOutP));
+    kBorders.AddProperty("Outer.inPoints", ScriptBinding::BindVec3List(&kOuterInP));
+    kBorders.AddProperty("Outer.outPoints", ScriptBinding::BindVec3List(&kOuterOutP));
+    if (!WriteScriptIfChanged(kBorders, kBase + ".COLL", kError))
+        return false;
+    return true;
+}
+
 bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, const std::string& kInterfaceFolder,
                   std::string& kError, CircuitSummary* pkSummary)
 {
@@ -849,43 +898,8 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
             return false;
     }
 
-    // Borders: side "Inner" at -u, "Outer" at +u; in-points on the road edge, out-points
-    // at the barrier.
-    {
-        ScriptArray<int> kInnerIn(25), kInnerOut(25), kOuterIn(25), kOuterOut(25);
-        ScriptArray<ScriptVec3> kInnerInP(25), kInnerOutP(25), kOuterInP(25), kOuterOutP(25);
-        for (const CrossSection& k : S) {
-            auto V = [](const NiVec3& v) { return ScriptVec3{{v.x, v.y, v.z}}; };
-            kInnerIn.Add(k.sector);
-            kInnerOut.Add(k.sector);
-            kOuterIn.Add(k.sector);
-            kOuterOut.Add(k.sector);
-            kInnerInP.Add(V(CircuitPoint(k, -W)));
-            kInnerOutP.Add(V(CircuitPoint(k, -fOut)));
-            kOuterInP.Add(V(CircuitPoint(k, W)));
-            kOuterOutP.Add(V(CircuitPoint(k, fOut)));
-        }
-        // Closing the loop: the first point again, so the last run reaches the start.
-        kInnerIn.Add(S[0].sector);
-        kInnerOut.Add(S[0].sector);
-        kOuterIn.Add(S[0].sector);
-        kOuterOut.Add(S[0].sector);
-        kInnerInP.Add(kInnerInP[0]);
-        kInnerOutP.Add(kInnerOutP[0]);
-        kOuterInP.Add(kOuterInP[0]);
-        kOuterOutP.Add(kOuterOutP[0]);
-        Anything kBorders;
-        kBorders.AddProperty("Inner.inSector", ScriptBinding::BindIntList(&kInnerIn));
-        kBorders.AddProperty("Inner.outSector", ScriptBinding::BindIntList(&kInnerOut));
-        kBorders.AddProperty("Outer.inSector", ScriptBinding::BindIntList(&kOuterIn));
-        kBorders.AddProperty("Outer.outSector", ScriptBinding::BindIntList(&kOuterOut));
-        kBorders.AddProperty("Inner.inPoints", ScriptBinding::BindVec3List(&kInnerInP));
-        kBorders.AddProperty("Inner.outPoints", ScriptBinding::BindVec3List(&kInnerOutP));
-        kBorders.AddProperty("Outer.inPoints", ScriptBinding::BindVec3List(&kOuterInP));
-        kBorders.AddProperty("Outer.outPoints", ScriptBinding::BindVec3List(&kOuterOutP));
-        if (!WriteScriptIfChanged(kBorders, kBase + ".COLL", kError))
-            return false;
-    }
+    if (!WriteCircuitBorders(p, kTracksFolder, kError))
+        return false;
 
     // Light map and mini-map picture, over the track's bounds (x across, z up the picture).
     const float x0 = kLayout.m_kMin.x, x1 = kLayout.m_kMax.x, z0 = kLayout.m_kMin.z, z1 = kLayout.m_kMax.z;

@@ -47,6 +47,10 @@ bool WriteCircuit(const CircuitParams& kParams, const std::string& kTracksFolder
                   const std::string& kInterfaceFolder, std::string& kError,
                   CircuitSummary* pkSummary = nullptr);
 
+// Writes the circuit's border file "<stem>.COLL" alone into the tracks folder (which must
+// exist). False with the reason on failure.
+bool WriteCircuitBorders(const CircuitParams& kParams, const std::string& kTracksFolder, std::string& kError);
+
 // The files shared by all tracks in the tracks folder: the fog sky "m_skybrumeux_v01.nif",
 // the lens-flare image "soleil-lens.tga" and the waterfall frames
 // "AnimatedTextures/waterfall01.nif".."15" (the folder is made).

@@ -150,6 +150,19 @@ std::vector<NiVec3> CircuitRacingLine(const CircuitParams& p, const CircuitLayou
             fSum += kLayout.m_kSections[CircuitWrap(i + j, N)].k;
         kOffset[i] = std::clamp(fSum / 17.0f * 250.0f, -0.3f, 0.3f) * p.m_fWidth;
     }
+    // Between two corners that turn opposite ways the pull swings from one side of the road
+    // to the other within a few metres; averaged over the metres round each point the line
+    // crosses the road at a slant a kart follows at speed.
+    {
+        constexpr int R = 12;
+        const std::vector<float> kRaw = kOffset;
+        for (int i = 0; i < N; ++i) {
+            float fSum = 0.0f;
+            for (int j = -R; j <= R; ++j)
+                fSum += kRaw[size_t(CircuitWrap(i + j, N))];
+            kOffset[i] = fSum / static_cast<float>(2 * R + 1);
+        }
+    }
     std::vector<NiVec3> kNodes;
     const float fStep = kLayout.m_fLength / static_cast<float>(iNodes);
     const float ds = kLayout.m_fLength / N;

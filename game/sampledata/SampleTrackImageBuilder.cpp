@@ -12,8 +12,8 @@ namespace {
 
 constexpr int W = SAMPLE_TRACK_IMAGE_WIDTH;
 constexpr int H = SAMPLE_TRACK_IMAGE_HEIGHT;
-// The outline's box: a margin all round, the layout bars to its right.
-constexpr float BOX_X0 = 12.0f, BOX_X1 = 212.0f, BOX_Y0 = 12.0f, BOX_Y1 = H - 12.0f;
+// The outline's box: a margin all round.
+constexpr float BOX_X0 = 12.0f, BOX_X1 = W - 12.0f, BOX_Y0 = 12.0f, BOX_Y1 = H - 12.0f;
 
 const SampleColour ROAD = SampleRgb(0.92f, 0.92f, 0.9f);
 const SampleColour CASING = SampleRgb(0.08f, 0.08f, 0.1f);
@@ -72,9 +72,6 @@ SampleCanvas BuildSampleTrackMenuImage(int iSite, bool bLong)
             kCanvas.Disc(kFit.X(k.c), kFit.Y(k.c), iPass == 0 ? 4.5f : 2.5f, iPass == 0 ? CASING : ROAD);
     const CrossSection& kStart = kLayout.m_kSections.front();
     kCanvas.Disc(kFit.X(kStart.c), kFit.Y(kStart.c), 5.0f, Colour(kParams.m_kKerbA));
-    // One bar for the short layout, two for the long one.
-    for (int iBar = 0; iBar < (bLong ? 2 : 1); ++iBar)
-        kCanvas.FillRect(226 + iBar * 12, 16, 234 + iBar * 12, 48, ROAD);
     Frame(kCanvas);
     return kCanvas;
 }

@@ -1,7 +1,7 @@
 // The track pictures of the menus' set-up screens: for each site a card of each layout
 // (the layout's outline seen from above, drawn from its centre line, over the site's ground
-// colour, the start marked in its kerb colour, one light bar for the short layout and two for
-// the long one), and the empty card shown when no layout is chosen. Deterministic.
+// colour, the start marked in its kerb colour; the screen names the layout in words), and
+// the empty card shown when no layout is chosen. Deterministic.
 #pragma once
 
 #include <string>

@@ -266,6 +266,7 @@ void CRaceScene::Start()
     m_pkCamera = m_pkDevice->GetCamera();
     m_spAccumulator = new NiAlphaAccumulator();
     m_spAccumulator->SetHonourNoSort(true);
+    SetDrawOptions(m_kDrawOptions);
     for (NiNode* pkNode : {m_pkRoot, static_cast<NiNode*>(m_spSkyScene)}) {
         if (!pkNode)
             continue;
@@ -520,7 +521,7 @@ void CRaceScene::Update(float fElapsed)
             m_pkWheels->StartWheelSpray(0, w, 1.0f);
     }
     if (m_pkCamera && m_bDrawing)
-        m_pkCamera->ClearTargets(m_bWireframe ? 5u : 4u);
+        m_pkCamera->ClearTargets(m_bWireframe || m_kDrawOptions.bClearColour ? 5u : 4u);
     m_pkKarts->Update(m_fTotalTime);
     m_pkSky->Update(m_fFrameTime);
     m_pkCameras->Update(m_fRaceClock);
@@ -535,13 +536,38 @@ void CRaceScene::Update(float fElapsed)
         pkSky->m_localTranslate = m_pkCamera->m_worldTranslate;
         pkSky->m_localRotate = m_pkCamera->m_worldRotate;
         pkSky->UpdateSubtree(0.0f);
-        pkSky->DrawScene();
+        // Behind the world the sky is drawn by the main pass (SetDrawOptions).
+        if (!m_kDrawOptions.bSkyBehindWorld || !m_spAccumulator)
+            pkSky->DrawScene();
     }
     if (!m_bPaused) {
         KartAnimationManager::Get().AdvanceAll();
         if (m_pkRain)
             m_pkRain->Update(m_fFrameTime);
     }
+}
+
+void CRaceScene::SetDrawOptions(const DrawOptions& kOptions)
+{
+    m_kDrawOptions = kOptions;
+    if (!m_spAccumulator)
+        return;
+    m_spAccumulator->SetOpaqueFrontToBack(kOptions.bOpaqueFrontToBack);
+    if (!kOptions.bSkyBehindWorld) {
+        m_spAccumulator->SetBackgroundPass(nullptr);
+        return;
+    }
+    // Once the opaque world is drawn: the sky camera's scene on the far plane, so that the
+    // depth test keeps it to the pixels the world left.
+    m_spAccumulator->SetBackgroundPass([this] {
+        NiD3DRender* pkRenderer = m_pkDevice->GetRenderer();
+        NiCamera* pkSky = m_pkDevice->GetSecondCamera();
+        if (!pkRenderer || !pkSky)
+            return;
+        pkRenderer->SetFarLayer(true);
+        pkSky->DrawSceneWithin();
+        pkRenderer->SetFarLayer(false);
+    });
 }
 
 void CRaceScene::Render()

@@ -211,6 +211,22 @@ public:
     // and presents nothing (races run headless).
     void SetDrawing(bool bOn) { m_bDrawing = bOn; }
     bool IsDrawing() const { return m_bDrawing; }
+    // How a frame is drawn; each way gives the same picture but for depth ties (the
+    // switches exist to measure each one and to compare pictures).
+    struct DrawOptions {
+        // Opaque shapes that test and write depth drawn nearest first (NiAlphaAccumulator).
+        // Off: on the data set's layouts the pixels it spares cost less than the state
+        // changes its order brings.
+        bool bOpaqueFrontToBack = false;
+        // The sky drawn after the opaque world, on the far plane with the depth test, so
+        // that it shades only the pixels the world left; otherwise first, under the world.
+        bool bSkyBehindWorld = true;
+        // Colour cleared with depth every frame: the world and the sky cover the whole
+        // picture, so nothing of the last frame needs to be kept under them.
+        bool bClearColour = true;
+    };
+    void SetDrawOptions(const DrawOptions& kOptions);
+    const DrawOptions& GetDrawOptions() const { return m_kDrawOptions; }
     // A screenshot at the next render pass: the next free "Screenshots\Screen%.4i.bmp", or
     // the path given (the race viewer's pictures).
     void RequestScreenshot(const std::string& kPath = std::string())
@@ -265,6 +281,7 @@ private:
     NiNode* m_pkRoot = nullptr;
     NiRef<NiNode> m_spSkyScene;
     NiRef<NiAlphaAccumulator> m_spAccumulator;
+    DrawOptions m_kDrawOptions;
     bool m_bWireframe = false;
     bool m_bDrawing = true;
     bool m_bDebugWheels = false;

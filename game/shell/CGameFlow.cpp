@@ -206,8 +206,13 @@ void CGameFlow::OnKartLeft(int iSlot) {
     if (CDriverLinker* pkLinker = CDriverLinker::GetCurrent())
         if (CDriverLinker::CKartHandle* pkHandle = pkLinker->GetKartHandle(iSlot))
             pkHandle->SetState(CDriverLinker::STATE_LEFT);
+    // A kart whose player left while the race loaded never raced: the others race on, the
+    // camera stays where it is.
+    IRaceRoster* pkRoster = GetRaceRoster();
+    ISessionLink* pkSession = GetSessionLink();
+    bool bNeverRaced = pkRoster && pkSession && pkSession->LeftWhileLoading(pkRoster->KartOfSlot(iSlot));
     if (!bEndCamera) {
-        if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_MULTIPLAYER) {
+        if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_MULTIPLAYER && !bNeverRaced) {
             if (pkRender) pkRender->SetCameraTarget(iSlot);
             ILapTable* pkTable = GetLapTable();
             bool bOver = pkTable && pkTable->GetRaceState() == ILapTable::RACE_OVER;

@@ -447,6 +447,8 @@ void CRaceMode::OnDialogAnswer(int iButton) {
         ShowDialog(DIALOG_NONE);
         return;
     }
+    OutputDebugStringA(
+        ("Race mode: dialog " + std::to_string(iKind) + " answered " + std::to_string(iButton) + "\n").c_str());
     switch (iKind) {
     case DIALOG_RACE_OVER:
     case DIALOG_RACE_OVER_CLIENT:
@@ -564,6 +566,7 @@ void CRaceMode::OnInputEvent(const InputEvent* pkEvent) {
 // --- Race start, end and replay view.
 
 void CRaceMode::OnRaceStarted() {
+    OutputDebugStringA("Race mode: the race started\n");
     m_bCountdownRunning = false;
     IGameFlowServices* pkFlowServices = m_pkOwner ? m_pkOwner->GetServices() : nullptr;
     const int iSeries = pkFlowServices ? pkFlowServices->GetSeriesKind() : SERIES_PRACTICE;
@@ -603,6 +606,9 @@ void CRaceMode::BeginEndFade() {
 }
 
 void CRaceMode::EnterReplayView() {
+    // A dialog opened during the fade (Escape gives "Race over") does not carry into the
+    // replay view: it closes, and the race it paused resumes.
+    if (m_iDialog != DIALOG_NONE) ShowDialog(DIALOG_NONE);
     IInGameDialogs* pkDialogs = m_pkServices ? m_pkServices->GetInGameDialogs() : nullptr;
     if (pkDialogs) pkDialogs->DeleteCurrent();
     if (!m_pkReplay || !m_pkReplay->IsRecorded() || m_bMainMenu) {

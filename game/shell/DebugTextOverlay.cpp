@@ -46,7 +46,7 @@ void DebugTextOverlay::CreateTextFont()
     if (!hNew)
         return; // the old font stays in use
     // Select the new font before deleting the old one, which may be selected now.
-    if (m_bDrawing)
+    if (m_hDC)
         SelectObject(m_hDC, reinterpret_cast<HGDIOBJ>(hNew));
     DeleteTextFont();
     m_hFont = hNew;
@@ -66,16 +66,25 @@ void DebugTextOverlay::BeginDraw()
     m_sY = 0;
     if (!m_pkSurface)
         return;
+    m_bDrawing = true;
+    // A surface's device context holds a copy of its picture: a disabled overlay, which
+    // draws nothing, does without one until it is enabled during the pass.
+    if (m_bEnabled && !TakeContext())
+        m_bDrawing = false;
+}
+
+bool DebugTextOverlay::TakeContext()
+{
     HDC hDC = nullptr;
     if (m_pkSurface->GetDC(&hDC) != DD_OK || !hDC)
-        return;
+        return false;
     m_hDC = hDC;
-    m_bDrawing = true;
     if (m_hFont)
         SelectObject(m_hDC, reinterpret_cast<HGDIOBJ>(m_hFont));
     ::SetTextColor(m_hDC, m_uiTextColor);
     ::SetBkColor(m_hDC, m_uiBackColor);
     ::SetBkMode(m_hDC, m_iBackMode);
+    return true;
 }
 
 void DebugTextOverlay::Printf(const char* pcFormat, ...)
@@ -89,7 +98,7 @@ void DebugTextOverlay::Printf(const char* pcFormat, ...)
 
     if (m_pkLogFile && m_bLogToFile)
         std::fputs(acText, m_pkLogFile);
-    if (m_bDrawing && m_bEnabled)
+    if (m_bDrawing && m_bEnabled && (m_hDC || TakeContext()))
         TextOutA(m_hDC, m_sX, m_sY, acText, iTextLength);
     m_sY = static_cast<short>(m_sY + m_sLineStep);
 }
@@ -118,7 +127,8 @@ void DebugTextOverlay::EndDraw()
 {
     if (!m_bDrawing)
         return;
-    m_pkSurface->ReleaseDC(m_hDC);
+    if (m_hDC)
+        m_pkSurface->ReleaseDC(m_hDC);
     m_hDC = nullptr;
     m_bDrawing = false;
 }

@@ -26,7 +26,9 @@ public:
     DebugTextOverlay& operator=(const DebugTextOverlay&) = delete;
 
     // Starts a drawing pass: back to the top line, the surface's device context taken with
-    // the font and colours selected. Nothing when a pass has begun already.
+    // the font and colours selected. Nothing when a pass has begun already. A disabled
+    // overlay takes the device context only when it is enabled during the pass and
+    // prints: the context costs a copy of the whole picture.
     void BeginDraw();
     // One line: copied to the log file when logging is on, drawn when a pass has begun and
     // the overlay is enabled; the next line goes one line step lower.
@@ -59,6 +61,8 @@ public:
     int GetQueuedCount() const { return static_cast<int>(m_kQueue.size()); }
 
 private:
+    // Takes the surface's device context with the font and colours selected.
+    bool TakeContext();
     void CreateTextFont();
     void DeleteTextFont();
 

@@ -176,3 +176,29 @@ public:
 // The installed menus (null when none).
 void SetMenuServices(IMenuServices* pkServices);
 IMenuServices* GetMenuServices();
+
+// Trouble with one of the player's files, told on screen by one alert naming the file.
+enum class FileTrouble : int {
+    // Damaged: kept beside it under another name; the game goes on without it.
+    SET_ASIDE = 0,
+    // A saved game in it could not be loaded; the file is left as it is.
+    NOT_LOADED = 1,
+    // It could not be written; the file on disk is the one before.
+    NOT_SAVED = 2,
+};
+struct FileTroubleNote {
+    FileTrouble eKind = FileTrouble::SET_ASIDE;
+    // The file as the game names it ("Save/<name>.svg", "Save/Games/<name>Arcade.bin").
+    std::string kFile;
+    // SET_ASIDE: the name it is kept under (empty when it could not be kept).
+    std::string kKeptAs;
+};
+// Queues the alert; the menus show it at their next update that has a screen up and no
+// question open, one note after another. Callable from any layer and at any time (a note
+// made where no menus run waits; the same note is not queued twice).
+void ReportFileTrouble(FileTrouble eKind, const std::string& kFile, const std::string& kKeptAs = std::string());
+// Takes the oldest queued note; false when none is queued.
+bool TakeFileTrouble(FileTroubleNote& rkNote);
+bool HasFileTrouble();
+// Drops every queued note.
+void ClearFileTrouble();

@@ -62,6 +62,10 @@ public:
     // shows. The session's own handling of every other lobby event.
     virtual SessionServer AddFoundServer(const CNetServerInfo& kInfo) = 0;
     virtual ILobbyListener* GetLobbyEvents() = 0;
+
+    // Whether the player of that kart left the race (or was dropped) while the machines
+    // loaded it, before its countdown: the kart never raced.
+    virtual bool LeftWhileLoading(int iKartNumber) const = 0;
 };
 
 // The installed session controller (null when none).
@@ -112,6 +116,10 @@ public:
         return kServer;
     }
     ILobbyListener* GetLobbyEvents() override { return m_pkEvents; }
+    bool LeftWhileLoading(int iKartNumber) const override
+    {
+        return iKartNumber >= 0 && iKartNumber < 8 && m_abLeftWhileLoading[iKartNumber];
+    }
 
     const std::vector<std::string>& GetCalls() const { return m_kCalls; }
     void ClearCalls() { m_kCalls.clear(); }
@@ -123,6 +131,7 @@ public:
     SessionServer m_kSelected;
     std::vector<SessionServer> m_kFound;
     ILobbyListener* m_pkEvents = nullptr;
+    bool m_abLeftWhileLoading[8] = {};
 
 private:
     std::vector<std::string> m_kCalls;

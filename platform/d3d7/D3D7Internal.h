@@ -357,6 +357,11 @@ public:
         std::uint32_t buffer = 0;
         std::uint64_t revision = 0;
         DWORD vertices = 0;
+        // Vertices that changed after their first fill are streamed instead (the buffer
+        // above is then unused): their span in the context's stream ring.
+        bool streamed = false;
+        std::size_t ringOffset = 0;
+        std::uint64_t ringGeneration = 0;
     };
     GlCopy& Gl() { return m_gl; }
 

@@ -86,6 +86,13 @@ bool WriteBmp24(const char* path, const std::vector<std::uint32_t>& pixels, int 
 // null for any other name.
 void* DdrawExport(const char* name);
 
+// The name the layer's devices carry: what renders, the GL renderer's own name (GL_RENDERER)
+// made short enough for a menu row: its details in brackets or after a slash, a semicolon
+// or a comma go, so do a leading "Mesa" or "Mesa DRI" and trade marks, and it is cut at a
+// blank to at most kRendererNameMax characters. An empty name gives "OpenGL".
+constexpr size_t kRendererNameMax = 24;
+std::string ShortRendererName(const std::string& renderer);
+
 // Number of GL programs generated so far (one per distinct state combination).
 int GeneratedProgramCount();
 
@@ -103,5 +110,19 @@ struct LayerStatistics {
 LayerStatistics GetLayerStatistics();
 void ResetLayerStatistics();
 void SetPresentTiming(bool on);
+
+// Ways in which the GL back end saves work without changing any picture. All are on by
+// default; each can be switched off, to measure what it saves or to compare pictures.
+struct SpeedOptions {
+    // Vertices that change after their first use, and callers' own vertices, are appended
+    // to a stream buffer; otherwise they replace the contents of a buffer, which makes the
+    // rasteriser finish every queued draw that reads it first.
+    bool streamVertices = true;
+    // A writing lock of a render target does not wait for the drawing queued on it: it
+    // reads nothing of the picture, and what it writes is sent after that drawing anyway.
+    bool lockWithoutWait = true;
+};
+void SetSpeedOptions(const SpeedOptions& options);
+SpeedOptions GetSpeedOptions();
 
 }  // namespace d3d7

@@ -463,7 +463,7 @@ HRESULT DirectDraw::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 id, DWORD) {
     if (!id) return DDERR_INVALIDPARAMS;
     std::memset(id, 0, sizeof *id);
     std::snprintf(id->szDriver, sizeof id->szDriver, "opengl");
-    std::snprintf(id->szDescription, sizeof id->szDescription, "OpenGL display driver");
+    std::snprintf(id->szDescription, sizeof id->szDescription, "OpenGL");
     id->dwVendorId = 0x1;
     id->dwDeviceId = 0x1;
     return DD_OK;
@@ -558,19 +558,27 @@ HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID ctx) {
     if (!callback) return DDERR_INVALIDPARAMS;
     struct Entry {
         const char* description;
-        const char* name;
+        const char* suffix;
         const IID* guid;
     };
-    // Software first, then hardware, the order drivers of the time used.
+    // Software first, then hardware, the order drivers of the time used. Both are named
+    // after what renders them: the GL renderer (the software one transforms and lights its
+    // vertices itself).
     static const Entry entries[] = {
-        {"Software rasteriser on OpenGL", "RGB Emulation", &IID_IDirect3DRGBDevice},
-        {"Hardware transform and lighting on OpenGL", "Direct3D T&L HAL", &IID_IDirect3DTnLHalDevice},
+        {"Software transform and lighting on OpenGL", ", software T&L", &IID_IDirect3DRGBDevice},
+        {"Hardware transform and lighting on OpenGL", "", &IID_IDirect3DTnLHalDevice},
     };
+    std::string renderer;
+    {
+        D3D7_LOCK;
+        renderer = m_dd->GetBackend() == Backend::OpenGL ? gl::RendererString() : std::string("Recording");
+    }
+    const std::string shortName = ShortRendererName(renderer);
     for (const Entry& e : entries) {
         D3DDEVICEDESC7 desc = DeviceDescription(*e.guid);
         char description[128], name[64];
         std::snprintf(description, sizeof description, "%s", e.description);
-        std::snprintf(name, sizeof name, "%s", e.name);
+        std::snprintf(name, sizeof name, "%s%s", shortName.c_str(), e.suffix);
         if (callback(description, name, &desc, ctx) == D3DENUMRET_CANCEL) break;
     }
     return D3D_OK;
@@ -611,6 +619,35 @@ HRESULT Direct3D::CreateVertexBuffer(LPD3DVERTEXBUFFERDESC desc, LPDIRECT3DVERTE
 }
 
 }  // namespace d3d7
+
+std::string d3d7::ShortRendererName(const std::string& renderer) {
+    std::string name = renderer;
+    // Trade marks go wherever they stand.
+    for (const char* mark : {"(R)", "(r)", "(TM)", "(tm)"})
+        for (size_t at = name.find(mark); at != std::string::npos; at = name.find(mark))
+            name.erase(at, std::strlen(mark));
+    // Details: in brackets, or after a slash, a semicolon or a comma.
+    const size_t details = name.find_first_of("(/;,");
+    if (details != std::string::npos) name.erase(details);
+    // Blanks collapsed and trimmed.
+    std::string words;
+    for (char c : name) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank && (words.empty() || words.back() == ' ')) continue;
+        words += blank ? ' ' : c;
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    for (const char* prefix : {"Mesa DRI ", "Mesa "})
+        if (words.rfind(prefix, 0) == 0 && words.size() > std::strlen(prefix)) {
+            words.erase(0, std::strlen(prefix));
+            break;
+        }
+    if (words.size() > kRendererNameMax) {
+        const size_t blank = words.rfind(' ', kRendererNameMax);
+        words.erase(blank != std::string::npos && blank > 0 ? blank : kRendererNameMax);
+    }
+    return words.empty() ? std::string("OpenGL") : words;
+}
 
 // ---------------------------------------------------------------------------------------
 // Entry points

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -47,6 +48,13 @@ struct ThreadSlot {
     }
 };
 thread_local ThreadSlot t_slot;
+
+// A window's surface can be current on one thread only, and a context stays current on the
+// window it presented to. A thread that finds the window held by another (the loading
+// screen's thread while the main thread loads, or the other way round) raises this flag and
+// skips its present; the holder lets go of the window at its next call into the layer.
+std::atomic<bool> g_windowWanted{false};
+std::atomic<int> g_presentsFailedInARow{0};
 
 bool InitPool() {
     if (g_initDone) return !g_initFailed;
@@ -93,7 +101,17 @@ bool InitPool() {
 }  // namespace
 
 bool EnsureContext() {
-    if (t_slot.index >= 0) return true;
+    if (t_slot.index >= 0) {
+        // Destroying the window a context was current on leaves the thread without one.
+        const Slot& s = g_slots[t_slot.index];
+        if (SDL_GL_GetCurrentContext() != s.context) {
+            SDL_GL_MakeCurrent(s.window, s.context);
+        } else if (g_windowWanted.load(std::memory_order_relaxed) && SDL_GL_GetCurrentWindow() != s.window) {
+            SDL_GL_MakeCurrent(s.window, s.context);
+            g_windowWanted.store(false, std::memory_order_relaxed);
+        }
+        return true;
+    }
     if (!InitPool()) return false;
     for (int i = 0; i < kContexts; ++i) {
         Slot& s = g_slots[i];
@@ -106,8 +124,8 @@ bool EnsureContext() {
             if (!s.state.drawFbo) {
                 glGenFramebuffers(1, &s.state.drawFbo);
                 glGenFramebuffers(1, &s.state.readFbo);
-                glGenBuffers(1, &s.state.streamVbo);
                 glGenBuffers(1, &s.state.quadVbo);
+                glGenBuffers(1, &s.state.replaceVbo);
                 s.state.drawColor = s.state.drawDepth = ~0ull;
             }
             glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
@@ -121,6 +139,12 @@ bool EnsureContext() {
     return false;
 }
 
+std::string RendererString() {
+    if (!EnsureContext()) return std::string();
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+
 // Counts deletions of GL objects: a deleted name may come back for a new object, which a
 // context's draw shadow would then take for the old one.
 std::uint64_t g_objectGeneration = 0;
@@ -132,6 +156,48 @@ void EndWork(bool always) {
 
 void EndDrawWork() {
     if (g_taken > 1) glFlush();
+}
+
+namespace {
+std::uint64_t g_ringGenerations = 0;
+constexpr std::size_t kRingStartBytes = std::size_t(1) << 20;
+}  // namespace
+
+StreamSpan StreamVertices(const void* data, std::size_t bytes) {
+    ContextState& cs = Current();
+    // Spans start on 16-byte boundaries (any vertex layout reads aligned floats there).
+    const std::size_t span = (bytes + 15) & ~std::size_t(15);
+    if (!cs.ringVbo || cs.ringUsed + span > cs.ringSize) {
+        // A new buffer: queued draws keep the storage of the old one until they are done.
+        if (cs.ringVbo) {
+            glDeleteBuffers(1, &cs.ringVbo);
+            ++g_objectGeneration;
+            // The new buffer may get the old name: no pointer may be taken as set.
+            cs.shadow.attribsSet = false;
+        }
+        while (cs.ringSize < kRingStartBytes || cs.ringSize < span) cs.ringSize = cs.ringSize ? cs.ringSize * 2 : kRingStartBytes;
+        glGenBuffers(1, &cs.ringVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, cs.ringVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cs.ringSize), nullptr, GL_STREAM_DRAW);
+        cs.ringUsed = 0;
+        cs.ringGeneration = ++g_ringGenerations;
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, cs.ringVbo);
+    }
+    StreamSpan out{cs.ringVbo, cs.ringUsed, cs.ringGeneration};
+    if (bytes) {
+        void* p = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(out.offset), GLsizeiptr(bytes),
+                                   GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (p) {
+            std::memcpy(p, data, bytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(out.offset), GLsizeiptr(bytes), data);
+        }
+        CountBufferBytes(bytes);
+    }
+    cs.ringUsed += span;
+    return out;
 }
 
 ContextState& Current() { return g_slots[t_slot.index].state; }
@@ -775,15 +841,23 @@ void Present(Surface& primary, HWND window) {
     std::memcpy(p.ramp + 512, display->gamma.blue, 256 * 2);
     p.gamma = !IsIdentityRamp(p.ramp);
 
+    // The context stays current on the window it presents to: making it current on its own
+    // hidden window again after every present made the window system set the window's
+    // buffers up anew at the next present (a copy and page faults of the whole picture).
+    // Drawing goes to framebuffer objects, whichever window is current.
     SDL_Window* sdlWindow = window ? SdlWindowFromHwnd(window) : nullptr;
-    if (sdlWindow && SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) != 0) {
-        static bool reported = false;
-        if (!reported) std::fprintf(stderr, "d3d7: cannot present to the window: %s\n", SDL_GetError());
-        reported = true;
+    if (sdlWindow && SDL_GL_GetCurrentWindow() != sdlWindow &&
+        SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) != 0) {
+        // Most likely another thread's context still holds the window: ask it to let go and
+        // skip this picture. Said once only when it lasts (a window that cannot be used).
+        g_windowWanted.store(true, std::memory_order_relaxed);
+        if (++g_presentsFailedInARow == 300)
+            std::fprintf(stderr, "d3d7: cannot present to the window: %s\n", SDL_GetError());
         SDL_GL_MakeCurrent(g_slots[t_slot.index].window, g_slots[t_slot.index].context);
         sdlWindow = nullptr;
     }
     if (sdlWindow) {
+        g_presentsFailedInARow = 0;
         ContextState& cs = Current();
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(sdlWindow, &ww, &wh);
@@ -814,7 +888,6 @@ void Present(Surface& primary, HWND window) {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         SDL_GL_SwapWindow(sdlWindow);
-        SDL_GL_MakeCurrent(g_slots[t_slot.index].window, g_slots[t_slot.index].context);
     }
     EndWork(true);
 }
@@ -866,6 +939,20 @@ void DeleteGlBuffer(std::uint32_t buffer) {
 void SetPresentTiming(bool on) {
     D3D7_LOCK;
     gl::g_presentTiming = on;
+}
+
+namespace {
+SpeedOptions g_speedOptions;
+}  // namespace
+
+void SetSpeedOptions(const SpeedOptions& options) {
+    D3D7_LOCK;
+    g_speedOptions = options;
+}
+
+SpeedOptions GetSpeedOptions() {
+    D3D7_LOCK;
+    return g_speedOptions;
 }
 
 }  // namespace d3d7

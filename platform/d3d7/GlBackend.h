@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/d3d7/D3D7Internal.h"
 
@@ -78,8 +79,14 @@ struct ContextState {
     GLuint readFbo = 0;
     std::uint64_t drawColor = 0;  // colour texture id attached to drawFbo
     std::uint64_t drawDepth = 0;  // z-buffer surface id attached to drawFbo
-    GLuint streamVbo = 0;
     GLuint quadVbo = 0;
+    GLuint replaceVbo = 0;  // callers' vertices when they are not streamed
+    // The stream ring: vertices that change between draws are appended here (see
+    // StreamVertices) instead of replacing a buffer a queued draw still reads.
+    GLuint ringVbo = 0;
+    std::size_t ringSize = 0;
+    std::size_t ringUsed = 0;
+    std::uint64_t ringGeneration = 0;  // unique across contexts; new with every ring buffer
     DrawShadow shadow;
 };
 ContextState& Current();
@@ -87,6 +94,20 @@ ContextState& Current();
 DrawShadow& Shadow();
 // Ends the GL work of a device draw: like EndWork, but what the draw set stays known.
 void EndDrawWork();
+
+// Vertices copied into the current context's stream ring: the GL buffer and the offset they
+// start at, and the ring generation that keeps them (they stay readable until the ring is
+// replaced, which a later StreamVertices call may do). Replacing the contents of a buffer
+// that queued draws still read makes a software rasteriser finish those draws first; the
+// ring only ever writes where no queued draw reads (unsynchronised maps of unused ranges,
+// and a new buffer when it is full), so streaming never waits. Leaves the ring bound as
+// the array buffer.
+struct StreamSpan {
+    GLuint buffer = 0;
+    std::size_t offset = 0;
+    std::uint64_t generation = 0;
+};
+StreamSpan StreamVertices(const void* data, std::size_t bytes);
 
 void CreateObjects(Surface& s);
 void DestroyObjects(GlSurfaceObjects& o);
@@ -126,6 +147,10 @@ void PresentedSourceChanging(const Surface& s);
 // asked for any more.
 void PresentBeginning();
 bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height);
+
+// The renderer's name as GL gives it (GL_RENDERER); empty without GL. Call under the
+// layer lock.
+std::string RendererString();
 
 // Compiles and links a program; 0 on failure (the log is printed to stderr).
 GLuint BuildProgram(const char* vs, const char* fs);

@@ -768,32 +768,86 @@ protected:
         // Vertices: a vertex buffer's own GL copy, refilled only when its vertices changed
         // since it was made (the vertices from the first to the last this draw uses);
         // the caller's memory goes through the stream buffer.
-        gl::ContextState& cs = gl::Current();
-        GLuint arrayBuffer = cs.streamVbo;
+        GLuint arrayBuffer = 0;
         size_t base = 0;
-        if (call.buffer) {
-            VertexBuffer::GlCopy& copy = call.buffer->Gl();
-            arrayBuffer = copy.buffer;
-            const DWORD end = call.start + call.vertexCount;
-            if (!copy.buffer || copy.revision != call.buffer->Revision() || copy.vertices < end) {
+        auto stream = [&](const void* data, size_t bytes) {
+            const gl::StreamSpan span = gl::StreamVertices(data, bytes);
+            sh.arrayBuffer = span.buffer;
+            return span;
+        };
+        const bool streaming = GetSpeedOptions().streamVertices;
+        if (!streaming) {
+            // Every change replaces the contents of a buffer of its own.
+            if (call.buffer) {
+                VertexBuffer::GlCopy& copy = call.buffer->Gl();
+                const DWORD end = call.start + call.vertexCount;
                 if (!copy.buffer) glGenBuffers(1, &copy.buffer);
                 arrayBuffer = copy.buffer;
+                if (copy.streamed || copy.revision != call.buffer->Revision() || copy.vertices < end) {
+                    glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+                    sh.arrayBuffer = arrayBuffer;
+                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * end, call.buffer->Data(), GL_STATIC_DRAW);
+                    gl::CountBufferBytes(size_t(call.stride) * end);
+                    copy.revision = call.buffer->Revision();
+                    copy.vertices = end;
+                    copy.streamed = false;
+                }
+                base = size_t(call.start) * call.stride;
+            } else {
+                arrayBuffer = gl::Current().replaceVbo;
                 glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
                 sh.arrayBuffer = arrayBuffer;
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
+                gl::CountBufferBytes(size_t(call.stride) * call.vertexCount);
+            }
+        } else if (call.buffer) {
+            VertexBuffer::GlCopy& copy = call.buffer->Gl();
+            const DWORD end = call.start + call.vertexCount;
+            const bool current = copy.revision == call.buffer->Revision() && copy.vertices >= end;
+            if (copy.streamed) {
+                // A buffer whose vertices change goes through the stream ring; its span
+                // there serves until it changes again or the ring moves on.
+                if (!current || copy.ringGeneration != gl::Current().ringGeneration) {
+                    const gl::StreamSpan span = stream(call.buffer->Data(), size_t(call.stride) * end);
+                    copy.ringOffset = span.offset;
+                    copy.ringGeneration = span.generation;
+                    copy.revision = call.buffer->Revision();
+                    copy.vertices = end;
+                }
+                arrayBuffer = gl::Current().ringVbo;
+                base = copy.ringOffset;
+            } else if (!copy.buffer) {
+                // The first fill: a buffer of its own, which no queued draw reads yet.
+                glGenBuffers(1, &copy.buffer);
+                glBindBuffer(GL_ARRAY_BUFFER, copy.buffer);
+                sh.arrayBuffer = copy.buffer;
                 glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * end, call.buffer->Data(), GL_STATIC_DRAW);
                 gl::CountBufferBytes(size_t(call.stride) * end);
                 copy.revision = call.buffer->Revision();
                 copy.vertices = end;
+                arrayBuffer = copy.buffer;
+            } else if (!current) {
+                // Changed after its first fill: from now on it streams.
+                copy.streamed = true;
+                const gl::StreamSpan span = stream(call.buffer->Data(), size_t(call.stride) * end);
+                copy.ringOffset = span.offset;
+                copy.ringGeneration = span.generation;
+                copy.revision = call.buffer->Revision();
+                copy.vertices = end;
+                arrayBuffer = span.buffer;
+                base = copy.ringOffset;
+            } else {
+                arrayBuffer = copy.buffer;
             }
-            base = size_t(call.start) * call.stride;
+            base += size_t(call.start) * call.stride;
+        } else {
+            const gl::StreamSpan span = stream(call.vertices, size_t(call.stride) * call.vertexCount);
+            arrayBuffer = span.buffer;
+            base = span.offset;
         }
         if (!known || sh.arrayBuffer != arrayBuffer) {
             glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
             sh.arrayBuffer = arrayBuffer;
-        }
-        if (!call.buffer) {
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
-            gl::CountBufferBytes(size_t(call.stride) * call.vertexCount);
         }
         // The pointers name offsets into the bound buffer. The stream buffer keeps its name
         // when its storage is replaced, so they stay right while the buffer, the first

@@ -431,9 +431,9 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 lpDDSurfaceDesc, DWORD
             gl::PresentStopwatch watch(false);
             ReadBackColor();
         } else {
-            // Waits for the drawing to finish; the picture is not read back (see
-            // PrepareWriteBack for how writes reach it).
-            glFinish();
+            // The picture is not read back (see PrepareWriteBack for how writes reach it),
+            // so nothing here needs the drawing done; the wait is kept only on request.
+            if (!GetSpeedOptions().lockWithoutWait) glFinish();
             gl::PresentStopwatch watch(false);
             PrepareWriteBack();
         }

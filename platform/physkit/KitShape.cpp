@@ -48,6 +48,26 @@ bool RunQhull(std::vector<coordT>& kCoords, int iCount, const char* pcOptions,
     return iExit == 0 && kOut.size() >= 4;
 }
 
+// A ball whose bounds reach a little beyond its surface. A ball resting on a surface
+// touches it only at its lowest point: with bounds that end exactly there, the surface's
+// triangles under it are examined in one step and missed in the next (their bounds no
+// longer overlap by a rounding error), the contact is lost for a step and the ball drops
+// into the surface. The reach lets every surface within the contact distance be examined.
+class ReachingSphereShape final : public btSphereShape {
+public:
+    ReachingSphereShape(btScalar fRadius, btScalar fReach) : btSphereShape(fRadius), m_fReach(fReach) {}
+    void getAabb(const btTransform& t, btVector3& kMin, btVector3& kMax) const override
+    {
+        btSphereShape::getAabb(t, kMin, kMax);
+        const btVector3 kReach(m_fReach, m_fReach, m_fReach);
+        kMin -= kReach;
+        kMax += kReach;
+    }
+
+private:
+    btScalar m_fReach;
+};
+
 } // namespace
 
 KitShape::KitShape(Kind eKind, std::unique_ptr<btCollisionShape> pkShape)
@@ -73,7 +93,7 @@ std::shared_ptr<KitShape> KitShape::CreateBall(float fRadius)
     if (!std::isfinite(fRadius) || !(fRadius > 0.0f))
         return nullptr;
     std::shared_ptr<KitShape> pkShape(
-        new KitShape(KIT_BALL, std::make_unique<btSphereShape>(fRadius)));
+        new KitShape(KIT_BALL, std::make_unique<ReachingSphereShape>(fRadius, KitShape::CONTACT_REACH)));
     pkShape->m_kSize = {fRadius, fRadius, fRadius};
     return pkShape;
 }

@@ -15,6 +15,9 @@ struct btTriangleInfoMap;
 class KitShape {
 public:
     enum Kind { KIT_SURFACE, KIT_CONVEX, KIT_BOX, KIT_BALL };
+    // Contacts are kept up to this distance apart (metres); a ball's bounds reach this far
+    // beyond its surface so that whatever it rests on is examined every step.
+    static constexpr float CONTACT_REACH = 0.02f;
 
     ~KitShape();
     KitShape(const KitShape&) = delete;

@@ -40,6 +40,11 @@ public:
     float GetElasticity() const { return m_fElasticity; }
     float GetSecondFriction() const { return m_fSecondFriction; }
     bool IsSecondFrictionEnabled() const { return m_bSecondFriction; }
+    // A barrier: a contact with it whose plane is not level takes friction only along the
+    // plane's horizontal direction, and pushes at the height of the other object's mass
+    // centre. It stops or deflects what hits it, and never lifts or tips it over.
+    bool IsBarrier() const { return m_bBarrier; }
+    void SetBarrier(bool bBarrier) { m_bBarrier = bBarrier; }
 
     void SetFriction(float f) { m_fFriction = f; }
     void SetElasticity(float f) { m_fElasticity = f; }
@@ -55,4 +60,5 @@ private:
     float m_fElasticity = 0.0f;
     float m_fSecondFriction = 0.5f;
     bool m_bSecondFriction = false;
+    bool m_bBarrier = false;
 };

@@ -51,8 +51,81 @@ void SetSecondFriction(btManifoldPoint& kPoint, const btCollisionObject* pkObjec
     kPoint.m_combinedFriction *= 1.0f + (fRatio - 1.0f) * fAcross * fAcross;
 }
 
-// Contacts with static surfaces take the surface's own triangle normals at inner edges;
-// then the second friction.
+// A ball touches straight along the contact normal from its centre. The surfaces' edge
+// correction turns a contact's normal without moving its point: left where the ball met the
+// edge, off its lowest point, the point moves up or down as the ball spins and the contact
+// reads that as the ball closing on the surface (a wheel rolling at 30 m/s across a
+// triangle edge was thrown upwards at a metre a second, and the kart spun).
+void CentreOnBall(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
+                  const btCollisionObjectWrapper* pkB)
+{
+    const btVector3& n = kPoint.m_normalWorldOnB; // from B towards A
+    const btScalar d = kPoint.getDistance();
+    if (pkA->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(pkA->getCollisionShape())->getRadius();
+        kPoint.m_positionWorldOnA = pkA->getWorldTransform().getOrigin() - n * r;
+        kPoint.m_positionWorldOnB = kPoint.m_positionWorldOnA - n * d;
+    } else if (pkB->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(pkB->getCollisionShape())->getRadius();
+        kPoint.m_positionWorldOnB = pkB->getWorldTransform().getOrigin() + n * r;
+        kPoint.m_positionWorldOnA = kPoint.m_positionWorldOnB + n * d;
+    } else {
+        return;
+    }
+    kPoint.m_localPointA = pkA->getWorldTransform().invXform(kPoint.m_positionWorldOnA);
+    kPoint.m_localPointB = pkB->getWorldTransform().invXform(kPoint.m_positionWorldOnB);
+}
+
+// A contact with a barrier whose plane is not level: a level push, friction along the
+// plane's horizontal direction only (the solver keeps directions marked as set), both at
+// the height of the mass centre of the object that hit it. A kart's body meets a barrier
+// above its low mass centre: pushed there, a head-on hit stood it on its tail and a
+// glancing one rolled it; friction up the barrier lifted a spinning wheel onto it.
+void BarrierContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0,
+                    const btCollisionObjectWrapper* pk1)
+{
+    const KitObject* pkA = KitWorld::FromNative(pk0->getCollisionObject());
+    const KitObject* pkB = KitWorld::FromNative(pk1->getCollisionObject());
+    auto Barrier = [](const KitObject* pk) {
+        return pk && pk->GetMaterial() && pk->GetMaterial()->IsBarrier();
+    };
+    if (!Barrier(pkA) && !Barrier(pkB))
+        return;
+    btVector3 kUp = -ToBt((pkA ? pkA : pkB)->GetWorld().GetGravity());
+    kUp = kUp.length2() > 1e-12f ? kUp.normalized() : btVector3(0, 1, 0);
+    const btVector3 kAlong = kPoint.m_normalWorldOnB.cross(kUp);
+    // A level contact (the top of a barrier) keeps its usual friction and point.
+    if (kAlong.length2() < 0.04f)
+        return;
+    // The push is level too: contacts at a barrier's edges come with tilted normals.
+    btVector3& n = kPoint.m_normalWorldOnB;
+    n = (n - kUp * n.dot(kUp)).normalized();
+    kPoint.m_lateralFrictionDir1 = kAlong.normalized();
+    kPoint.m_lateralFrictionDir2.setZero();
+    kPoint.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+    // The other object's point moves up or down to its mass centre's height.
+    const btCollisionObject* pkA0 = pk0->getCollisionObject();
+    const btCollisionObject* pkB0 = pk1->getCollisionObject();
+    const btScalar d = kPoint.getDistance();
+    if (Barrier(pkB) && !pkA0->isStaticOrKinematicObject()) {
+        const btVector3 kCentre = pkA0->getWorldTransform().getOrigin();
+        btVector3& p = kPoint.m_positionWorldOnA;
+        p += kUp * (kCentre - p).dot(kUp);
+        kPoint.m_positionWorldOnB = p - n * d;
+    } else if (Barrier(pkA) && !pkB0->isStaticOrKinematicObject()) {
+        const btVector3 kCentre = pkB0->getWorldTransform().getOrigin();
+        btVector3& p = kPoint.m_positionWorldOnB;
+        p += kUp * (kCentre - p).dot(kUp);
+        kPoint.m_positionWorldOnA = p + n * d;
+    } else {
+        return;
+    }
+    kPoint.m_localPointA = pkA0->getWorldTransform().invXform(kPoint.m_positionWorldOnA);
+    kPoint.m_localPointB = pkB0->getWorldTransform().invXform(kPoint.m_positionWorldOnB);
+}
+
+// Contacts with static surfaces take the surface's own triangle normals at inner edges (a
+// ball's contact then moves under its centre); then the second friction and barriers.
 bool OnContactAdded(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0, int iPart0,
                     int iIndex0, const btCollisionObjectWrapper* pk1, int iPart1, int iIndex1)
 {
@@ -60,8 +133,10 @@ bool OnContactAdded(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0
         btAdjustInternalEdgeContacts(kPoint, pk0, pk1, iPart0, iIndex0);
     else if (IsSurface(pk1->getCollisionObject()))
         btAdjustInternalEdgeContacts(kPoint, pk1, pk0, iPart1, iIndex1);
+    CentreOnBall(kPoint, pk0, pk1);
     SetSecondFriction(kPoint, pk0->getCollisionObject(), pk1->getCollisionObject());
     SetSecondFriction(kPoint, pk1->getCollisionObject(), pk0->getCollisionObject());
+    BarrierContact(kPoint, pk0, pk1);
     return true;
 }
 
@@ -131,6 +206,8 @@ KitWorld::KitWorld(const KitWorldDesc& kDesc) : m_kDesc(kDesc)
     // Friction along two directions at every contact point: with one (the default), a
     // rolling ball's sideways grip depends on an arbitrary direction and karts wander.
     m_pkWorld->getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    // Contacts whose friction directions are set (barriers) keep them.
+    m_pkWorld->getSolverInfo().m_solverMode |= SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
 }
 
 KitWorld::~KitWorld()
@@ -334,8 +411,9 @@ void KitWorld::PreStep(float fStep)
         if (const KitMaterial* pkMaterial = kObject.m_pkMaterial) {
             kBody.setFriction(pkMaterial->GetFriction());
             kBody.setRestitution(pkMaterial->GetElasticity());
-            // Contacts of an object with a second friction pass the contact callback.
-            if (pkMaterial->IsSecondFrictionEnabled())
+            // Contacts of an object with a second friction or of a barrier pass the contact
+            // callback.
+            if (pkMaterial->IsSecondFrictionEnabled() || pkMaterial->IsBarrier())
                 kBody.setCollisionFlags(kBody.getCollisionFlags() |
                                         btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         }

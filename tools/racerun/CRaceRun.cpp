@@ -2,10 +2,13 @@
 #include "game/program/CRaceSceneLink.h"
 
 #include "tools/racerun/CRaceRun.h"
+#include "tools/racerun/CRaceRunProgram.h"
 #include "tools/racerun/RaceRunGames.h"
 #include "tools/racerun/RaceRunMenus.h"
 #include "platform/win32/Crt.h"
 #include "tools/racerun/RaceRunReport.h"
+
+#include <sys/resource.h>
 
 #include "engine/render/d3d/NiD3DRender.h"
 #include "game/program/CGamePhysicsDriver.h"
@@ -42,60 +45,10 @@
 namespace {
 
 constexpr const char* WINDOW_CLASS = "racerun";
-constexpr int SERIES_RACE = 2;
 
 }  // namespace
 
-// The game program as the race runner uses it: no intro, no profile written, the tables
-// of the championship read, and the series of a race (stage 1's) while no game type runs.
-// It keeps the race's results as they are stored, with each kart's pilot, end status and
-// the laps it drove.
-class CRaceRunProgram : public KartProgram {
-public:
-    void PlayIntro() override {}
-    void SaveProfile() override {}
-    void LoadChampionshipData() override {
-        KartProgram::LoadChampionshipData();
-        if (GetPilotCount() == 0) ReadPilotTable();
-        if (PrebuiltKartCount() == 0) ReadPrebuiltKarts();
-    }
-    int GetSeriesKind() override { return GetCurrentGameType() ? KartProgram::GetSeriesKind() : SERIES_RACE; }
-    // The race mode made, for what racerun watches of the race.
-    std::unique_ptr<CGameMode> CreateRaceMode(CGameFlow* pkFlow) override {
-        std::unique_ptr<CGameMode> pkMode = KartProgram::CreateRaceMode(pkFlow);
-        m_pkRaceMode = dynamic_cast<CRaceMode*>(pkMode.get());
-        return pkMode;
-    }
-    CRaceMode* m_pkRaceMode = nullptr;
-    void StoreRaceResults(const CNetRaceResults* pkResults) override {
-        KartProgram::StoreRaceResults(pkResults);
-        const CRaceGame* pkGame = GetCurrentRaceGame();
-        if (!pkResults || !pkGame) return;
-        m_kResults = *pkResults;
-        m_bHasResults = true;
-        m_iKarts = std::min(pkGame->GetContestantCount(), MAX_KARTS);
-        const CircuitInstance* pkCircuit = pkGame->GetCurrentCircuit();
-        m_iLaps = pkCircuit ? pkCircuit->Laps : 0;
-        for (int i = 0; i < m_iKarts; ++i) {
-            const CRaceContestant* pkContestant = pkGame->GetContestant(i);
-            const int k = pkContestant->m_kPilot.PlayerId;
-            if (k >= MAX_KARTS) continue;
-            m_akPilots[k] = pkContestant->m_kPilot.Name;
-            m_aiLapCount[k] = pkContestant->m_iLapCount;
-            m_aiStatus[k] = pkContestant->GetKartRecord() ? pkContestant->GetKartRecord()->Activity : 0;
-        }
-    }
-
-    CNetRaceResults m_kResults;
-    bool m_bHasResults = false;
-    int m_iKarts = 0;
-    int m_iLaps = 0;
-    std::string m_akPilots[MAX_KARTS];
-    int m_aiLapCount[MAX_KARTS] = {};
-    int m_aiStatus[MAX_KARTS] = {};
-};
-
-CRaceRun::CRaceRun(const RaceRunOptions& kOptions) : m_kOptions(kOptions) {}
+CRaceRun::CRaceRun(const RaceRunOptions& kOptions) : m_kOptions(kOptions), m_kKeys(kOptions.m_kKeys) {}
 
 CRaceRun::~CRaceRun()
 {
@@ -151,7 +104,7 @@ bool CRaceRun::Open(std::string& kError)
     m_bStarted = true;
     // The shown window is the active one: the game flow reads its input devices, as the
     // application's window does once activated.
-    if (IsMenuRun())
+    if (IsMenuRun() || m_kOptions.m_bKeys)
         SetApplicationActive(true);
     if (!GetCurrentMenuGame()) {
         kError = "the game did not reach its menus";
@@ -179,11 +132,11 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
         return false;
     }
     HWND hWnd = m_kWindow.GetHandle();
-    // A run behind the menus shows it too (on the headless display): the shown window is
-    // the active one, whose input devices take the keys pressed.
-    if (m_kOptions.m_bDraw || IsMenuRun())
+    // A run behind the menus or at the keyboard shows it too (on the headless display): the
+    // shown window is the active one, whose input devices take the keys pressed.
+    if (m_kOptions.m_bDraw || IsMenuRun() || m_kOptions.m_bKeys)
         m_kWindow.Show();
-    if (IsMenuRun())
+    if (IsMenuRun() || m_kOptions.m_bKeys)
         if (auto* pkInput = dynamic_cast<CKartInputDriver*>(m_pkApplication->GetDriverSet()->Get(CDriverSet::INPUT)))
             pkInput->SetGameWindow(nullptr, hWnd);
     // Nothing is drawn: the renderer records its calls instead of drawing them.
@@ -208,8 +161,8 @@ bool CRaceRun::CreateWindowAndRenderer(std::string& kError)
 
 bool CRaceRun::SetUpGame(std::string& kError)
 {
-    // The player's kart is driven by its computer pilot from the start.
-    if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(true);
+    // The player's kart is driven by its computer pilot from the start, or by its keys.
+    if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(!m_kOptions.m_bKeys);
     if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
     if (m_kOptions.IsNetworked())
         return SetUpNetworkGame(kError);
@@ -284,11 +237,32 @@ void CRaceRun::RequestRace()
     if (CGameRoot* pkRoot = m_pkApplication->GetGameRoot()) pkRoot->RequestRace();
 }
 
+namespace {
+
+double ProcessCpuSeconds()
+{
+    rusage kUsage{};
+    getrusage(RUSAGE_SELF, &kUsage);
+    return static_cast<double>(kUsage.ru_utime.tv_sec + kUsage.ru_stime.tv_sec) +
+           static_cast<double>(kUsage.ru_utime.tv_usec + kUsage.ru_stime.tv_usec) * 1e-6;
+}
+
+}  // namespace
+
 bool CRaceRun::Frame(float fElapsed)
 {
     if (m_kWindow.IsOpen() && !m_kWindow.PumpMessages())
         return false;
+    // A frame of the race itself runs with the race game there before and after it.
+    const bool bInRace = m_kOptions.m_bDraw && m_pkProgram->GetRaceGame();
+    const auto kStart = std::chrono::steady_clock::now();
+    const double dCpuStart = bInRace ? ProcessCpuSeconds() : 0.0;
     m_pkApplication->GetGameRoot()->Tick(fElapsed);
+    if (bInRace && m_pkProgram->GetRaceGame()) {
+        ++m_kDrawn.iFrames;
+        m_kDrawn.dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
+        m_kDrawn.dCpuSeconds += ProcessCpuSeconds() - dCpuStart;
+    }
     ++m_iFrames;
     if (!m_kOptions.m_bDraw)
         d3d7::ClearRecordedCalls();
@@ -301,6 +275,9 @@ bool CRaceRun::Run(std::string& kError)
         return RunNetwork(kError);
     if (!PlayUntilMenus(kError))
         return false;
+    // A run ended at --seconds has no results.
+    if (m_bEndedAtSeconds)
+        return true;
     TakeClassification();
     // A time trial is quit: what racerun checks of it is its own.
     if (m_pkTrial) {
@@ -322,19 +299,20 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
     const CircuitInstance* pkCircuit = pkGame ? pkGame->GetCurrentCircuit() : nullptr;
     const int iLaps = pkCircuit ? std::clamp(pkCircuit->Laps, 1, 99) : m_kOptions.m_iLaps;
     const int iLimit =
-        static_cast<int>((START_SECONDS + REPLAY_SECONDS + LAP_SECONDS * static_cast<float>(iLaps)) / FRAME_TIME);
-    const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FRAME_TIME));
+        static_cast<int>((START_SECONDS + REPLAY_SECONDS + LAP_SECONDS * static_cast<float>(iLaps)) / FrameTime());
+    const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FrameTime()));
     Clock::time_point kLast = Clock::now();
     Clock::time_point kNext = kLast;
     m_bRaceSeen = false;
     for (int i = 0; i < iLimit; ++i) {
-        // A drawn race is shown in real time; its frames stay the same fixed steps.
-        if (m_kOptions.m_bDraw) {
+        // A drawn race is shown in real time (unless unpaced); its frames stay the same
+        // fixed steps.
+        if (m_kOptions.m_bDraw && !m_kOptions.m_bUnpaced) {
             kNext += kFrame;
             std::this_thread::sleep_until(kNext);
         }
         // A networked race keeps the wall clock with its peers; a race alone runs fixed frames.
-        float fElapsed = FRAME_TIME;
+        float fElapsed = FrameTime();
         const Clock::time_point kNow = Clock::now();
         if (m_pkApplication->GetDriverSet()->GetNetworkRole() != 0)
             fElapsed = std::chrono::duration<float>(kNow - kLast).count();
@@ -350,11 +328,27 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
             if (!m_bRaceSeen && CRaceRunGames::TakeRaceSeed(uSeed))
                 CrtSrand(uSeed);
             m_bRaceSeen = true;
+            if (IsKartRun()) {
+                WatchKart();
+                if (!m_kKeyError.empty()) {
+                    kError = m_kKeyError;
+                    ReleaseKeys();
+                    return false;
+                }
+                if (m_kOptions.m_fSeconds >= 0.0f && m_pkProgram->GetRaceGame()->m_fRaceClock >= m_kOptions.m_fSeconds) {
+                    m_bEndedAtSeconds = true;
+                    ReleaseKeys();
+                    return true;
+                }
+            }
         }
-        else if (m_bRaceSeen && m_pkProgram->GetMenuGame())
+        else if (m_bRaceSeen && m_pkProgram->GetMenuGame()) {
+            ReleaseKeys();
             return true;
+        }
     }
-    kError = "the race did not end within " + std::to_string(static_cast<int>(iLimit * FRAME_TIME)) + " s";
+    ReleaseKeys();
+    kError = "the race did not end within " + std::to_string(static_cast<int>(iLimit * FrameTime())) + " s";
     // The game types' runs go on: the player quits as from the pause dialog (out, the other
     // karts' results estimated) and the race ends with the results it has.
     if ((!IsGameRun() && !IsMenuRun()) || !m_pkProgram->GetRaceGame())
@@ -366,8 +360,8 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
     pkFlow->OnKartRaceEnd(m_pkProgram->GetRaceGame()->KartOfSlot(0), 1);
     pkAI->CompleteRaceResults();
     ++m_iGivenUp;
-    for (int i = 0; i < static_cast<int>(START_SECONDS / FRAME_TIME); ++i) {
-        if (!Frame(FRAME_TIME))
+    for (int i = 0; i < static_cast<int>(START_SECONDS / FrameTime()); ++i) {
+        if (!Frame(FrameTime()))
             return false;
         if (!m_pkProgram->GetRaceGame() && m_pkProgram->GetMenuGame())
             return true;
@@ -412,7 +406,7 @@ bool CRaceRun::RunMenus(std::FILE* pkOut, std::string& kError)
     CRaceRunMenus kRun(
         kMenus, pkOut,
         [this] {
-            if (!Frame(FRAME_TIME))
+            if (!Frame(FrameTime()))
                 return false;
             WatchReplay();
             return true;
@@ -508,6 +502,17 @@ void CRaceRun::TakeClassification()
 
 bool CRaceRun::CheckClassification(std::string& kWhy) const
 {
+    // At the keyboard the race ends when kart 0 finishes, and the game estimates the rest of
+    // the others' races: only kart 0 must have finished on its own.
+    if (m_kOptions.m_bKeys) {
+        for (const RaceRunEntry& e : m_kClassification)
+            if (e.iKartNumber == m_iPlayerKart) {
+                kWhy = "kart 0 (" + std::to_string(e.iKartNumber) + ") did not finish on its own";
+                return e.iStatus == 3 && !e.bEstimated;
+            }
+        kWhy = "kart 0 is not in the classification";
+        return false;
+    }
     return CheckRaceClassification(m_kClassification, m_kOptions.m_iKarts, kWhy);
 }
 
@@ -557,6 +562,8 @@ bool CRaceRun::SetUpNetworkGame(std::string& kError)
     kNet.m_iSearchPort = m_kOptions.m_iSearchPort;
     kNet.m_iPlayers = m_kOptions.m_iPlayers;
     kNet.m_iCircuits = m_kOptions.m_iCircuits;
+    kNet.m_iSilenceLimit = m_kOptions.m_iSilenceLimit;
+    kNet.m_iGoSilent = m_kOptions.m_iGoSilent;
     m_pkNetwork = std::make_unique<CRaceRunNetwork>(kNet, stdout);
     return m_pkNetwork->Start(pkDriver, kError);
 }
@@ -566,7 +573,7 @@ bool CRaceRun::RunNetwork(std::string& kError)
     using Clock = std::chrono::steady_clock;
     // Joining and the lobby take seconds; each circuit at most a race's time.
     const double dLimit = 60.0 + (START_SECONDS + REPLAY_SECONDS + LAP_SECONDS * m_kOptions.m_iLaps) * m_kOptions.m_iCircuits;
-    const auto kFrame = std::chrono::duration<double>(FRAME_TIME);
+    const auto kFrame = std::chrono::duration<double>(FrameTime());
     const Clock::time_point kBegin = Clock::now();
     Clock::time_point kLast = kBegin;
     double dFrameSum = 0.0;
@@ -595,6 +602,12 @@ bool CRaceRun::RunNetwork(std::string& kError)
         if (m_pkNetwork->HasFailed()) {
             kError = "the network game ended before its circuits were raced";
             return false;
+        }
+        if (m_pkNetwork->IsSilent()) {
+            // No frame runs: nothing is received or sent, and the connection stays open.
+            std::this_thread::sleep_for(std::chrono::seconds(m_kOptions.m_iGoSilent));
+            std::printf("net: was silent for %d s; ends\n", m_kOptions.m_iGoSilent);
+            return true;
         }
         if (!m_pkNetwork->IsDone())
             continue;

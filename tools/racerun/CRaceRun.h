@@ -2,10 +2,13 @@
 // menus: the game's application with its drivers, game flow and race mode; a menu game
 // with the local player and computer pilots on one circuit; the race asked for; then fixed
 // frames until the race is over and the menus are back. Kart 0 is driven by its computer
-// pilot through its kart handle. Nothing is drawn unless asked: the race scene still
-// updates its karts, cameras and visible sectors each frame.
+// pilot through its kart handle, or by the player's keys pressed through the input layer
+// (--keys), its trace kept. Nothing is drawn unless asked: the race scene still updates its
+// karts, cameras and visible sectors each frame.
 #pragma once
 
+#include "game/program/tools/KartTrace.h"
+#include "game/program/tools/KeyboardPilot.h"
 #include "game/shell/CRecordingMenuServices.h"
 #include "tools/racerun/RaceRunNetwork.h"
 #include "tools/racerun/RaceRunOptions.h"
@@ -13,6 +16,7 @@
 #include "tools/racerun/RaceRunTimeTrial.h"
 #include "tools/toolwindow/CToolWindow.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,7 +40,6 @@ struct RaceRunEntry {
 
 class CRaceRun {
 public:
-    static constexpr float FRAME_TIME = 1.0f / 60.0f;
     static constexpr int WIDTH = 640;
     static constexpr int HEIGHT = 480;
     // Simulated seconds after which a race that did not end is given up.
@@ -76,6 +79,14 @@ public:
     // once and the times rise with the places; false with the first reason.
     bool CheckClassification(std::string& kWhy) const;
     int GetFrames() const { return m_iFrames; }
+    // The frames that drew the race (its own frames, not those that loaded or left it):
+    // their count, wall time and the process's CPU time over them.
+    struct DrawnRace {
+        int iFrames = 0;
+        double dSeconds = 0.0;
+        double dCpuSeconds = 0.0;
+    };
+    const DrawnRace& GetDrawnRace() const { return m_kDrawn; }
     int GetSite() const { return m_iSite; }
     bool IsLongLayout() const { return m_bLong; }
     int GetKartClass() const { return m_iClass; }
@@ -87,6 +98,22 @@ public:
     bool CheckReplay(std::string& kWhy) const;
     bool IsTimeTrial() const { return m_kOptions.m_kGame == "timetrial"; }
     bool IsNetworked() const { return m_pkNetwork != nullptr; }
+
+    // A run of kart 0 (--keys, --trace, --check, --seconds): its trace, whether the run
+    // ended at --seconds, and what it reports.
+    bool IsKartRun() const { return m_kOptions.IsKartRun(); }
+    const KartTrace& GetTrace() const { return m_kTrace; }
+    bool EndedAtSeconds() const { return m_bEndedAtSeconds; }
+    // Kart 0's best lap and the best lap a computer kart drove in the race itself (0: none).
+    float GetPlayerBestLap() const;
+    float GetBestComputerLap() const { return m_fBestComputerLap; }
+    // Kart 0's top speed as the results show it (km/h, 0 without results).
+    int GetResultsTopSpeed() const;
+    // Kart 0's summary line: best laps, wall hits, resets, top speeds.
+    void PrintKartRun(std::FILE* pkOut) const;
+    // Writes --trace and checks the trace against --check, and that kart 0 is on the track
+    // at the end of a run ended at --seconds; false with the reason.
+    bool FinishKartRun(std::string& kWhy) const;
 
 private:
     bool CreateWindowAndRenderer(std::string& kError);
@@ -109,6 +136,13 @@ private:
     void WatchReplay();
     // In the replay view after the results: its menus command.
     void LeaveReplayView();
+    // After every race frame of a kart run: the trace, the placing of --place, kart 0's keys
+    // and the best computer lap while the race runs.
+    void WatchKart();
+    // Presses or releases the key bound to a race action through the input layer.
+    void SetKey(int iKey, bool bDown);
+    void ReleaseKeys();
+    float FrameTime() const { return m_kOptions.GetFrameTime(); }
 
     RaceRunOptions m_kOptions;
     int m_iSite = 0;
@@ -122,9 +156,23 @@ private:
     bool m_bStarted = false;
     bool m_bRaceSeen = false;
     int m_iFrames = 0;
+    DrawnRace m_kDrawn;
     int m_iGivenUp = 0;
     std::vector<RaceRunEntry> m_kClassification;
     CRaceRunReplay m_kReplay;
     std::unique_ptr<CRaceRunTimeTrial> m_pkTrial;
     std::unique_ptr<CRaceRunNetwork> m_pkNetwork;
+    // Kart 0's run: its keys (their speed-triggered presses fixed as they start).
+    RaceRunKeys m_kKeys;
+    KartTrace m_kTrace;
+    KeyboardPilot m_kPilot;
+    std::array<int, 5> m_aiScanCode{};  // of RaceRunKeys::NAMES, 0 when not yet looked up
+    std::array<bool, 5> m_abHeld{};
+    bool m_bKeysChanged = false;
+    bool m_bPlaced = false;
+    bool m_bEndedAtSeconds = false;
+    float m_fBestComputerLap = 0.0f;
+    float m_fPlayerBestLap = 0.0f;
+    int m_iPlayerKart = -1;
+    std::string m_kKeyError;
 };

@@ -1,15 +1,20 @@
 #!/bin/bash
 # A LAN race on loopback: a host, a joiner that finds it by search, a joiner that types its
-# address, and a hostile peer sending the host garbage for ten seconds. Every racerun's kart
-# 0 is driven by its computer pilot; the host's series has two circuits of one lap. Fails
-# unless all four end well, the joins get kart numbers 7, 6, 5, every circuit is loaded and
-# raced, the clients' race clocks only move forward, and the three players print the same
-# results and standings for both circuits.
+# address, a joiner that goes silent once its ready flag is out, a hostile peer sending the
+# host garbage for ten seconds, and a forger sending every machine the closed notice (one
+# byte, type 251) from the players' and the host's ports through a raw socket, and as a frame
+# on a connection of its own. Every racerun's kart 0 is driven by its computer pilot; the
+# host's series has two circuits of one lap. Fails unless all end well, the joins get kart
+# numbers 7, 6, 5, 4, the host drops the silent joiner while the others wait to load, every
+# circuit is loaded and raced by the others, the clients' race clocks only move forward, the
+# three honest players print the same results and standings for both circuits, and each
+# circuit's results list every kart of its race exactly once.
 #   LanRace.sh RACERUN NETHOSTILE   (run in a folder holding data/)
 set -u
 RACERUN=$1
 NETHOSTILE=$2
 LIMIT=420   # seconds each process may take
+SILENCE=20  # seconds the host waits for a silent player while the others load
 
 # A free port: nothing listening on it (the search uses the same port number over UDP).
 PORT=0
@@ -25,19 +30,30 @@ if [ "$PORT" = 0 ]; then
     exit 1
 fi
 
-for DIR in host search typed; do
+for DIR in host search typed silent; do
     rm -rf "$DIR"
     mkdir -p "$DIR"
     ln -s ../data "$DIR/data"
 done
+rm -f forged.txt hostile.txt
 PIDS=()
 cleanup() {
     for PID in "${PIDS[@]}"; do kill "$PID" 2>/dev/null; done
 }
 trap cleanup EXIT
 
-COMMON=(--laps 1 --circuits 2 --players 3 --track stade-court)
-(cd host && exec timeout "$LIMIT" "$RACERUN" --host "$PORT" "${COMMON[@]}" --seed 3 >out.txt 2>err.txt) &
+# Waits until the file holds the text (at most 30 s).
+await() {
+    for _ in $(seq 1 300); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+udp_port() { grep -o "^net: UDP port [0-9]*" "$1/out.txt" | head -n 1 | grep -o "[0-9]*$"; }
+
+COMMON=(--laps 1 --circuits 2 --players 4 --track stade-court)
+(cd host && exec timeout "$LIMIT" "$RACERUN" --host "$PORT" "${COMMON[@]}" --silence-limit "$SILENCE" --seed 3 >out.txt 2>err.txt) &
 HOST=$!
 PIDS+=("$HOST")
 sleep 1
@@ -47,18 +63,28 @@ PIDS+=("$HOSTILE")
 (cd search && exec timeout "$LIMIT" "$RACERUN" --join --search-port "$PORT" "${COMMON[@]}" --seed 4 >out.txt 2>err.txt) &
 SEARCH=$!
 PIDS+=("$SEARCH")
-# The typed joiner comes once the searching one has its kart number, so that the kart
-# numbers are given in a known order.
-for _ in $(seq 1 300); do
-    grep -q "lobby" search/out.txt 2>/dev/null && break
-    sleep 0.1
-done
+# Each joiner comes once the one before it has its kart number, so that the kart numbers
+# are given in a known order.
+await search/out.txt "lobby"
 (cd typed && exec timeout "$LIMIT" "$RACERUN" --join "127.0.0.1:$PORT" "${COMMON[@]}" --seed 5 >out.txt 2>err.txt) &
 TYPED=$!
 PIDS+=("$TYPED")
+await typed/out.txt "lobby"
+(cd silent && exec timeout "$LIMIT" "$RACERUN" --join "127.0.0.1:$PORT" "${COMMON[@]}" --seed 6 --go-silent 90 \
+    >out.txt 2>err.txt) &
+SILENT=$!
+PIDS+=("$SILENT")
+
+# The forger, once the honest machines' UDP ports are known, until the host ends.
+for DIR in host search typed; do await "$DIR/out.txt" "^net: UDP port"; done
+PLAYERS="$(udp_port host),$(udp_port search),$(udp_port typed)"
+timeout "$LIMIT" "$NETHOSTILE" --port "$PORT" --forge-from "$PLAYERS" --forge-to "$PLAYERS" --seconds "$LIMIT" \
+    --until-gone "$HOST" >forged.txt 2>&1 &
+FORGER=$!
+PIDS+=("$FORGER")
 
 FAILED=0
-for NAME in HOST SEARCH TYPED HOSTILE; do
+for NAME in HOST SEARCH TYPED SILENT HOSTILE FORGER; do
     wait "${!NAME}"
     CODE=$?
     if [ "$CODE" != 0 ]; then
@@ -67,21 +93,23 @@ for NAME in HOST SEARCH TYPED HOSTILE; do
     fi
 done
 PIDS=()
-for DIR in host search typed; do
+for DIR in host search typed silent; do
     echo "===== $DIR"
     cat "$DIR/out.txt"
     tail -n 20 "$DIR/err.txt"
 done
 echo "===== hostile"
 cat hostile.txt
+echo "===== forged"
+cat forged.txt
 
 fail() {
     echo "FAILED: $*"
     FAILED=1
 }
-# Joins in order: the host's own kart 7, then 6 (by search) and 5 (typed address).
+# Joins in order: the host's own kart 7, then 6 (by search), 5 (typed address), 4 (silent).
 JOINS=$(grep -o "joined with kart [0-9]" host/out.txt | tr -d '\n')
-[ "$JOINS" = "joined with kart 7joined with kart 6joined with kart 5" ] || fail "kart numbers: $JOINS"
+[ "$JOINS" = "joined with kart 7joined with kart 6joined with kart 5joined with kart 4" ] || fail "kart numbers: $JOINS"
 grep -q "found racerun at 127.0.0.1:$PORT" search/out.txt || fail "the search found no host"
 # The host starts each circuit only once it has every joiner's ready flag. A joiner sees
 # the other joiner's flag with the lobby's profiles, which a slow frame of the host can let
@@ -93,15 +121,39 @@ done
 for DIR in search typed; do
     [ "$(grep -c "race setup, " "$DIR/out.txt")" = 2 ] || fail "$DIR: no race setup for both circuits"
 done
+# The silent joiner is dropped while the others wait to load circuit 1, once, and only it.
+grep -q "silent from now on" silent/out.txt || fail "the silent joiner did not go silent"
+grep -q "Network: kart 4 (.*) sent nothing for" host/err.txt || fail "the host did not drop the silent joiner for its silence"
+# Until the last results nobody else leaves (the joiners leave at the end).
+left_before_end() { sed '/^results of circuit 2:/q' "$1/out.txt" | grep "^net: kart [0-9] left"; }
+for DIR in host search typed; do
+    [ "$(left_before_end "$DIR")" = "net: kart 4 left" ] || fail "$DIR: players left other than the silent one"
+done
 [ "$(grep -c "loaded (its kart state 20)" host/out.txt)" = 6 ] || fail "the host did not see every player loaded at its 20th kart state"
 for DIR in search typed; do
     [ "$(grep -c "the race clock only moved forward" "$DIR/out.txt")" = 2 ] || fail "$DIR: the race clock went backwards"
 done
 grep -q "net: frame time" host/out.txt || fail "the host printed no frame time"
-grep -q "^nethostile:" hostile.txt || fail "the hostile peer did not finish"
+grep -q "^nethostile: [0-9]* connections" hostile.txt || fail "the hostile peer did not finish"
+grep -q "^nethostile: forged [1-9][0-9]* closed notices from the players' ports and [1-9][0-9]* from the host's port" forged.txt ||
+    fail "no closed notices were forged"
 # The results records and standings, identical everywhere.
 records() { grep -E "^(results of|  place|standings after)" "$1/out.txt"; }
 [ -n "$(records host)" ] || fail "no results"
 [ "$(records host)" = "$(records search)" ] || fail "the searching joiner's results differ from the host's"
 [ "$(records host)" = "$(records typed)" ] || fail "the typing joiner's results differ from the host's"
+# The others raced each circuit to its finish, not ended by the kart that left: the winner
+# of each has a time of its own.
+[ "$(grep -A1 "^results of circuit" host/out.txt | grep -cE "^  place 1 kart [0-9] time [0-9]")" = 2 ] ||
+    fail "a circuit ended without a kart across the line"
+# Each circuit's results list every kart of its race once: circuit 1 the silent joiner's
+# kart too (after the others), circuit 2 the three that raced it.
+karts_of() {
+    awk -v c="results of circuit $2:" '$0 == c {f = 1; next} /^standings after/ {f = 0} f && /^  place/ {print $4}' "$1/out.txt"
+}
+for DIR in host search typed; do
+    [ "$(karts_of "$DIR" 1 | sort | tr '\n' ' ')" = "4 5 6 7 " ] || fail "$DIR: circuit 1 does not list karts 4-7 once each"
+    [ "$(karts_of "$DIR" 1 | tail -n 1)" = 4 ] || fail "$DIR: the kart that left is not listed last in circuit 1"
+    [ "$(karts_of "$DIR" 2 | sort | tr '\n' ' ')" = "5 6 7 " ] || fail "$DIR: circuit 2 does not list karts 5-7 once each"
+done
 exit $FAILED

@@ -11,6 +11,8 @@
 #include "game/net/CNetworkDriver.h"
 #include "game/net/ILobbyView.h"
 #include "game/net/NetAddress.h"
+#include "game/net/NetEndpoint.h"
+#include "game/net/NetSession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,12 @@ bool CRaceRunNetwork::Start(CNetworkDriver* pkDriver, std::string& kError)
     pkSession->SetLocalPlayer();
     // The runner's own listener: it logs, then forwards as the application's would.
     m_pkDriver->SetLobbyListener(this);
+    if (m_kOptions.m_iSilenceLimit > 0)
+        m_pkDriver->SetLoadingSilenceLimit(static_cast<float>(m_kOptions.m_iSilenceLimit));
+    // The port this machine's datagrams come from (a test may forge datagrams from it).
+    if (NetGameSession* pkNet = m_pkDriver->GetSession())
+        if (NetEndpoint* pkEndpoint = pkNet->GetEndpoint())
+            std::fprintf(m_pkOut, "net: UDP port %d\n", pkEndpoint->GetUdpPort());
     if (m_kOptions.m_iHostPort != 0) {
         CNetServerInfo kHost;
         kHost.m_uiPortOrStamp = static_cast<std::uint32_t>(m_kOptions.m_iHostPort);
@@ -119,7 +127,7 @@ bool CRaceRunNetwork::Frame(float fElapsed)
                 bOthersReady = bOthersReady && (bOwn || kEntry.ReadyLoadGame);
                 bAnyReady = bAnyReady || (!bOwn && kEntry.ReadyLoadGame);
             }
-            const bool bEveryone = pkMenu->GetRosterSize() >= m_kOptions.m_iPlayers;
+            const bool bEveryone = pkMenu->GetRosterSize() >= PlayersExpected();
             if (bHost && bAnyReady && m_dFirstReadyAt < 0.0)
                 m_dFirstReadyAt = m_dTime;
             // A joiner is ready at once; the host clicks once everybody else is.
@@ -137,6 +145,14 @@ bool CRaceRunNetwork::Frame(float fElapsed)
         } else if (!bHost) {
             CheckJoinersReady();
         }
+    }
+    // The ready flag is out once two of the lobby's profile messages have carried it, or once
+    // the race setup it let the host send has come: from then on, silence.
+    if (m_kOptions.m_iGoSilent > 0 && m_bReady && !m_bSilent && !bHost &&
+        (m_dTime - m_dReadyAt > 1.2 || pkSession->GetState() >= CMultiSession::STATE_SETUP)) {
+        std::fprintf(m_pkOut, "net: circuit %d: silent from now on, for %d s\n", m_iCircuitsDone + 1,
+                     m_kOptions.m_iGoSilent);
+        m_bSilent = true;
     }
 
     // The race setup made the game type ask for the loading screen: the race is started.
@@ -182,7 +198,7 @@ void CRaceRunNetwork::CheckJoinersReady()
     const CMenuGame* pkMenu = GetCurrentMenuGame();
     if (m_bAllReadySeen || !m_bReady || !pkMenu)
         return;
-    bool bAll = pkMenu->GetRosterSize() >= std::max(m_kOptions.m_iPlayers, 2);
+    bool bAll = pkMenu->GetRosterSize() >= std::max(PlayersExpected(), 2);
     for (const CPilotProfile& kEntry : pkMenu->GetRoster())
         bAll = bAll && (kEntry.ReadyLoadGame || kEntry.PlayerId == 7);
     if (bAll) {
@@ -202,8 +218,12 @@ void CRaceRunNetwork::PrintResults()
     std::fprintf(m_pkOut, "results of circuit %d:\n", m_iCircuitsDone + 1);
     for (int i = 0; i < MAX_KARTS; ++i) {
         const int iKart = kResults.m_aucOrder[i];
-        if (iKart >= MAX_KARTS || !pkMenu->FindEntry(iKart))
-            continue; // places nobody drives
+        if (iKart >= MAX_KARTS)
+            continue; // places nobody holds
+        if (!pkMenu->FindEntry(iKart)) {
+            std::fprintf(m_pkOut, "  place %d kart %d left\n", i + 1, iKart);
+            continue;
+        }
         // A kart without a finish has time 0; without a counted lap its best lap is the
         // largest float.
         auto Time = [](float f) {
@@ -263,6 +283,7 @@ void CRaceRunNetwork::OnPlayerJoined(const CNetPlayerEntry& kEntry)
 void CRaceRunNetwork::OnPlayerLeft(int iKartNumber)
 {
     std::fprintf(m_pkOut, "net: kart %d left\n", iKartNumber);
+    ++m_iPlayersLeft;
     if (ILobbyListener* pkForward = Forward())
         pkForward->OnPlayerLeft(iKartNumber);
 }

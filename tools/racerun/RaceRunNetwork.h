@@ -9,6 +9,7 @@
 #include "game/net/ILobbyView.h"
 #include "game/shell/LobbyListener.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ struct RaceRunNetworkOptions {
     int m_iSearchPort = 0;          // join by search on this port, or 0
     int m_iPlayers = 1;             // players to wait for, this machine included
     int m_iCircuits = 1;            // circuits to race
+    int m_iSilenceLimit = 0;        // host: the loading silence limit in seconds, or 0
+    int m_iGoSilent = 0;            // joiner: seconds of silence after its ready flag, or 0
 };
 
 class CRaceRunNetwork : public ILobbyListener {
@@ -41,6 +44,9 @@ public:
     // The machine left the network game (the host went away, or a failure).
     bool HasFailed() const { return m_bFailed; }
     int GetCircuitsDone() const { return m_iCircuitsDone; }
+    // A joiner told to go silent: its ready flag has gone out, and from now on it sends
+    // nothing (the runner stops its frames).
+    bool IsSilent() const { return m_bSilent; }
 
     // The lobby's events, logged, then handed on as the driver's own listener does.
     void OnNetworkFailure() override;
@@ -66,6 +72,8 @@ private:
     // A joiner: prints once every joiner's ready flag has arrived.
     void CheckJoinersReady();
     void PrintResults();
+    // The players to wait for: those asked for, less those that left.
+    int PlayersExpected() const { return std::max(m_kOptions.m_iPlayers - m_iPlayersLeft, 1); }
 
     RaceRunNetworkOptions m_kOptions;
     // The lobby's screens as the runner reads them (the program's would be the menus').
@@ -78,6 +86,8 @@ private:
     bool m_bRaceAsked = false;
     bool m_bRaceSeen = false;
     bool m_bAllReadySeen = false;
+    bool m_bSilent = false;
+    int m_iPlayersLeft = 0;
     int m_iCircuitsDone = 0;
     double m_dTime = 0.0;
     double m_dReadyAt = 0.0;

@@ -4,7 +4,8 @@
 
 std::string FormatRaceTime(float fSeconds)
 {
-    if (!std::isfinite(fSeconds) || fSeconds <= 0.0f)
+    // No time, or a kart without a lap (its best lap holds the largest float): a dash.
+    if (!std::isfinite(fSeconds) || fSeconds <= 0.0f || fSeconds >= 100.0f * 3600.0f)
         return "-";
     const long lMs = std::lround(static_cast<double>(fSeconds) * 1000.0);
     char acText[32];

@@ -5,11 +5,12 @@
 //
 //   racerun [--track STEM] [--class K] [--laps N] [--karts N] [--seed S] [--draw]
 //           [--game G] [--circuits N] [--gen FILE] [--aiqualifs FILE]
-//           [--host PORT [--players N] | --join [ADDRESS] [--search-port PORT]]
+//           [--host PORT [--players N] [--silence-limit S] | --join [ADDRESS] [--search-port PORT] [--go-silent S]]
+//           [--keys SCRIPT] [--fps F] [--seconds S] [--trace FILE] [--check BOUNDS] [--unpaced]
 //
 // Run it from the build folder that holds data/. Exit code 0 only when every kart finished
-// the race on its own; 1 when the race did not run or ended otherwise; 2 for a bad command
-// line.
+// the race on its own (at the keyboard: kart 0, and its trace kept the bounds checked); 1
+// when the race did not run or ended otherwise; 2 for a bad command line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,9 +46,10 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
     }
-    // Only the debug lines that report a fault: load errors, renderer errors and warnings.
+    // Only the debug lines that report a fault: load errors, renderer errors and warnings,
+    // and what the network did to a peer.
     KartSetDebugOutputSink([](const char* pcText) {
-        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot") ||
+        if (std::strstr(pcText, "ERROR") || std::strstr(pcText, "cannot") || std::strncmp(pcText, "Network:", 8) == 0 ||
             (std::strstr(pcText, "WARNING") && !std::strstr(pcText, "benign")))
             std::fputs(pcText, stderr);
     });
@@ -96,6 +98,23 @@ int main(int argc, char** argv)
     if (bRan)
         kRun.Finish();
     PrintRaceRunHeader(stdout, kOptions, kRun);
+    // Kart 0's run: its line, its trace written and checked.
+    std::string kKartWhy;
+    bool bKartRight = true;
+    if (kRun.IsKartRun()) {
+        kRun.PrintKartRun(stdout);
+        bKartRight = kRun.FinishKartRun(kKartWhy);
+        std::printf("check %s: %s%s\n", kOptions.m_kCheck.empty() ? "-" : kOptions.m_kCheck.c_str(),
+                    bKartRight ? "passed" : "failed: ", bKartRight ? "" : kKartWhy.c_str());
+    }
+    if (kRun.EndedAtSeconds()) {
+        kRun.Close();
+        if (!bRan) {
+            std::fprintf(stderr, "racerun: %s\n", kError.c_str());
+            return 1;
+        }
+        return bKartRight ? 0 : 1;
+    }
     PrintClassification(stdout, kRun.GetClassification());
     // How often each kart met the walls, in the order of the classification (to compare the
     // pilots' tables with their defaults).
@@ -106,6 +125,12 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     kRun.PrintReplay(stdout);
+    if (kOptions.m_bUnpaced) {
+        const CRaceRun::DrawnRace& kDrawn = kRun.GetDrawnRace();
+        std::printf("drawn race: %d frames, %.1f frames per second, process CPU share %.0f %%\n", kDrawn.iFrames,
+                    kDrawn.dSeconds > 0.0 ? kDrawn.iFrames / kDrawn.dSeconds : 0.0,
+                    kDrawn.dSeconds > 0.0 ? 100.0 * kDrawn.dCpuSeconds / kDrawn.dSeconds : 0.0);
+    }
     kRun.Close();
     if (!bRan) {
         std::fprintf(stderr, "racerun: %s\n", kError.c_str());
@@ -119,6 +144,10 @@ int main(int argc, char** argv)
     }
     if (!kRun.CheckReplay(kWhy)) {
         std::fprintf(stderr, "racerun: %s\n", kWhy.c_str());
+        return 1;
+    }
+    if (!bKartRight) {
+        std::fprintf(stderr, "racerun: %s\n", kKartWhy.c_str());
         return 1;
     }
     return 0;

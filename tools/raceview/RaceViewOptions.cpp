@@ -1,12 +1,13 @@
 #include "tools/raceview/RaceViewOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 const char* const RACEVIEW_USAGE =
     "usage: raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]\n"
-    "                [--autopilot] [--no-ai-tables]\n"
+    "                [--autopilot] [--no-ai-tables] [--without WAYS] [--front-to-back]\n"
     "  A race on the track \"data/circuits/STEM\": karts 1-7 under the game's computer pilots,\n"
     "  kart 0 along the racing line by a scripted input; run from the build folder that holds\n"
     "  data/.\n"
@@ -16,7 +17,16 @@ const char* const RACEVIEW_USAGE =
     "  --shot OUT.bmp  runs offscreen and writes the last frame as a BMP\n"
     "  --bench         runs offscreen: 60 warm-up frames, then N frames timed\n"
     "  --autopilot     kart 0 is driven by a computer pilot too\n"
-    "  --no-ai-tables  the pilots drive by the defaults, not the track's AI tables\n";
+    "  --no-ai-tables  the pilots drive by the defaults, not the track's AI tables\n"
+    "  --without WAYS  draws without these ways of saving work (comma-separated):\n"
+    "                  sky-behind (the sky after the world, where it is left empty),\n"
+    "                  clear-colour (the picture\n"
+    "                  cleared instead of the last one kept under it), stream-vertices\n"
+    "                  (changing vertices appended, not replaced), lock-no-wait (the\n"
+    "                  back buffer's flush without waiting for the drawing)\n"
+    "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
+
+const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait";
 
 namespace {
 
@@ -43,12 +53,36 @@ bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kO
         const char* pcValue = bHasValue ? argv[i + 1] : nullptr;
         if (kArg == "--bench") {
             kOptions.m_bBench = true;
+        } else if (kArg == "--front-to-back") {
+            kOptions.m_bFrontToBack = true;
         } else if (kArg == "--autopilot") {
             kOptions.m_bAutopilot = true;
         } else if (kArg == "--no-ai-tables") {
             kOptions.m_bAITables = false;
         } else if (kArg == "--help" || kArg == "-h") {
             kOptions.m_bHelp = true;
+        } else if (kArg == "--without") {
+            if (!bHasValue) {
+                kError = "--without needs a list of ways";
+                return false;
+            }
+            const std::string kList = argv[++i];
+            size_t uStart = 0;
+            while (uStart <= kList.size()) {
+                const size_t uEnd = std::min(kList.find(',', uStart), kList.size());
+                const std::string kWay = kList.substr(uStart, uEnd - uStart);
+                bool* pbWay = kWay == "sky-behind"        ? &kOptions.m_bSkyBehind
+                              : kWay == "clear-colour"    ? &kOptions.m_bClearColour
+                              : kWay == "stream-vertices" ? &kOptions.m_bStreamVertices
+                              : kWay == "lock-no-wait"    ? &kOptions.m_bLockWithoutWait
+                                                          : nullptr;
+                if (!pbWay) {
+                    kError = "--without takes ways from " + std::string(RACEVIEW_DRAWING_WAYS) + ", not \"" + kWay + "\"";
+                    return false;
+                }
+                *pbWay = false;
+                uStart = uEnd + 1;
+            }
         } else if (kArg == "--track" || kArg == "--weather" || kArg == "--frames" || kArg == "--shot") {
             if (!bHasValue) {
                 kError = kArg + " needs a value";

@@ -1,6 +1,6 @@
 // The race viewer's command line:
 //   raceview [--track STEM] [--weather 0|1|2] [--frames N] [--shot OUT.bmp] [--bench]
-//            [--autopilot] [--no-ai-tables]
+//            [--autopilot] [--no-ai-tables] [--without WAYS] [--front-to-back]
 #pragma once
 
 #include <string>
@@ -14,6 +14,13 @@ struct RaceViewOptions {
     bool m_bAutopilot = false;  // kart 0 under a computer pilot too
     bool m_bAITables = true;    // the pilots read the track's AI tables
     bool m_bHelp = false;
+    // Ways of drawing faster switched off (a comma-separated list of
+    // RACEVIEW_DRAWING_WAYS), to measure each one or to compare pictures.
+    bool m_bFrontToBack = false;  // --front-to-back: on
+    bool m_bSkyBehind = true;
+    bool m_bClearColour = true;
+    bool m_bStreamVertices = true;
+    bool m_bLockWithoutWait = true;
 
     // Whether the race is shown in a window (neither a picture nor figures are asked for).
     bool IsWindowed() const { return m_kShot.empty() && !m_bBench; }
@@ -25,3 +32,5 @@ struct RaceViewOptions {
 bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kOptions, std::string& kError);
 
 extern const char* const RACEVIEW_USAGE;
+// The names --without takes.
+extern const char* const RACEVIEW_DRAWING_WAYS;

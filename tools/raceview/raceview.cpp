@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/win32/Win32Debug.h"
@@ -23,9 +25,29 @@
 namespace {
 
 constexpr int WARM_UP_FRAMES = 60;
+// Frames after the timed ones over which the present step is timed.
+constexpr int PRESENT_TIMING_FRAMES = 120;
+
+// The process's CPU time (every thread's, user and system) in seconds.
+double ProcessCpuSeconds()
+{
+    rusage kUsage{};
+    getrusage(RUSAGE_SELF, &kUsage);
+    return static_cast<double>(kUsage.ru_utime.tv_sec + kUsage.ru_stime.tv_sec) +
+           static_cast<double>(kUsage.ru_utime.tv_usec + kUsage.ru_stime.tv_usec) * 1e-6;
+}
+
+// How much of a core the process had while its frames were timed: a share of 200 % on two
+// cores means the rasteriser's threads and the main thread were never short of one.
+void PrintCpuShare(double dCpu, double dWall, int iFrames)
+{
+    std::printf("process CPU share %.0f %% (%.2f ms of CPU time per frame over %.2f s)\n",
+                dWall > 0.0 ? 100.0 * dCpu / dWall : 0.0, iFrames > 0 ? 1000.0 * dCpu / iFrames : 0.0, dWall);
+}
 
 // Rendering's share spent after the scene (the back-buffer flush and the present, each
-// until its GL work is done) and the vertex and index bytes sent to GL per frame.
+// until its GL work is done) and the vertex and index bytes sent to GL per frame, over
+// frames run with the present step's timing on.
 void PrintLayerFigures(const RaceViewTimes& t, const d3d7::LayerStatistics& kLayer)
 {
     const double n = t.m_iFrames > 0 ? t.m_iFrames : 1;
@@ -93,8 +115,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "raceview: %s\n", kError.c_str());
         return 1;
     }
+    d3d7::SpeedOptions kSpeed;
+    kSpeed.streamVertices = kOptions.m_bStreamVertices;
+    kSpeed.lockWithoutWait = kOptions.m_bLockWithoutWait;
+    d3d7::SetSpeedOptions(kSpeed);
+    CRaceScene::DrawOptions kDraw;
+    kDraw.bOpaqueFrontToBack = kOptions.m_bFrontToBack;
+    kDraw.bSkyBehindWorld = kOptions.m_bSkyBehind;
+    kDraw.bClearColour = kOptions.m_bClearColour;
+    kViewer.GetScene().SetDrawOptions(kDraw);
     if (kOptions.m_bBench) {
-        d3d7::SetPresentTiming(true);
         for (int i = 0; i < WARM_UP_FRAMES; ++i)
             kViewer.RunFrame();
         kViewer.ResetTimes();
@@ -106,6 +136,8 @@ int main(int argc, char** argv)
     const auto kFrame = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(CRaceViewer::FRAME_TIME));
     Clock::time_point kNext = Clock::now();
+    const Clock::time_point kTimedStart = kNext;
+    const double dCpuStart = ProcessCpuSeconds();
     // How kart 0 keeps to the racing line, for the benchmark's second line.
     float fDriven = 0.0f, fFurthest = 0.0f;
     NiVec3 kLast = kViewer.GetKartFrame(0).m_kPosition;
@@ -124,13 +156,25 @@ int main(int argc, char** argv)
             std::this_thread::sleep_until(kNext);
         }
     }
+    const double dCpu = ProcessCpuSeconds() - dCpuStart;
+    const double dWall = std::chrono::duration<double>(Clock::now() - kTimedStart).count();
     int iExit = 0;
     if (!kOptions.m_kShot.empty() && !kViewer.RunFrameAndWriteShot(kOptions.m_kShot, kError)) {
         std::fprintf(stderr, "raceview: %s\n", kError.c_str());
         iExit = 1;
     }
     if (kOptions.m_bBench) {
-        PrintBenchmark(kOptions, kViewer.GetTimes());
+        const RaceViewTimes kTimes = kViewer.GetTimes();
+        PrintBenchmark(kOptions, kTimes);
+        PrintCpuShare(dCpu, dWall, kTimes.m_iFrames);
+        // The present step is timed apart: its timing waits for the drawing before and after
+        // it, which would keep the frames above from overlapping the rasteriser's work.
+        kViewer.ResetTimes();
+        d3d7::ResetLayerStatistics();
+        d3d7::SetPresentTiming(true);
+        for (int i = 0; i < PRESENT_TIMING_FRAMES && kViewer.RunFrame(); ++i) {
+        }
+        d3d7::SetPresentTiming(false);
         PrintLayerFigures(kViewer.GetTimes(), d3d7::GetLayerStatistics());
         if (kViewer.GetScript().HasLine())
             std::printf("kart 0: %.0f m driven, %d racing-line nodes passed, at most %.1f m off the line, "

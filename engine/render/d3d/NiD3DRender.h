@@ -109,6 +109,13 @@ public:
     IDirectDrawSurface7* GetBackSurface() const;
     void SetWBuffering(bool bOn);
     void SetEnvMapTexgenMode(bool bViewAndObject);
+    // A far layer: what is drawn from now on lies on the far plane and is depth-tested
+    // (less or equal) without writing depth, whatever its own depth properties say, so it
+    // shows only where nothing was drawn since the depth was cleared: a background drawn
+    // after the scene in front of it. Takes effect with the next SetViewFrame; off again,
+    // the next SetViewFrame gives the viewport its whole depth range back.
+    void SetFarLayer(bool bOn);
+    bool IsFarLayer() const { return m_fViewMinZ != 0.0f; }
     bool IsInScene() const { return m_bInScene; }
     NiD3DFramebuffer* GetFramebuffer() const { return m_pkFramebuffer; }
     NiD3DRenderStateManager* GetRenderStateManager() const { return m_pkStates; }
@@ -171,6 +178,8 @@ private:
     D3DMATRIX m_kIdentity{};
     D3DMATRIX m_kScreenProjection{};
     D3DVIEWPORT7 m_kViewport{0, 0, 1, 1, 0.0f, 1.0f};
+    float m_fViewMinZ = 0.0f;
+    float m_fViewMaxZ = 1.0f;
     bool m_bClipping = true;
     uint32_t m_uiClearColour = 0;
     uint32_t m_uiStencilClear = 0;

@@ -246,9 +246,14 @@ void NiD3DRender::SetViewFrame(const NiVec3& kLoc, const NiVec3& kDir, const NiV
     const float h = static_cast<float>(m_pkFramebuffer->GetHeight());
     m_kViewport = {static_cast<DWORD>(w * kPort.m_fLeft), static_cast<DWORD>(h * (1.0f - kPort.m_fTop)),
                    static_cast<DWORD>((kPort.m_fRight - kPort.m_fLeft) * w),
-                   static_cast<DWORD>((kPort.m_fTop - kPort.m_fBottom) * h), 0.0f, 1.0f};
+                   static_cast<DWORD>((kPort.m_fTop - kPort.m_fBottom) * h), m_fViewMinZ, m_fViewMaxZ};
     m_pkDevice->SetViewport(&m_kViewport);
     if (m_pkStates) m_pkStates->SetView(N, F, F - N);
+}
+
+void NiD3DRender::SetFarLayer(bool bOn) {
+    m_fViewMinZ = bOn ? 1.0f : 0.0f;
+    m_pkStates->SetDepthOverride(bOn);
 }
 
 void NiD3DRender::SetModelTransform(const NiVec3& kTranslate, const NiMat3& kRotate, float fScale) {

@@ -252,7 +252,10 @@ void NiD3DRenderStateManager::ApplyStates(NiPropertyState* pkState) {
         ApplyAlpha(p);
         m_pkLastAlpha = p;
     }
-    if (auto* p = Prop<NiZBufferProperty>(pkState, NiProperty::ZBUFFER)) {
+    if (m_bDepthOverride) {
+        SetState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
+        SetState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+    } else if (auto* p = Prop<NiZBufferProperty>(pkState, NiProperty::ZBUFFER)) {
         SetState(D3DRENDERSTATE_ZFUNC, p->GetZBufferTest() ? D3DCMP_LESSEQUAL : D3DCMP_ALWAYS);
         SetState(D3DRENDERSTATE_ZWRITEENABLE, p->GetZBufferWrite());
     }
@@ -284,6 +287,18 @@ void NiD3DRenderStateManager::ApplyStates(NiPropertyState* pkState) {
     }
     m_kMaterials.SetMaterial(pkState->GetMaterial());
     m_kMaterials.Apply(m_pkDevice);
+}
+
+void NiD3DRenderStateManager::SetDepthOverride(bool bOn) {
+    if (bOn == m_bDepthOverride) return;
+    m_bDepthOverride = bOn;
+    if (bOn) {
+        m_dwSavedZFunc = m_adwShadow[D3DRENDERSTATE_ZFUNC];
+        m_dwSavedZWrite = m_adwShadow[D3DRENDERSTATE_ZWRITEENABLE];
+    } else {
+        SetState(D3DRENDERSTATE_ZFUNC, m_dwSavedZFunc);
+        SetState(D3DRENDERSTATE_ZWRITEENABLE, m_dwSavedZWrite);
+    }
 }
 
 void NiD3DRenderStateManager::SetModelScale(float fScale) {

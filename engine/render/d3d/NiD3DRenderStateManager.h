@@ -62,6 +62,9 @@ public:
     void SetModelScale(float fScale);
     void ForgetCachedProperties();
     void SetWBuffering(bool bOn);
+    // While on, every draw tests depth (less or equal) and writes none, whatever its depth
+    // property says; off, the depth states before it are sent back.
+    void SetDepthOverride(bool bOn);
     // Near and far plane of the view (fog).
     void SetView(float fNear, float fFar, float fRange);
     void SetFogScale(float fScale);
@@ -97,6 +100,9 @@ private:
     float m_fFogScale = 1.0f;
     float m_fFogFactor = 0.0f;
     bool m_bWBuffer = true;
+    bool m_bDepthOverride = false;
+    DWORD m_dwSavedZFunc = D3DCMP_ALWAYS;
+    DWORD m_dwSavedZWrite = FALSE;
     bool m_bBypass = false;
     uint32_t m_uiSent = 0;
     NiD3DMaterialCache m_kMaterials;

@@ -10,6 +10,7 @@
 #include "engine/core/NiCoreRegistration.h"
 #include "engine/core/NiMemory.h"
 #include "engine/core/NiNode.h"
+#include "engine/core/NiZBufferProperty.h"
 #include "engine/geometry/NiGeometryRegistration.h"
 #include "engine/geometry/NiTriangles.h"
 #include "engine/render/NiAccumulatorRegistration.h"
@@ -131,4 +132,49 @@ TEST_F(NiAlphaAccumulatorTest, ClusterAccumulatorDefersEverythingAndNoneDrawsInS
     EXPECT_EQ(DrawScene(), (Names{"C*", "E*", "D*", "A*", "B*"}));
     m_spRender->SetAccumulator(nullptr);
     EXPECT_EQ(DrawScene(), (Names{"B*", "A*", "C*", "D*", "E*"}));
+}
+
+TEST_F(NiAlphaAccumulatorTest, OpaqueShapesFrontToBackThenTheBackgroundKeepTheirPlaceAroundShapesDrawnAtOnce) {
+    NiRef<NiAlphaAccumulator> spAccumulator = new NiAlphaAccumulator;
+    spAccumulator->SetOpaqueFrontToBack(true);
+    // The background pass marks where it ran among the draws.
+    std::vector<std::string>* pkOrder = nullptr;
+    spAccumulator->SetBackgroundPass([this, &pkOrder] {
+        EXPECT_EQ(m_spRender->GetAccumulator(), nullptr);
+        size_t uDraws = 0;
+        for (const NiRecordedCall& kCall : m_spRender->GetCalls()) uDraws += kCall.m_kName == "DrawTriangles";
+        if (pkOrder) pkOrder->push_back("sky after " + std::to_string(uDraws));
+    });
+    m_spRender->SetAccumulator(spAccumulator);
+    auto Draw = [&] {
+        std::vector<std::string> kSky;
+        pkOrder = &kSky;
+        Names kNames = DrawScene();
+        pkOrder = nullptr;
+        kNames.insert(kNames.end(), kSky.begin(), kSky.end());
+        return kNames;
+    };
+
+    // Without depth test and write the opaque shapes keep their places: the background
+    // comes before the first of them.
+    EXPECT_EQ(Draw(), (Names{"A", "D", "E", "C*", "B*", "sky after 0"}));
+
+    // With both, A and E are kept. D, drawn at once, first has the one offered before it
+    // (A) and the background drawn; E follows at the end, then the blended shapes.
+    NiZBufferProperty* pkDepth = new NiZBufferProperty;
+    pkDepth->SetZBufferTest(true);
+    pkDepth->SetZBufferWrite(true);
+    m_spRoot->AttachProperty(pkDepth);
+    m_spRoot->RefreshPropertyState();
+    EXPECT_EQ(Draw(), (Names{"A*", "D", "E*", "C*", "B*", "sky after 1"}));
+
+    // With D sorted too, the kept shapes are drawn nearest first (E moved in front of A),
+    // then the background, then the blended ones back to front.
+    spAccumulator->SetHonourNoSort(false);
+    m_kNames.back().first->m_localTranslate = {12, 0, 0};
+    m_spRoot->UpdateSubtree(0.0f);
+    EXPECT_EQ(Draw(), (Names{"E*", "A*", "C*", "D*", "B*", "sky after 2"}));
+    EXPECT_EQ(spAccumulator->GetKeptOpaqueCount(), 0u);
+    EXPECT_EQ(m_spRender->GetAccumulator(), spAccumulator.Get());
+    m_spRender->SetAccumulator(nullptr);
 }

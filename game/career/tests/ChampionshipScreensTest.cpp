@@ -58,15 +58,15 @@ TEST_F(ChampionshipScreensTest, AfterARaceStatusesTimesAndSpeeds)
     EXPECT_EQ(m_kMenus.GetRequestedContainer(), AFTER_RACE_CONTAINER);
     Type().FillRaceResultsList();
     EXPECT_EQ(m_kMenus.GetRows(RESULTS_LIST),
-              (std::vector<std::string>{"1-|Ann|07|01:02.50|93km/h", "2-|Player|01|01:03.25|-", "-|Cy|05|dnf|70km/h",
+              (std::vector<std::string>{"1-|Ann|07|01:02.50|93 km/h", "2-|Player|01|01:03.25|-", "-|Cy|05|dnf|70 km/h",
                                         "-|Bob|23|disq|-"}));
     EXPECT_EQ(m_kMenus.GetControl(RESULTS_LIST)->iSelected, 1);
     // A finished kart without a race time, and a network game's status text.
     Type().m_pkResults->m_afRaceTime[6] = 0.0f;
     Description().GameType = GAME_MULTIPLAYER;
     Type().FillRaceResultsList();
-    EXPECT_EQ(m_kMenus.GetRows(RESULTS_LIST)[0], "1-|Ann|07|-|93km/h");
-    EXPECT_EQ(m_kMenus.GetRows(RESULTS_LIST)[2], "-|Cy|05|left|70km/h");
+    EXPECT_EQ(m_kMenus.GetRows(RESULTS_LIST)[0], "1-|Ann|07|-|93 km/h");
+    EXPECT_EQ(m_kMenus.GetRows(RESULTS_LIST)[2], "-|Cy|05|left|70 km/h");
 }
 
 TEST_F(ChampionshipScreensTest, AfterQualifyingTimesInGridOrder)

@@ -135,6 +135,15 @@ TEST_F(DataTablesTest, DamagedFilesFillWhatTheyReach)
     LoadAIQualifs();
     EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][0], AI_REF_TIME_DEFAULT);
     EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][1], 51.0f);
+    // Nor does a time that is not above zero: a negative one gave qualifying times of NaN.
+    for (const char* pcTime : {"-50.000000", "0.000000"}) {
+        std::string kNegative = kText;
+        kNegative.replace(kNegative.find("50.000000"), 9, pcTime);
+        WriteFile(AI_QUALIFS_PATH, kNegative);
+        LoadAIQualifs();
+        EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][0], AI_REF_TIME_DEFAULT) << pcTime;
+        EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][1], 51.0f) << pcTime;
+    }
 }
 
 TEST_F(DataTablesTest, PilotTableFromASmallFile)

@@ -101,11 +101,15 @@ protected:
     }
 
     // The results of a run as the game flow delivers them: the race game is made, each
-    // kart's end is written, the results are stored, the menu game comes back and the
-    // game type processes them. Karts not listed finish in roster order behind.
-    static CNetRaceResults PlayRun(const std::vector<KartRun>& kKarts, bool bWithResults = true)
+    // kart's end is written, the results are stored, the menu game comes back (without the
+    // karts of players who left) and the game type processes them. Karts not listed finish
+    // in roster order behind.
+    static CNetRaceResults PlayRun(const std::vector<KartRun>& kKarts, bool bWithResults = true,
+                                   const std::vector<int>& kLeft = {})
     {
         CRaceGame* pkRace = SwitchToRaceGame();
+        for (int iKart : kLeft)
+            pkRace->SetKartLeft(iKart, true);
         CNetRaceResults kResults;
         std::vector<int> kOrder;
         for (const KartRun& kKart : kKarts) {

@@ -88,23 +88,29 @@ TEST_F(MultiplayerGameTypeTest, EachRaceRefitsThePlayersKartAndOpensTheLoadingSc
 
 TEST_F(MultiplayerGameTypeTest, ResultsCloseUpOverPlayersWhoLeftAndTheSeriesStartsOver)
 {
-    Join({7, 6, 5});
+    Join({7, 6, 5, 4});
     AddCircuits({{1, 0, 0}, {2, 0, 0}});
     // Kart 4 raced and left; kart 6 finished behind it.
     Type().StartRun(RUN_RACE, false);
     PlayRun({{5, ACTIVITY_FINISHED, 60.0f, 100.0f}, {4, ACTIVITY_FINISHED, 61.0f, 101.0f},
-             {6, ACTIVITY_FINISHED, 62.0f, 102.0f}, {7, ACTIVITY_FINISHED, 63.0f, 103.0f}});
-    EXPECT_EQ(Type().m_pkResults->m_aucOrder[0], 5);
-    EXPECT_EQ(Type().m_pkResults->m_aucOrder[1], 6);
-    EXPECT_EQ(Type().m_pkResults->m_aucOrder[2], 7);
+             {6, ACTIVITY_FINISHED, 62.0f, 102.0f}, {7, ACTIVITY_FINISHED, 63.0f, 103.0f}},
+            true, {4});
+    // Each kart of the race holds one place, the one that left after the others, and the
+    // places behind them hold nobody.
+    const std::uint8_t* pucOrder = Type().m_pkResults->m_aucOrder;
+    EXPECT_EQ(std::vector<int>(pucOrder, pucOrder + MAX_KARTS),
+              (std::vector<int>{5, 6, 7, 4, NO_KART_IN_PLACE, NO_KART_IN_PLACE, NO_KART_IN_PLACE, NO_KART_IN_PLACE}));
     EXPECT_EQ(Menu().FindEntry(5)->m_pkKartRecord->Points, 10);
     EXPECT_EQ(Menu().FindEntry(6)->m_pkKartRecord->Points, 8);
     EXPECT_EQ(Menu().FindEntry(7)->m_pkKartRecord->Points, 6);
     EXPECT_EQ(Description().CurrentCircuit, 1);
 
-    // After the last circuit the next race is the first one again.
+    // After the last circuit the next race is the first one again. Results that name a kart
+    // twice, or one outside the race (a peer's), still give each kart of the race one place.
     Type().StartRun(RUN_RACE, false);
-    PlayRun({{7, ACTIVITY_FINISHED, 60.0f, 100.0f}});
+    PlayRun({{7, ACTIVITY_FINISHED, 60.0f, 100.0f}, {7, ACTIVITY_FINISHED, 60.0f, 100.0f},
+             {3, ACTIVITY_FINISHED, 61.0f, 101.0f}, {6, ACTIVITY_FINISHED, 62.0f, 102.0f}});
+    EXPECT_EQ(std::vector<int>(pucOrder, pucOrder + 4), (std::vector<int>{7, 6, 5, NO_KART_IN_PLACE}));
     EXPECT_EQ(Description().CurrentCircuit, 0);
     EXPECT_EQ(Menu().FindEntry(7)->m_pkKartRecord->Points, 16);
 }

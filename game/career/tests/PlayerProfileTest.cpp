@@ -3,6 +3,7 @@
 #include "game/career/CGame.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/SaveArchive.h"
+#include "game/shell/MenuServices.h"
 
 #include <filesystem>
 #include "game/career/tests/CareerTestSupport.h"
@@ -157,6 +158,32 @@ TEST_F(PlayerProfileTest, MissingOrDamagedFilesGiveDefaultsWithTheName)
     EXPECT_NE(kLog.find("Profile \"Broken\": the file is damaged"), std::string::npos) << kLog;
     EXPECT_NE(kLog.find("Broken.svg.damaged-2\""), std::string::npos) << kLog;
     EXPECT_NE(kLog.find("Profile \"Nobody\": no file"), std::string::npos) << kLog;
+}
+
+// A damaged profile and one that cannot be written are each told by one alert naming the
+// file; a profile without a file is a new one and tells nothing.
+TEST_F(PlayerProfileTest, DamagedAndUnwritableProfilesAreToldNamingTheFile)
+{
+    ClearFileTrouble();
+    WriteFile("Save/Broken.svg", "VERSION1 not an archive at all");
+    LoadProfile("Broken");
+    FileTroubleNote kNote;
+    ASSERT_TRUE(TakeFileTrouble(kNote));
+    EXPECT_EQ(kNote.eKind, FileTrouble::SET_ASIDE);
+    EXPECT_EQ(kNote.kFile, "Save/Broken.svg");
+    EXPECT_EQ(kNote.kKeptAs, "Broken.svg.damaged");
+    EXPECT_FALSE(TakeFileTrouble(kNote));
+    LoadProfile("Nobody");
+    EXPECT_FALSE(TakeFileTrouble(kNote));
+
+    std::filesystem::remove_all("Save");
+    WriteFile("Save", "not a folder");
+    EXPECT_FALSE(SaveProfile("Nobody"));
+    ASSERT_TRUE(TakeFileTrouble(kNote));
+    EXPECT_EQ(kNote.eKind, FileTrouble::NOT_SAVED);
+    EXPECT_EQ(kNote.kFile, "Save/Nobody.svg");
+    EXPECT_FALSE(TakeFileTrouble(kNote));
+    std::filesystem::remove("Save");
 }
 
 TEST_F(PlayerProfileTest, ValuesFromTheFileAreKeptInRange)

@@ -67,7 +67,8 @@ TEST_F(RaceResultsTest, FinishersFirstTheOthersReversedBehind)
         {"disqualified", true, {{4, ACTIVITY_DISQUALIFIED}, {6, FIN}, {7, FIN}, {5, FIN}}, {6, 7, 5, 4}},
         {"player out, moved last", true, {{4, OUT}, {7, OUT}, {6, FIN}, {5, FIN}}, {6, 5, 4, 7}},
         {"player out, kept in place", false, {{4, OUT}, {7, OUT}, {6, FIN}, {5, FIN}}, {6, 5, 7, 4}},
-        {"kart outside the roster", true, {{0, FIN}, {7, FIN}, {6, FIN}, {5, FIN}}, {7, 6, 5, 0}},
+        // A kart outside the race takes no place: the race's karts keep theirs.
+        {"kart outside the roster", true, {{0, FIN}, {7, FIN}, {6, FIN}, {5, FIN}}, {7, 6, 5, 4}},
     };
     for (const Case& kCase : akCases) {
         Start(4, kCase.bMovesLast);

@@ -6,6 +6,7 @@
 #include "game/career/SaveArchive.h"
 #include "game/career/SavedGames.h"
 #include "game/career/tests/CareerGameTestSupport.h"
+#include "game/shell/MenuServices.h"
 #include "platform/win32/Win32Debug.h"
 
 #include <sstream>

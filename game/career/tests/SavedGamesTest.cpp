@@ -65,6 +65,21 @@ void EditCell(const std::string& kPath, const char* pcSection, int iSlot, int iN
     ASSERT_TRUE(kArchive.Close());
 }
 
+// The notes of file trouble queued for the menus, oldest first (the queue is emptied).
+std::vector<std::string> TakeTrouble()
+{
+    std::vector<std::string> kNotes;
+    FileTroubleNote kNote;
+    while (TakeFileTrouble(kNote))
+        kNotes.push_back(std::to_string(static_cast<int>(kNote.eKind)) + " " + kNote.kFile + " " + kNote.kKeptAs);
+    return kNotes;
+}
+
+std::string Note(FileTrouble eKind, const std::string& kFile, const std::string& kKeptAs = std::string())
+{
+    return std::to_string(static_cast<int>(eKind)) + " " + kFile + " " + kKeptAs;
+}
+
 } // namespace
 
 TEST_F(SavedGameTest, SlotsAreNumberedWithoutGapsThroughDeletesAndOverwrites)
@@ -425,25 +440,28 @@ TEST_F(SavedGameTest, ADamagedFileIsKeptAsideBeforeANewOneStarts)
     kDamaged[100] ^= 0x5A;
     WriteBytes(kArcade, kDamaged);
 
-    EXPECT_TRUE(ListArcadeSaves().empty());
+    // The first look at it (the load screen's list) sets it aside whole; then there is no
+    // file: nothing to load, overwrite or delete.
     EXPECT_EQ(SavedGameExists(true), 0);
+    EXPECT_TRUE(ListArcadeSaves().empty());
+    EXPECT_FALSE(std::filesystem::exists(kArcade));
+    EXPECT_EQ(ReadBytes(kArcade + DAMAGED_SAVES_SUFFIX), kDamaged);
+    EXPECT_NE(m_kLog.find("kept as " + kArcade + DAMAGED_SAVES_SUFFIX), std::string::npos) << m_kLog;
     EXPECT_FALSE(SaveArcadeGame(0));
     EXPECT_FALSE(LoadArcadeGame(0));
     EXPECT_FALSE(DeleteArcadeSave(0, false));
-    EXPECT_EQ(ReadBytes(kArcade), kDamaged);
-    EXPECT_NE(m_kLog.find("damaged"), std::string::npos);
+    EXPECT_EQ(ReadBytes(kArcade + DAMAGED_SAVES_SUFFIX), kDamaged);
 
     NewChampionship({{6, 0, 0}});
     ASSERT_TRUE(SaveArcadeGame(-1));
-    EXPECT_EQ(ReadBytes(kArcade + DAMAGED_SAVES_SUFFIX), kDamaged);
-    EXPECT_NE(m_kLog.find("kept as " + kArcade + DAMAGED_SAVES_SUFFIX), std::string::npos) << m_kLog;
     EXPECT_EQ(ListArcadeSaves(), std::vector<std::string>{Entry(6, "100cc")});
     EXPECT_EQ(ReadBytes(GetSavedGamesPath(false)), kChampionship);
 
-    // A second damaged file goes beside the first.
+    // A second damaged file goes beside the first, also when a save finds it.
     WriteBytes(kArcade, kDamaged);
     ASSERT_TRUE(SaveArcadeGame(-1));
     EXPECT_EQ(ReadBytes(kArcade + DAMAGED_SAVES_SUFFIX + "1"), kDamaged);
+    EXPECT_EQ(ReadBytes(kArcade + DAMAGED_SAVES_SUFFIX), kDamaged);
 
     // A sound archive without the saved-game sections is neither written into nor loaded.
     {
@@ -551,10 +569,14 @@ TEST_F(SavedGameTest, EveryCutOfASmallSaveIsRefused)
     Record(0).Cash = 777;
     const std::string kGame = DumpGame();
     int iLoaded = 0;
-    // Shortened a byte at a time, from the whole file down to nothing.
+    // Shortened a byte at a time, from the whole file down to nothing; each cut is set
+    // aside whole.
     for (std::size_t n = kGood.size(); n-- > 0;) {
-        ASSERT_EQ(::truncate(kPath.c_str(), static_cast<off_t>(n)), 0);
+        const std::vector<unsigned char> kCut(kGood.begin(), kGood.begin() + static_cast<std::ptrdiff_t>(n));
+        WriteBytes(kPath, kCut);
         iLoaded += LoadArcadeGame(0);
+        ASSERT_EQ(ReadBytes(kPath + DAMAGED_SAVES_SUFFIX), kCut) << n;
+        std::filesystem::remove(kPath + DAMAGED_SAVES_SUFFIX);
     }
     EXPECT_EQ(iLoaded, 0);
     EXPECT_EQ(DumpGame(), kGame);
@@ -562,6 +584,67 @@ TEST_F(SavedGameTest, EveryCutOfASmallSaveIsRefused)
     WriteBytes(kPath, kGood);
     EXPECT_TRUE(LoadArcadeGame(0));
     EXPECT_EQ(Record(0).Cash, 0);
+}
+
+// Each trouble with a saved-game file queues one alert naming the file for the menus; a
+// file that cannot be read is renamed aside whole, never hidden behind an empty list and
+// never deleted.
+TEST_F(SavedGameTest, FileTroubleIsToldNamingTheFileAndAnUnreadableFileGoesAside)
+{
+    NewChampionship({{0, 0, 0}});
+    ASSERT_TRUE(SaveArcadeGame(-1));
+    const std::string kPath = GetSavedGamesPath(true);
+    const std::string kAside = std::filesystem::path(kPath).filename().string() + DAMAGED_SAVES_SUFFIX;
+    const std::vector<unsigned char> kGood = ReadBytes(kPath);
+    std::vector<unsigned char> kDamaged = kGood;
+    kDamaged[100] ^= 0x5A;
+    const std::string kGame = DumpGame();
+    auto Damage = [&] { WriteBytes(kPath, kDamaged); };
+    struct Case {
+        const char* pcName;
+        std::function<void()> kPrepare;
+        std::function<bool()> kRun;
+        std::vector<std::string> kNotes;
+        bool bSetAside;
+    };
+    const Case kCases[] = {
+        {"list of a damaged file", Damage, [] { return !ListArcadeSaves().empty(); },
+         {Note(FileTrouble::SET_ASIDE, kPath, kAside)}, true},
+        {"load from a damaged file", Damage, [] { return LoadArcadeGame(0); },
+         {Note(FileTrouble::SET_ASIDE, kPath, kAside)}, true},
+        {"overwrite in a damaged file", Damage, [] { return SaveArcadeGame(0); },
+         {Note(FileTrouble::SET_ASIDE, kPath, kAside), Note(FileTrouble::NOT_SAVED, kPath)}, true},
+        {"load of a slot holding a value out of range",
+         [&] {
+             WriteBytes(kPath, kGood);
+             EditCell(kPath, "Main", 0, 0, [](SaveArchive& a) { a.PutInt("NbPlayer", 9); });
+         },
+         [] { return LoadArcadeGame(0); }, {Note(FileTrouble::NOT_LOADED, kPath)}, false},
+        {"save where no file can be written",
+         [&] {
+             std::filesystem::remove_all(SAVED_GAMES_FOLDER);
+             WriteFile("Save/Games", "not a folder");
+         },
+         [] { return SaveArcadeGame(-1); }, {Note(FileTrouble::NOT_SAVED, kPath)}, false},
+    };
+    for (const Case& c : kCases) {
+        std::filesystem::remove_all(SAVED_GAMES_FOLDER);
+        std::filesystem::create_directories(SAVED_GAMES_FOLDER);
+        c.kPrepare();
+        const bool bExisted = std::filesystem::exists(kPath);
+        const std::vector<unsigned char> kBefore = bExisted ? ReadBytes(kPath) : std::vector<unsigned char>();
+        ClearFileTrouble();
+        EXPECT_FALSE(c.kRun()) << c.pcName;
+        EXPECT_EQ(TakeTrouble(), c.kNotes) << c.pcName;
+        EXPECT_EQ(DumpGame(), kGame) << c.pcName;
+        if (c.bSetAside) {
+            EXPECT_FALSE(std::filesystem::exists(kPath)) << c.pcName;
+            EXPECT_EQ(ReadBytes(std::string(SAVED_GAMES_FOLDER) + kAside), kBefore) << c.pcName;
+        } else if (bExisted) {
+            EXPECT_EQ(ReadBytes(kPath), kBefore) << c.pcName;
+        }
+    }
+    std::filesystem::remove("Save/Games");
 }
 
 TEST_F(SavedGameTest, AProcessKilledInTheMiddleOfAWriteLeavesEverySlot)

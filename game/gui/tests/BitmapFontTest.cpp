@@ -1,5 +1,6 @@
-// Bitmap fonts: glyph images, blanks, composed texts, palettes, and glyph files cut short
-// or pointing past their end, refused without reading out of bounds.
+// Bitmap fonts: glyph images, blanks, composed texts, palettes, glyphs larger than 256
+// cut at 256, and glyph files cut short or pointing past their end, whose unreadable
+// glyphs are skipped without reading out of bounds.
 #include "game/gui/BitmapFontCache.h"
 #include "game/gui/tests/GuiTestSupport.h"
 #include "game/gui/tests/WidgetTestSupport.h"
@@ -106,31 +107,44 @@ TEST_F(BitmapFontTest, PalettesAreReadOnceAndAMissingOneIsTriedAgain)
     EXPECT_EQ(Cache().RenderText(kFont, kShort, "A"), nullptr);
 }
 
-TEST_F(BitmapFontTest, DamagedGlyphFilesAreRefusedWithinTheirBytes)
+TEST_F(BitmapFontTest, DamagedGlyphsAreSkippedWithinTheirBytesAndTheOthersMade)
 {
     std::string kLog;
     KartSetDebugOutputSink([&](const char* pcText) { kLog += pcText; });
+    // The sink writes into this frame: it goes however the test ends.
+    struct SinkReset {
+        ~SinkReset() { KartSetDebugOutputSink({}); }
+    } kSinkReset;
     const std::string kWhole = MakeGlyphFont({{'c', 0, 0, 3, 3, 4}, {'A', 1, 1, 4, 3, 2}, {' ', 0, 0, 0, 0, 0}});
-    // Cut at every byte: what lies past the end is never read, and what does not fit is
-    // not made.
-    const size_t uiEndOfA = 1024 + (8 + 9) + (8 + 12);
+    // Cut at every byte: what lies past the end is never read, what does not fit is not
+    // made, and a glyph that cannot be read takes nothing from the glyphs after it.
+    const size_t uiEndOfC = 1024 + (8 + 9);
+    const size_t uiEndOfA = uiEndOfC + (8 + 12);
     for (size_t n = 0; n < kWhole.size(); ++n) {
         Cache().Release();
         const std::string kFont = m_kFolder.Write("cut.img", kWhole.substr(0, n));
         BitmapFontRecord* pkRecord = Cache().LoadGlyphs(kFont, m_kPalette, "A c");
         ASSERT_NE(pkRecord, nullptr) << n;
         EXPECT_EQ(pkRecord->m_aspTextures['A'] != nullptr, n >= uiEndOfA) << n;
+        EXPECT_EQ(pkRecord->m_aspTextures['c'] != nullptr, n >= uiEndOfC) << n;
         EXPECT_EQ(pkRecord->m_aspTextures[' '], nullptr) << n;
+        Cache().Release();
         RenderedText* pkText = Cache().RenderText(kFont, m_kPalette, "cA ");
-        EXPECT_EQ(pkText, nullptr) << n;
+        ASSERT_NE(pkText, nullptr) << n;
+        EXPECT_EQ(pkText->m_usWidth, (n >= uiEndOfC ? 3 : 0) + (n >= uiEndOfA ? 4 : 0)) << n;
     }
     EXPECT_NE(kLog.find("cut.img"), std::string::npos);
+    // A file that cannot be opened gives no text.
+    EXPECT_EQ(Cache().RenderText(m_kFolder.Path("none.img"), m_kPalette, "c"), nullptr);
 
-    // Offsets and sizes past the file, sizes beyond 256; entry 99 = 0 makes a 0 x 0 blank.
+    // Offsets and sizes past the file; glyphs larger than 256 are cut at 256; entry 99 = 0
+    // makes a 0 x 0 blank.
     struct Case {
         const char* m_pcWhat;
         std::string m_kBytes;
         bool m_bGlyph;
+        uint16_t m_usWidth, m_usHeight;  // of the glyph
+        uint32_t m_uiImageW, m_uiImageH;
     };
     std::string kPastEnd = MakeGlyphFont({{'A', 0, 0, 2, 2, 1}});
     kPastEnd[4 * 'A'] = '\xF0';
@@ -138,28 +152,67 @@ TEST_F(BitmapFontTest, DamagedGlyphFilesAreRefusedWithinTheirBytes)
     std::string kHeaderCut = MakeGlyphFont({{'A', 0, 0, 2, 2, 1}});
     kHeaderCut[4 * 'A'] = static_cast<char>(kHeaderCut.size() - 4);
     kHeaderCut[4 * 'A' + 1] = static_cast<char>((kHeaderCut.size() - 4) >> 8);
+    // A blank takes the size of a glyph 99 of 65535 x 65535 whose pixels are not there.
+    std::string kHugeC = MakeGlyphFont({{'c', 0, 0, 1, 1, 1}, {'A', 0, 0, 1, 1, 1}});
+    for (size_t i = 1024 + 4; i < 1024 + 8; ++i)
+        kHugeC[i] = '\xFF';
     const Case kCases[] = {
-        {"offset past the end", kPastEnd, false},
-        {"header across the end", kHeaderCut, false},
-        {"pixels past the end", MakeGlyphFont({{'A', 0, 0, 2, 2, 1}}).substr(0, 1024 + 8 + 3), false},
-        {"wider than 256", MakeGlyphFont({{'A', 0, 0, 257, 1, 1}}), false},
-        {"taller than 256", MakeGlyphFont({{'A', 0, 0, 1, 300, 1}}), false},
-        {"blank without glyph 99", MakeGlyphFont({{'A', 0, 0, 1, 1, 1}}), true},
-        {"blank taking a glyph 99 of no width", MakeGlyphFont({{'c', 0, 0, 0, 5, 1}, {'A', 0, 0, 1, 1, 1}}), true},
+        {"offset past the end", kPastEnd, false, 0, 0, 0, 0},
+        {"header across the end", kHeaderCut, false, 0, 0, 0, 0},
+        {"pixels past the end", MakeGlyphFont({{'A', 0, 0, 2, 2, 1}}).substr(0, 1024 + 8 + 3), false, 0, 0, 0, 0},
+        {"wider than 256", MakeGlyphFont({{'A', 0, 0, 257, 1, 1}}), true, 257, 1, 256, 8},
+        {"taller than 256", MakeGlyphFont({{'A', 0, 0, 1, 300, 1}}), true, 1, 300, 8, 256},
+        {"blank without glyph 99", MakeGlyphFont({{'A', 0, 0, 1, 1, 1}}), true, 0, 0, 8, 8},
+        {"blank taking a glyph 99 of no width", MakeGlyphFont({{'c', 0, 0, 0, 5, 1}, {'A', 0, 0, 1, 1, 1}}), true, 0,
+         5, 8, 8},
+        {"blank taking a huge glyph 99", kHugeC, true, 65535, 65535, 256, 256},
     };
     for (const Case& k : kCases) {
         Cache().Release();
         const std::string kFont = m_kFolder.Write("bad.img", k.m_kBytes);
         BitmapFontRecord* pkRecord = Cache().LoadGlyphs(kFont, m_kPalette, "A");
         ASSERT_NE(pkRecord, nullptr) << k.m_pcWhat;
-        EXPECT_EQ(pkRecord->m_aspTextures['A'] != nullptr, k.m_bGlyph) << k.m_pcWhat;
-        if (k.m_bGlyph) {
-            EXPECT_EQ(pkRecord->m_akMetrics['A'].m_usWidth, 0) << k.m_pcWhat;
-            EXPECT_EQ(pkRecord->m_aspTextures['A']->GetRawData()->GetWidth(), 8u) << k.m_pcWhat;
-            EXPECT_NE(Cache().RenderText(kFont, m_kPalette, "AcA"), nullptr) << k.m_pcWhat;
-        }
+        ASSERT_EQ(pkRecord->m_aspTextures['A'] != nullptr, k.m_bGlyph) << k.m_pcWhat;
+        EXPECT_NE(Cache().RenderText(kFont, m_kPalette, "AcA"), nullptr) << k.m_pcWhat;
+        if (!k.m_bGlyph)
+            continue;
+        const GlyphMetrics& kA = pkRecord->m_akMetrics['A'];
+        EXPECT_EQ(kA.m_usWidth, k.m_usWidth) << k.m_pcWhat;
+        EXPECT_EQ(kA.m_usHeight, k.m_usHeight) << k.m_pcWhat;
+        EXPECT_EQ(pkRecord->m_aspTextures['A']->GetRawData()->GetWidth(), k.m_uiImageW) << k.m_pcWhat;
+        EXPECT_EQ(pkRecord->m_aspTextures['A']->GetRawData()->GetHeight(), k.m_uiImageH) << k.m_pcWhat;
     }
-    KartSetDebugOutputSink({});
+}
+
+TEST_F(BitmapFontTest, AGlyphLargerThan256IsCutAtItsCornerWithItsFullSizeReported)
+{
+    // 'A' is 300 x 260: column x of row r holds index 1 + (r + x) % 7.
+    std::string kFont = MakeGlyphFont({{'A', 0, 0, 300, 260, 0}, {'B', 0, 0, 2, 2, 9}});
+    for (uint32_t r = 0; r < 260; ++r)
+        for (uint32_t x = 0; x < 300; ++x)
+            kFont[1024 + 8 + r * 300 + x] = static_cast<char>(1 + (r + x) % 7);
+    const std::string kPath = m_kFolder.Write("big.img", kFont);
+    BitmapFontRecord* pkRecord = Cache().LoadGlyphs(kPath, m_kPalette, "AB");
+    ASSERT_NE(pkRecord, nullptr);
+    ASSERT_NE(pkRecord->m_aspTextures['A'], nullptr);
+    ASSERT_NE(pkRecord->m_aspTextures['B'], nullptr);
+    NiRawImageData* pkGlyph = pkRecord->m_aspTextures['A']->GetRawData();
+    auto At = [](NiRawImageData* pkRaw, uint32_t r, uint32_t x) {
+        return pkRaw->GetPixels()[size_t(r) * pkRaw->GetRowStride() + x];
+    };
+    for (uint32_t r : {0u, 1u, 200u, 255u})
+        for (uint32_t x : {0u, 3u, 130u, 255u})
+            EXPECT_EQ(At(pkGlyph, r, x), 1 + (r + x) % 7) << r << " " << x;
+    // The text: cut at 256 both ways, the full size reported; 'B' lies past the cut.
+    RenderedText* pkText = Cache().RenderText(kPath, m_kPalette, "AB");
+    ASSERT_NE(pkText, nullptr);
+    EXPECT_EQ(pkText->m_usWidth, 302);
+    EXPECT_EQ(pkText->m_usHeight, 260);
+    NiRawImageData* pkRaw = pkText->m_spTexture->GetRawData();
+    ASSERT_EQ(pkRaw->GetWidth(), 256u);
+    ASSERT_EQ(pkRaw->GetHeight(), 256u);
+    EXPECT_EQ(At(pkRaw, 255, 255), 1 + (255 + 255) % 7);
+    EXPECT_EQ(At(pkRaw, 17, 40), 1 + (17 + 40) % 7);
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ TEST_F(HudRaceTest, SpeedoMeterDigitsGearAndANeedleWithinItsImages)
         WriteLayout(hudtest::LayoutScript(7, c.needles));
         m_kSource.karts = 2;
         m_kSource.watched = 0;
-        m_kSource.frames[0].m_fSpeed = 20.0f;
+        // 20 m/s: the physics writes twice the speed into the pose record.
+        m_kSource.frames[0].m_fSpeed = 40.0f;
         m_kSource.frames[0].m_fRpm = -c.rpm;
         CInGameInterface& kHud = Load();
         SpeedoMeter* pkSpeedo = kHud.GetSpeedoMeter();
@@ -140,7 +141,7 @@ TEST_F(HudRaceTest, SpeedoMeterDigitsGearAndANeedleWithinItsImages)
     }
     // Another kart watched: a dash for the gear; the next frame reads its state.
     m_kSource.watched = 1;
-    m_kSource.frames[1].m_fSpeed = 5.0f;
+    m_kSource.frames[1].m_fSpeed = 10.0f;
     m_pkHud->Update(0.02f);
     EXPECT_EQ(Entries(std::vector<NiScreenPolygon*>{m_pkHud->GetSpeedoMeter()->GetGearGlyph()}), (V{11}));
     EXPECT_EQ(m_pkHud->GetSpeedoMeter()->GetShownSpeed(), 23);

@@ -4,6 +4,7 @@
 #include "game/gui/InGameDialog.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "game/gui/CIGPopup.h"
 #include "game/gui/CIGReplay.h"
@@ -124,6 +125,29 @@ TEST_F(InGameDialogTest, PopupKindsAnswerTheGameFlowWithTheirButtons)
         EXPECT_EQ(GetScreenManager()->GetRoot(), nullptr);
         EXPECT_FALSE(GetScreenManager()->IsMouseEnabled());
     }
+}
+
+// A menu button pressed before a dialog opened (the last menu screen's, or a popup's
+// answered in the same frame) does not answer the new dialog.
+TEST_F(InGameDialogTest, AnAnswerStoredBeforeADialogOpensDoesNotAnswerIt)
+{
+    CInGameInterface& kHud = Load();
+    Commands kCommands;
+    RecordingReplay kReplay;
+    const std::function<void()> kOpen[] = {
+        [&] { kHud.OpenPopup("Leave the race?", "", "&Yes", "&No", 2); },
+        [&] { SetCurrentInGameDialog(std::make_unique<CIGReplay>(&kCommands, &kReplay, false)); },
+    };
+    for (const auto& kOpenDialog : kOpen) {
+        m_pkMenus->SetReturnValue(1);
+        kOpenDialog();
+        CInGameDialog* pkDialog = GetCurrentInGameDialog();
+        ASSERT_TRUE(pkDialog);
+        EXPECT_FALSE(TickInGameDialog(0.02f));
+        EXPECT_EQ(GetCurrentInGameDialog(), pkDialog);
+    }
+    EXPECT_TRUE(m_kEvents.answers.empty());
+    EXPECT_TRUE(kCommands.commands.empty());
 }
 
 // A scene root that counts how often a camera asked to draw it (and draws nothing).

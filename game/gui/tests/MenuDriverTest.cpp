@@ -33,6 +33,7 @@
 #include "game/gui/tests/GuiTestSupport.h"
 #include "game/gui/tests/MenuTestSupport.h"
 #include "game/shell/InputEvent.h"
+#include "game/shell/MenuServices.h"
 #include "game/shell/CareerLink.h"
 #include "game/shell/SessionLink.h"
 #include "game/shell/StringTable.h"
@@ -466,6 +467,35 @@ TEST_F(MenuDriverTest, FirstChangeFadesInOnlyLaterOnesFadeBothWaysAndNoFadeDraws
     EXPECT_EQ(std::string(m_pkDriver->GetRoot()->GetName()), "one");
 }
 
+// A screen's idle manager sets the screen up when it is shown and runs once more in the
+// frame's update: twice in the first frame of a load, whatever the fade, then once a frame.
+TEST_F(MenuDriverTest, AScreenLoadRunsTheRootsIdleActionTwiceInItsFirstFrame)
+{
+    m_kFolder.Write("data/scripts/idle.txt", R"(
+new Container
+{
+  name "counted"
+  on_idle ActionIdleManager
+  {
+    current_menu 4242
+  }
+}
+)");
+    int iRuns = 0;
+    SetIdleHandler(4242, [&](ActionIdleManager&) { ++iRuns; });
+    m_pkDriver->Load();
+    for (bool bNoFade : {false, true, false}) {
+        SCOPED_TRACE(bNoFade);
+        iRuns = 0;
+        m_pkDriver->RequestScript("idle.txt", "counted", bNoFade);
+        m_pkDriver->Update(0.02f);
+        ASSERT_NE(m_pkDriver->GetRoot(), nullptr);
+        EXPECT_EQ(iRuns, 2);
+        m_pkDriver->Update(0.02f);
+        EXPECT_EQ(iRuns, 3);
+    }
+}
+
 TEST_F(MenuDriverTest, BrokenScriptKeepsTheShownScreenElseTheBaseContainer)
 {
     static std::string s_kLog;
@@ -644,6 +674,63 @@ TEST_F(MenuDriverTest, AlertPopupShowsButtonsByKindAndKeepsItsFirstLayout)
             EXPECT_EQ(pkButton->GetX(), afX[i]);
         }
     }
+}
+
+// File trouble reported by any layer is shown as one alert naming the file, over the shown
+// screen, at the next update: never over the loading screen (its idle action starts the
+// race) nor over an open question. Back shows the screen again and the next note follows; a
+// file name too long for the box keeps its start and its end.
+TEST_F(MenuDriverTest, FileTroubleIsShownOverTheScreenOneNoteAfterAnother)
+{
+    m_kFolder.Write("local.txt", "290,A damaged file was set aside:\n291,It is kept as \"%s\".\n"
+                                 "295,The game could not be saved in:\n296,The file keeps what it held before.\n");
+    ASSERT_TRUE(StringTable::GetInstance().Load(m_kFolder.Path("local.txt").c_str()));
+    m_kFolder.Write("data/scripts/menu_loading.txt", "new Container\n{\n  name \"base_container\"\n}\n");
+    auto Lines = [] {
+        return FindMenuControl<FastFont>("alert_text")->GetText() + "/" +
+               FindMenuControl<FastFont>("alert_text2")->GetText() + "/" +
+               FindMenuControl<FastFont>("alert_text3")->GetText();
+    };
+    auto RootName = [] { return std::string(GetScreenManager()->GetRoot()->GetName()); };
+    ClearFileTrouble();
+    const std::string kLong = "Save/Games/" + std::string(200, 'x') + "Arcade.bin";
+    ReportFileTrouble(FileTrouble::SET_ASIDE, "Save/Ann.svg", "Ann.svg.damaged");
+    ReportFileTrouble(FileTrouble::NOT_SAVED, kLong);
+    ReportFileTrouble(FileTrouble::NOT_SAVED, kLong);
+
+    // Not over the loading screen, nor over a question.
+    Show("menu_loading.txt", "base_container");
+    m_pkDriver->Update(0.02f);
+    EXPECT_EQ(RootName(), "base_container");
+    Show("a.txt", "one");
+    m_pkDriver->SetAlertCode(1204);
+    m_pkDriver->Update(0.02f);
+    EXPECT_EQ(RootName(), "one");
+    m_pkDriver->SetAlertCode(0);
+
+    m_pkDriver->Update(0.02f);
+    EXPECT_EQ(m_pkDriver->GetAlertCode(), CMenuDriver::FILE_TROUBLE_ALERT);
+    EXPECT_EQ(RootName(), "alert_container");
+    EXPECT_EQ(Lines(), "A damaged file was set aside:/\"Save/Ann.svg\"/It is kept as \"Ann.svg.damaged\".");
+    m_pkDriver->Update(0.02f);
+    EXPECT_EQ(RootName(), "alert_container");
+
+    // Back: the screen, then at once the next note (queued once).
+    m_pkDriver->SetReturnValue(0);
+    m_pkDriver->Update(0.02f);
+    EXPECT_EQ(RootName(), "alert_container");
+    const std::string kFile = FindMenuControl<FastFont>("alert_text2")->GetText();
+    EXPECT_EQ(kFile.rfind("\"Save/Games/xxx", 0), 0u) << kFile;
+    EXPECT_NE(kFile.find("..."), std::string::npos) << kFile;
+    EXPECT_EQ(kFile.substr(kFile.size() - 11), "Arcade.bin\"") << kFile;
+    EXPECT_LE(FindMenuControl<FastFont>("alert_text2")->GetTextWidth(), 0.54f);
+    EXPECT_GT(FindMenuControl<FastFont>("alert_text2")->GetTextWidth(), 0.4f);
+    EXPECT_EQ(FindMenuControl<FastFont>("alert_text3")->GetText(), "The file keeps what it held before.");
+    m_pkDriver->SetReturnValue(0);
+    m_pkDriver->Update(0.02f);
+    EXPECT_EQ(RootName(), "one");
+    EXPECT_EQ(m_pkDriver->GetAlertCode(), 0);
+    EXPECT_FALSE(HasFileTrouble());
 }
 
 TEST_F(MenuDriverTest, AlertAnswersOnRecordingLinks)

@@ -451,14 +451,22 @@ TEST_F(MenuProfileOptionsTest, OptionScreensShowValuesFilterModesAndWarnOnce)
     kDevices[2].m_bHardware = true;
     kDevices[2].m_kName = "second";
     kDevices[2].m_kModes = {{320, 240, 16}, {1024, 768, 32}, {1024, 768, 16}, {800, 600, 32}};
+    // A name wider than its row ends in "..." within the row.
+    kDevices.push_back(kDevices[2]);
+    kDevices[3].m_kName = "Direct3D T&L HAL on OpenGL display driver of a long name";
     m_pkDriver->SetDeviceList(&kDevices);
     m_kSettings["Render.Device"] = 1;
     m_kSettings["Render.Width"] = 800;
     m_kSettings["Render.Height"] = 600;
     m_kSettings["Render.32Bits"] = 1;
     Show("container_option_video");
-    ASSERT_EQ(Rows("device_list"), 2);
+    ASSERT_EQ(Rows("device_list"), 3);
     EXPECT_EQ(Row("device_list", 1), "second");
+    const std::string kLong = Row("device_list", 2);
+    EXPECT_EQ(kLong.rfind("Direct3D T&L", 0), 0u) << kLong;
+    EXPECT_EQ(kLong.substr(kLong.size() - 3), "...") << kLong;
+    auto* pkDeviceList = FindMenuControl<List>("device_list");
+    EXPECT_LE(static_cast<FastFont*>(pkDeviceList->GetChild(2))->GetTextWidth(), pkDeviceList->GetRowTextWidth());
     ASSERT_EQ(Rows("video_mode_list"), 2);
     EXPECT_EQ(Row("video_mode_list", 0), "1024 x 768|16");
     EXPECT_EQ(FindMenuControl<List>("video_mode_list")->GetSelectedIndex(), 1);

@@ -11,6 +11,7 @@
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/MenuActions.h"
 #include "game/gui/tests/GuiTestSupport.h"
+#include "game/shell/MenuServices.h"
 #include "game/shell/StringTable.h"
 
 namespace guitest {
@@ -59,6 +60,8 @@ protected:
         std::filesystem::current_path(m_kFolder.Path(""));
         m_pkDriver = std::make_unique<CMenuDriver>();
         m_pkDriver->SetQuitRequest([this] { ++m_iQuits; });
+        // File trouble an earlier test queued would cover this test's screens.
+        ClearFileTrouble();
     }
     void TearDown() override
     {
@@ -70,11 +73,13 @@ protected:
         std::filesystem::current_path(m_kOldFolder);
         GuiFixture::TearDown();
     }
-    // Asks for the screen and shows it at once.
+    // Asks for the screen and shows it at once, with the update of the root that the
+    // menu frame which loads it gives.
     void Show(const std::string& kScript, const std::string& kContainer)
     {
         m_pkDriver->RequestScript(kScript, kContainer, true);
         m_pkDriver->PerformPendingScript();
+        GetScreenManager()->UpdateRoot();
     }
 
     std::filesystem::path m_kOldFolder;

@@ -1,11 +1,16 @@
 // The session controller: failures by state and role (alert codes, texts, what is left of
-// the session), players who leave in the lobby, while loading and while racing, the lobby's
-// ready rule, the chat box and the race clock.
+// the session), players who leave in the lobby, while loading and while racing, a player
+// that goes silent while the others load, the lobby's ready rule, the chat box and the race
+// clock.
 #include "NetPlayTestSupport.h"
 
+#include "game/net/CNetServerConnection.h"
 #include "game/net/NetEndpoint.h"
 #include "game/net/NetGameMessages.h"
 #include "game/net/NetSession.h"
+#include "platform/win32/Win32Debug.h"
+
+#include <algorithm>
 
 using namespace netplay;
 using namespace nettest;
@@ -174,6 +179,93 @@ TEST(MultiSessionTest, PlayersWhoLeaveAreDroppedInTheLobbyCountAsLoadedAndEndThe
     ASSERT_TRUE(RunUntil({&kHost}, kFrame, [&] { return kHost.m_kLink.Count("race end 6 1") == 1; }));
     EXPECT_TRUE(kHost.Race()->HasKartLeft(6));
     EXPECT_EQ(kHost.Session().GetChatLines().back().kText, "'Anna' has left.");
+}
+
+TEST(MultiSessionTest, APlayerWhoLeavesBeforeTheHostsRaceHasLoadedLeavesItOnceLoaded)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    Machine kCarl("Carl");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    ASSERT_TRUE(Join(kCarl, usPort, {&kHost, &kAnna}));
+    kHost.m_kLink.m_bAutoLoad = false; // the host's race takes its time to load
+    kAnna.Session().SetLocalReady(true);
+    kCarl.Session().SetLocalReady(true);
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] {
+        return kHost.Menu()->FindEntry(5)->ReadyLoadGame && kHost.Menu()->FindEntry(6)->ReadyLoadGame;
+    }));
+    kHost.Session().SetLocalReady(true);
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] { return kCarl.State() == CMultiSession::STATE_LOADED; }));
+
+    // Carl leaves while the host is still loading: everybody hears of it.
+    kCarl.Session().Leave();
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kAnna.m_kLink.Count("race end 5 1") == 1; }));
+    RunFrames({&kHost, &kAnna}, kFrame, 10);
+    EXPECT_EQ(kHost.State(), CMultiSession::STATE_SETUP);
+
+    // The host's race loads with his kart in it: the kart leaves at once and the countdown
+    // does not wait for it.
+    kHost.m_kLink.m_bLoadPending = true;
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna}, kFrame, [&] { return kHost.State() == CMultiSession::STATE_COUNTDOWN; }));
+    EXPECT_TRUE(kHost.Race()->HasKartLeft(5));
+    EXPECT_TRUE(kHost.Session().IsSlotLoaded(5));
+    EXPECT_EQ(kHost.m_kLink.Count("race end 5 1"), 1u);
+}
+
+TEST(MultiSessionTest, APlayerSilentWhileTheOthersLoadIsDroppedAsALeaverAfterTheLimit)
+{
+    std::vector<std::string> kLog;
+    KartDebugSink kOldSink = KartSetDebugOutputSink([&](const char* pcText) { kLog.emplace_back(pcText); });
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    Machine kCarl("Carl");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    ASSERT_TRUE(Join(kCarl, usPort, {&kHost, &kAnna}));
+    EXPECT_EQ(kHost.m_kDriver.GetLoadingSilenceLimit(), 30.0f);
+
+    // Carl's ready flag reaches the host; from then on his machine sends nothing at all,
+    // while his connection stays open.
+    kAnna.Session().SetLocalReady(true);
+    kCarl.Session().SetLocalReady(true);
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] {
+        return kHost.Menu()->FindEntry(5)->ReadyLoadGame && kHost.Menu()->FindEntry(6)->ReadyLoadGame;
+    }));
+    kHost.Session().SetLocalReady(true);
+    const auto Others = {&kHost, &kAnna};
+    ASSERT_TRUE(RunUntil(Others, kFrame, [&] {
+        return kHost.State() == CMultiSession::STATE_LOADED && kHost.Session().IsSlotLoaded(6) &&
+               kHost.Session().IsSlotLoaded(7);
+    }));
+
+    // Just short of the limit the host still waits for him.
+    const float fStep = 0.25f;
+    auto CarlSilence = [&] {
+        const CNetPlayerSlot* pkCarl = kHost.Server()->GetPlayer(5);
+        return pkCarl ? pkCarl->m_pkConnection->GetSilence() : -1.0f;
+    };
+    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return CarlSilence() >= 29.5f; }));
+    EXPECT_EQ(kHost.State(), CMultiSession::STATE_LOADED);
+    EXPECT_EQ(kHost.m_kLink.Count("race end"), 0u);
+
+    // At the limit he is dropped as a player that left while loading: counted loaded, his
+    // race ended out of the race everywhere, the countdown started and the race run.
+    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return AllIn(Others, CMultiSession::STATE_RACING); }));
+    EXPECT_EQ(kHost.Server()->GetPlayer(5), nullptr);
+    EXPECT_TRUE(kHost.Race()->HasKartLeft(5));
+    // His kart never raced: taking it away does not end the race.
+    EXPECT_TRUE(kHost.Session().LeftWhileLoading(5));
+    EXPECT_FALSE(kHost.Session().LeftWhileLoading(6));
+    for (Machine* pk : Others)
+        EXPECT_EQ(pk->m_kLink.Count("race end 5 1"), 1u) << pk->m_kLink.m_kProfile.UserName;
+    KartSetDebugOutputSink(kOldSink);
+    EXPECT_EQ(std::count_if(kLog.begin(), kLog.end(),
+                            [](const std::string& k) {
+                                return k.find("kart 5 (Carl) sent nothing for 30.") !=
+                                       std::string::npos;
+                            }),
+              1);
 }
 
 TEST(MultiSessionTest, AHostAloneStartsAtItsClickAndTheClockOnlyMovesForward)

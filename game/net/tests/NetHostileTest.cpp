@@ -1,8 +1,10 @@
 // A race of three machines while a hostile peer sends the host random and malformed frames
 // and datagrams: nothing breaks, the bad input is dropped and counted, and the race ends
-// with the same results everywhere.
+// with the same results everywhere. The closed notice forged on the wire drops nobody.
 #include "NetPlayTestSupport.h"
 
+#include "game/net/NetConnection.h"
+#include "game/net/NetSystemMessages.h"
 #include "game/net/tools/NetHostilePeer.h"
 
 #include <cstring>
@@ -79,6 +81,43 @@ TEST(NetHostileTest, ARaceEndsWithTheSameResultsWhileAHostilePeerSendsGarbage)
     std::printf("hostile peer: %d connections, %d frames, %d datagrams; host dropped %u; worst host frame %.2f ms\n",
                 kHostile.GetConnections(), kHostile.GetFrames(), kHostile.GetDatagrams(), uiDropped,
                 dWorstHostFrame * 1000.0);
+}
+
+TEST(NetHostileTest, AClosedNoticeFromTheWireDropsNobodyFromARunningRace)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    const auto All = {&kHost, &kAnna};
+    ASSERT_TRUE(Loaded(kHost, {&kAnna}));
+    ASSERT_TRUE(RunUntil(All, kFrame, [&] { return AllIn(All, CMultiSession::STATE_RACING); }));
+
+    // The one byte of the closed notice, as a datagram from the player's UDP address to the
+    // host, as a datagram from the host's port to the player, and as a frame on the player's
+    // own connection.
+    NetMsgDisconnect kForged;
+    const std::string kAnnaUdp = LoopbackAddress(kAnna.Endpoint().GetUdpPort());
+    const std::uint32_t uiHostDropped = kHost.Endpoint().GetDroppedCount();
+    const std::uint32_t uiAnnaDropped = kAnna.Endpoint().GetDroppedCount();
+    ASSERT_TRUE(kAnna.Endpoint().SendDatagram(&kForged, LoopbackAddress(usPort), false));
+    ASSERT_TRUE(kHost.Endpoint().SendDatagram(&kForged, kAnnaUdp, true));
+    ASSERT_NE(kAnna.Client()->GetConnection(), nullptr);
+    ASSERT_TRUE(kAnna.Client()->GetConnection()->Send(&kForged));
+    ASSERT_TRUE(RunUntil(All, kFrame, [&] {
+        return kHost.Endpoint().GetDroppedCount() >= uiHostDropped + 2 &&
+               kAnna.Endpoint().GetDroppedCount() >= uiAnnaDropped + 1;
+    }));
+    RunFrames(All, kFrame, 30);
+
+    // Both stay in the race, connected, and the host still counts Anna as its player.
+    EXPECT_TRUE(AllIn(All, CMultiSession::STATE_RACING));
+    EXPECT_NE(kHost.Server()->GetPlayer(6), nullptr);
+    EXPECT_FALSE(kHost.Race()->HasKartLeft(6));
+    EXPECT_EQ(kHost.m_kLink.Count("race end"), 0u);
+    EXPECT_EQ(kAnna.Client()->GetPhase(), CNetClient::PHASE_RACE);
+    EXPECT_TRUE(kAnna.Client()->IsConnected());
+    EXPECT_EQ(kAnna.m_kLink.Count("menu"), 0u);
 }
 
 } // namespace

@@ -1,15 +1,149 @@
 // nethostile: a hostile peer for a host on loopback. It sends random and malformed frames
-// and datagrams for a while, within a budget of connections and datagrams, then stops.
+// and datagrams for a while, within a budget of connections and datagrams, then stops. With
+// --forge-from or --forge-to it forges the closed notice instead (the one byte of type 251,
+// which only a machine's own transport makes): as datagrams from the players' UDP ports to
+// the host and from the host's port to the players, written through a raw socket (root or
+// CAP_NET_RAW), and as a frame on a connection of its own; it fails when the forgery cannot
+// be made or when such a frame closes its connection.
 //
 //   nethostile --port PORT [--seconds 10] [--seed 1] [--connections 200] [--datagrams 2000]
+//   nethostile --port PORT [--forge-from PORT,...] [--forge-to PORT,...] [--seconds 10] [--until-gone PID]
+#include "game/net/NetGameMessages.h"
+#include "game/net/NetSystemMessages.h"
+#include "game/net/tools/ForgedDatagrams.h"
 #include "game/net/tools/NetHostilePeer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <signal.h>
 #include <string>
+#include <sys/types.h>
 #include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A list of ports: "P" or "P,P,...", each 1-65535.
+bool ReadPorts(const char* pcText, std::vector<std::uint16_t>& kPorts)
+{
+    std::string kText = pcText;
+    std::size_t uiAt = 0;
+    while (uiAt <= kText.size()) {
+        const std::size_t uiEnd = std::min(kText.find(',', uiAt), kText.size());
+        const std::string kOne = kText.substr(uiAt, uiEnd - uiAt);
+        char* pcEnd = nullptr;
+        const unsigned long ul = std::strtoul(kOne.c_str(), &pcEnd, 10);
+        if (kOne.empty() || *pcEnd != '\0' || ul == 0 || ul > 65535)
+            return false;
+        kPorts.push_back(static_cast<std::uint16_t>(ul));
+        uiAt = uiEnd + 1;
+    }
+    return true;
+}
+
+bool IsGone(long lPid)
+{
+    return lPid > 0 && ::kill(static_cast<pid_t>(lPid), 0) != 0;
+}
+
+const std::vector<std::uint8_t> kClosedNotice = {kNetMsgDisconnect};
+
+// A forged datagram reaches a socket of this program with the source port it was given.
+bool ForgeryArrives(ForgedDatagrams& kForger, std::uint16_t usFakeSource)
+{
+    rawnet::Peer kTarget;
+    if (!kForger.Send(usFakeSource, kTarget.GetUdpPort(), kClosedNotice))
+        return false;
+    const Clock::time_point kEnd = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < kEnd) {
+        for (const auto& kDatagram : kTarget.ReadDatagrams())
+            if (kDatagram.first == kClosedNotice && kDatagram.second == usFakeSource)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+enum FrameCheck { kStayed, kClosed, kUnanswered };
+
+// A connection of its own: the port announcement, then a frame holding the closed notice,
+// then a request for the host's details. The answer comes only while the connection stands,
+// and after the notice, since the host reads the frames in order.
+FrameCheck ClosedNoticeFrame(std::uint16_t usHostPort)
+{
+    rawnet::Peer kPeer;
+    if (!kPeer.Connect(usHostPort) || !kPeer.SendTcp(kPeer.Greeting()))
+        return kUnanswered;
+    rawnet::Bytes kFrames = rawnet::Framed(kClosedNotice);
+    NetMsgServerInfoRequest kRequest;
+    kRequest.SetSequence(1);
+    kRequest.m_uiStamp = 0x2B2B2B2Bu;
+    const rawnet::Bytes kAsk = rawnet::Framed(kRequest);
+    kFrames.insert(kFrames.end(), kAsk.begin(), kAsk.end());
+    if (!kPeer.SendTcp(kFrames))
+        return kUnanswered;
+    // The host answers once it has read both, unless the notice closed the connection.
+    const Clock::time_point kEnd = Clock::now() + std::chrono::seconds(8);
+    while (Clock::now() < kEnd) {
+        for (const rawnet::Bytes& kFrame : kPeer.ReadFrames())
+            if (!kFrame.empty() && kFrame[0] == kNetMsgServerInfo)
+                return kStayed;
+        for (const auto& kDatagram : kPeer.ReadDatagrams())
+            if (!kDatagram.first.empty() && kDatagram.first[0] == kNetMsgServerInfo)
+                return kStayed;
+        if (kPeer.IsTcpClosed())
+            return kClosed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return kUnanswered;
+}
+
+int Forge(std::uint16_t usHostPort, const std::vector<std::uint16_t>& kFrom, const std::vector<std::uint16_t>& kTo,
+          double dSeconds, long lUntilGone)
+{
+    ForgedDatagrams kForger;
+    std::string kError;
+    if (!kForger.Open(kError)) {
+        std::printf("nethostile: cannot forge datagrams: %s\n", kError.c_str());
+        return 1;
+    }
+    if (!ForgeryArrives(kForger, usHostPort)) {
+        std::printf("nethostile: a forged datagram did not arrive with the source port it was given\n");
+        return 1;
+    }
+    int iFromPlayers = 0;
+    int iFromHost = 0;
+    int aiFrames[3] = {};
+    const Clock::time_point kStart = Clock::now();
+    Clock::time_point kNextFrame = kStart;
+    while (Clock::now() - kStart < std::chrono::duration<double>(dSeconds) && !IsGone(lUntilGone)) {
+        for (std::uint16_t usPlayer : kFrom)
+            iFromPlayers += kForger.Send(usPlayer, usHostPort, kClosedNotice);
+        for (std::uint16_t usPlayer : kTo)
+            iFromHost += kForger.Send(usHostPort, usPlayer, kClosedNotice);
+        // Now and then the same byte as a frame on a connection of its own.
+        if (Clock::now() >= kNextFrame) {
+            const FrameCheck eCheck = ClosedNoticeFrame(usHostPort);
+            ++aiFrames[eCheck];
+            if (eCheck == kClosed)
+                std::printf("nethostile: the host closed the connection that sent it the closed notice\n");
+            kNextFrame = Clock::now() + std::chrono::seconds(15);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::printf("nethostile: forged %d closed notices from the players' ports and %d from the host's port %d; "
+                "%d frames of it on connections of its own: %d connections stayed, %d were closed, %d unanswered\n",
+                iFromPlayers, iFromHost, usHostPort, aiFrames[kStayed] + aiFrames[kClosed] + aiFrames[kUnanswered],
+                aiFrames[kStayed], aiFrames[kClosed], aiFrames[kUnanswered]);
+    return aiFrames[kClosed] == 0 && aiFrames[kStayed] > 0 ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,6 +152,10 @@ int main(int argc, char** argv)
     unsigned uiSeed = 1;
     int iConnections = 200;
     int iDatagrams = 2000;
+    std::vector<std::uint16_t> kForgeFrom;
+    std::vector<std::uint16_t> kForgeTo;
+    long lUntilGone = 0;
+    bool bBad = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string kOption = argv[i];
         const char* pcValue = argv[i + 1];
@@ -31,11 +169,22 @@ int main(int argc, char** argv)
             iConnections = std::atoi(pcValue);
         else if (kOption == "--datagrams")
             iDatagrams = std::atoi(pcValue);
+        else if (kOption == "--forge-from")
+            bBad = !ReadPorts(pcValue, kForgeFrom) || bBad;
+        else if (kOption == "--forge-to")
+            bBad = !ReadPorts(pcValue, kForgeTo) || bBad;
+        else if (kOption == "--until-gone")
+            lUntilGone = std::atol(pcValue);
     }
-    if (iPort <= 0 || iPort > 65535 || dSeconds <= 0.0) {
-        std::fprintf(stderr, "usage: nethostile --port PORT [--seconds S] [--seed N] [--connections N] [--datagrams N]\n");
+    if (bBad || iPort <= 0 || iPort > 65535 || dSeconds <= 0.0) {
+        std::fprintf(stderr, "usage: nethostile --port PORT [--seconds S] [--seed N] [--connections N] [--datagrams N]\n"
+                             "       nethostile --port PORT [--forge-from PORT,...] [--forge-to PORT,...] [--seconds S]\n"
+                             "                  [--until-gone PID]\n");
         return 64;
     }
+    if (!kForgeFrom.empty() || !kForgeTo.empty())
+        return Forge(static_cast<std::uint16_t>(iPort), kForgeFrom, kForgeTo, dSeconds, lUntilGone);
+
     NetHostilePeer kPeer(static_cast<std::uint16_t>(iPort), uiSeed, iConnections, iDatagrams);
     // The budget is spread over the time given: one burst every few milliseconds.
     const int iBursts = std::max(1, iDatagrams / 2);

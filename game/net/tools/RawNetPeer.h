@@ -155,6 +155,23 @@ public:
         return true;
     }
     bool HasTcp() const { return m_hTcp != ws2::INVALID_SOCKET; }
+    // Whether the other end has closed or reset the TCP connection; whatever arrived before
+    // is read and dropped.
+    bool IsTcpClosed()
+    {
+        if (m_hTcp == ws2::INVALID_SOCKET)
+            return true;
+        char acBuffer[512];
+        for (int i = 0; i < 64; ++i) {
+            const int n = ws2::recv(m_hTcp, acBuffer, sizeof(acBuffer), 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return true;
+            return ws2::WSAGetLastError() != ws2::WSAEWOULDBLOCK;
+        }
+        return false;
+    }
     void CloseTcp() { Reset(m_hTcp); }
 
     bool SendTcp(const std::uint8_t* pBytes, std::size_t uiCount)

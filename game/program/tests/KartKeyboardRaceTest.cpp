@@ -1,8 +1,9 @@
 // The game program in this process, raced from the keyboard: a one-lap single race of four
-// karts on the shortest layout, the player's kart driven by a small rule that presses the
-// arrow keys from the kart's pose and the racing line. The player finishes and is classified
-// with a time of its own, the replay view plays, Escape brings the menus back, and closing
-// the window ends the program with code 0 and its settings written.
+// karts on the shortest layout, the player's kart driven by the keyboard pilot, which presses
+// the arrow keys from the kart's pose and the racing line. The player finishes and is
+// classified with a time of its own, its trace keeps a drivable kart's bounds (kept as
+// game/screenshots/keyboard-race.csv), the replay view plays, Escape brings the menus back,
+// and closing the window ends the program with code 0 and its settings written.
 // The frames follow a clock of the test's (1/20 s a frame, the longest the game counts).
 // The race itself is not drawn, so it runs as fast as the machine computes it; the raced
 // test draws for real (OpenGL, offscreen) only the menus before it and the replay view
@@ -15,6 +16,8 @@
 #include "game/gui/MenuButton.h"
 #include "game/gui/TextBox.h"
 #include "game/race/CRacingLine.h"
+#include "game/program/tools/KartTrace.h"
+#include "game/program/tools/KeyboardPilot.h"
 #include "game/program/tools/ProgramDrive.h"
 #include "game/program/CRaceSceneLink.h"
 #include "game/scene/CRaceScene.h"
@@ -63,67 +66,6 @@ constexpr const char* MENU_PILOT = "MenuRacer";
 
 DWORD g_dwClock = 1;
 DWORD TestClock() { return g_dwClock; }
-
-float Flat(const NiVec3& a, const NiVec3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-// The angle from heading h to direction d on the ground, positive to the left.
-float SignedAngle(const NiVec3& h, const NiVec3& d) {
-    return std::atan2(h.z * d.x - h.x * d.z, h.x * d.x + h.z * d.z);
-}
-
-// The keyboard rule: aim at the line a little ahead (left or right arrow beyond a small
-// dead zone), hold a speed under the line's ideal speeds over the braking distance (up to
-// speed up, down to slow down), and ask to be put back on the line when stuck.
-class KeyboardRule {
-public:
-    struct Keys {
-        bool bUp = false, bDown = false, bLeft = false, bRight = false, bBack = false;
-    };
-    Keys Decide(const CReplayFrame& kFrame, float fElapsed) {
-        Keys k;
-        const CRacingLine& kLine = CRacingLine::GetInstance();
-        const int n = static_cast<int>(kLine.m_kNodes.size());
-        if (n < 4) return k;
-        const NiVec3& p = kFrame.m_kPosition;
-        const int iNode = kLine.FindClosestNode(p);
-        if (iNode < 0) return k;
-        const float fSpeed = std::sqrt(kFrame.m_kVelocity.x * kFrame.m_kVelocity.x +
-                                       kFrame.m_kVelocity.z * kFrame.m_kVelocity.z);
-        NiVec3 kHeading = fSpeed > 1.0f ? kFrame.m_kVelocity : kFrame.m_kRotation.ToRotation().GetColumn(2);
-        const float fAim = 5.0f + 0.5f * fSpeed;
-        int iAim = (iNode + 1) % n;
-        for (int i = 0; i < n && Flat(kLine.m_kNodes[size_t(iAim)].m_kPosition, p) < fAim; ++i) iAim = (iAim + 1) % n;
-        const float fAngle = SignedAngle(kHeading, kLine.m_kNodes[size_t(iAim)].m_kPosition - p);
-        k.bLeft = fAngle > 0.06f;
-        k.bRight = fAngle < -0.06f;
-        // The slowest ideal speed over the next 30 m, with a margin: the pilots' tables
-        // are made for their analog controls.
-        float fWanted = 1e9f, fRun = 0.0f;
-        for (int i = 0; i < n && fRun < 30.0f; ++i) {
-            const CRacingLineNode& a = kLine.m_kNodes[size_t((iNode + i) % n)];
-            const CRacingLineNode& b = kLine.m_kNodes[size_t((iNode + i + 1) % n)];
-            if (a.m_fIdealSpeed > 0.0f) fWanted = std::min(fWanted, 0.8f * a.m_fIdealSpeed);
-            fRun += Flat(a.m_kPosition, b.m_kPosition);
-        }
-        if (fWanted > 1e8f) fWanted = 12.0f;
-        if (std::fabs(fAngle) > 1.2f) fWanted = std::min(fWanted, 5.0f);
-        fWanted = std::max(fWanted, 6.0f);
-        k.bUp = fSpeed < fWanted;
-        k.bDown = fSpeed > fWanted + 3.0f;
-        m_fStuck = fSpeed < 0.8f ? m_fStuck + fElapsed : 0.0f;
-        if (m_fStuck > 3.0f) {
-            k.bBack = true;
-            m_fStuck = 0.0f;
-        }
-        return k;
-    }
-
-private:
-    float m_fStuck = 0.0f;
-};
 
 class KartKeyboardRaceTest : public ::testing::Test {
 protected:
@@ -224,8 +166,9 @@ TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassif
     rkScene.SetDrawing(false);
 
     // The race: at most 4 minutes, until the player's kart has ended its race.
-    KeyboardRule kRule;
-    KeyboardRule::Keys kHeld;
+    KeyboardPilot kPilot;
+    KeyboardPilot::Keys kHeld;
+    KartTrace kTrace;
     int iKeyChanges = 0;
     const int iMaxFrames = 4 * 60 * 1000 / int(FRAME_MS);
     int iFrame = 0;
@@ -233,10 +176,17 @@ TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassif
         KartRecord* pkRecord = pkPlayer->GetKartRecord();
         if (pkRecord && pkRecord->Activity != 0) break;
         ASSERT_TRUE(Step());
+        kTrace.Observe(GetKartProgram());
         CKartPhysics* pkKart = pkPhysics->GetKart(0);
         if (!pkKart || pkRace->IsReplayView()) continue;
-        const KeyboardRule::Keys k = kRule.Decide(pkKart->GetFrame(), FRAME_MS / 1000.0f);
-        const KeyboardRule::Keys kBefore = kHeld;
+        std::vector<KeyboardPilot::Other> kOthers;
+        for (int i = 1; i < pkGame->GetContestantCount(); ++i) {
+            const CReplayFrame& kOther = pkGame->GetContestant(i)->m_kFrame;
+            kOthers.push_back({kOther.m_kPosition, kOther.m_kVelocity});
+        }
+        const KeyboardPilot::Keys k = kPilot.Decide(pkKart->GetFrame(), CRacingLine::GetInstance(), pkGame->m_fRaceClock,
+                                                    FRAME_MS / 1000.0f, kOthers);
+        const KeyboardPilot::Keys kBefore = kHeld;
         Press(KEY_UP, k.bUp, kHeld.bUp);
         Press(KEY_DOWN, k.bDown, kHeld.bDown);
         Press(KEY_LEFT, k.bLeft, kHeld.bLeft);
@@ -258,6 +208,11 @@ TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassif
     EXPECT_LT(fTime, 240.0f);
     EXPECT_GT(iKeyChanges, 20) << "the kart was not driven by its keys";
     std::printf("the player finished in %.3f s after %d frames, %d key changes\n", fTime, iFrame, iKeyChanges);
+    // Driven as a person drives: upright, on the ground, on the track, rarely put back.
+    std::string kWhy;
+    fs::create_directories(kProgramDir / "screenshots");
+    EXPECT_TRUE(kTrace.Write((kProgramDir / "screenshots" / "keyboard-race.csv").string(), kWhy)) << kWhy;
+    EXPECT_TRUE(kTrace.CheckBounds(KartTrace::Bounds(), kWhy)) << kWhy;
 
     // The other karts end their race; the replay view follows and plays.
     for (int i = 0; i < 120 * 1000 / int(FRAME_MS) && !pkRace->IsReplayView(); ++i) ASSERT_TRUE(Step());

@@ -432,8 +432,12 @@ TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestart
 
     // Third start with a damaged profile: her main menu, the profile's defaults, the
     // damaged file kept beside it; the quit button ends the program with code 0.
+    // The damaged file is told on screen over her main menu; back shows the menu.
     std::ofstream(kProfile, std::ios::trunc) << "VERSION1 damaged";
     StartProgram();
+    ASSERT_TRUE(WaitForScreen("alert_container")) << RootName();
+    EXPECT_EQ(CMenuDriver::FILE_TROUBLE_ALERT, m_pkMenu->GetAlertCode());
+    ClickControl("alert_back_button");
     ASSERT_TRUE(WaitForScreen(CMenuDriver::MAIN_MENU_CONTAINER)) << RootName();
     EXPECT_TRUE(fs::exists(fs::path(kProfile).concat(".damaged")));
     auto* pkQuit = FindMenuControl<BaseGUI>("menu_quitter");

@@ -2,15 +2,20 @@
 // driver loads a screen: a key a class does not have fails the whole script, and the
 // screen it holds never opens (the data set's own check reads the scripts with stand-ins
 // that take any key).
+#include "engine/render/d3d/NiD3DRender.h"
+#include "game/career/CPlayerProfile.h"
+#include "game/career/CTrackInfo.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/gui/Container.h"
 #include "game/gui/FastFont.h"
 #include "game/gui/FastFontTable.h"
 #include "game/gui/GuiRegistration.h"
 #include "game/gui/List.h"
+#include "game/gui/MenuActions.h"
 #include "game/gui/MenuButton.h"
 #include "game/gui/MenuFontGlyphs.h"
 #include "game/gui/OptionWidgets.h"
+#include "game/shell/ActionList.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/StringTable.h"
 #include "platform/win32/Win32Debug.h"
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,7 +224,7 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
     constexpr const char* NAME = "Maximilian Wolkowski";  // as wide as a 20-character pilot name gets
     const std::map<std::string, std::vector<std::string>> kRows = {
         {"championnat_classement_apres_course",
-         {std::string("8-|") + NAME + "|88|Did not finish|188km/h", std::string("-|") + NAME + "|08|Left the race|-"}},
+         {std::string("8-|") + NAME + "|88|Did not finish|188 km/h", std::string("-|") + NAME + "|08|Left the race|-"}},
         {"championnat_classement_apres_course_qualif", {std::string("8-|") + NAME + "|88|88:58.88"}},
         {"arcade_classement_list", {std::string("8|") + NAME + "|88|888|88|88|88|88"}},
         {"career_classement_list", {std::string("8|") + NAME + "|88|888|88|88|88|88"}},
@@ -298,6 +304,70 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
     for (const auto& [kListName, kUnused] : kRows)
         EXPECT_GT(kRowsLaidOut[kListName], 0) << kListName;
     EXPECT_EQ(iHeadings, static_cast<int>(kHeadingOf.size()));
+}
+
+// A list of circuits holds a row per layout of a class or a championship, more than some
+// of them show at once: each has the scroll bar the network game's list has, shown when its
+// rows do not fit.
+TEST(MenuScriptsTest, EveryCircuitListScrollsWhenItsRowsDoNotFit) {
+    const std::map<std::string, std::string> kCircuitLists = {
+        {"course_simple_liste", "menu_arcade.txt"},
+        {"arcade_championnat_championnat_liste", "menu_arcade.txt"},
+        {"course_liste", "menu_course_montre.txt"},
+        {"arcade_champ_liste", "menu_arcade_championnat.txt"},
+        {"carriere_champ_liste", "menu_carriere.txt"},
+        {"mp_championnat_liste", "menu_multijoueur.txt"},
+        {"multijoueur_champ_mp_liste_course", "menu_multijoueur_championnat.txt"},
+    };
+    constexpr int ROWS = 2 * TRACK_COUNT;
+    std::map<std::string, int> kSeen;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const auto& [kListName, pkList] : rkControls.kLists) {
+            const auto itList = kCircuitLists.find(kListName);
+            if (itList == kCircuitLists.end() || itList->second != kName)
+                continue;
+            ++kSeen[kListName];
+            EXPECT_NE(pkList->GetScrollControl(0), nullptr) << kName << " " << kListName;
+            for (int i = 0; i < ROWS; ++i) {
+                auto* pkRow = new FastFont("Old Quarry - short", List::ROW_RATIO, NiRgba(1, 1, 1, 1),
+                                           NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+                pkList->ApplyColumns(pkRow);
+                pkRow->RunLoadedHook();
+                pkList->AddChild(pkRow);
+            }
+            pkList->Show();
+            pkList->Layout();
+            EXPECT_LT(pkList->GetRowsThatFit(), ROWS) << kListName;
+            EXPECT_TRUE(pkList->AreScrollControlsShown()) << kName << " " << kListName;
+            pkList->Hide();
+        }
+    });
+    for (const auto& [kListName, kScript] : kCircuitLists)
+        EXPECT_EQ(kSeen[kListName], 1) << kListName;
+}
+
+// The screen options list the render devices the layer reports by name: a name says what
+// renders (the GL renderer, not an interface of another system) and fits its row whole.
+TEST(MenuScriptsTest, TheRenderDeviceNamesFitTheScreenOptionsList) {
+    int iLists = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        const auto itList = rkControls.kLists.find("device_list");
+        if (itList == rkControls.kLists.end())
+            return;
+        ++iLists;
+        int iDevices = 0;
+        for (const NiD3DDeviceRecord& kDevice : NiD3DRender::GetDeviceList()) {
+            if (!kDevice.m_bHardware)
+                continue;
+            ++iDevices;
+            EXPECT_EQ(kDevice.m_kName.find("Direct3D"), std::string::npos) << kDevice.m_kName;
+            const std::string kRow = List::RowField(kDevice.m_kName);
+            FastFont kText(kRow.c_str(), List::ROW_RATIO, NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), NiRgba(1, 1, 1, 1), 0);
+            EXPECT_LE(kText.GetTextWidth(), itList->second->GetRowTextWidth()) << kName << " \"" << kRow << "\"";
+        }
+        EXPECT_GT(iDevices, 0);
+    });
+    EXPECT_EQ(iLists, 1);
 }
 
 // A button's label is centred on it: a label wider than its button spills over the frame
@@ -400,6 +470,104 @@ TEST(MenuScriptsTest, EveryGraphicsOptionShowsItsValues) {
         }
     });
     EXPECT_TRUE(bSeen);
+    StringTable::GetInstance().Clear();
+}
+
+// The request numbers a press of the button sends (its click and release actions, lists
+// walked in order).
+std::vector<int> ButtonRequests(const MenuButton& kButton) {
+    std::vector<int> kRequests;
+    std::function<void(Anything*)> Collect = [&](Anything* pkAction) {
+        if (auto* pkRequest = dynamic_cast<ActionStateManagerInterface*>(pkAction))
+            kRequests.push_back(pkRequest->GetRequest());
+        else if (auto* pkList = dynamic_cast<ActionList*>(pkAction))
+            for (Anything* pkItem : pkList->GetActions())
+                Collect(pkItem);
+    };
+    for (BaseGUI::Event eEvent : {BaseGUI::ON_CLICK, BaseGUI::ON_RELEASE})
+        Collect(kButton.GetEventAction(eEvent));
+    return kRequests;
+}
+
+// A weather is chosen by the same word on the single-race, championship, time-trial and
+// network screens (the arcade requests 2004-2007, the network's 56-59).
+TEST(MenuScriptsTest, EachWeatherChoiceReadsAlikeOnEveryScreen) {
+    std::map<int, std::map<std::string, std::string>> kLabels;  // weather -> label -> where
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls& rkControls) {
+        for (const MenuButton* pkButton : rkControls.kButtons)
+            for (int iRequest : ButtonRequests(*pkButton)) {
+                int iWeather = -1;
+                if (iRequest >= 2004 && iRequest <= 2007)
+                    iWeather = iRequest - 2004;
+                else if (iRequest >= 56 && iRequest <= 59)
+                    iWeather = iRequest - 56;
+                if (iWeather >= 0 && pkButton->GetLabel(0))
+                    kLabels[iWeather][pkButton->GetLabel(0)->GetText()] = kName + " " + pkButton->GetName();
+            }
+    });
+    ASSERT_EQ(kLabels.size(), 4u);
+    for (const auto& [iWeather, kByLabel] : kLabels) {
+        std::string kSeen;
+        for (const auto& [kLabel, kWhere] : kByLabel)
+            kSeen += " \"" + kLabel + "\" (" + kWhere + ")";
+        EXPECT_EQ(kByLabel.size(), 1u) << "weather " << iWeather << ":" << kSeen;
+    }
+}
+
+// The career hub's buttons lead to different places, each under a label of its own.
+TEST(MenuScriptsTest, TheCareerHubsButtonsHaveLabelsOfTheirOwn) {
+    bool bSeen = false;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls&) {
+        if (kName != "menu_carriere.txt")
+            return;
+        auto* pkHub = FindMenuControl<Container>("container_carriere_championnat");
+        ASSERT_NE(pkHub, nullptr);
+        bSeen = true;
+        std::map<std::string, std::string> kByLabel;
+        for (int i = 0; i < pkHub->GetChildCount(); ++i)
+            if (auto* pkButton = dynamic_cast<MenuButton*>(pkHub->GetChild(i)); pkButton && pkButton->GetLabel(0)) {
+                const auto [it, bNew] = kByLabel.emplace(pkButton->GetLabel(0)->GetText(), pkButton->GetName());
+                EXPECT_TRUE(bNew) << "\"" << it->first << "\" on " << it->second << " and " << pkButton->GetName();
+            }
+        EXPECT_GE(kByLabel.size(), 10u);
+    });
+    EXPECT_TRUE(bSeen);
+}
+
+// Shipped texts that more than one situation shows say what holds in each of them.
+TEST(MenuScriptsTest, ShippedTextsFitEveryPlaceThatShowsThem) {
+    ASSERT_TRUE(StringTable::GetInstance().Load((fs::path(KART_SOURCE_DIR) / "data/scripts/local.txt").c_str()));
+    auto Lower = [](std::string k) {
+        std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return k;
+    };
+    const std::string kNotQualified =
+        Lower(GetLocalString(350) + " " + GetLocalString(351) + " " + GetLocalString(352));
+    struct Case {
+        const char* pcWhere;
+        std::string kText;
+        std::vector<const char*> kSays;
+        std::vector<const char*> kNever;
+    };
+    const Case kCases[] = {
+        // Dialog 5 pauses a race and a time trial alike.
+        {"text 45, the pause of a race or a time trial", Lower(GetLocalString(45)), {}, {"race", "trial"}},
+        // Continuing starts the race without qualifying, from the start order; nothing ends.
+        {"texts 350-352, a race asked for before qualifying", kNotQualified, {"qualif", "start order"},
+         {"lost", "end the"}},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_FALSE(c.kText.empty()) << c.pcWhere;
+        for (const char* pcWord : c.kSays)
+            EXPECT_NE(c.kText.find(pcWord), std::string::npos) << c.pcWhere << ": \"" << c.kText << "\"";
+        for (const char* pcWord : c.kNever)
+            EXPECT_EQ(c.kText.find(pcWord), std::string::npos) << c.pcWhere << ": \"" << c.kText << "\"";
+    }
+    // A hosted game's default name is a name, not the controls screen's word for an unbound key.
+    CPlayerProfile kProfile;
+    kProfile.SetDefaults();
+    EXPECT_FALSE(kProfile.MultiServerName.empty());
+    EXPECT_NE(kProfile.MultiServerName, GetLocalString(60));
     StringTable::GetInstance().Clear();
 }
 

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # The game as a player meets it, in a real X window (run under `xvfb-run -a` with an
-# 800 x 600 screen): `kart` starts from its folder with no settings; the run waits for each
-# screen by the program's "Menu screen" and "Race mode" lines, gives the window the focus,
-# drives the menus with xdotool pointer clicks and the race with keys, and captures the X
-# root window as BMPs into SHOTS. The path: a new pilot, the main menu, pilots, options,
-# time trial and its best times, championship set-up and standings, network game, career
-# and shop, then a single race (shortest layout, 4 karts, 1 lap): loading, the race with
-# its HUD, Escape and quit from the pause dialog, the results, back to the menus and quit
-# from the main menu (exit code 0, settings with the new pilot and the profile written, no
-# temporary file left). A second start is not refused (the single-instance lock was released) and ends
+# 800 x 600 screen): `kart` starts from its folder with no settings; the run gives the
+# window the focus, drives the menus with xdotool pointer clicks and the race with keys,
+# and captures the X root window as BMPs into SHOTS. It never waits a fixed time for the
+# game: it waits for what it must see, the program's lines (a screen drawn, "Race mode"
+# lines) or a pixel of a screenshot, each within a generous limit, so that a slow machine
+# only takes longer. The path: a second copy started beside the first shows "already
+# running" in a window and ends with 0; a new pilot, the main menu, pilots, options and
+# the screen options, time trial and its best times, championship set-up and standings,
+# network game, career and shop, then a single race (shortest layout, 4 karts, 1 lap):
+# loading, the countdown under the start gantry, the race with its HUD, Escape and quit
+# from the pause dialog, the results, back to the menus and quit from the main menu (exit
+# code 0, settings with the new pilot and the profile written, no temporary file left). A
+# second start with the pilot's profile damaged is not refused (the single-instance lock
+# was released): it sets the profile aside, tells so in an alert naming the file, and ends
 # by SIGTERM with 0.
 #
 #   RealWindowRun.sh KART XSHOT SHOTS
@@ -48,10 +53,9 @@ centre() { # SCRIPT NAME
 
 # A move in two steps, so the game sees the pointer travel, then the click. The game
 # places a button where the pointer was when it went down, also when the moves and the
-# click fall into one slow frame; the short pause is only a margin.
+# click fall into one slow frame; what the click does is waited for by the caller.
 click_at() { # X Y
-  xdotool mousemove "$1" "$2" mousemove_relative 1 0 sleep 0.1 click 1
-  sleep 0.5
+  xdotool mousemove "$1" "$2" mousemove_relative 1 0 click 1
 }
 
 click() { # SCRIPT NAME
@@ -73,14 +77,14 @@ wait_for() { # TEXT SECONDS
   return 1
 }
 
-# Waits for a screen by its container; true once it was shown (after COUNT earlier ones).
-screen_count() { grep -cF "Menu screen \"$1\"" "$LOG" 2>/dev/null; }
+# Waits for a screen by its container: true once a frame of it was drawn (after COUNT
+# earlier ones); the game tells so when that frame is presented, its fades over.
+screen_count() { grep -cF "Menu screen \"$1\" drawn" "$LOG" 2>/dev/null; }
 wait_screen() { # CONTAINER [SECONDS]
   local before=${SEEN[$1]:-0} i
   for ((i = 0; i < ${2:-60} * 10; i++)); do
     if [ "$(screen_count "$1")" -gt "$before" ]; then
       SEEN[$1]=$(screen_count "$1")
-      sleep 1  # the screen's fade and first frames
       return 0
     fi
     kill -0 "$PID" 2>/dev/null || break
@@ -119,6 +123,27 @@ pixel() { # FILE X Y
   od -An -tu1 -j $((54 + ((H - 1 - $3) * W + $2) * 3)) -N3 "$1"
 }
 
+# The pixels of a rectangle of a screenshot for which the awk test on b, g and r holds.
+count_pixels() { # FILE X0 Y0 X1 Y1 TEST
+  local y
+  for ((y = $3; y < $5; y++)); do
+    od -An -v -tu1 -w3 -j $((54 + ((H - 1 - y) * W + $2) * 3)) -N $((($4 - $2) * 3)) "$1"
+  done | awk "{ b = \$1; g = \$2; r = \$3 } $6 { n++ } END { print n + 0 }"
+}
+
+# Takes screenshots as NAME until the test holds for at least COUNT pixels of the
+# rectangle, at most SECONDS; false (with a failure) when it never does.
+shot_until() { # NAME SECONDS X0 Y0 X1 Y1 TEST COUNT WHAT
+  local i
+  for ((i = 0; i < $2 * 5; i++)); do
+    "$XSHOT" "$SHOTS/$1.bmp" || break
+    [ "$(count_pixels "$SHOTS/$1.bmp" "$3" "$4" "$5" "$6" "$7")" -ge "$8" ] && return 0
+    sleep 0.2
+  done
+  fail "$1: $9"
+  return 1
+}
+
 # The popup's dark blue box covers the middle of the screen, around its text and buttons;
 # the race alone there is grey road, karts and walls.
 dialog_drawn() { # FILE
@@ -143,7 +168,6 @@ focus_kart() {
   wid=$(xdotool search --sync --pid "$PID" 2>/dev/null | head -1)
   if [ -z "$wid" ]; then fail "no window of the game"; return; fi
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-  sleep 0.5
 }
 
 # Waits for the program's end; its exit code.
@@ -167,7 +191,6 @@ back_to_main() { # SCRIPT NAME
     [ "$(screen_count container_menu_principal)" -gt "$menus" ] && break
     if [ "$(screen_count alert_container)" -gt "$alerts" ]; then
       SEEN[alert_container]=$(screen_count alert_container)
-      sleep 1
       click_at 476 294
       break
     fi
@@ -177,25 +200,78 @@ back_to_main() { # SCRIPT NAME
   wait_screen container_menu_principal
 }
 
-# A key tap, held long enough for a slow frame to see it down.
-tap() { xdotool keydown "$1" sleep 0.4 keyup "$1"; sleep 0.3; }
+# A key tap until the program's line shows what it did: a frame that comes late may not
+# see a short tap, which is tapped again, each time held a little longer.
+tap_until() { # KEY TEXT SECONDS
+  local i j n
+  n=$(grep -cF -- "$2" "$LOG")
+  for ((i = 1; i <= $3; i++)); do
+    xdotool keydown "$1" sleep "0.$((i < 9 ? i : 9))" keyup "$1"
+    for ((j = 0; j < 10; j++)); do
+      [ "$(grep -cF -- "$2" "$LOG")" -gt "$n" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "$1 did not bring: $2"
+  return 1
+}
 
 # A fresh start: no settings, no profile of this run, no movies.
-rm -f "$DIR/data/settings.cfg" "$DIR/Save/$PILOT.svg" "$DIR/Save/$PILOT.svg.damaged"
+rm -f "$DIR/data/settings.cfg" "$DIR/Save/$PILOT.svg" "$DIR/Save/$PILOT.svg".damaged*
 rm -rf "$DIR/data/Cinematiques"
 
 start_kart
-# The intro's container shows for 2 s between the two (missing) movies.
-wait_for 'Menu screen "intro_container"' 120 && sleep 0.3 && shot intro 2
-if [ "$(screen_count container_sp_nouveau)" -eq 0 ]; then wait_screen container_sp_nouveau 120; else sleep 1; fi
-SEEN[container_sp_nouveau]=$(screen_count container_sp_nouveau)
+# The intro's container shows for 2 s between the two (missing) movies: taken as soon as
+# it is drawn.
+wait_for 'Menu screen "intro_container"' 120 && shot intro 2
+wait_screen container_sp_nouveau 120
 focus_kart
+
+# A second copy while the first runs: the single-instance lock refuses it, and it says so
+# in a window (the system's box, or the game's own where the system has none) until the
+# player answers; then it ends with 0 and the first runs on.
+SECOND_LOG=$SHOTS/second.log
+SDL_VIDEODRIVER=x11 "$KART" 2>"$SECOND_LOG" &
+SECOND=$!
+box=$(timeout 60 xdotool search --sync --onlyvisible --pid "$SECOND" 2>/dev/null | head -1)
+if [ -z "$box" ]; then
+  fail "the second copy showed no window: $(cat "$SECOND_LOG")"
+else
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  # The box is drawn once most of its rectangle is its own flat background.
+  bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
+  for ((i = 0; i < 150; i++)); do
+    "$XSHOT" "$SHOTS/already-running.bmp" || break
+    read -r b0 g0 r0 < <(pixel "$SHOTS/already-running.bmp" $((bx + 3)) $((by + 3)))
+    [ "$(count_pixels "$SHOTS/already-running.bmp" $bx $by $((bx + bw)) $((by + bh)) \
+         "b == $b0 && g == $g0 && r == $r0")" -ge $((bw * bh / 2)) ] && break
+    sleep 0.2
+  done
+  [ "$i" -lt 150 ] || fail "the second copy's box was not drawn"
+  xdotool windowfocus --sync "$box" 2>/dev/null && xdotool key --window "$box" Return
+  for ((i = 0; i < 50 && $(kill -0 "$SECOND" 2>/dev/null && echo 1 || echo 0); i++)); do sleep 0.1; done
+  # Without the focus, its button answers a click (the game's own box has it at the
+  # bottom, in the middle).
+  kill -0 "$SECOND" 2>/dev/null && click_at $((bx + bw / 2)) $((by + bh - 36))
+fi
+for ((i = 0; i < 300 && $(kill -0 "$SECOND" 2>/dev/null && echo 1 || echo 0); i++)); do sleep 0.1; done
+if kill -0 "$SECOND" 2>/dev/null; then
+  fail "the second copy did not end once answered"
+  kill -9 "$SECOND"
+fi
+wait "$SECOND"
+code=$?
+[ "$code" -eq 0 ] || fail "the second copy ended with code $code"
+running=$(grep "^901," "$SCRIPTS/local.txt" | cut -d, -f2- | tr -d '\r')
+grep -qF -- "$running" "$SECOND_LOG" || fail "the second copy did not say \"$running\": $(cat "$SECOND_LOG")"
+kill -0 "$PID" 2>/dev/null || fail "the first copy ended with the second"
+focus_kart
+
 shot new-pilot
-# The name box has the focus; a click keeps it there.
+# The name box has the focus; a click keeps it there. The name shows in the box.
 click menu_principal.txt sp_player_name
 xdotool type --delay 150 "$PILOT"
-sleep 1.5
-shot new-pilot-typed
+shot_until new-pilot-typed 30 170 258 630 298 "r > 200 && g > 200 && b > 200" 150 "the typed name did not show"
 click menu_principal.txt menu_sp_nouveau_accepter
 wait_screen container_menu_principal && shot main-menu
 
@@ -206,6 +282,11 @@ click menu_principal.txt menu_sp_charger
 wait_screen container_menu_principal
 click menu_principal.txt menu_options
 wait_screen container_options && shot options
+# The screen options: the display named after what renders it, whole in its row.
+click menu_principal.txt options_video
+wait_screen container_option_video && shot options-screen
+click menu_principal.txt video_retour
+wait_screen container_options
 click menu_principal.txt options_retour
 wait_screen container_menu_principal
 
@@ -217,11 +298,13 @@ wait_screen container_course_montre_meilleur_temps && shot time-trial-best
 click menu_course_montre.txt course_montre_meilleurs_retour
 wait_screen container_course_montre_menu_principal
 # Nothing of a time trial can be saved: leaving it asks nothing.
-alerts=$(screen_count alert_container)
+alerts=$(grep -cF 'Menu screen "alert_container"' "$LOG")
 click menu_course_montre.txt course_montre_retour
 wait_screen container_menu_principal
-[ "$(screen_count alert_container)" -eq "$alerts" ] || fail "leaving the time trial asked a question"
+[ "$(grep -cF 'Menu screen "alert_container"' "$LOG")" -eq "$alerts" ] || fail "leaving the time trial asked a question"
 
+# The chosen row of a circuit list turns yellow.
+ROW_CHOSEN="r > 200 && g > 200 && b < 100"
 # Championship set-up, then the championship of one circuit (the shortest layout, the
 # list's last row ticked) and its standings, all before any race.
 click menu_principal.txt menu_arcade
@@ -229,7 +312,7 @@ click menu_principal.txt arcade_champ
 click menu_principal.txt arcade_champ_new
 wait_screen container_arcade_championnat_selection
 click_at 150 399
-shot championship
+shot_until championship 30 60 390 260 408 "$ROW_CHOSEN" 20 "the circuit was not ticked"
 click menu_arcade.txt arcade_championnat_creer_accepter
 wait_screen container_arcade_championnat && shot championship-circuits
 click menu_arcade_championnat.txt piton_arcade_classement
@@ -257,28 +340,30 @@ click menu_carriere_magasin.txt Championnat
 wait_screen container_carriere_championnat
 back_to_main menu_carriere.txt piton_carriere_quitter
 
-# The single race: shortest layout (the last row of the 100cc list, "The Stadium -
-# short"), 4 karts (the default), 1 lap (3 by default, two presses on "-").
+# The single race: shortest layout ("The Stadium - short", the last row the 100cc list
+# shows; its scroll bar shows that one more is below), 4 karts (the default), 1 lap (3 by
+# default, two presses on "-").
 click menu_principal.txt menu_arcade
 click menu_principal.txt arcade_single
 wait_screen container_arcade_course_simple
 click_at 150 399
 click menu_arcade.txt arcade_cs_tours_moins
 click menu_arcade.txt arcade_cs_tours_moins
-shot single-race
+shot_until single-race 30 60 390 260 408 "$ROW_CHOSEN" 20 "the circuit was not chosen"
 click menu_arcade.txt arcade_cs_course
 # The loading screen is up only while the race loads: shot as soon as it shows.
-loads=${SEEN[base_container]:-0}
+loads=$(grep -cF 'Menu screen "base_container"' "$LOG")
 for ((i = 0; i < 600; i++)); do
-  [ "$(screen_count base_container)" -gt "$loads" ] && break
+  [ "$(grep -cF 'Menu screen "base_container"' "$LOG")" -gt "$loads" ] && break
   sleep 0.1
 done
 # Shots from the moment it shows until the race is loaded: the first one that is drawn is
 # the loading screen, the last one taken before the load ended has the fullest bar (the
 # screen draws on its own thread while the load runs, in steps of a second or less here).
 rm -f "$SHOTS/loading.bmp" "$SHOTS/loading-later.bmp"
-for ((i = 0; i < 600; i++)); do
+for ((i = 0; i < 6000; i++)); do
   grep -qF "Race mode: the race is loaded" "$LOG" && break
+  kill -0 "$PID" 2>/dev/null || break
   "$XSHOT" "$SHOTS/loading-next.bmp" || break
   grep -qF "Race mode: the race is loaded" "$LOG" && break
   if [ ! -f "$SHOTS/loading.bmp" ]; then
@@ -291,20 +376,29 @@ done
 rm -f "$SHOTS/loading-next.bmp"
 [ -f "$SHOTS/loading.bmp" ] || fail "no screenshot of the loading screen before the race was loaded"
 wait_for "Race mode: the race is loaded" 180
-# The countdown, then the player's kart accelerates.
-sleep 6
+# The countdown on the grid, under the start gantry: the last shot before the start.
+for ((i = 0; i < 3000; i++)); do
+  grep -qF "Race mode: the race started" "$LOG" && break
+  kill -0 "$PID" 2>/dev/null || break
+  "$XSHOT" "$SHOTS/countdown-next.bmp" && mv "$SHOTS/countdown-next.bmp" "$SHOTS/countdown.bmp"
+done
+wait_for "Race mode: the race started" 120
+# The player's kart accelerates, held for a few seconds of the race.
 xdotool keydown Up
 sleep 4
 shot race
 xdotool keyup Up
-tap Escape
-# The dialog is drawn from the frame that opened it; a slow frame or two under the sanitizers.
-wait_for "Race mode: dialog" 30 && sleep 2 && shot pause
+tap_until Escape "Race mode: dialog" 10
+# The dialog is drawn from the frame that opened it.
+for ((i = 0; i < 150; i++)); do
+  "$XSHOT" "$SHOTS/pause.bmp" && dialog_drawn "$SHOTS/pause.bmp" && break
+  sleep 0.2
+done
 dialog_drawn "$SHOTS/pause.bmp" || fail "the pause dialog is not drawn in pause.bmp"
 # The dialog's first button (Quit) answers to its hot key: the player retires and the
 # results come.
-tap q
-wait_screen container_championship_apres_course 180 && sleep 1 && shot results
+tap_until q "answered 0" 10
+wait_screen container_championship_apres_course 180 && shot results
 click menu_championnat_apres_course.txt championnat_apres_course_continuer
 wait_screen container_arcade_course_simple 60
 back_to_main menu_arcade.txt arcade_cs_retour
@@ -320,16 +414,24 @@ grep -q "^Profile.LastProfile.*$PILOT" "$DIR/data/settings.cfg" 2>/dev/null ||
 leftovers=$(find "$DIR/data" "$DIR/Save" -maxdepth 2 \( -name '*.tmp' -o -name '*~' -o -name '*.new' \) 2>/dev/null)
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 
-# Again: the single-instance lock is free (the second start is not refused and reaches
-# the main menu with the last pilot), and SIGTERM ends it with 0.
+# Again, with the pilot's profile damaged: the single-instance lock is free (the second
+# start is not refused); the profile is set aside whole and an alert over the main menu
+# names its file; its back button shows the main menu; SIGTERM ends the program with 0.
+DAMAGED="VERSION1 damaged on purpose"
+printf '%s' "$DAMAGED" >"$DIR/Save/$PILOT.svg"
 start_kart
-wait_screen container_menu_principal 120
+wait_screen alert_container 120 && shot file-trouble
+grep -qF "File trouble shown: Save/$PILOT.svg" "$LOG" || fail "the alert did not name Save/$PILOT.svg"
+[ "$(cat "$DIR/Save/$PILOT.svg.damaged" 2>/dev/null)" = "$DAMAGED" ] || fail "the damaged profile was not set aside whole"
+focus_kart
+click_at 476 294
+wait_screen container_menu_principal 60
 kill -TERM "$PID"
 wait_exit 60
 code=$?
 [ "$code" -eq 0 ] || fail "the second run ended with code $code"
 
-rm -f "$DIR/Save/$PILOT.svg"
+rm -f "$DIR/Save/$PILOT.svg" "$DIR/Save/$PILOT.svg".damaged*
 echo "screenshots in $SHOTS:"
 ls "$SHOTS"
 if [ "$failures" -ne 0 ]; then

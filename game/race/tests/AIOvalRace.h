@@ -353,15 +353,24 @@ private:
     CRaceGame& m_kGame;
 };
 
-// A network driver double whose role a test sets; it records the laps it is told of.
+// A network driver double whose role a test sets; it records the laps and the results it
+// is told of (a host's results go to the network first).
 class FakeNetwork : public RoleNetwork {
 public:
     void OnKartLap(int iSlot, int iLap, float, bool bCounted) override { kLaps.push_back({iSlot, iLap, bCounted}); }
+    void OnRaceResults(const CNetRaceResults* pk) override
+    {
+        ++iResults;
+        if (pk)
+            kResults = *pk;
+    }
     struct Lap {
         int iSlot, iLap;
         bool bCounted;
     };
     std::vector<Lap> kLaps;
+    int iResults = 0;
+    CNetRaceResults kResults;
 };
 
 // The pilot animation's side: carburettor and pilot-action events, and every kart status.
@@ -416,6 +425,9 @@ struct OvalRaceOptions {
     std::vector<float> kLevels;  // KartFactor2 per slot (default 1)
     // A racing line other than the oval's (borders at the oval's half width from it).
     std::vector<NiVec3> kLine;
+    // The description's eight start-order bytes (empty: the karts in slot order, then what
+    // a new description holds).
+    std::vector<std::uint8_t> kStartOrder;
 };
 
 class OvalRace {
@@ -446,9 +458,11 @@ public:
         // The oval is the one circuit (a game type may have set its own up).
         pkMenu->GetDescription()->Circuits.clear();
         pkMenu->GetDescription()->AddCircuit(c);
-        // Grid order: slot order.
+        // Grid order: slot order, unless the test gives one.
         for (int i = 0; i < o.iKarts; ++i)
             pkMenu->GetDescription()->Ranking[i] = static_cast<std::uint8_t>(pkMenu->KartOfSlot(i));
+        for (std::size_t i = 0; i < o.kStartOrder.size() && i < MAX_KARTS; ++i)
+            pkMenu->GetDescription()->Ranking[i] = o.kStartOrder[i];
         game = std::make_unique<CRaceGame>(*pkMenu);
         pkMenu.reset();
         for (int i = 0; i < game->GetContestantCount(); ++i) {

@@ -3,11 +3,14 @@
 #include "game/race/tests/AIOvalRace.h"
 #include "game/race/tests/RaceTestSupport.h"
 
+#include "game/career/CGameType.h"
 #include "game/career/CTrackInfo.h"
+#include "game/career/CurrentGame.h"
 #include "platform/win32/Crt.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace ai_test;
@@ -208,6 +211,28 @@ TEST(CAIDriver, StandingStillIsReportedAfterFiveSecondsAndAComputerKartTurnsBack
                                           std::make_pair(0, int(CAIDriver::STATUS_STANDING)))));
 }
 
+// Turning back with full lock and throttle cannot free a kart whose nose is against a
+// barrier (karts have no reverse): it is put back onto the line after 2 s of trying, not
+// left standing there.
+TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
+{
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.Place(0, 60.0f);
+    // Half a metre from the outer border of the first straight, facing it.
+    r.Place(1, 20.0f, -(r.oval.W - 0.5f));
+    r.Kart(1).fHeading = 0.5f * PI;
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 2.9f));
+    EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 1.0f));
+    // Back on the line, facing its way.
+    EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
+    EXPECT_GT(r.Kart(1).Heading().z, 0.9f);
+}
+
 TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
 {
     CrtSrand(3);
@@ -284,6 +309,56 @@ TEST(CAIDriver, ThePlayersFinishEstimatesTheRestOnceAndRanksByTime)
     r.ai->CompleteRaceResults();
     EXPECT_EQ(r.events->iResults, 1);
     fReference = fOld;
+}
+
+TEST(CAIDriver, AKartLeavingInTheSecondCircuitsCountdownKeepsOnePlacePerKart)
+{
+    struct TypeGone {
+        ~TypeGone() { ReplaceCurrentGameType(GAME_NONE); }
+    } kTypeGone;
+    // The host's series: circuit 1 raced karts 7, 6 and 5 and classified them 5, 6, 7 in
+    // the start order's bytes. Kart 5's player left after it; circuit 2's draw put 7 and 6
+    // on the first two places, and the third kept its 7.
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    o.iGameType = GAME_MULTIPLAYER;
+    o.iRole = INetworkLink::ROLE_HOST;
+    o.kStartOrder = {7, 6, 7, 0, 0, 0, 0, 0};
+    std::unique_ptr<CMenuGame> pkMenu;
+    {
+        OvalRace r(o);
+        r.Load();
+        ReplaceCurrentGameType(GAME_MULTIPLAYER);
+        CGameDescription& kDescription = *r.game->GetDescription();
+        for (int i = 0; i < 2; ++i)
+            kDescription.Circuits.push_back(kDescription.Circuits[0]);
+        kDescription.CurrentCircuit = 1;
+        ASSERT_EQ(r.game->KartOfSlot(0), 7);
+        ASSERT_EQ(r.game->KartOfSlot(1), 6);
+        // Kart 6's player leaves in the countdown; the host ends the race with it.
+        r.game->m_bClockRunning = true;
+        r.game->m_fRaceClock = -4.0f;
+        while (r.game->m_fRaceClock < -2.0f)
+            r.Frame();
+        r.game->SetKartLeft(6, true);
+        r.events->OnKartRaceEnd(6, 1);
+        r.ai->CompleteRaceResults();
+        // A host's results go out through the network first.
+        ASSERT_EQ(r.network->iResults, 1);
+        // The race's classification: each of its karts once, the leaver behind, nobody else.
+        const std::uint8_t* pucOrder = r.network->kResults.m_aucOrder;
+        EXPECT_EQ(std::vector<int>(pucOrder, pucOrder + MAX_KARTS), (std::vector<int>{7, 6, 255, 255, 255, 255, 255, 255}));
+        // The game flow hands them to the game type, and the menus come back without the leaver.
+        GetCurrentGameType()->StoreRaceResults(r.network->kResults);
+        pkMenu = std::make_unique<CMenuGame>(*r.game);
+    }
+    ASSERT_EQ(GetCurrentGame(), pkMenu.get());
+    ASSERT_EQ(pkMenu->GetRosterSize(), 1);
+    GetCurrentGameType()->ProcessRaceResults();
+    // The table the host shows: kart 7 in first place only, the leaver after it.
+    const std::uint8_t* pucTable = GetCurrentGameType()->m_pkResults->m_aucOrder;
+    EXPECT_EQ(std::vector<int>(pucTable, pucTable + MAX_KARTS), (std::vector<int>{7, 6, 255, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(pkMenu->GetDescription()->CurrentCircuit, 2);
 }
 
 TEST(CAIDriver, CollisionsWithKartsArePenalisedByTheRules)
@@ -475,6 +550,41 @@ TEST(CAIDriver, ThePlayersKartIsPutBackOnTheLineBehindAKartStandingThere)
     EXPECT_LT(iAt, iNode);
     EXPECT_GT((r.Contestant(1)->m_kFrame.m_kPosition - r.Contestant(0)->m_kFrame.m_kPosition).Length(), 3.2f);
     EXPECT_EQ(r.Contestant(0)->m_kFrame.m_fSpeed, 0.0f);
+}
+
+// A computer kart at speed meets karts standing across the road ahead (a pile-up after a
+// spin): it must slow down to them, not run into one at more than half the top speed (a
+// collision the race judges as its fault). Steering round alone does not get it through.
+TEST(CAIDriver, AComputerKartBrakesForKartsStandingInItsPath)
+{
+    OvalRaceOptions o;
+    o.iKarts = 5;
+    OvalRace r(o);
+    r.Load();
+    const int P = 1;
+    const std::vector<std::pair<int, float>> kBlockers = {{0, -4.2f}, {2, -1.4f}, {3, 1.4f}, {4, 4.2f}};
+    for (const auto& [iSlot, u] : kBlockers)
+        r.Place(iSlot, 50.0f, u);
+    r.Place(P, 5.0f);
+    r.Start(0.0f);
+    r.physics->scripted.erase(P);
+    r.Kart(P).fSpeed = 0.9f * FakePhysics::MAX_SPEED;
+    r.Kart(P).fThrottle = 1.0f;
+    const float L = 1.6f, w = 1.0f;
+    float fContactSpeed = 0.0f;
+    r.RunUntil([&] {
+        const FakeKart& k = r.Kart(P);
+        const NiVec3 h = k.Heading(), s(h.z, 0.0f, -h.x);
+        for (const auto& kBlocker : kBlockers) {
+            const NiVec3 d = r.Kart(kBlocker.first).kPosition - k.kPosition;
+            if (std::fabs(d.Dot(h)) < L && std::fabs(d.Dot(s)) < w)
+                fContactSpeed = std::max(fContactSpeed, k.fSpeed);
+        }
+        return false;
+    }, 5.0f);
+    EXPECT_LT(fContactSpeed, 0.5f * FakePhysics::MAX_SPEED);
+    // It slowed down near them, not far back.
+    EXPECT_GT(r.Kart(P).kPosition.z, 35.0f);
 }
 
 TEST(CAIDriver, RandomGridOrderPutsEveryKartOnePlace)

@@ -17,55 +17,71 @@ void RunFor(DriveWorld& w, float fSeconds)
         w.Frame();
 }
 
-// The speed at which the engine's torque falls to zero in the top gear: the top speed the
-// properties give (the torque curve's zero above the rpm of maximum torque).
-float ExpectedTopSpeed(const KartPhysicsProperties& p)
-{
-    const float P = 1.0f; // the curve's zero does not depend on the power
-    const float M = p.max_engine_rpm_torque;
-    const float CA = p.m_fCrownAccelFactor;
-    const float CS = p.m_fCrownSpeedFactor;
-    const float K = p.m_fCrownSlopeFactor * p.sigmoid_slope;
-    const float R0 = M / p.ratio_x * CA;
-    const float A = (p.min_Torque - p.torque_factor) * CS * P;
-    const float B = (p.min_Torque + p.torque_factor) * P * CA - A;
-    const float W = B * M / (P * p.torque_factor * p.ratio_x * 12.566371f);
-    const float fRpm = R0 + W * K * std::log(-B / A - 1.0f);
-    const float fSpin = fRpm / (p.GetGearRatio(p.nr_of_gears - 1) * p.axle_ratio * 0.07957747f * 60.0f);
-    return std::min(fSpin / 2.0f * p.m_fRearWheelRadius, p.GetMaxSpeed());
-}
-
 } // namespace
 
-TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsTopSpeed)
+// Every class's kart reaches its class speed at full throttle on the flat, through every
+// gear, within seconds: the players' three prebuilt karts, the pilots' kart, and career
+// karts with the smallest, a middle and the largest crown the shop sells.
+TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsClassSpeed)
 {
+    struct Kart {
+        const char* pcName;
+        int iPrebuilt;  // the player's prebuilt kart (0-2), -1 the pilots' kart, -2 a career kart
+        int iCrown;     // career kart's crown teeth
+    };
+    const Kart akKarts[] = {{"prebuilt 1", 0, 0}, {"prebuilt 2", 1, 0}, {"prebuilt 3", 2, 0}, {"pilot", -1, 0},
+                            {"crown 78", -2, 78}, {"crown 85", -2, 85}, {"crown 92", -2, 92}};
+    constexpr float SECONDS = 12.0f;
     for (int iCategory : {0, 1, 2}) {
-        DriveWorld w;
-        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, iCategory, {0, 0.4f, 0}));
-        ASSERT_TRUE(pk);
-        RunFor(w, 1.0f);
-        Key(*pk, InputEvent::ACTION_ACCELERATE, true);
-        int iHighestGear = 0;
-        for (int i = 0; i < 85 * 14; ++i) {
-            w.Frame();
-            iHighestGear = std::max(iHighestGear, pk->GetGear());
-        }
-        const float fExpected = ExpectedTopSpeed(pk->GetProperties());
-        EXPECT_EQ(iHighestGear, pk->GetGearCount() - 1) << iCategory;
-        EXPECT_LT(pk->GetSpeed(), fExpected * 1.01f) << iCategory;
-        EXPECT_GT(pk->GetSpeed(), fExpected * 0.96f) << iCategory;
-        EXPECT_NEAR(pk->GetFrame().m_fSpeed, 2.0f * pk->GetSpeed(), 1e-4f);
-        EXPECT_GT(pk->GetEngineRpm(), 0.0f);
-        // It drove straight ahead.
-        const KitVec3 kAt = pk->GetBody()->GetPose().position;
-        EXPECT_LT(std::fabs(kAt.x), 0.05f * kAt.z) << iCategory;
+        for (const Kart& k : akKarts) {
+            const std::string kName = std::to_string(iCategory) + " " + k.pcName;
+            WearProperties kFiles(k.iCrown ? ("crown_teeth " + std::to_string(k.iCrown) + "\n").c_str() : "");
+            DriveWorld w(1.0f, 800.0f);
+            CKartBuildSpec kSpec = MakeKartSpec(0, iCategory, {0, 0.4f, -750.0f});
+            kSpec.m_kPropertiesFolder = kFiles.kFolder.Path();
+            kSpec.m_bCareer = k.iPrebuilt == -2;
+            kSpec.m_bAI = k.iPrebuilt == -1;
+            kSpec.m_iPreferredPrebuilt = std::max(k.iPrebuilt, 0);
+            CKartPhysics* pk = w.AddKart(kSpec);
+            ASSERT_TRUE(pk) << kName;
+            RunFor(w, 1.0f);
+            if (kSpec.m_bAI) {
+                InputEvent e;
+                e.axisY = 1.0f;
+                pk->OnInputEvent(&e);
+            } else {
+                Key(*pk, InputEvent::ACTION_ACCELERATE, true);
+            }
+            const float fClass = pk->GetMaxSpeed();
+            int iHighestGear = 0;
+            float fFastest = 0.0f;
+            for (int i = 0; i < static_cast<int>(85 * SECONDS); ++i) {
+                w.Frame();
+                iHighestGear = std::max(iHighestGear, pk->GetGear());
+                fFastest = std::max(fFastest, pk->GetSpeed());
+            }
+            EXPECT_EQ(iHighestGear, pk->GetGearCount() - 1) << kName;
+            EXPECT_GT(pk->GetSpeed(), fClass * 0.95f) << kName;
+            EXPECT_LT(fFastest, fClass * 1.02f) << kName;
+            EXPECT_NEAR(pk->GetFrame().m_fSpeed, 2.0f * pk->GetSpeed(), 1e-4f);
+            EXPECT_GT(pk->GetEngineRpm(), 0.0f);
+            // It drove straight ahead.
+            const KitVec3 kAt = pk->GetBody()->GetPose().position;
+            EXPECT_LT(std::fabs(kAt.x), 0.01f * (kAt.z + 750.0f)) << kName;
 
-        // Braking stops it without driving it backwards.
-        Key(*pk, InputEvent::ACTION_ACCELERATE, false);
-        Key(*pk, InputEvent::ACTION_BRAKE, true);
-        RunFor(w, 8.0f);
-        EXPECT_LT(std::fabs(pk->GetSpeed()), 0.3f) << iCategory;
-        EXPECT_LT(pk->GetThrottle(), -0.99f);
+            // Braking stops it without driving it backwards.
+            if (kSpec.m_bAI) {
+                InputEvent e;
+                e.axisY = -1.0f;
+                pk->OnInputEvent(&e);
+            } else {
+                Key(*pk, InputEvent::ACTION_ACCELERATE, false);
+                Key(*pk, InputEvent::ACTION_BRAKE, true);
+            }
+            RunFor(w, 8.0f);
+            EXPECT_LT(std::fabs(pk->GetSpeed()), 0.3f) << kName;
+            EXPECT_LT(pk->GetThrottle(), -0.99f) << kName;
+        }
     }
 }
 
@@ -113,6 +129,54 @@ TEST(CKartPhysics, StandsStillWithoutSinkingFlyingOrJittering)
     EXPECT_GT(kStart.position.y - 0.2f, 0.0f);
     EXPECT_NEAR(pk->GetWheel(2)->GetPose().position.y, pk->GetProperties().m_fRearWheelRadius, 0.01f);
     EXPECT_NEAR(pk->GetFrame().m_kPosition.y, kStart.position.y - 0.055f, 1e-3f);
+}
+
+// A kart whose pedals are both up stands on a slope, facing down or up it, and drives off
+// when the accelerator is pressed; braked to a stop and let go, it stands again. Nothing
+// held it before: it rolled down a grid's gentle slope from the green light on.
+TEST(CKartPhysics, AKartWithoutGasStandsOnASlope)
+{
+    constexpr float SLOPE = 0.07f;  // 4 degrees, steeper than any grid
+    for (float fFacing : {1.0f, -1.0f}) {
+        DriveWorld w;
+        KitSurfaceBuilder kRamp;
+        // Rising towards +z: y = SLOPE × z.
+        kRamp.AddTriangle({-50, -50 * SLOPE, -50}, {-50, 50 * SLOPE, 50}, {50, 50 * SLOPE, 50});
+        kRamp.AddTriangle({-50, -50 * SLOPE, -50}, {50, 50 * SLOPE, 50}, {50, -50 * SLOPE, -50});
+        w.kWorld.DeleteObject(w.pkGround);
+        w.pkGround = w.kWorld.CreateFixedObject("sol", kRamp.Compile(), {}, w.kStore.NewMaterial("sol", 1.0f, 0.1f));
+        w.pkGround->SetClientData(w.kStore.NewSurfaceInfo(SURFACE_OWNER_TRACK, SURFACE_GROUND));
+        CKartBuildSpec kSpec = MakeKartSpec(0, 0, {0, 0.5f, 0});
+        NiMat3 kTurn;
+        kTurn.MakeYRotation(fFacing > 0.0f ? 0.0f : 3.14159265f);
+        kSpec.m_kRotation.FromRotation(kTurn);
+        CKartPhysics* pk = w.AddKart(kSpec);
+        ASSERT_TRUE(pk);
+        const std::string kName = fFacing > 0.0f ? "facing up" : "facing down";
+        RunFor(w, 1.0f);
+        const KitVec3 kStart = pk->GetBody()->GetPose().position;
+        float fFastest = 0.0f;
+        for (int i = 0; i < 85 * 15; ++i) {
+            w.Frame();
+            fFastest = std::max(fFastest, std::fabs(pk->GetSpeed()));
+        }
+        const KitVec3 kAt = pk->GetBody()->GetPose().position;
+        EXPECT_LT(fFastest, 0.3f) << kName;
+        EXPECT_LT(std::fabs(kAt.z - kStart.z), 0.1f) << kName;
+
+        Key(*pk, InputEvent::ACTION_ACCELERATE, true);
+        RunFor(w, 2.0f);
+        EXPECT_GT(pk->GetSpeed(), 1.5f) << kName;
+        // Braked to a stop and the brake let go, it stands again.
+        Key(*pk, InputEvent::ACTION_ACCELERATE, false);
+        Key(*pk, InputEvent::ACTION_BRAKE, true);
+        RunFor(w, 3.0f);
+        Key(*pk, InputEvent::ACTION_BRAKE, false);
+        RunFor(w, 1.0f);
+        const KitVec3 kStop = pk->GetBody()->GetPose().position;
+        RunFor(w, 10.0f);
+        EXPECT_LT(std::fabs(pk->GetBody()->GetPose().position.z - kStop.z), 0.05f) << kName;
+    }
 }
 
 TEST(CKartPhysics, ThrottleAndSteeringRamps)
@@ -348,7 +412,13 @@ TEST(CKartPhysics, AKartResetWithASpeedDrivesOnAtThatSpeed)
             if (fAtBoostEnd < 0.0f && pk->GetClock() > dBoostEnd)
                 fAtBoostEnd = v;
         }
-        EXPECT_NEAR(fAtBoostEnd, fExpected, MARGIN) << kName;
+        // With the throttle open the kart may go on to its top speed, never beyond.
+        if (c.fThrottle > 0.0f) {
+            EXPECT_GT(fAtBoostEnd, fExpected - MARGIN) << kName;
+            EXPECT_LT(fAtBoostEnd, fTop + MARGIN) << kName;
+        } else {
+            EXPECT_NEAR(fAtBoostEnd, fExpected, MARGIN) << kName;
+        }
         EXPECT_LT(fFastest, (c.fThrottle > 0.0f ? fTop : fExpected) + MARGIN) << kName;
         EXPECT_NE(pk->GetCarburettorMode(), 3) << kName;
     }

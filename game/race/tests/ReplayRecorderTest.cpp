@@ -180,8 +180,8 @@ TEST_F(ReplayRecorderTest, StateTableAcceptsItsRowsAndRefusesTheOtherTransitions
         const bool bForwards = s >= R::STATE_PLAYING && s <= R::STATE_PAUSED;
         cases.push_back({s, FAST_FORWARD, bForwards ? R::STATE_FAST_FORWARD : s, bForwards});
         cases.push_back({s, PAUSE, R::STATE_PAUSED, s != R::STATE_PAUSED});
-        // Unpausing returns to recording, unreported, whatever was paused.
-        cases.push_back({s, UNPAUSE, s == R::STATE_PAUSED ? R::STATE_RECORDING : s, false});
+        // Unpausing returns, unreported, to the state the pause interrupted (here playing).
+        cases.push_back({s, UNPAUSE, s == R::STATE_PAUSED ? R::STATE_PLAYING : s, false});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.from) + " command " + std::to_string(c.command));
@@ -338,20 +338,30 @@ TEST_F(ReplayRecorderTest, PlayingBetweenTwoFramesBlendsThePosesWithTheRotationN
     EXPECT_EQ(target.applied[7].m_kPosition.x, 2.0f);
 }
 
-TEST_F(ReplayRecorderTest, PausingAndUnpausingReturnsToRecording) {
-    ToState(IReplayLink::STATE_PLAYING);
-    recorder.SetPaused(false);
-    EXPECT_EQ(recorder.GetState(), IReplayLink::STATE_PLAYING);
-    recorder.SetPaused(true);
-    recorder.SetPaused(true);
-    EXPECT_EQ(target.states, std::vector<int>{IReplayLink::STATE_PAUSED});
-    const int count = recorder.GetRecordCount();
-    Record(5);  // paused: nothing recorded
-    EXPECT_EQ(recorder.GetRecordCount(), count);
-    recorder.SetPaused(false);
-    EXPECT_EQ(recorder.GetState(), IReplayLink::STATE_RECORDING);
-    Record(5);
-    EXPECT_EQ(recorder.GetRecordCount(), count + 10);
+TEST_F(ReplayRecorderTest, UnpausingReturnsToTheStateBeforeThePause) {
+    // A pause in qualifying or the countdown (idle) must not start a recording.
+    const int kStates[] = {IReplayLink::STATE_IDLE, IReplayLink::STATE_RECORDING, IReplayLink::STATE_PLAYING,
+                           IReplayLink::STATE_REWINDING, IReplayLink::STATE_FAST_FORWARD};
+    for (int state : kStates) {
+        SCOPED_TRACE(state);
+        frame = 0;
+        ToState(state);
+        recorder.SetPaused(false);
+        EXPECT_EQ(recorder.GetState(), state);
+        recorder.SetPaused(true);
+        recorder.SetPaused(true);
+        EXPECT_EQ(target.states, std::vector<int>{IReplayLink::STATE_PAUSED});
+        const int count = recorder.GetRecordCount();
+        Record(5);  // paused: nothing recorded
+        EXPECT_EQ(recorder.GetRecordCount(), count);
+        recorder.SetPaused(false);
+        EXPECT_EQ(recorder.GetState(), state);
+        EXPECT_EQ(target.states, std::vector<int>{IReplayLink::STATE_PAUSED});
+        if (state == IReplayLink::STATE_RECORDING) {
+            Record(5);
+            EXPECT_EQ(recorder.GetRecordCount(), count + 10);
+        }
+    }
 }
 
 TEST_F(ReplayRecorderTest, RecordsEventsOnlyWhileRecordingAndReplaysThemWhilePlaying) {

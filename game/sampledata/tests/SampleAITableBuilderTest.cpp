@@ -66,13 +66,12 @@ TEST(SampleAITables, BendsAreSlowerAndBrakedForAndTheStraightsFlatOut)
     const float fBend = std::sqrt(8.0f * 12.0f);
     bool bBraked = false;
     for (size_t i = 0; i < kLine.size(); ++i) {
-        // Mid-bend: the bend's speed and part throttle; mid-straight: full pace.
+        // Mid-bend: the bend's speed, never the brakes; mid-straight: full pace.
         const bool bMidBend = !kStraight[i] && !kStraight[(i + 4) % kLine.size()] &&
                               !kStraight[(i + kLine.size() - 4) % kLine.size()];
         if (bMidBend) {
             EXPECT_NEAR(t.m_kIdealSpeed[i], fBend, 0.5f) << i;
-            EXPECT_GT(t.m_kThrottle[i], 0.0f) << i;
-            EXPECT_LT(t.m_kThrottle[i], 1.0f) << i;
+            EXPECT_GE(t.m_kThrottle[i], 0.0f) << i;
         }
         if (i >= 5 && i <= 12) {
             EXPECT_FLOAT_EQ(t.m_kIdealSpeed[i], 26.0f) << i;
@@ -83,6 +82,17 @@ TEST(SampleAITables, BendsAreSlowerAndBrakedForAndTheStraightsFlatOut)
             bBraked = true;
     }
     EXPECT_TRUE(bBraked);
+    // With the kart's pull given, the speed out of a bend rises no faster than the pull takes
+    // it, so the straight's first nodes are planned below the top speed, on full throttle.
+    kLimits.m_fAcceleration = 4.0f;
+    const AITables a = ComputeAITables(kLine, kLimits);
+    for (size_t i = 0; i < kLine.size(); ++i) {
+        const size_t j = (i + 1) % kLine.size();
+        const float d = (kLine[j] - kLine[i]).Length();
+        EXPECT_LE(a.m_kIdealSpeed[j] * a.m_kIdealSpeed[j], a.m_kIdealSpeed[i] * a.m_kIdealSpeed[i] + 2.0f * 4.0f * d + 1e-2f) << i;
+    }
+    EXPECT_LT(a.m_kIdealSpeed[5], 26.0f);
+    EXPECT_FLOAT_EQ(a.m_kThrottle[5], 1.0f);
     // The straights get carburettor windows that keep off their ends.
     const auto kWindows = FindStraightWindows(kLine);
     ASSERT_EQ(kWindows.size(), 2u);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/career/CGameType.h"
 #include "game/career/CTrackInfo.h"
@@ -42,7 +44,7 @@ TEST(SampleTrackImageBuilderTest, EachLayoutsCardShowsItsOwnOutline)
             int x = 0, y = 0;
             SampleTrackImageStart(iSite, bLong, x, y);
             ASSERT_GT(x, 8);
-            ASSERT_LT(x, 216);
+            ASSERT_LT(x, SAMPLE_TRACK_IMAGE_WIDTH - 8);
             ASSERT_GT(y, 8);
             ASSERT_LT(y, 120);
             const SampleColour kStart = k.Get(x, y);
@@ -52,14 +54,53 @@ TEST(SampleTrackImageBuilderTest, EachLayoutsCardShowsItsOwnOutline)
             // A closed loop of road: a good share of the picture, not all of it.
             int iRoad = 0;
             for (int py = 0; py < SAMPLE_TRACK_IMAGE_HEIGHT; ++py)
-                for (int px = 0; px < 216; ++px)
+                for (int px = 0; px < SAMPLE_TRACK_IMAGE_WIDTH; ++px)
                     iRoad += IsRoadLike(k.Get(px, py));
             EXPECT_GT(iRoad, 400);
-            EXPECT_LT(iRoad, 216 * SAMPLE_TRACK_IMAGE_HEIGHT / 3);
+            EXPECT_LT(iRoad, SAMPLE_TRACK_IMAGE_WIDTH * SAMPLE_TRACK_IMAGE_HEIGHT / 3);
             EXPECT_TRUE(kSeen.insert(Bytes(k)).second) << "the same picture as another layout's";
         }
     // The empty card is none of them.
     EXPECT_TRUE(kSeen.insert(Bytes(BuildSampleEmptyTrackImage())).second);
+}
+
+// The road-like pixels of a card in 8-connected groups.
+int RoadGroups(const SampleCanvas& k)
+{
+    const int w = static_cast<int>(k.Width()), h = static_cast<int>(k.Height());
+    std::vector<int> kGroup(static_cast<size_t>(w * h), 0);
+    int iGroups = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (kGroup[static_cast<size_t>(y0 * w + x0)] || !IsRoadLike(k.Get(x0, y0)))
+                continue;
+            ++iGroups;
+            std::vector<std::pair<int, int>> kOpen{{x0, y0}};
+            kGroup[static_cast<size_t>(y0 * w + x0)] = iGroups;
+            while (!kOpen.empty()) {
+                const auto [x, y] = kOpen.back();
+                kOpen.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || kGroup[static_cast<size_t>(ny * w + nx)] ||
+                            !IsRoadLike(k.Get(nx, ny)))
+                            continue;
+                        kGroup[static_cast<size_t>(ny * w + nx)] = iGroups;
+                        kOpen.push_back({nx, ny});
+                    }
+            }
+        }
+    return iGroups;
+}
+
+// A card shows the layout alone: its road is one piece, with no mark beside it (a light bar
+// in the corner read as a flaw in the picture; the screen names the layout in words).
+TEST(SampleTrackImageBuilderTest, TheRoadIsTheOnlyLightShapeOnACard)
+{
+    for (int iSite = 0; iSite < TRACK_COUNT; ++iSite)
+        for (bool bLong : {false, true})
+            EXPECT_EQ(RoadGroups(BuildSampleTrackMenuImage(iSite, bLong)), 1) << iSite << (bLong ? " long" : " short");
 }
 
 TEST(SampleTrackImageBuilderTest, FilesTakeTheTrackTablesImageNames)

@@ -34,6 +34,7 @@ public:
         return iCount;
     }
     int m_iOpenContexts = 0;
+    int m_iContextsTaken = 0;  // a context of a render target costs a read of its picture
 
     HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
     ULONG AddRef() override { return 1; }
@@ -55,6 +56,7 @@ public:
         if (!*phDC)
             return DDERR_GENERIC;
         ++m_iOpenContexts;
+        ++m_iContextsTaken;
         return DD_OK;
     }
     HRESULT GetPalette(LPDIRECTDRAWPALETTE*) override { return E_NOTIMPL; }
@@ -124,6 +126,32 @@ TEST(DebugTextOverlayTest, DrawsLinesDownTheSurfaceInTheTextColour)
     kOverlay.EndDraw();
     EXPECT_EQ(kSurface.CountPixels(0xFF0000u, 0, 60), iRedBefore);
     EXPECT_EQ(kSurface.CountPixels(0x0000FFu, 0, 60), 0);
+}
+
+TEST(DebugTextOverlayTest, DisabledOverlayTakesNoContextUntilEnabledDuringThePass)
+{
+    MemorySurface kSurface(160, 60);
+    DebugTextOverlay kOverlay(&kSurface);
+    kOverlay.SetEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        kOverlay.BeginDraw();
+        EXPECT_TRUE(kOverlay.IsDrawing());
+        kOverlay.Printf("FPS: %d", i);
+        kOverlay.EndDraw();
+    }
+    EXPECT_EQ(kSurface.m_iContextsTaken, 0);
+    EXPECT_EQ(kSurface.CountPixels(0x000000u, 0, 60), 0);
+
+    // Enabled within the pass: the next line is drawn, on the line the pass has reached.
+    kOverlay.BeginDraw();
+    kOverlay.Printf("first");
+    kOverlay.SetEnabled(true);
+    kOverlay.Printf("second");
+    kOverlay.EndDraw();
+    EXPECT_EQ(kSurface.m_iContextsTaken, 1);
+    EXPECT_EQ(kSurface.m_iOpenContexts, 0);
+    EXPECT_EQ(kSurface.CountPixels(0x000000u, 0, 10), 0);
+    EXPECT_GT(kSurface.CountPixels(0x000000u, 10, 20), 0);
 }
 
 TEST(DebugTextOverlayTest, QueueKeepsAtMostTwoHundredFiftySixLines)

@@ -10,6 +10,7 @@
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/CTaskList.h"
 #include "game/shell/CTaskRunner.h"
+#include "game/shell/SessionLink.h"
 
 #include "game/shell/StringTable.h"
 #include "game/shell/tests/RenderDoubles.h"
@@ -152,8 +153,21 @@ public:
     CTaskState* Update() override { ConsumeBudget(); return NextMode(); }
 };
 
+class FlowAI : public FlowDriver, public IAIDriverLink {
+public:
+    FlowAI() : FlowDriver("ai") {}
+    void StartRace() override {}
+    void CompleteRaceResults() override { Log("ai.CompleteRaceResults"); }
+    void RandomizeGridOrder() override {}
+    void UpdateRace(float) override {}
+    InputListener* GetInputListener() override { return nullptr; }
+    InputTextSink* GetTextSink() override { return nullptr; }
+    ILapTable* GetLapTable() override { return nullptr; }
+};
+
 CDriver* Make(int i) {
     switch (i) {
+    case CDriverSet::AI: return new FlowAI;
     case CDriverSet::RENDER: return new FlowRender;
     case CDriverSet::MENU: return new FlowDriver("menu");
     case CDriverSet::INPUT: return new FlowInput;
@@ -358,6 +372,38 @@ TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     for (const std::string& line : g_log) watched += line.rfind("hud.Watched", 0) == 0;
     EXPECT_EQ(1, watched);
     render->Stop();
+    SetRaceRoster(nullptr);
+    SetLapTable(nullptr);
+}
+
+TEST_F(GameFlowTest, InAMultiplayerRaceAKartThatLeftEndsTheRaceUnlessItLeftWhileLoading) {
+    FlowRoster roster;
+    FlowLaps laps;
+    SetRaceRoster(&roster);
+    SetLapTable(&laps);
+    CDriverLinker linker(*drivers);
+    linker.CreateKartHandles(4);
+    CRenderDriver* render = drivers->GetRenderDriver();
+    render->Start();
+    CRecordingSessionLink session;
+    SetSessionLink(&session);
+    services.gameType = 3;
+    // Kart 5 (slot 1) was dropped while the race loaded: its kart goes, the race goes on and
+    // the camera stays.
+    session.m_abLeftWhileLoading[5] = true;
+    Take();
+    flow->OnKartLeft(1);
+    L log = Take();
+    EXPECT_EQ(log.end(), std::find(log.begin(), log.end(), "ai.CompleteRaceResults"));
+    EXPECT_EQ(CDriverLinker::STATE_LEFT, linker.GetKartHandle(1)->GetState());
+    EXPECT_FALSE(render->IsKartFollowed());
+    // Kart 6 (slot 2) left the running race: the race ends.
+    flow->OnKartLeft(2);
+    log = Take();
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "ai.CompleteRaceResults"));
+    EXPECT_EQ(2, render->GetFollowedKart());
+    render->Stop();
+    SetSessionLink(nullptr);
     SetRaceRoster(nullptr);
     SetLapTable(nullptr);
 }

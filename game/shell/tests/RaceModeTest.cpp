@@ -585,6 +585,31 @@ TEST_F(RaceModeTest, AnEndedRaceWithoutARecordingGoesBackToTheMenus) {
     EXPECT_FALSE(race->IsFadingOut());
 }
 
+TEST_F(RaceModeTest, ADialogOpenedDuringTheEndFadeClosesAndResumesInTheReplayView) {
+    EnterRace();
+    RunIn();
+    laps.state = ILapTable::RACE_OVER;
+    services.recorder->recorded = true;
+    race->BeginEndFade();
+    root->Tick(0.5f);
+    Key(1, CRaceMode::ACTION_ESCAPE);
+    ASSERT_EQ(CRaceMode::DIALOG_RACE_OVER, race->GetDialogKind());
+    ASSERT_FALSE(race->IsRaceActive());
+    Take();
+    root->Tick(0.6f);
+    const L log = Take();
+    ASSERT_TRUE(race->IsReplayView());
+    // The dialog is gone and the race resumed before the replay view was set up.
+    EXPECT_EQ(CRaceMode::DIALOG_NONE, race->GetDialogKind());
+    EXPECT_TRUE(race->IsRaceActive());
+    EXPECT_EQ((L{"physics.Paused 0", "sound.ResumeAll", "scene.Paused 0", "pilot.Paused 0", "replay.Paused 0",
+                 "hud.ClosePopup", "dialogs.Delete"}),
+              Slice(log, "physics.Paused 0", "dialogs.Delete"));
+    // Escape now leaves the replay view for the menus instead of opening a dialog.
+    Key(1, CRaceMode::ACTION_ESCAPE);
+    EXPECT_EQ(CGameRoot::REQUEST_MENU, root->GetModeRequest());
+}
+
 struct DialogCase {
     int role;
     int series;

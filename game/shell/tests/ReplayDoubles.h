@@ -34,8 +34,12 @@ public:
     void SetKartActive(int k, bool b) override { Log("replay.KartActive " + Num(k) + " " + Num(b)); }
     void SetAllKartsActive() override { Log("replay.AllKartsActive"); }
     void SetPaused(bool b) override {
-        if (b) state = STATE_PAUSED;
-        else if (state == STATE_PAUSED) state = STATE_RECORDING;
+        if (b && state != STATE_PAUSED) {
+            beforePause = state;
+            state = STATE_PAUSED;
+        } else if (!b && state == STATE_PAUSED) {
+            state = beforePause;
+        }
         Log("replay.Paused " + Num(b));
     }
     void Play() override {
@@ -74,6 +78,7 @@ public:
 
     ReplayTarget* target = nullptr;
     int state = STATE_IDLE;
+    int beforePause = STATE_IDLE;
     bool recorded = false;
     bool lapReplay = false;
     int cursor = 0;

@@ -1,4 +1,7 @@
 // Enumeration, surfaces and presenting: what the renderer observes of DirectDraw.
+#include <GL/gl.h>
+
+#include <string>
 #include <thread>
 
 #include "platform/d3d7/tests/D3D7TestScene.h"
@@ -84,6 +87,44 @@ TEST(Enumeration, OnePrimaryDriverWithSoftwareAndTransformDevices) {
     EXPECT_EQ(zs[1].dwFlags & DDPF_STENCILBUFFER, 0u);
     EXPECT_NE(zs[2].dwFlags & DDPF_STENCILBUFFER, 0u);
     EXPECT_EQ(zs[2].dwZBufferBitDepth - zs[2].dwStencilBitDepth, 24u);
+}
+
+// The devices are named after what renders them: the GL renderer's name, short enough for
+// a menu row; the driver is "OpenGL".
+TEST(Enumeration, DevicesAreNamedAfterTheGlRenderer) {
+    Scene s;
+    std::vector<std::string> names;
+    s.d3d->EnumDevices(
+        [](LPSTR, LPSTR name, LPD3DDEVICEDESC7, LPVOID ctx) -> HRESULT {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(name);
+            return D3DENUMRET_OK;
+        },
+        &names);
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], d3d7::ShortRendererName(renderer)) << renderer;
+    EXPECT_EQ(names[0], names[1] + ", software T&L");
+    DDDEVICEIDENTIFIER2 id{};
+    ASSERT_EQ(DD_OK, s.dd->GetDeviceIdentifier(&id, 0));
+    EXPECT_STREQ(id.szDescription, "OpenGL");
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe"},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Intel UHD Graphics 620"},
+        {"Mesa DRI Intel(R) HD Graphics 4000 (IVB GT2)", "Intel HD Graphics 4000"},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "NVIDIA GeForce GTX 1060"},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", "AMD Radeon RX 580 Series"},
+        {"SVGA3D; build: RELEASE;  LLVM;", "SVGA3D"},
+        {"  virgl  ", "virgl"},
+        {"Mesa", "Mesa"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRSTUVWX"},
+        {"", "OpenGL"},
+        {"(unknown)", "OpenGL"},
+    };
+    for (const auto& [full, expected] : cases) {
+        EXPECT_EQ(d3d7::ShortRendererName(full), expected) << full;
+        EXPECT_LE(d3d7::ShortRendererName(full).size(), d3d7::kRendererNameMax) << full;
+    }
 }
 
 struct FormatCase {

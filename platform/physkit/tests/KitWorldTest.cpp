@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -511,4 +512,133 @@ TEST(KitContacts, DeletingAnObjectEndsItsContacts)
     EXPECT_EQ(kRecorder.pkContact, nullptr);
     RunFor(kWorld, 0.2f);
     EXPECT_LT(pkBox->GetPose().position.y, 0.1f); // falling: nothing holds it any more
+}
+
+// A ball rolling fast across a ground of many triangles, as a kart's wheel does: it stays on
+// the surface (no lift at the triangles' edges, no step without its contact). Rolling at
+// 35 m/s, balls of a wheel's size used to be thrown upwards at about a metre a second at
+// edges and to drop into the ground for a step now and then.
+TEST(KitContacts, ABallRollingAcrossTriangleEdgesStaysOnTheSurface)
+{
+    KitWorld kWorld;
+    KitMaterial kGround("ground", 1.0f, 0.1f);
+    kWorld.CreateFixedObject("ground", MakeGround(0.0f, 200.0f, 160), {}, &kGround);
+    KitMaterial kTyre("tyre", 1.0f, 0.1f);
+    KitBallTemplate kBall;
+    kBall.kName = "ball";
+    kBall.fRadius = 0.14f;
+    kBall.fMass = 2.5f;
+    kBall.pkMaterial = &kTyre;
+    for (float fSpeed : {0.0f, 10.0f, 35.0f}) {
+        KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, -150.0f});
+        ASSERT_NE(pk, nullptr);
+        Recorder kRecorder;
+        pk->SetFrictionListener(&kRecorder);
+        pk->SetLinearVelocity({0.0f, 0.0f, fSpeed});
+        pk->SetAngularVelocity({fSpeed / 0.14f, 0.0f, 0.0f});
+        RunFor(kWorld, 0.5f);
+        float fLow = 1.0f, fHigh = 0.0f, fRise = 0.0f;
+        for (int i = 0; i < 4 * 85; ++i) {
+            kWorld.Step(kStep);
+            const float y = pk->GetPose().position.y;
+            fLow = std::min(fLow, y);
+            fHigh = std::max(fHigh, y);
+            fRise = std::max(fRise, pk->GetLinearVelocity().y);
+        }
+        EXPECT_GT(fLow, 0.14f - 0.001f) << fSpeed;
+        EXPECT_LT(fHigh, 0.14f + 0.001f) << fSpeed;
+        EXPECT_LT(fRise, 0.02f) << fSpeed;
+        EXPECT_EQ(kRecorder.iFrictionEnds, 0) << fSpeed;
+        pk->SetFrictionListener(nullptr);
+        kWorld.DeleteObject(pk);
+    }
+}
+
+namespace {
+
+// A flat rectangle of ground from (x0, z0) to (x1, z1) at height y, in 2 m cells.
+std::shared_ptr<KitShape> MakePatch(float x0, float z0, float x1, float z1, float y)
+{
+    KitSurfaceBuilder kBuilder;
+    for (float x = x0; x < x1 - 1e-3f; x += 2.0f) {
+        for (float z = z0; z < z1 - 1e-3f; z += 2.0f) {
+            const float xb = std::min(x + 2.0f, x1), zb = std::min(z + 2.0f, z1);
+            kBuilder.AddTriangle({x, y, z}, {x, y, zb}, {xb, y, zb});
+            kBuilder.AddTriangle({x, y, z}, {xb, y, zb}, {xb, y, z});
+        }
+    }
+    return kBuilder.Compile();
+}
+
+} // namespace
+
+// A barrier stops or deflects what hits it and never lifts or tips it: a heavy box whose
+// mass centre lies low in it, hitting a barrier head-on and at 30 degrees at 25 m/s, and a
+// ball spinning as it rolls into it; its friction slows what slides along it. Against a plain
+// wall the box was stood on its end and the ball climbed.
+TEST(KitContacts, ABarrierStopsAndDeflectsWithoutLiftingOrTipping)
+{
+    struct Case {
+        const char* pcName;
+        bool bBall;
+        float fAngle;  // from head-on, radians
+    };
+    for (const Case& c : {Case{"box head-on", false, 0.0f}, Case{"box at 30 degrees", false, 0.5236f},
+                          Case{"ball head-on", true, 0.0f}}) {
+        KitWorld kWorld;
+        // The box slides on the ground freely: only the barrier slows it.
+        KitMaterial kGround("ground", c.bBall ? 1.0f : 0.0f, 0.1f);
+        kWorld.CreateFixedObject("ground", MakePatch(-30, -30, 30, 20, 0.0f), {}, &kGround);
+        KitMaterial kBarrier("barrier", 0.3f, 0.1f);
+        kBarrier.SetBarrier(true);
+        KitSurfaceBuilder kWall;
+        for (float x = -30.0f; x < 30.0f; x += 5.0f) {
+            kWall.AddTriangle({x, 0, 10}, {x, 10, 10}, {x + 5, 10, 10});
+            kWall.AddTriangle({x, 0, 10}, {x + 5, 10, 10}, {x + 5, 0, 10});
+        }
+        kWorld.CreateFixedObject("wall", kWall.Compile(), {}, &kBarrier);
+        KitMaterial kBody("body", 1.0f, 0.1f);
+        // A ball crosses less than its size in a step (it would pass through the wall).
+        const float fSpeed = c.bBall ? 12.0f : 25.0f;
+        const KitVec3 v{fSpeed * std::sin(c.fAngle), 0.0f, fSpeed * std::cos(c.fAngle)};
+        KitObject* pk = nullptr;
+        if (c.bBall) {
+            KitBallTemplate kBall;
+            kBall.kName = "ball";
+            kBall.fRadius = 0.14f;
+            kBall.fMass = 2.5f;
+            kBall.pkMaterial = &kGround;
+            pk = kWorld.CreateBall(kBall, {0.0f, 0.14f, 0.0f});
+            pk->SetAngularVelocity({fSpeed / 0.14f, 0.0f, 0.0f});
+        } else {
+            KitMovableTemplate kBox;
+            kBox.kName = "box";
+            kBox.pkShape = KitShape::CreateBox({1.0f, 0.5f, 1.8f});
+            kBox.fMass = 150.0f;
+            kBox.kMassCenter = {0.0f, -0.2f, 0.0f};
+            kBox.pkMaterial = &kBody;
+            const float h = 0.5f * c.fAngle;
+            pk = kWorld.CreateMovableObject(kBox, {{0.0f, 0.25f, 0.0f}, {std::cos(h), 0.0f, std::sin(h), 0.0f}});
+        }
+        ASSERT_NE(pk, nullptr);
+        pk->SetLinearVelocity(v);
+        float fRise = 0.0f, fTilt = 0.0f;
+        for (int i = 0; i < 2 * 85; ++i) {
+            kWorld.Step(kStep);
+            fRise = std::max(fRise, pk->GetLinearVelocity().y);
+            fTilt = std::max(fTilt, 1.0f - pk->ToWorldDirection({0, 1, 0}).y);
+        }
+        const KitVec3 kAt = pk->GetPose().position;
+        EXPECT_LT(kAt.z, 10.0f) << c.pcName;
+        EXPECT_LT(fRise, 0.3f) << c.pcName;
+        if (!c.bBall) {
+            EXPECT_LT(fTilt, 1.0f - std::cos(0.1f)) << c.pcName;
+        }
+        if (c.fAngle > 0.0f) {
+            const KitVec3 w = pk->GetLinearVelocity();
+            EXPECT_GT(w.x, 3.0f) << c.pcName;
+            EXPECT_LT(w.x, 25.0f * std::sin(c.fAngle) - 1.0f) << c.pcName;
+            EXPECT_LT(w.z, 0.5f) << c.pcName;
+        }
+    }
 }

@@ -1,10 +1,13 @@
 // Message boxes on a display through SDL2 (SDL video is started for a box shown before
-// the first window); standard error as well, and alone where SDL finds no real display
-// (offscreen, dummy, none) or the box cannot be shown.
+// the first window), or in the layer's own window where SDL's box cannot be shown;
+// standard error as well, and alone where SDL finds no real display (offscreen, dummy,
+// none).
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/sdl/PlainMessageBox.h"
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +62,20 @@ Uint32 FlagsOf(UINT uType)
     }
 }
 
+// The box in the layer's own window, with the same buttons.
+int ShowPlainBox(const char* pcText, const char* pcCaption, const ButtonSet& kSet, int iFirst)
+{
+    std::vector<PlainBoxButton> kButtons;
+    int iDefault = kSet.kButtons.front().buttonid;
+    for (const SDL_MessageBoxButtonData& kButton : kSet.kButtons) {
+        kButtons.push_back({kButton.buttonid, kButton.text});
+        if (kButton.flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT)
+            iDefault = kButton.buttonid;
+    }
+    const int iAnswer = RunPlainBox(pcCaption, pcText, kButtons, iDefault, kSet.kButtons.back().buttonid);
+    return iAnswer < 0 ? iFirst : iAnswer;
+}
+
 int ShowOnDisplay(const char* pcText, const char* pcCaption, UINT uType, int iFirst)
 {
     if (!HasDisplay())
@@ -72,8 +89,13 @@ int ShowOnDisplay(const char* pcText, const char* pcCaption, UINT uType, int iFi
     kData.numbuttons = static_cast<int>(kSet.kButtons.size());
     kData.buttons = kSet.kButtons.data();
     int iPressed = -1;
-    if (SDL_ShowMessageBox(&kData, &iPressed) != 0)
-        return iFirst;
+    // SDL's box fails where it finds no dialog program and no X core font to draw with:
+    // the layer's own window shows the text then.
+    if (SDL_ShowMessageBox(&kData, &iPressed) != 0) {
+        std::fprintf(stderr, "Message box: no box of the system could be shown (%s); the layer shows its own\n",
+                     SDL_GetError());
+        return ShowPlainBox(pcText, pcCaption, kSet, iFirst);
+    }
     // Closing the box without a button counts as Cancel where there is one, else OK.
     if (iPressed < 0)
         return kSet.kButtons.back().buttonid;

@@ -159,7 +159,8 @@ TEST_F(DataSet, RaceHudOfTheDataSetDrawsTheCountdownTheSpeedAndEveryKartsMarker)
         for (int s = 0; s < 8; ++s) {
             const float a = 0.785398f * s + fClock * 0.05f;
             kRace.frames[s].m_kPosition = NiVec3(80.0f * std::cos(a), 0.0f, 80.0f * std::sin(a));
-            kRace.frames[s].m_fSpeed = fClock > 0.0f ? 20.0f : 0.0f;
+            // 20 m/s: the physics writes twice the speed into the pose record.
+            kRace.frames[s].m_fSpeed = fClock > 0.0f ? 40.0f : 0.0f;
             kRace.frames[s].m_fRpm = fClock > 0.0f ? 9000.0f : 2000.0f;
         }
         pkHud->Update(1.0f / 60.0f);

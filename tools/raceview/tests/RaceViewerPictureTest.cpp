@@ -22,6 +22,8 @@
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/sdl/SdlWindow.h"
 #include "tools/raceview/CRaceViewer.h"
+// After the engine's headers: the platform's declarations bring macros of their own.
+#include "platform/d3d7/D3D7Layer.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,14 @@ int Changed(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) 
     for (int y = std::max(0, y0); y < std::min(a.h, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(a.w, x1); ++x)
             if (Difference(a.At(x, y), b.At(x, y)) > 30) ++n;
+    return n;
+}
+
+// Pixels that differ at all.
+int Differing(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.h, b.h); ++y)
+        for (int x = 0; x < std::min(a.w, b.w); ++x) n += a.At(x, y) != b.At(x, y);
     return n;
 }
 
@@ -214,6 +224,66 @@ TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndTheKartsDriveOff) {
     for (int i = 1; i < CRaceViewer::KART_COUNT; ++i)
         EXPECT_GT((kViewer.GetKartFrame(i).m_kPosition - kViewer.GetScene().GetGridPosition(i)).Length(), 3.0f) << i;
     kViewer.Close();
+    EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
+}
+
+// Every way the frame saves work draws the very picture it draws without it: the same
+// frame, switched off and on in turn. Opaque shapes drawn front to back may change which of
+// two shapes at the same depth shows (a depth tie): a few pixels at most.
+TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
+    const std::vector<std::string> kLayouts = Layouts();
+    for (const char* pcTrack : {"typique-court", "stade-long"}) {
+        if (std::find(kLayouts.begin(), kLayouts.end(), pcTrack) == kLayouts.end())
+            GTEST_SKIP() << "the data set has no generated layouts";
+        SCOPED_TRACE(pcTrack);
+        RaceViewOptions kOptions;
+        kOptions.m_kTrack = pcTrack;
+        kOptions.m_kShot = "shot.bmp";
+        CRaceViewer kViewer(kOptions);
+        std::string kError;
+        ASSERT_TRUE(kViewer.Open(kError)) << kError;
+        // A still frame: the karts held on the grid, the clouds stopped.
+        kViewer.GetScene().GetCameraManager()->SetTargetKart(CRaceViewer::KART_COUNT - 1);
+        kViewer.GetPhysics().SetPaused(true);
+        kViewer.GetScene().GetSky()->Pause();
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(kViewer.RunFrame());
+
+        const CRaceScene::DrawOptions kOn = kViewer.GetScene().GetDrawOptions();
+        const d3d7::SpeedOptions kLayerOn = d3d7::GetSpeedOptions();
+        ASSERT_TRUE(kOn.bSkyBehindWorld && kOn.bClearColour && !kOn.bOpaqueFrontToBack);
+        ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait);
+        const Picture kReference = Shot(kViewer, "reference.bmp");
+        auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
+                           int iAllowed) {
+            kViewer.GetScene().SetDrawOptions(kDraw);
+            d3d7::SetSpeedOptions(kLayer);
+            // Two frames: the second one draws over the first one's picture.
+            Shot(kViewer, "first.bmp");
+            const Picture k = Shot(kViewer, "second.bmp");
+            kViewer.GetScene().SetDrawOptions(kOn);
+            d3d7::SetSpeedOptions(kLayerOn);
+            EXPECT_LE(Differing(kReference, k), iAllowed) << pcWay;
+        };
+        CRaceScene::DrawOptions kDraw = kOn;
+        kDraw.bSkyBehindWorld = false;
+        Compare("the sky first, under the world", kDraw, kLayerOn, 0);
+        kDraw = kOn;
+        kDraw.bClearColour = false;
+        Compare("depth cleared alone", kDraw, kLayerOn, 0);
+        kDraw = kOn;
+        kDraw.bOpaqueFrontToBack = true;
+        Compare("opaque shapes front to back", kDraw, kLayerOn, kReference.w * kReference.h / 10000);
+        d3d7::SpeedOptions kLayer = kLayerOn;
+        kLayer.streamVertices = false;
+        Compare("vertices replaced", kOn, kLayer, 0);
+        kLayer = kLayerOn;
+        kLayer.lockWithoutWait = false;
+        Compare("locks that wait", kOn, kLayer, 0);
+        Compare("every way off", CRaceScene::DrawOptions{false, false, false}, d3d7::SpeedOptions{false, false}, 0);
+        // And on again.
+        EXPECT_EQ(Differing(kReference, Shot(kViewer, "again.bmp")), 0);
+        kViewer.Close();
+    }
     EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
 }
 

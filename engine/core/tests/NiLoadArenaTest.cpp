@@ -1,0 +1,155 @@
+// The load arena itself: blocks, chunks, owners, and when its memory goes back; objects
+// made in an arena and deleted through their count; under AddressSanitizer, freed blocks
+// are poisoned and a second free is refused.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/NiLoadArena.h"
+#include "engine/core/NiMemory.h"
+#include "engine/core/NiNode.h"
+#include "engine/core/NiRef.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ARENA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARENA_TEST_ASAN 1
+#endif
+#endif
+#if ARENA_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// The arena goes once its creator and every block have let it go, in any order.
+class NiLoadArenaTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_uiArenasBefore = NiLoadArena::GetLiveArenaCount(); }
+    void TearDown() override { EXPECT_EQ(NiLoadArena::GetLiveArenaCount(), m_uiArenasBefore); }
+    uint32_t m_uiArenasBefore = 0;
+};
+
+}  // namespace
+
+TEST_F(NiLoadArenaTest, BlocksAreAlignedOwnedAndFreedOneByOne) {
+    NiLoadArena* pkArena = NiLoadArena::Create();
+    struct Case {
+        std::size_t uiBytes;
+        std::size_t uiAlign;
+    };
+    std::vector<void*> kBlocks;
+    for (const Case& kCase : {Case{1, 1}, Case{6, 2}, Case{36, 4}, Case{280, 16}, Case{112, 16},
+                              Case{NiLoadArena::MAX_BLOCK_BYTES, 8}}) {
+        void* pvBlock = pkArena->Allocate(kCase.uiBytes, kCase.uiAlign);
+        ASSERT_NE(pvBlock, nullptr) << kCase.uiBytes;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pvBlock) % kCase.uiAlign, 0u) << kCase.uiBytes;
+        EXPECT_EQ(NiLoadArena::Owner(pvBlock), pkArena);
+        // The last byte of the block is the arena's too.
+        EXPECT_EQ(NiLoadArena::Owner(static_cast<uint8_t*>(pvBlock) + kCase.uiBytes - 1), pkArena);
+        kBlocks.push_back(pvBlock);
+    }
+    // Blocks never overlap.
+    for (std::size_t i = 1; i < kBlocks.size(); ++i) EXPECT_NE(kBlocks[i], kBlocks[i - 1]);
+    EXPECT_EQ(pkArena->GetLiveBlockCount(), kBlocks.size() + 1);
+
+    // Too large for the arena: the caller uses the heap.
+    EXPECT_EQ(pkArena->Allocate(NiLoadArena::MAX_BLOCK_BYTES + 1, 8), nullptr);
+    EXPECT_EQ(pkArena->Allocate(0, 8), nullptr);
+
+    // Heap memory and null belong to no arena.
+    int* piHeap = new int[4];
+    EXPECT_EQ(NiLoadArena::Owner(piHeap), nullptr);
+    EXPECT_FALSE(NiLoadArena::Free(piHeap));
+    EXPECT_FALSE(NiLoadArena::Free(nullptr));
+    delete[] piHeap;
+
+    // The creator goes first; the arena lives on while blocks do.
+    pkArena->Release();
+    EXPECT_EQ(NiLoadArena::GetLiveArenaCount(), m_uiArenasBefore + 1);
+    for (void* pvBlock : kBlocks) EXPECT_TRUE(NiLoadArena::Free(pvBlock));
+}
+
+TEST_F(NiLoadArenaTest, FillsSeveralChunksAndGivesThemAllBack) {
+    NiLoadArena* pkArena = NiLoadArena::Create();
+    // Past two chunks of blocks of 48 KB: each new chunk starts where a block did not fit.
+    const std::size_t uiBlock = 48 * 1024;
+    const std::size_t uiCount = 2 * NiLoadArena::CHUNK_BYTES / uiBlock + 4;
+    std::vector<uint8_t*> kBlocks;
+    for (std::size_t i = 0; i < uiCount; ++i) {
+        auto* pucBlock = static_cast<uint8_t*>(pkArena->Allocate(uiBlock, 16));
+        ASSERT_NE(pucBlock, nullptr);
+        pucBlock[0] = static_cast<uint8_t>(i);
+        pucBlock[uiBlock - 1] = static_cast<uint8_t>(i);
+        kBlocks.push_back(pucBlock);
+    }
+    for (std::size_t i = 0; i < uiCount; ++i) {
+        EXPECT_EQ(kBlocks[i][0], static_cast<uint8_t>(i));
+        EXPECT_EQ(kBlocks[i][uiBlock - 1], static_cast<uint8_t>(i));
+        EXPECT_EQ(NiLoadArena::Owner(kBlocks[i]), pkArena);
+    }
+    // Freed in reverse; the creator lets go last.
+    for (std::size_t i = uiCount; i-- > 0;) NiLoadArena::Free(kBlocks[i]);
+    EXPECT_EQ(pkArena->GetLiveBlockCount(), 1u);
+    const uint8_t* pucFirst = kBlocks[0];
+    pkArena->Release();
+    // Its chunks are no arena's any more.
+    EXPECT_EQ(NiLoadArena::Owner(pucFirst), nullptr);
+}
+
+TEST_F(NiLoadArenaTest, ArraysAndObjectsInTheArenaGoThroughTheUsualFrees) {
+    NiLoadArena* pkArena = NiLoadArena::Create();
+    NiVec3* pkArray = NiAllocArray<NiVec3>(pkArena, 3);
+    ASSERT_EQ(NiLoadArena::Owner(pkArray), pkArena);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pkArray[i], NiVec3::Zero);  // zero-filled
+    // Too long for the arena: a heap array, freed the same way.
+    uint8_t* pucLong = NiAllocArray<uint8_t>(pkArena, NiLoadArena::MAX_BLOCK_BYTES + 1);
+    EXPECT_EQ(NiLoadArena::Owner(pucLong), nullptr);
+    EXPECT_EQ(NiAllocArray<NiVec3>(pkArena, 0), nullptr);
+
+    NiNode* pkChild = new (pkArena) NiNode;
+    EXPECT_EQ(NiLoadArena::Owner(pkChild), pkArena);
+    NiRef<NiNode> spRoot = new (pkArena) NiNode;
+    spRoot->InsertChild(pkChild);
+    pkArena->Release();
+
+    NiFreeArray(pkArray);
+    NiFreeArray(pucLong);
+    EXPECT_EQ(pkArray, nullptr);
+    EXPECT_EQ(pkArena->GetLiveBlockCount(), 2u);  // the two nodes
+    // A child kept after its parent went stays valid.
+    NiRef<NiNode> spKept = pkChild;
+    spRoot = nullptr;
+    EXPECT_EQ(spKept->GetParent(), nullptr);
+    EXPECT_EQ(spKept->GetRefCount(), 1);
+    EXPECT_EQ(pkArena->GetLiveBlockCount(), 1u);
+    spKept = nullptr;  // the last block: the arena goes (TearDown checks)
+}
+
+#if ARENA_TEST_ASAN
+TEST_F(NiLoadArenaTest, FreedArenaMemoryIsPoisonedAndUseAfterFreeIsReported) {
+    NiLoadArena* pkArena = NiLoadArena::Create();
+    NiNode* pkKept = new (pkArena) NiNode;
+    NiRef<NiNode> spKept = pkKept;
+    NiNode* pkGone = new (pkArena) NiNode;
+    float* pfArray = NiAllocArray<float>(pkArena, 4);
+    float* pfGone = pfArray;
+    EXPECT_FALSE(__asan_address_is_poisoned(pkGone));
+    { NiRef<NiNode> spGone = pkGone; }  // deleted through its count
+    NiFreeArray(pfArray);
+    // Freed blocks are poisoned, live ones not; so is what the arena has not handed out.
+    EXPECT_TRUE(__asan_address_is_poisoned(pkGone));
+    EXPECT_TRUE(__asan_address_is_poisoned(pfGone));
+    EXPECT_FALSE(__asan_address_is_poisoned(pkKept));
+    void* pvNext = pkArena->Allocate(8, 8);
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<uint8_t*>(pvNext) + 64));
+    NiLoadArena::Free(pvNext);
+
+    EXPECT_DEATH({ volatile float f = pfGone[1]; (void)f; }, "use-after-poison");
+    EXPECT_DEATH(NiLoadArena::Free(pfGone), "not a live block");
+    pkArena->Release();
+    spKept = nullptr;
+}
+#endif

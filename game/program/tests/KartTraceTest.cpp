@@ -1,0 +1,232 @@
+// The player's kart's trace: its CSV, the bounds of a drivable kart, standing still on the
+// grid, the return onto the racing line, and the track geometry the rows are measured with.
+#include "game/program/tools/KartTrace.h"
+
+#include "game/race/CRacingLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Rows of a kart standing on the grid, 0.1 s apart from the countdown to fEnd; the row
+// nearest to fAt changed.
+template <typename Change>
+KartTrace StandingTrace(float fEnd, float fAt, Change kChange)
+{
+    KartTrace kTrace;
+    for (float t = KartTrace::COUNTDOWN_START; t <= fEnd + 1e-3f; t += KartTrace::INTERVAL) {
+        KartTraceRow r;
+        r.fTime = t;
+        if (std::fabs(t - fAt) < 0.5f * KartTrace::INTERVAL)
+            kChange(r);
+        kTrace.AddRow(r);
+    }
+    return kTrace;
+}
+
+KartTrace StandingTrace(float fEnd)
+{
+    return StandingTrace(fEnd, fEnd + 1.0f, [](KartTraceRow&) {});
+}
+
+// A square ring on the ground: the outer border 100 m wide, the inner one 80 m, the line
+// between them.
+CRacingLine& SquareRing(CRacingLine& kLine)
+{
+    auto Square = [](float h) {
+        return std::vector<NiVec3>{{-h, 0.0f, -h}, {h, 0.0f, -h}, {h, 0.0f, h}, {-h, 0.0f, h}};
+    };
+    kLine.m_kFirstBorder = Square(40.0f);
+    kLine.m_kSecondBorder = Square(50.0f);
+    kLine.SetNodePositions(Square(45.0f));
+    return kLine;
+}
+
+TEST(KartTrace, TheCsvHasTheHeaderAndOneLinePerRow)
+{
+    KartTrace kTrace;
+    KartTraceRow r;
+    r.fTime = -5.0f;
+    kTrace.AddRow(r);
+    r = {};
+    r.fTime = 12.34f;
+    r.fSpeedKmh = 71.26f;
+    r.iDialKmh = 92;
+    r.fRollDeg = -3.04f;
+    r.fPitchDeg = 1.5f;
+    r.fHeight = 0.021f;
+    r.bOnTrack = false;
+    r.bWrongWay = true;
+    r.iResets = 2;
+    r.iLap = 1;
+    kTrace.AddRow(r);
+    const std::filesystem::path kPath = std::filesystem::temp_directory_path() / "kart-trace-test.csv";
+    std::string kError;
+    ASSERT_TRUE(kTrace.Write(kPath.string(), kError)) << kError;
+    std::ifstream kFile(kPath);
+    std::stringstream kText;
+    kText << kFile.rdbuf();
+    std::filesystem::remove(kPath);
+    EXPECT_EQ("t,speed_kmh,dial_kmh,roll_deg,pitch_deg,height_m,on_track,wrong_way,resets,lap\n"
+              "-5.00,0.0,0,0.0,0.0,0.00,1,0,0,0\n"
+              "12.34,71.3,92,-3.0,1.5,0.02,0,1,2,1\n",
+              kText.str());
+    EXPECT_FALSE(kTrace.Write("/nonexistent-folder/trace.csv", kError));
+    EXPECT_FALSE(kError.empty());
+}
+
+TEST(KartTrace, TheBoundsHoldOnEveryRowUntilTheKartsRaceEnded)
+{
+    struct Case {
+        const char* pcWhat;
+        KartTraceRow kRow;
+        bool bKept;
+    };
+    auto Row = [](auto kChange) {
+        KartTraceRow r;
+        r.fTime = 3.0f;
+        kChange(r);
+        return r;
+    };
+    const Case aCases[] = {
+        {"level", Row([](KartTraceRow&) {}), true},
+        {"rolled 59", Row([](KartTraceRow& r) { r.fRollDeg = -59.0f; }), true},
+        {"rolled 61", Row([](KartTraceRow& r) { r.fRollDeg = 61.0f; }), false},
+        {"on its roof", Row([](KartTraceRow& r) { r.fRollDeg = 180.0f; }), false},
+        {"nose down", Row([](KartTraceRow& r) { r.fPitchDeg = -60.0f; }), false},
+        {"a metre up", Row([](KartTraceRow& r) { r.fHeight = 1.0f; }), true},
+        {"in the air", Row([](KartTraceRow& r) { r.fHeight = 1.01f; }), false},
+        {"nothing below", Row([](KartTraceRow& r) { r.fHeight = KartTrace::NO_GROUND; }), false},
+        {"off the track", Row([](KartTraceRow& r) { r.bOnTrack = false; }), false},
+        {"two resets", Row([](KartTraceRow& r) { r.iResets = 2; }), true},
+        {"three resets", Row([](KartTraceRow& r) { r.iResets = 3; }), false},
+        {"not a number", Row([](KartTraceRow& r) { r.fRollDeg = std::nanf(""); }), false},
+        {"after the finish", Row([](KartTraceRow& r) { r.bRacing = false; r.fRollDeg = 180.0f; }), true},
+    };
+    for (const Case& c : aCases) {
+        KartTrace kTrace = StandingTrace(2.0f);
+        kTrace.AddRow(c.kRow);
+        std::string kWhy;
+        EXPECT_EQ(c.bKept, kTrace.CheckBounds(KartTrace::Bounds(), kWhy)) << c.pcWhat << ": " << kWhy;
+        if (!c.bKept) {
+            EXPECT_NE(std::string::npos, kWhy.find("3.00 s")) << c.pcWhat << ": " << kWhy;
+        }
+    }
+    // A negative bound is not checked; tighter bounds are.
+    KartTrace kTrace = StandingTrace(2.0f);
+    kTrace.AddRow(Row([](KartTraceRow& r) { r.fRollDeg = 50.0f; r.fPitchDeg = 80.0f; r.iResets = 9; }));
+    KartTrace::Bounds kUpright;
+    kUpright.fRollDeg = 45.0f;
+    kUpright.fPitchDeg = -1.0f;
+    kUpright.iResets = -1;
+    std::string kWhy;
+    EXPECT_FALSE(kTrace.CheckBounds(kUpright, kWhy));
+    kUpright.fRollDeg = -1.0f;
+    EXPECT_TRUE(kTrace.CheckBounds(kUpright, kWhy)) << kWhy;
+    EXPECT_FALSE(KartTrace().CheckBounds(KartTrace::Bounds(), kWhy));
+}
+
+TEST(KartTrace, StandingStillMeansSlowAndWithinHalfAMetreUntilTheTimeGiven)
+{
+    std::string kWhy;
+    EXPECT_TRUE(StandingTrace(15.0f).CheckStandingStill(15.0f, kWhy)) << kWhy;
+    EXPECT_FALSE(StandingTrace(10.0f).CheckStandingStill(15.0f, kWhy));
+    struct Case {
+        const char* pcWhat;
+        float fSpeedKmh;
+        NiVec3 kMoved;
+        bool bStill;
+    };
+    const Case aCases[] = {
+        {"creeping 1.9 km/h", 1.9f, {}, true},
+        {"rolling 2 km/h", 2.0f, {}, false},
+        {"backwards 2.5 km/h", -2.5f, {}, false},
+        {"0.4 m along", 0.0f, {0.0f, 0.0f, 0.4f}, true},
+        {"0.5 m along", 0.0f, {0.0f, 0.0f, 0.5f}, false},
+        {"0.6 m down", 0.0f, {0.0f, -0.6f, 0.0f}, false},
+    };
+    for (const Case& c : aCases) {
+        const KartTrace kTrace = StandingTrace(15.0f, 14.0f, [&c](KartTraceRow& r) {
+            r.fSpeedKmh = c.fSpeedKmh;
+            r.kPosition = c.kMoved;
+        });
+        EXPECT_EQ(c.bStill, kTrace.CheckStandingStill(15.0f, kWhy)) << c.pcWhat << ": " << kWhy;
+    }
+    // Moving after the time checked does not count.
+    KartTrace kTrace = StandingTrace(15.0f);
+    KartTraceRow r;
+    r.fTime = 15.5f;
+    r.fSpeedKmh = 30.0f;
+    kTrace.AddRow(r);
+    EXPECT_TRUE(kTrace.CheckStandingStill(15.0f, kWhy)) << kWhy;
+}
+
+TEST(KartTrace, BackOnTheTrackNeedsTheStandingFlagThenTheLineWithinASecond)
+{
+    // The kart on its roof off the line until the key at 10 s, with the HUD flag of a kart
+    // standing still; then (from fBackAt) reset onto the line.
+    auto Trace = [](int iFlag, float fBackAt, float fLineDistance) {
+        KartTrace kTrace;
+        for (float t = 0.0f; t < 12.0f; t += KartTrace::INTERVAL) {
+            KartTraceRow r;
+            r.fTime = t;
+            const bool bBack = t >= fBackAt;
+            r.fRollDeg = bBack ? 2.0f : 178.0f;
+            r.iResets = bBack ? 1 : 0;
+            r.fLineDistance = bBack ? fLineDistance : 4.0f;
+            r.iFlag = t > 8.0f && t < 10.0f ? iFlag : 0;
+            kTrace.AddRow(r);
+        }
+        return kTrace;
+    };
+    std::string kWhy;
+    EXPECT_TRUE(Trace(3, 10.2f, 0.3f).CheckBackOnTrack(10.0f, kWhy)) << kWhy;
+    EXPECT_TRUE(Trace(3, 10.95f, 0.3f).CheckBackOnTrack(10.0f, kWhy)) << kWhy;
+    EXPECT_FALSE(Trace(0, 10.2f, 0.3f).CheckBackOnTrack(10.0f, kWhy));
+    EXPECT_NE(std::string::npos, kWhy.find("flag")) << kWhy;
+    EXPECT_FALSE(Trace(3, 11.2f, 0.3f).CheckBackOnTrack(10.0f, kWhy));
+    EXPECT_FALSE(Trace(3, 10.2f, 1.5f).CheckBackOnTrack(10.0f, kWhy));
+    EXPECT_FALSE(Trace(3, 10.2f, 0.3f).CheckBackOnTrack(0.0f, kWhy));
+    // A kart that had not stood still long enough for the report needs no flag: moving until
+    // 6 s, or the key before 5.5 s of race.
+    KartTrace kMoving = Trace(0, 10.2f, 0.3f);
+    KartTrace kMoved;
+    for (KartTraceRow r : kMoving.GetRows()) {
+        r.fSpeedKmh = r.fTime < 6.0f ? 10.0f : 0.0f;
+        kMoved.AddRow(r);
+    }
+    EXPECT_TRUE(kMoved.CheckBackOnTrack(10.0f, kWhy)) << kWhy;
+    EXPECT_TRUE(Trace(0, 5.2f, 0.3f).CheckBackOnTrack(5.0f, kWhy)) << kWhy;
+}
+
+TEST(KartTrace, OnTheTrackIsBetweenTheBordersAndTheLineIsMeasuredOnTheGround)
+{
+    CRacingLine kLine;
+    SquareRing(kLine);
+    struct Case {
+        NiVec3 kPoint;
+        bool bOnTrack;
+        float fLineDistance;
+    };
+    const Case aCases[] = {
+        {{45.0f, 0.0f, 0.0f}, true, 0.0f},   {{42.0f, 3.0f, 10.0f}, true, 3.0f},
+        {{0.0f, 0.0f, -49.0f}, true, 4.0f},  {{0.0f, 0.0f, 0.0f}, false, 45.0f},
+        {{39.0f, 0.0f, 0.0f}, false, 6.0f},  {{51.0f, -2.0f, 0.0f}, false, 6.0f},
+        {{60.0f, 0.0f, 60.0f}, false, std::sqrt(2.0f * 15.0f * 15.0f)},
+    };
+    for (const Case& c : aCases) {
+        EXPECT_EQ(c.bOnTrack, IsBetweenBorders(kLine, c.kPoint)) << c.kPoint.x << " " << c.kPoint.z;
+        EXPECT_NEAR(c.fLineDistance, DistanceToRacingLine(kLine, c.kPoint), 1e-3f) << c.kPoint.x << " " << c.kPoint.z;
+    }
+    // Without borders nothing is off the track.
+    kLine.m_kSecondBorder.clear();
+    EXPECT_TRUE(IsBetweenBorders(kLine, NiVec3(0.0f, 0.0f, 0.0f)));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The keyboard pilot's decisions on a ring of line nodes: keys only from just before the
+// start, the speed held under the ideal speeds' braking envelope, steering toward the line,
+// and the back-on-the-track key when the kart stands, lies upset or left the track.
+#include "game/program/tools/KeyboardPilot.h"
+
+#include "game/career/CReplayFrame.h"
+#include "game/race/CRacingLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float RADIUS = 60.0f;
+constexpr int NODES = 72;  // about 5.2 m apart
+constexpr float FRAME = 0.05f;
+
+// A circle of nodes round the origin in racing order, the road 10 m wide round it, every
+// ideal speed 30 m/s.
+void MakeRing(CRacingLine& kLine)
+{
+    std::vector<NiVec3> kPoints, kInner, kOuter;
+    for (int i = 0; i < NODES; ++i) {
+        const float a = 2.0f * 3.14159265f * static_cast<float>(i) / NODES;
+        kPoints.emplace_back(RADIUS * std::cos(a), 0.0f, RADIUS * std::sin(a));
+        kInner.emplace_back((RADIUS - 5.0f) * std::cos(a), 0.0f, (RADIUS - 5.0f) * std::sin(a));
+        kOuter.emplace_back((RADIUS + 5.0f) * std::cos(a), 0.0f, (RADIUS + 5.0f) * std::sin(a));
+    }
+    kLine.SetNodePositions(kPoints);
+    kLine.m_kFirstBorder = kInner;
+    kLine.m_kSecondBorder = kOuter;
+    for (CRacingLineNode& k : kLine.m_kNodes)
+        k.m_fIdealSpeed = 30.0f;
+    kLine.m_fKartMaxSpeed = 30.0f;
+}
+
+// A kart at node 0 moving along the ring (toward +z) at that speed, moved sideways by fAside
+// (along +x), its forward axis turned by fTurn radians about the vertical.
+CReplayFrame Kart(float fSpeed, float fAside = 0.0f, float fTurn = 0.0f, bool bUpsideDown = false)
+{
+    CReplayFrame f;
+    f.m_kPosition = NiVec3(RADIUS + fAside, 0.0f, 0.0f);
+    const NiVec3 kForward(std::sin(fTurn), 0.0f, std::cos(fTurn));
+    const NiVec3 kUp(0.0f, bUpsideDown ? -1.0f : 1.0f, 0.0f);
+    NiMat3 m;
+    m.SetColumn(0, kUp.Cross(kForward));
+    m.SetColumn(1, kUp);
+    m.SetColumn(2, kForward);
+    f.m_kRotation.FromRotation(m);
+    f.m_kVelocity = kForward * fSpeed;
+    f.m_fSpeed = 2.0f * fSpeed;
+    return f;
+}
+
+TEST(KeyboardPilot, PressesNothingBeforeTheStartIsNear)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    KeyboardPilot kPilot;
+    EXPECT_EQ(KeyboardPilot::Keys(), kPilot.Decide(Kart(0.0f), kLine, -3.0f, FRAME));
+    EXPECT_TRUE(kPilot.Decide(Kart(0.0f), kLine, -0.5f, FRAME).bUp);
+    // Without a line it presses nothing either.
+    EXPECT_EQ(KeyboardPilot::Keys(), KeyboardPilot().Decide(Kart(0.0f), CRacingLine(), 5.0f, FRAME));
+}
+
+TEST(KeyboardPilot, HoldsTheSpeedUnderTheIdealSpeedsItCanStillBrakeTo)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    // A slow bend 10 nodes (about 52 m) ahead.
+    kLine.m_kNodes[10].m_fIdealSpeed = 5.0f;
+    struct Case {
+        float fSpeed;
+        bool bUp, bDown;
+    };
+    // Braking at 5 m/s² from the bend's 4.5 m/s over its 52 m allows 23.3 m/s here (the
+    // bend lies within the braking horizon from 18 m/s on); down only 1.5 m/s above that.
+    const Case aCases[] = {{21.0f, true, false}, {24.0f, false, false}, {25.5f, false, true}};
+    for (const Case& c : aCases) {
+        KeyboardPilot kPilot;
+        const KeyboardPilot::Keys k = kPilot.Decide(Kart(c.fSpeed), kLine, 10.0f, FRAME);
+        EXPECT_EQ(c.bUp, k.bUp) << c.fSpeed;
+        EXPECT_EQ(c.bDown, k.bDown) << c.fSpeed;
+        EXPECT_NEAR(23.3f, kPilot.GetTargetSpeed(), 0.3f) << c.fSpeed;
+    }
+    // Slow, the bend is beyond the braking horizon.
+    EXPECT_TRUE(KeyboardPilot().Decide(Kart(10.0f), kLine, 10.0f, FRAME).bUp);
+    // Without the bend the kart speeds up to the ideal speed's share.
+    kLine.m_kNodes[10].m_fIdealSpeed = 30.0f;
+    KeyboardPilot kPilot;
+    EXPECT_TRUE(kPilot.Decide(Kart(26.0f), kLine, 10.0f, FRAME).bUp);
+    EXPECT_FALSE(kPilot.Decide(Kart(28.0f), kLine, 10.0f, FRAME).bUp);
+}
+
+TEST(KeyboardPilot, DoesNotRunIntoASlowerKartAhead)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    // The kart at node 0 goes 20 m/s toward +z.
+    struct Case {
+        const char* pcWhat;
+        NiVec3 kAt;       // from the kart
+        float fSpeed;     // of the other kart, along +z
+        bool bUp, bDown;
+    };
+    const Case aCases[] = {
+        {"far ahead", {0.0f, 0.0f, 40.0f}, 10.0f, true, false},
+        {"closing in", {0.0f, 0.0f, 10.0f}, 10.0f, false, false},
+        {"close behind it", {0.0f, 0.0f, 5.0f}, 10.0f, false, true},
+        {"beside the path", {3.0f, 0.0f, 5.0f}, 10.0f, true, false},
+        {"as fast", {0.0f, 0.0f, 5.0f}, 20.0f, true, false},
+        {"behind", {0.0f, 0.0f, -5.0f}, 0.0f, true, false},
+    };
+    for (const Case& c : aCases) {
+        KeyboardPilot kPilot;
+        const NiVec3 kPosition = NiVec3(RADIUS, 0.0f, 0.0f) + c.kAt;
+        const KeyboardPilot::Keys k = kPilot.Decide(Kart(20.0f), kLine, 10.0f, FRAME,
+                                                    {{kPosition, NiVec3(0.0f, 0.0f, c.fSpeed)}});
+        EXPECT_EQ(c.bUp, k.bUp) << c.pcWhat;
+        EXPECT_EQ(c.bDown, k.bDown) << c.pcWhat;
+    }
+}
+
+TEST(KeyboardPilot, SteersBackTowardTheLineWithOneKeyAtATime)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    // On the line the ring turns toward -x: one steering key. Off the line to either side the
+    // keys are opposite, and a kart already turning the right way keeps its steering.
+    const KeyboardPilot::Keys kOnLine = KeyboardPilot().Decide(Kart(15.0f), kLine, 10.0f, FRAME);
+    EXPECT_NE(kOnLine.bLeft, kOnLine.bRight);
+    const KeyboardPilot::Keys kOutside = KeyboardPilot().Decide(Kart(15.0f, 3.0f), kLine, 10.0f, FRAME);
+    const KeyboardPilot::Keys kInside = KeyboardPilot().Decide(Kart(15.0f, -3.0f, -0.6f), kLine, 10.0f, FRAME);
+    EXPECT_NE(kOutside.bLeft, kOutside.bRight);
+    EXPECT_NE(kInside.bLeft, kInside.bRight);
+    EXPECT_NE(kOutside.bLeft, kInside.bLeft);
+    CReplayFrame kTurning = Kart(15.0f, 3.0f);
+    kTurning.m_fSteering = kOutside.bLeft ? 1.0f : -1.0f;
+    const KeyboardPilot::Keys kKept = KeyboardPilot().Decide(kTurning, kLine, 10.0f, FRAME);
+    EXPECT_FALSE(kKept.bLeft || kKept.bRight);
+}
+
+TEST(KeyboardPilot, AsksToBePutBackWhenStuckUpsetOrOffTheTrackOnceAtATime)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    struct Case {
+        const char* pcWhat;
+        CReplayFrame kFrame;
+        float fFirstBack;  // seconds after 2 s of race clock
+    };
+    const Case aCases[] = {
+        {"standing", Kart(0.0f), KeyboardPilot::STUCK_SECONDS},
+        {"on its roof", Kart(5.0f, 0.0f, 0.0f, true), KeyboardPilot::UPSET_SECONDS},
+        {"beyond the border", Kart(5.0f, 8.0f), KeyboardPilot::UPSET_SECONDS},
+    };
+    for (const Case& c : aCases) {
+        KeyboardPilot kPilot;
+        std::vector<float> kBacks;
+        for (float t = 2.0f; t < 12.0f; t += FRAME)
+            if (kPilot.Decide(c.kFrame, kLine, t, FRAME).bBack)
+                kBacks.push_back(t - 2.0f);
+        // The key goes down for one frame, and again only after the kart had time to be
+        // held and released.
+        ASSERT_GE(kBacks.size(), 2u) << c.pcWhat;
+        EXPECT_NEAR(c.fFirstBack, kBacks[0], 2.0f * FRAME) << c.pcWhat;
+        EXPECT_GE(kBacks[1] - kBacks[0], KeyboardPilot::BACK_AGAIN_SECONDS - 1e-3f) << c.pcWhat;
+    }
+    // Driving on the line, never.
+    KeyboardPilot kPilot;
+    for (float t = 2.0f; t < 8.0f; t += FRAME)
+        EXPECT_FALSE(kPilot.Decide(Kart(15.0f), kLine, t, FRAME).bBack);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "game/program/tools/KeyboardPilot.h"
+
+#include "game/career/CReplayFrame.h"
+#include "game/program/tools/KartTrace.h"
+#include "game/race/CRacingLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The angle on the ground from heading h to direction d; positive means the left key turns
+// the kart toward d.
+float SignedAngle(const NiVec3& h, const NiVec3& d)
+{
+    return std::atan2(h.z * d.x - h.x * d.z, h.x * d.x + h.z * d.z);
+}
+
+}  // namespace
+
+KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRacingLine& kLine, float fClock,
+                                          float fElapsed, const std::vector<Other>& kOthers)
+{
+    Keys k;
+    const std::vector<CRacingLineNode>& kNodes = kLine.m_kNodes;
+    const int n = static_cast<int>(kNodes.size());
+    if (n < CRacingLine::MIN_NODES || fClock < -1.0f) {
+        m_kHeld = k;
+        return k;
+    }
+    const NiMat3 kAxes = kFrame.m_kRotation.ToRotation();
+    const NiVec3 kForward = kAxes.GetColumn(2);
+    const NiVec3 kUp = kAxes.GetColumn(1);
+    const NiVec3& p = kFrame.m_kPosition;
+    const float v = kFrame.m_kVelocity * kForward;
+
+    // The point ahead on the line: along the segments from the nearest node's, the first
+    // point at the look-ahead distance from the kart (farther when faster).
+    const int iNear = kLine.FindClosestNode(p);
+    const float fLook = 4.0f + 0.6f * std::max(v, 0.0f);
+    int a = (iNear - 1 + n) % n;
+    NiVec3 kAim = kNodes[size_t((iNear + 1) % n)].m_kPosition;
+    for (int i = 0; i < n; ++i) {
+        const NiVec3& A = kNodes[size_t(a)].m_kPosition;
+        const NiVec3& B = kNodes[size_t((a + 1) % n)].m_kPosition;
+        if (GroundDistance(B, p) >= fLook) {
+            // Between A and B the distance reaches the look-ahead: halve toward it.
+            float fLow = 0.0f, fHigh = 1.0f;
+            for (int j = 0; j < 12; ++j) {
+                const float fMid = 0.5f * (fLow + fHigh);
+                (GroundDistance(A + (B - A) * fMid, p) >= fLook ? fHigh : fLow) = fMid;
+            }
+            kAim = A + (B - A) * fHigh;
+            break;
+        }
+        a = (a + 1) % n;
+    }
+    const float fAngle = SignedAngle(kForward, kAim - p);
+
+    // Steering: the keys move the kart's steering toward the wanted value (full lock at
+    // about 25 degrees off the aim); releasing both lets it return to the middle.
+    const float fWanted = std::clamp(2.3f * fAngle, -1.0f, 1.0f);
+    const float s = kFrame.m_fSteering;
+    k.bLeft = m_kHeld.bLeft;
+    k.bRight = m_kHeld.bRight;
+    if (fWanted > s + STEERING_BAND) {
+        k.bLeft = fWanted > 0.0f;
+        k.bRight = false;
+    } else if (fWanted < s - STEERING_BAND) {
+        k.bRight = fWanted < 0.0f;
+        k.bLeft = false;
+    }
+
+    // Speed: the lowest speed over the braking distance ahead from which the kart can still
+    // brake down to each node's ideal speed.
+    float fTarget = 1e9f;
+    float fRun = GroundDistance(kNodes[size_t(iNear)].m_kPosition, p);
+    const float fHorizon = std::min(20.0f + v * v / (2.0f * PLANNED_BRAKING), 200.0f);
+    for (int i = 0; i < n && fRun < fHorizon; ++i) {
+        const CRacingLineNode& kNode = kNodes[size_t((iNear + i) % n)];
+        if (kNode.m_fIdealSpeed > 0.0f) {
+            const float fIdeal = IDEAL_SHARE * kNode.m_fIdealSpeed;
+            fTarget = std::min(fTarget, std::sqrt(fIdeal * fIdeal + 2.0f * PLANNED_BRAKING * fRun));
+        }
+        fRun += GroundDistance(kNode.m_kPosition, kNodes[size_t((iNear + i + 1) % n)].m_kPosition);
+    }
+    if (fTarget > 1e8f)
+        fTarget = kLine.m_fKartMaxSpeed;
+    // Facing well away from the line: slowly, to turn.
+    if (std::fabs(fAngle) > 1.0f)
+        fTarget = std::min(fTarget, MIN_TARGET_SPEED);
+    fTarget = std::max(fTarget, MIN_TARGET_SPEED);
+    m_fTargetSpeed = fTarget;
+    k.bUp = v < fTarget;
+    k.bDown = v > fTarget + 1.5f;
+
+    // A slower kart ahead in the path: let go of the throttle, brake when close.
+    const float fForwardLength = std::sqrt(kForward.x * kForward.x + kForward.z * kForward.z);
+    for (const Other& o : kOthers) {
+        if (!(fForwardLength > 0.0f))
+            break;
+        const float dx = o.kPosition.x - p.x, dz = o.kPosition.z - p.z;
+        const float fAlong = (dx * kForward.x + dz * kForward.z) / fForwardLength;
+        const float fAside = std::fabs(dx * kForward.z - dz * kForward.x) / fForwardLength;
+        const float fClosing = v - o.kVelocity * kForward / fForwardLength;
+        if (fAlong <= 0.0f || fAside > PATH_HALF_WIDTH || !(fClosing > 0.0f))
+            continue;
+        const float fReached = std::max(fAlong - KART_LENGTH, 0.0f) / fClosing;
+        if (fReached < LET_GO_SECONDS)
+            k.bUp = false;
+        if (fReached < 0.5f * LET_GO_SECONDS)
+            k.bDown = true;
+    }
+
+    // Back on the track: standing still, on its side or roof, or off the track. A kart put
+    // back (by this key or by the race) starts its count again.
+    const bool bRunning = fClock > 1.0f;
+    if (m_bSeen && (p - m_kLast).Length() > RESET_JUMP)
+        m_fStuck = m_fUpset = 0.0f;
+    m_kLast = p;
+    m_bSeen = true;
+    m_fSinceBack += fElapsed;
+    m_fStuck = bRunning && std::fabs(v) < STUCK_SPEED ? m_fStuck + fElapsed : 0.0f;
+    const bool bUpset = kUp.y < 0.3f || !IsBetweenBorders(kLine, p);
+    m_fUpset = bRunning && bUpset ? m_fUpset + fElapsed : 0.0f;
+    if (m_fSinceBack >= BACK_AGAIN_SECONDS && (m_fStuck > STUCK_SECONDS || m_fUpset > UPSET_SECONDS)) {
+        k.bBack = true;
+        m_fSinceBack = 0.0f;
+        m_fStuck = m_fUpset = 0.0f;
+    }
+    m_kHeld = k;
+    return k;
+}

@@ -1,0 +1,71 @@
+// KeyboardPilot: drives the player's kart as a person at the keyboard would, with full
+// presses and releases of the race keys only: it steers toward a point ahead on the racing
+// line, holds a speed under the AI tables' ideal speeds over its braking distance (so it
+// brakes before bends), does not run into a slower kart ahead, and asks to be put back on
+// the track when the kart stands still, lies on its side or roof, or has left the track. Used by the race runner's "--keys pilot"
+// and by the program's keyboard race test, which press the keys it answers.
+#pragma once
+
+#include "engine/core/NiVec3.h"
+
+#include <vector>
+
+class CReplayFrame;
+class CRacingLine;
+
+class KeyboardPilot {
+public:
+    // The keys held after a decision; each is pressed or released, never half.
+    struct Keys {
+        bool bUp = false, bDown = false, bLeft = false, bRight = false, bBack = false;
+        bool operator==(const Keys&) const = default;
+    };
+
+    // Steering key presses start once the wanted steering differs from the kart's by this
+    // much, so the keys are not changed every frame.
+    static constexpr float STEERING_BAND = 0.08f;
+    // The deceleration the braking distances are planned with (m/s²), and the share of the
+    // tables' ideal speeds held (the tables are made for the pilots' analog controls).
+    static constexpr float PLANNED_BRAKING = 5.0f;
+    static constexpr float IDEAL_SHARE = 0.9f;
+    static constexpr float MIN_TARGET_SPEED = 6.0f;
+    // Standing still (m/s) for this long (longer than a kart put back is held), or upset or
+    // off the track for this long, asks to be put back; the next ask waits until the kart has
+    // been held and released again.
+    static constexpr float STUCK_SPEED = 0.8f;
+    static constexpr float STUCK_SECONDS = 3.0f;
+    static constexpr float UPSET_SECONDS = 1.0f;
+    static constexpr float BACK_AGAIN_SECONDS = 3.0f;
+    // A move this long in one frame (m) is the kart being put back.
+    static constexpr float RESET_JUMP = 5.0f;
+
+    // Another kart on the track, as the pilot sees it.
+    struct Other {
+        NiVec3 kPosition;
+        NiVec3 kVelocity;
+    };
+    // A kart ahead in the pilot's path (within this much to either side, m) is not run into:
+    // the throttle is let go this long before it would be reached, and the brake pressed at
+    // half that (s).
+    static constexpr float PATH_HALF_WIDTH = 1.2f;
+    static constexpr float KART_LENGTH = 1.8f;
+    static constexpr float LET_GO_SECONDS = 1.0f;
+
+    // The keys for the kart's pose after the last frame: fClock is the race clock (keys are
+    // held from 1 s before the start), fElapsed the frame's time, kOthers the other karts
+    // still racing. The line must be loaded.
+    Keys Decide(const CReplayFrame& kFrame, const CRacingLine& kLine, float fClock, float fElapsed,
+                const std::vector<Other>& kOthers = {});
+
+    // The speed the last decision aimed for (m/s).
+    float GetTargetSpeed() const { return m_fTargetSpeed; }
+
+private:
+    Keys m_kHeld;
+    float m_fTargetSpeed = 0.0f;
+    float m_fStuck = 0.0f;
+    float m_fUpset = 0.0f;
+    float m_fSinceBack = BACK_AGAIN_SECONDS;
+    NiVec3 m_kLast;
+    bool m_bSeen = false;
+};

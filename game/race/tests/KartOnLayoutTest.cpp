@@ -1,0 +1,169 @@
+// Karts on generated layouts, driven as a new player drives them with the keys: standing on
+// the grid, full throttle, taps and full lock of the steering, barriers hit head-on and at
+// an angle. The kart stays upright on the track and between its barriers.
+#include "game/race/tests/LayoutRace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using layout_race::Extremes;
+using layout_race::LayoutRace;
+using layout_race::Sample;
+
+namespace {
+
+constexpr float KMH = 1.0f / 3.6f;
+
+// The layouts a new player meets first, in the classes they are raced in.
+struct Layout {
+    int iSite;
+    int iCategory;
+};
+constexpr Layout LAYOUTS[] = {{9, 0}, {9, 1}, {0, 0}, {0, 1}};
+
+std::string Name(const Layout& c)
+{
+    return std::string(c.iSite == 9 ? "The Stadium" : "Old Quarry") + " short, " +
+           (c.iCategory == 0 ? "100cc" : c.iCategory == 1 ? "125cc" : "250cc");
+}
+
+// Runs frames until the race clock passes fUntil, calling fn with the last sample before
+// each; the extremes of the frames run.
+Extremes Drive(LayoutRace& r, float fUntil, const std::function<void(const Sample&)>& fn = {})
+{
+    Extremes e;
+    Sample s = r.Measure();
+    const NiVec3 kStart = s.kPosition;
+    while (r.Clock() < fUntil) {
+        if (fn)
+            fn(s);
+        s = r.Frame();
+        e.Add(s, kStart);
+    }
+    return e;
+}
+
+// The start (arc length) of the layout's longest straight run of road.
+float LongestStraight(const LayoutRace& r)
+{
+    const std::vector<CrossSection>& S = r.Layout().m_kSections;
+    const size_t n = S.size();
+    size_t iFirst = 0, iBest = 0, iBestRun = 0, iRun = 0;
+    for (size_t i = 0; i < 2 * n; ++i) {
+        if (std::fabs(S[i % n].k) < 0.004f) {
+            if (iRun++ == 0)
+                iFirst = i % n;
+            if (iRun > iBestRun && iRun <= n) {
+                iBestRun = iRun;
+                iBest = iFirst;
+            }
+        } else {
+            iRun = 0;
+        }
+    }
+    return S[iBest].s;
+}
+
+// Holds a key from one time of the race clock to another.
+struct Press {
+    uint8_t ucAction;
+    float fFrom, fTo;
+};
+
+// Presses and releases the keys of a timed list as the clock passes their times.
+std::function<void(const Sample&)> Keys(LayoutRace& r, std::vector<Press> kPresses)
+{
+    auto spDown = std::make_shared<std::vector<int>>(kPresses.size(), 0);
+    return [&r, kPresses, spDown](const Sample& s) {
+        for (size_t i = 0; i < kPresses.size(); ++i) {
+            int& iState = (*spDown)[i];
+            if (iState == 0 && s.t >= kPresses[i].fFrom) {
+                r.Key(kPresses[i].ucAction, true);
+                iState = 1;
+            } else if (iState == 1 && s.t >= kPresses[i].fTo) {
+                r.Key(kPresses[i].ucAction, false);
+                iState = 2;
+            }
+        }
+    };
+}
+
+// What a new player's kart must do whatever the keys: stay upright, on the track between
+// its barriers and never more than 1 m above it.
+void ExpectOnTheTrack(const Extremes& e, const std::string& kWhat)
+{
+    EXPECT_LT(e.fMaxRoll, 45.0f) << kWhat << ": " << e.Text();
+    EXPECT_LT(e.fMaxHeight, 1.0f) << kWhat << ": " << e.Text();
+    EXPECT_FALSE(e.bLeftTrack) << kWhat << ": " << e.Text();
+}
+
+constexpr uint8_t UP = InputEvent::ACTION_ACCELERATE;
+constexpr uint8_t LEFT = InputEvent::ACTION_STEER_PLUS;
+constexpr uint8_t RIGHT = InputEvent::ACTION_STEER_MINUS;
+
+} // namespace
+
+TEST(KartOnLayout, StandsOnTheGridWithoutAKey)
+{
+    for (const Layout& c : LAYOUTS) {
+        LayoutRace r(c.iSite, false, c.iCategory);
+        ASSERT_EQ(r.Error(), "") << Name(c);
+        r.StartCountdown();
+        const Extremes e = Drive(r, 15.0f);
+        EXPECT_LT(e.fMaxSpeed, 2.0f * KMH) << Name(c) << ": " << e.Text();
+        EXPECT_LT(e.fMaxMove, 0.5f) << Name(c) << ": " << e.Text();
+    }
+}
+
+// Full throttle from the green light with Left held a second from 2.5 s (into the barrier
+// on the layouts' first straight); a 0.4 s tap of Right at 60 km/h on the longest straight;
+// full lock for 2 s at top speed there.
+TEST(KartOnLayout, ThrottleAndSteeringKeepItUprightOnTheTrack)
+{
+    for (const Layout& c : LAYOUTS) {
+        {
+            LayoutRace r(c.iSite, false, c.iCategory);
+            ASSERT_EQ(r.Error(), "") << Name(c);
+            r.StartCountdown();
+            Drive(r, 0.0f);
+            const Extremes e = Drive(r, 30.0f, Keys(r, {{UP, 0.0f, 30.0f}, {LEFT, 2.5f, 3.5f}}));
+            ExpectOnTheTrack(e, Name(c) + ", throttle with Left from 2.5 s");
+        }
+        {
+            LayoutRace r(c.iSite, false, c.iCategory);
+            r.Run0();
+            r.PlaceKart(LongestStraight(r), 0.0f, 0.0f, 60.0f * KMH);
+            const Extremes e = Drive(r, 6.0f, Keys(r, {{UP, 0.0f, 6.0f}, {RIGHT, 0.0f, 0.4f}}));
+            ExpectOnTheTrack(e, Name(c) + ", Right tapped at 60 km/h");
+        }
+        {
+            LayoutRace r(c.iSite, false, c.iCategory);
+            r.Run0();
+            r.PlaceKart(LongestStraight(r), 0.0f, 0.0f, r.Kart()->GetMaxSpeed());
+            const Extremes e = Drive(r, 4.0f, Keys(r, {{UP, 0.0f, 4.0f}, {LEFT, 0.0f, 2.0f}}));
+            ExpectOnTheTrack(e, Name(c) + ", full lock at top speed");
+        }
+    }
+}
+
+// Into a barrier at 90% of the class speed with the throttle held, head-on and at 30
+// degrees, on either side of the longest straight.
+TEST(KartOnLayout, HitsABarrierAndStaysUprightOnTheTrack)
+{
+    for (const Layout& c : LAYOUTS) {
+        for (float fDegrees : {90.0f, -90.0f, 30.0f, -30.0f}) {
+            LayoutRace r(c.iSite, false, c.iCategory);
+            ASSERT_EQ(r.Error(), "") << Name(c);
+            r.Run0();
+            r.PlaceKart(LongestStraight(r), 0.0f, fDegrees / layout_race::DEG,
+                        0.9f * r.Kart()->GetMaxSpeed());
+            const Extremes e = Drive(r, 4.0f, Keys(r, {{UP, 0.0f, 4.0f}}));
+            ExpectOnTheTrack(e, Name(c) + ", into the barrier at " + std::to_string(int(fDegrees)) +
+                                    " degrees");
+        }
+    }
+}
