@@ -3,7 +3,12 @@
 # kart_library(<target> [DEPS <targets...>] [PKG <imported targets...>])
 #   One static library from the *.cpp and *.c files of the calling folder (not its
 #   subfolders). Includes are written from the repository root
-#   ("engine/core/NiObject.h"), so the root is on every include path.
+#   ("engine/core/NiObject.h"), so the root is on every include path. With KART_FUZZ the
+#   library is instrumented for the fuzz targets' coverage.
+#
+# kart_fuzz_target(<executable>)
+#   A libFuzzer target made with add_executable: its own sources are instrumented and it
+#   links libFuzzer's main (the sanitizers come with KART_FUZZ for everything).
 #
 # kart_tests(<library> [GL] [LIBS <targets...>])
 #   One GoogleTest program from <folder>/tests/*.cpp, registered with CTest under the
@@ -23,11 +28,19 @@ function(kart_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PKG})
+    if(KART_FUZZ)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_PKG})
   endif()
+endfunction()
+
+function(kart_fuzz_target exe)
+  target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 set(KART_TEST_ENV

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in a build folder of their own and runs each one
-# on its seeds for a fixed number of inputs from a fixed seed, so two runs of one commit
-# fuzz the same inputs (the network targets apart, whose sockets' timing varies). A crash
-# or a sanitizer report fails.
+# Builds the libFuzzer targets (scripts/configure-build.sh: clang, the sanitizers, the
+# libraries instrumented) and runs each one on its seeds for a fixed number of inputs from
+# a fixed seed, so two runs of one commit fuzz the same inputs (the network targets apart,
+# whose sockets' timing varies). A crash or a sanitizer report fails.
 #
-#   KART_FUZZ_BUILD_DIR  build folder (default build-fuzz)
+#   KART_FUZZ_BUILD_DIR  build folder (default: the tests build of scripts/run-tests.sh,
+#                        KART_TEST_BUILD_DIR or build-tests, when it is there, as it holds
+#                        the same libraries; else build-fuzz, made without the tests)
 #   KART_FUZZ_SECONDS    about how long each target runs (default 15): its number of runs
 #                        is its line of scripts/fuzz-runs.txt (the runs of about 15 s on
 #                        one core) scaled by this
@@ -15,7 +17,14 @@ cd "$(dirname "$0")/.."
 # ccache hits across clones in other folders: paths are hashed relative to the checkout.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-build=${KART_FUZZ_BUILD_DIR:-build-fuzz}
+tests_build=${KART_TEST_BUILD_DIR:-build-tests}
+if [ -n "${KART_FUZZ_BUILD_DIR:-}" ]; then
+  build=$KART_FUZZ_BUILD_DIR
+elif grep -qs '^KART_FUZZ:BOOL=ON' "$tests_build/CMakeCache.txt"; then
+  build=$tests_build
+else
+  build=build-fuzz
+fi
 seconds=${KART_FUZZ_SECONDS:-15}
 seed=${KART_FUZZ_SEED:-1}
 jobs=${KART_FUZZ_JOBS:-$(nproc)}
@@ -27,8 +36,12 @@ default_runs=1000
 # <target>_seeds; fills the arrays targets.
 targets=()
 build_targets() {
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKART_FUZZ=ON -DKART_TESTS=OFF -DKART_SANITIZE=OFF -DKART_WERROR=ON >/dev/null
+  # A tests build is configured by scripts/run-tests.sh (and again by the build when its
+  # files change); a folder of the fuzz targets alone is configured here.
+  if ! { grep -qs '^KART_FUZZ:BOOL=ON' "$build/CMakeCache.txt" &&
+         grep -qs '^KART_TESTS:BOOL=ON' "$build/CMakeCache.txt"; }; then
+    ./scripts/configure-build.sh "$build" OFF >/dev/null
+  fi
   mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz\):.*/\1/p' | sort -u)
   if [ ${#targets[@]} -eq 0 ]; then
     return
@@ -120,10 +133,10 @@ run_all() {
     finish "$done_pid" "$status"
   done
   if [ ${#failed[@]} -gt 0 ]; then
-    echo "run-fuzz: failed: ${failed[*]}"
+    echo "run-fuzz: failed: ${failed[*]} (${#failed[@]} of ${#targets[@]} targets)"
     return 1
   fi
-  echo "run-fuzz: all targets clean"
+  echo "run-fuzz: all ${#targets[@]} targets clean"
 }
 
 build_targets

@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every library and program with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test headless.
+# Installs what is missing, builds every library and program with clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer (the build scripts/run-fuzz.sh reuses: the fuzz targets
+# are built with the rest), and runs every test headless.
+#
+#   --build-only         configure and build, run no test
+#   --test-only          run the tests of the build as it is
+#   KART_TEST_BUILD_DIR  build folder (default build-tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ccache hits across clones in other folders: paths are hashed relative to the checkout.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-./scripts/install-deps.sh
 
+mode=${1:-all}
+case "$mode" in
+  all|--build-only|--test-only) ;;
+  *) echo "usage: $0 [--build-only | --test-only]" >&2; exit 2 ;;
+esac
 jobs=$(nproc)
 build=${KART_TEST_BUILD_DIR:-build-tests}
-# -O1 as the sanitizers advise: the end-to-end races run about twice as fast as unoptimised,
-# with the same results (no contraction, no fast-math).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKART_SANITIZE=ON -DKART_TESTS=ON -DKART_WERROR=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
-cmake --build "$build" -j "$jobs"
+if [ "$mode" != --test-only ]; then
+  ./scripts/install-deps.sh
+  ./scripts/configure-build.sh "$build" ON
+  cmake --build "$build" -j "$jobs"
+fi
+if [ "$mode" = --build-only ]; then
+  exit 0
+fi
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

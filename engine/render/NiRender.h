@@ -129,8 +129,11 @@ public:
     virtual void ForgetGeometryData(NiGeometryData* pkData);
 
     // --- Draw-time state, set directly by its users.
-    NiAccumulator* GetAccumulator() const { return m_spAccumulator; }
-    void SetAccumulator(NiAccumulator* pkAccumulator) { m_spAccumulator = pkAccumulator; }
+    // NI_CORE_ACCESS: a sorting node in engine_core swaps the renderer's accumulator.
+    NI_CORE_ACCESS NiAccumulator* GetAccumulator() const { return m_spAccumulator; }
+    NI_CORE_ACCESS void SetAccumulator(NiAccumulator* pkAccumulator) {
+        m_spAccumulator = pkAccumulator;
+    }
     NiPropertyState* GetPropertyState() const { return m_pkPropertyState; }
     NiEffectState* GetEffectState() const { return m_pkEffectState; }
     // Each holds one reference to the state it is given and releases the one before.

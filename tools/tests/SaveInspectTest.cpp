@@ -13,6 +13,18 @@
 #include <iterator>
 #include <string>
 
+// gcc names AddressSanitizer with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KART_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KART_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef KART_ADDRESS_SANITIZER
+#define KART_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 struct InspectRun {
@@ -159,9 +171,11 @@ TEST_F(SaveInspectTest, BadFilesGiveAnErrorAndStatusOne)
 
 TEST_F(SaveInspectTest, AnArchiveThatAsksForMillionsOfCellsIsRefusedWithinItsMemory)
 {
-    // The sanitizers reserve terabytes of address space: the limit applies to plain builds.
-#if defined(__SANITIZE_ADDRESS__)
-    const std::string kLimit;
+    // 1 GiB of address space: the cells the file asks for would take several. AddressSanitizer
+    // reserves terabytes for its shadow, so there the limit is its own on what the program
+    // maps besides the shadow (going over it ends the program with a failed check).
+#if KART_ADDRESS_SANITIZER
+    const std::string kLimit = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}mmap_limit_mb=1024\"; ";
 #else
     const std::string kLimit = "ulimit -v 1048576; ";
 #endif

@@ -116,7 +116,8 @@ TEST_F(SoloGameTypeTest, OnlyTheBatchRunKeepsFasterReferenceTimes)
         Type().StartRun(RUN_RACE, false);
         int iKart = kCase.iCode == GAME_BATCH ? 7 : 6;
         PlayRun({{iKart, ACTIVITY_FINISHED, kCase.fLap}});
-        SCOPED_TRACE(kCase.iCode * 1000 + static_cast<int>(kCase.fLap));
+        // The lap is printed as it is: NO_TIME does not fit an int.
+        SCOPED_TRACE(testing::Message() << "game " << kCase.iCode << ", lap " << kCase.fLap);
         EXPECT_FLOAT_EQ(fReference, kCase.bChanged ? kCase.fLap : 50.0f);
         EXPECT_EQ(std::filesystem::exists(AI_QUALIFS_PATH), kCase.bChanged);
         EXPECT_EQ(std::string(GetTrackInfo(4)->AIRefStamp[2][0][3]) == AI_STAMP_DEFAULT, !kCase.bChanged);

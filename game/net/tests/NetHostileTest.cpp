@@ -57,8 +57,14 @@ TEST(NetHostileTest, ARaceEndsWithTheSameResultsWhileAHostilePeerSendsGarbage)
     ASSERT_TRUE(Run([&] {
         return kHost.m_kLink.m_iResults == 1 && kAnna.m_kLink.m_iResults == 1 && kBert.m_kLink.m_iResults == 1;
     }));
-    for (Machine* pk : All)
-        EXPECT_EQ(std::memcmp(&pk->m_kLink.m_kResults, &kResults, sizeof kResults), 0);
+    // Member by member: the class is polymorphic, so its bytes include the table pointer.
+    for (Machine* pk : All) {
+        const CNetRaceResults& kGot = pk->m_kLink.m_kResults;
+        EXPECT_EQ(std::memcmp(kGot.m_afSpeed, kResults.m_afSpeed, sizeof kResults.m_afSpeed), 0);
+        EXPECT_EQ(std::memcmp(kGot.m_afBestLap, kResults.m_afBestLap, sizeof kResults.m_afBestLap), 0);
+        EXPECT_EQ(std::memcmp(kGot.m_afRaceTime, kResults.m_afRaceTime, sizeof kResults.m_afRaceTime), 0);
+        EXPECT_EQ(std::memcmp(kGot.m_aucOrder, kResults.m_aucOrder, sizeof kResults.m_aucOrder), 0);
+    }
     // Back in the lobby, still three players: the hostile peer never joined.
     kHost.m_kLink.m_bMenuPending = true;
     ASSERT_TRUE(Run([&] { return AllIn(All, CMultiSession::STATE_LOBBY) && kAnna.Menu() && kBert.Menu(); }));

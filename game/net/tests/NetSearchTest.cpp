@@ -30,13 +30,11 @@ TEST(NetSearchTest, EachHostAnsweringGivesOneRowWithItsRoundTripTimeAndTheSearch
     NetSession::SetDiscoveryCounter(NetSession::kDiscoveryCounterStart);
     kSearcher.Session().SearchServers(usPort);
     EXPECT_TRUE(kSearcher.Session().IsSearching());
-    float fTime = 0.0f;
     std::vector<std::string> kRowsAt1s;
     for (int i = 0; i < 330; ++i) { // 5.5 s of frames
         kSearcher.Step(kFrame);
         kHost.Step(kFrame);
         kAnna.Step(kFrame);
-        fTime += kFrame;
         if (i == 60)
             kRowsAt1s = kSearcher.m_kView.m_kServerRows;
         // Replies to later discovery requests come from the same host: no second query.

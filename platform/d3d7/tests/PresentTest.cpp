@@ -45,7 +45,7 @@ void DrawPattern(const Target& s, DWORD a, DWORD b, DWORD c, DWORD d) {
     ASSERT_EQ(D3D_OK, s.device->SetTexture(0, nullptr));
     ASSERT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
                                               const_cast<ColorVertex*>(quad), 4, 0));
-    D3DRECT band{2, 3, LONG(s.width) - 2, 7};
+    D3DRECT band{{2}, {3}, {LONG(s.width) - 2}, {7}};
     ASSERT_EQ(D3D_OK, s.device->Clear(1, &band, D3DCLEAR_TARGET, 0x00C08040u, 1.0f, 0));
     ASSERT_EQ(D3D_OK, s.device->EndScene());
 }
@@ -215,7 +215,7 @@ TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
         back[size_t(10) * w + x] = c;
     }
     ASSERT_EQ(DD_OK, s.target->Unlock(nullptr));
-    D3DRECT corner{0, 0, 5, 4};
+    D3DRECT corner{{0}, {0}, {5}, {4}};
     ASSERT_EQ(D3D_OK, s.device->Clear(1, &corner, D3DCLEAR_TARGET, 0x00102030u, 1.0f, 0));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) back[size_t(y) * w + x] = 0x102030u;

@@ -132,13 +132,13 @@ TEST_F(Recording, ProcessVerticesTransformsAndLightsIntoScreenVertices) {
     s.device->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
     D3DLIGHT7 light{};
     light.dltType = D3DLIGHT_DIRECTIONAL;
-    light.dcvDiffuse = {0.5f, 0.5f, 0.5f, 1};
-    light.dvDirection = {0, 0, 1};
+    light.dcvDiffuse = {{0.5f}, {0.5f}, {0.5f}, {1}};
+    light.dvDirection = {{0}, {0}, {1}};
     s.device->SetLight(3, &light);
     s.device->LightEnable(3, TRUE);
     D3DMATERIAL7 material{};
-    material.diffuse = {1, 0, 0, 1};
-    material.ambient = {0, 1, 0, 1};
+    material.diffuse = {{1}, {0}, {0}, {1}};
+    material.ambient = {{0}, {1}, {0}, {1}};
     s.device->SetMaterial(&material);
     s.device->SetRenderState(D3DRENDERSTATE_AMBIENT, 0x00202020u);
     s.device->SetRenderState(D3DRENDERSTATE_COLORVERTEX, FALSE);
