@@ -33,20 +33,21 @@ uint32_t SampleDepthBuffer(NiRender* pkRenderer, float fX, float fY) {
     if (!pkZ) return 0;
     DDSURFACEDESC2 kDesc{};
     kDesc.dwSize = sizeof kDesc;
-    if (FAILED(pkZ->Lock(nullptr, &kDesc, 0, nullptr))) return 0;
+    if (FAILED(pkZ->GetSurfaceDesc(&kDesc)) || !kDesc.dwWidth || !kDesc.dwHeight) return 0;
     // Clamped to the surface: 1.0 reads the last column and 0.0 the last row.
     const int iColumn = std::clamp(static_cast<int>(kDesc.dwWidth * fX), 0, static_cast<int>(kDesc.dwWidth) - 1);
     const int iRow = std::clamp(static_cast<int>((1.0f - fY) * kDesc.dwHeight), 0, static_cast<int>(kDesc.dwHeight) - 1);
+    // A lock of that one pixel: the depth read back is one value, not the whole buffer.
+    RECT kPixel{iColumn, iRow, iColumn + 1, iRow + 1};
+    if (FAILED(pkZ->Lock(&kPixel, &kDesc, 0, nullptr))) return 0;
     const DWORD dwBits = kDesc.ddpfPixelFormat.dwZBufferBitDepth;
     const uint32_t uiBytes = dwBits == 16 ? 2 : dwBits == 24 ? 3 : dwBits == 32 ? 4 : 0;
     uint32_t uiValue = 0;
     if (uiBytes) {
-        const auto* pucAt = static_cast<const uint8_t*>(kDesc.lpSurface) + static_cast<size_t>(iRow) * kDesc.lPitch +
-                            static_cast<size_t>(iColumn) * uiBytes;
-        std::memcpy(&uiValue, pucAt, uiBytes);  // little-endian: the low bytes
+        std::memcpy(&uiValue, kDesc.lpSurface, uiBytes);  // little-endian: the low bytes
         uiValue &= kDesc.ddpfPixelFormat.dwZBitMask;
     }
-    pkZ->Unlock(nullptr);
+    pkZ->Unlock(&kPixel);
     return uiValue;
 }
 

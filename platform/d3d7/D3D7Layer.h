@@ -121,6 +121,10 @@ struct SpeedOptions {
     // A writing lock of a render target does not wait for the drawing queued on it: it
     // reads nothing of the picture, and what it writes is sent after that drawing anyway.
     bool lockWithoutWait = true;
+    // The end of a scene flushes only while several threads hold contexts (as a draw
+    // does): the frame's scenes then reach the rasteriser as one batch at the present,
+    // instead of one hand-over (and wait) per scene.
+    bool sceneEndWithoutFlush = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

@@ -383,26 +383,27 @@ void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba
     EndWork(true);
 }
 
-void ReadDepth(Surface& z) {
+void ReadDepth(Surface& z, const RECT& r) {
     ContextState& cs = Current();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     AttachDepth(GL_READ_FRAMEBUFFER, &z);
     glReadBuffer(GL_NONE);
     const DDPIXELFORMAT pf = z.Desc().ddpfPixelFormat;
-    const int w = int(z.Width()), h = int(z.Height());
+    // Rows run top-down in our targets, so the rectangle's rows are GL's rows as they are.
+    const int x0 = int(r.left), y0 = int(r.top), w = int(r.right - r.left), h = int(r.bottom - r.top);
     std::vector<std::uint32_t> values(size_t(w) * h);
     const bool stencil = (pf.dwFlags & DDPF_STENCILBUFFER) != 0;
     if (stencil)
-        glReadPixels(0, 0, w, h, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, values.data());
+        glReadPixels(x0, y0, w, h, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, values.data());
     else
-        glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, values.data());
+        glReadPixels(x0, y0, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, values.data());
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     const DWORD bytes = (pf.dwZBufferBitDepth + 7) / 8;
     std::uint8_t* mem = z.Memory().data();
     for (int row = 0; row < h; ++row) {
-        std::uint8_t* dst = mem + size_t(row) * z.Pitch();
+        std::uint8_t* dst = mem + size_t(y0 + row) * z.Pitch() + size_t(x0) * bytes;
         for (int col = 0; col < w; ++col) {
             const std::uint32_t v = values[size_t(row) * w + col];
             std::uint32_t d3d;

@@ -37,10 +37,11 @@ namespace gl {
 // when no GL is available (no video driver, or the context pool is used up).
 bool EnsureContext();
 // Ends a stretch of GL work: flushes when several threads hold contexts (or when always),
-// so that objects changed here are seen by the other contexts. Uploads, blits, presents
-// and the end of a scene always flush: another thread that starts using the layer later
-// then finds everything before them done. Draws inside a scene flush only while several
-// threads hold contexts (a flush per draw would split the rasteriser's work).
+// so that objects changed here are seen by the other contexts. Uploads, blits and
+// presents always flush: another thread that starts using the layer later then finds
+// everything before them done (a context made current elsewhere is flushed too). Draws,
+// and the end of a scene (SpeedOptions::sceneEndWithoutFlush), flush only while several
+// threads hold contexts: each flush hands the rasteriser a batch of its own.
 void EndWork(bool always = false);
 
 // What the device's draws last set on a context, so that a draw skips the GL calls that
@@ -122,8 +123,9 @@ void UploadKeyMask(Surface& root, std::uint32_t keyRgb);
 // Reads a colour surface into RGBA bytes, rows top-down.
 void ReadColor(Surface& s, int x, int y, int w, int h, std::uint8_t* rgba);
 void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba);
-// Reads a z-buffer into its memory in Direct3D's integer form.
-void ReadDepth(Surface& z);
+// Reads a rectangle of a z-buffer into its memory in Direct3D's integer form (the rest of
+// the memory is left as it was).
+void ReadDepth(Surface& z, const RECT& r);
 // Fills a rectangle of a colour surface.
 void FillColor(Surface& s, const RECT& r, std::uint32_t argb);
 // Copies (and scales) a rectangle of RGBA pixels into a colour surface; black-keyed

@@ -517,7 +517,7 @@ public:
     HRESULT EndScene() override {
         D3D7_LOCK;
         const HRESULT hr = Device::EndScene();
-        if (gl::EnsureContext()) gl::EndWork(true);
+        if (gl::EnsureContext()) gl::EndWork(!GetSpeedOptions().sceneEndWithoutFlush);
         return hr;
     }
 

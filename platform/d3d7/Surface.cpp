@@ -426,7 +426,8 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 lpDDSurfaceDesc, DWORD
     if (m_gl && (IsInGlChain() || m_kind == Kind::ZBuffer)) {
         if (!gl::EnsureContext()) return DDERR_GENERIC;
         if (m_kind == Kind::ZBuffer) {
-            gl::ReadDepth(*this);
+            // Only the locked rectangle is read back (a lock of one pixel reads one).
+            gl::ReadDepth(*this, r);
         } else if (dwFlags & DDLOCK_READONLY) {
             gl::PresentStopwatch watch(false);
             ReadBackColor();

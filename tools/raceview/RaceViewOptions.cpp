@@ -23,10 +23,12 @@ const char* const RACEVIEW_USAGE =
     "                  clear-colour (the picture\n"
     "                  cleared instead of the last one kept under it), stream-vertices\n"
     "                  (changing vertices appended, not replaced), lock-no-wait (the\n"
-    "                  back buffer's flush without waiting for the drawing)\n"
+    "                  back buffer's flush without waiting for the drawing),\n"
+    "                  batch-scenes (the frame's scenes sent to the rasteriser together,\n"
+    "                  not each at its end)\n"
     "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
 
-const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait";
+const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait,batch-scenes";
 
 namespace {
 
@@ -75,6 +77,7 @@ bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kO
                               : kWay == "clear-colour"    ? &kOptions.m_bClearColour
                               : kWay == "stream-vertices" ? &kOptions.m_bStreamVertices
                               : kWay == "lock-no-wait"    ? &kOptions.m_bLockWithoutWait
+                              : kWay == "batch-scenes"    ? &kOptions.m_bBatchScenes
                                                           : nullptr;
                 if (!pbWay) {
                     kError = "--without takes ways from " + std::string(RACEVIEW_DRAWING_WAYS) + ", not \"" + kWay + "\"";

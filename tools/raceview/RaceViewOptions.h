@@ -21,6 +21,7 @@ struct RaceViewOptions {
     bool m_bClearColour = true;
     bool m_bStreamVertices = true;
     bool m_bLockWithoutWait = true;
+    bool m_bBatchScenes = true;
 
     // Whether the race is shown in a window (neither a picture nor figures are asked for).
     bool IsWindowed() const { return m_kShot.empty() && !m_bBench; }

@@ -118,6 +118,7 @@ int main(int argc, char** argv)
     d3d7::SpeedOptions kSpeed;
     kSpeed.streamVertices = kOptions.m_bStreamVertices;
     kSpeed.lockWithoutWait = kOptions.m_bLockWithoutWait;
+    kSpeed.sceneEndWithoutFlush = kOptions.m_bBatchScenes;
     d3d7::SetSpeedOptions(kSpeed);
     CRaceScene::DrawOptions kDraw;
     kDraw.bOpaqueFrontToBack = kOptions.m_bFrontToBack;

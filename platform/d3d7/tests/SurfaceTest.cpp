@@ -3,6 +3,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/d3d7/tests/D3D7TestScene.h"
 
@@ -348,7 +349,8 @@ TEST(Surfaces, MipChainWalksAndLoadCopiesEveryLevel) {
     image->Release();
 }
 
-// Depth comes back in the integer form of the format, masked: all ones after a clear.
+// Depth comes back in the integer form of the format, masked: all ones after a clear. A
+// lock of one pixel reads that pixel (its memory starts there), as a whole lock does.
 TEST(Surfaces, DepthReadBackAfterClearAndDraw) {
     struct ZCase {
         DWORD bits;
@@ -372,6 +374,24 @@ TEST(Surfaces, DepthReadBackAfterClearAndDraw) {
         s.device->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, quad.data(), 6, 0);
         const double quarter = 0.25 * c.mask;
         EXPECT_NEAR(double(sample(8, 8)), quarter, c.mask / 1000.0) << c.bits;
+        // Depth cleared again in the top left corner only: one-pixel locks inside and just
+        // outside it tell the rows and columns apart.
+        D3DRECT corner{0, 0, 3, 5};
+        ASSERT_EQ(D3D_OK, s.device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+        auto pixel = [&s, &c](int x, int y) {
+            DDSURFACEDESC2 l = Desc();
+            RECT r{x, y, x + 1, y + 1};
+            EXPECT_EQ(DD_OK, s.z->Lock(&r, &l, 0, nullptr));
+            DWORD v = 0;
+            std::memcpy(&v, l.lpSurface, c.bytes);
+            s.z->Unlock(&r);
+            return v & l.ddpfPixelFormat.dwZBitMask;
+        };
+        for (auto [x, y] : {std::pair{2, 4}, std::pair{0, 0}}) EXPECT_EQ(pixel(x, y), c.mask) << c.bits << " " << x << "," << y;
+        for (auto [x, y] : {std::pair{3, 4}, std::pair{2, 5}, std::pair{15, 15}})
+            EXPECT_NEAR(double(pixel(x, y)), quarter, c.mask / 1000.0) << c.bits << " " << x << "," << y;
+        EXPECT_EQ(sample(2, 4), c.mask) << c.bits;
+        EXPECT_NEAR(double(sample(3, 4)), quarter, c.mask / 1000.0) << c.bits;
     }
 }
 

@@ -251,7 +251,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         const CRaceScene::DrawOptions kOn = kViewer.GetScene().GetDrawOptions();
         const d3d7::SpeedOptions kLayerOn = d3d7::GetSpeedOptions();
         ASSERT_TRUE(kOn.bSkyBehindWorld && kOn.bClearColour && !kOn.bOpaqueFrontToBack);
-        ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait);
+        ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush);
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
                            int iAllowed) {
@@ -279,7 +279,11 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         kLayer = kLayerOn;
         kLayer.lockWithoutWait = false;
         Compare("locks that wait", kOn, kLayer, 0);
-        Compare("every way off", CRaceScene::DrawOptions{false, false, false}, d3d7::SpeedOptions{false, false}, 0);
+        kLayer = kLayerOn;
+        kLayer.sceneEndWithoutFlush = false;
+        Compare("a flush at each scene's end", kOn, kLayer, 0);
+        Compare("every way off", CRaceScene::DrawOptions{false, false, false}, d3d7::SpeedOptions{false, false, false},
+                0);
         // And on again.
         EXPECT_EQ(Differing(kReference, Shot(kViewer, "again.bmp")), 0);
         kViewer.Close();
