@@ -376,7 +376,7 @@ TEST(Surfaces, DepthReadBackAfterClearAndDraw) {
         EXPECT_NEAR(double(sample(8, 8)), quarter, c.mask / 1000.0) << c.bits;
         // Depth cleared again in the top left corner only: one-pixel locks inside and just
         // outside it tell the rows and columns apart.
-        D3DRECT corner{0, 0, 3, 5};
+        D3DRECT corner{{0}, {0}, {3}, {5}};
         ASSERT_EQ(D3D_OK, s.device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
         auto pixel = [&s, &c](int x, int y) {
             DDSURFACEDESC2 l = Desc();
