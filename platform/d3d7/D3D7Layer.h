@@ -121,6 +121,10 @@ struct SpeedOptions {
     // A writing lock of a render target does not wait for the drawing queued on it: it
     // reads nothing of the picture, and what it writes is sent after that drawing anyway.
     bool lockWithoutWait = true;
+    // On a software rasteriser the heap keeps its freed top and takes blocks below 4 MB
+    // itself, so that the rasteriser's per-frame blocks are not faulted in again every
+    // frame. Read once, when the first GL context is made.
+    bool keepFrameMemory = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

@@ -111,7 +111,8 @@ bool InitPool() {
         g_initFailed = true;
         return false;
     }
-    if (SDL_GL_MakeCurrent(g_slots[0].window, g_slots[0].context) == 0) KeepFrameMemoryForSoftwareRasteriser();
+    if (GetSpeedOptions().keepFrameMemory && SDL_GL_MakeCurrent(g_slots[0].window, g_slots[0].context) == 0)
+        KeepFrameMemoryForSoftwareRasteriser();
     SDL_GL_MakeCurrent(g_slots[0].window, nullptr);
     return true;
 }
