@@ -1,9 +1,10 @@
 // hudbench: the race HUD of the data set (every control, 8 karts moving, a message and
 // lap announcements on screen) through the renderer's GL back end; prints the HUD's update
 // time and its draw time per frame at 640 x 480 and at 800 x 600, and the process's share of
-// the processor over the timed frames. Run it from the folder that holds data/ (the build
-// folder). --shot writes the last 640 x 480 picture as a 24-bit BMP; --default-heap leaves
-// the allocator's thresholds as they are (the GL layer's keepFrameMemory off).
+// the processor over the timed frames (100 % = one core). Run it from the folder that holds
+// data/ (the build folder). --shot writes the last 640 x 480 picture as a 24-bit BMP;
+// --default-heap leaves the allocator's thresholds as they are (the GL layer's
+// keepFrameMemory off).
 //
 //   hudbench [--frames N] [--shot OUT.bmp] [--default-heap]
 //
