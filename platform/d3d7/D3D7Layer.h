@@ -125,6 +125,10 @@ struct SpeedOptions {
     // does): the frame's scenes then reach the rasteriser as one batch at the present,
     // instead of one hand-over (and wait) per scene.
     bool sceneEndWithoutFlush = true;
+    // On a software rasteriser the heap keeps its freed top and takes blocks below 4 MB
+    // itself, so that the rasteriser's per-frame blocks are not faulted in again every
+    // frame. Read once, when the first GL context is made.
+    bool keepFrameMemory = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

@@ -3,8 +3,10 @@
 #include "platform/d3d7/GlBackend.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -48,6 +50,21 @@ struct ThreadSlot {
     }
 };
 thread_local ThreadSlot t_slot;
+
+// A software rasteriser takes its per-frame bins and state records from the heap in blocks
+// of tens of kilobytes and gives them all back when the frame has been drawn. With the
+// allocator's default thresholds the freed top of the heap goes back to the kernel at once
+// (and blocks above the moving mmap threshold are mapped and unmapped), so every frame
+// faulted the same pages in again: a third of the main thread in the HUD's frame. The heap
+// keeps up to 64 MB of free top and takes blocks below 4 MB from the heap. Settings the
+// user gives in the environment are left alone.
+void KeepFrameMemoryForSoftwareRasteriser() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || (std::strncmp(renderer, "llvmpipe", 8) != 0 && std::strncmp(renderer, "softpipe", 8) != 0))
+        return;
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 4 << 20);
+}
 
 // A window's surface can be current on one thread only, and a context stays current on the
 // window it presented to. A thread that finds the window held by another (the loading
@@ -94,6 +111,8 @@ bool InitPool() {
         g_initFailed = true;
         return false;
     }
+    if (GetSpeedOptions().keepFrameMemory && SDL_GL_MakeCurrent(g_slots[0].window, g_slots[0].context) == 0)
+        KeepFrameMemoryForSoftwareRasteriser();
     SDL_GL_MakeCurrent(g_slots[0].window, nullptr);
     return true;
 }

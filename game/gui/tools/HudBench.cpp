@@ -1,9 +1,12 @@
 // hudbench: the race HUD of the data set (every control, 8 karts moving, a message and
 // lap announcements on screen) through the renderer's GL back end; prints the HUD's update
-// time and its draw time per frame at 640 x 480 and at 800 x 600. Run it from the folder
-// that holds data/ (the build folder).
+// time and its draw time per frame at 640 x 480 and at 800 x 600, and the process's share of
+// the processor over the timed frames (100 % = one core). Run it from the folder that holds
+// data/ (the build folder). --shot writes the last 640 x 480 picture as a 24-bit BMP;
+// --default-heap leaves the allocator's thresholds as they are (the GL layer's
+// keepFrameMemory off).
 //
-//   hudbench [--frames N]
+//   hudbench [--frames N] [--shot OUT.bmp] [--default-heap]
 //
 // Run it pinned, e.g.: LP_NUM_THREADS=2 taskset -c 0,1 hudbench
 #include <algorithm>
@@ -12,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/core/NiNode.h"
@@ -26,6 +31,7 @@
 #include "game/scene/CTextureCache.h"
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/StringTable.h"
+#include "platform/d3d7/D3D7Layer.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Window.h"
 
@@ -36,6 +42,23 @@ LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWi
 double Seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of every thread of the process (ours and the rasteriser's).
+double ProcessSeconds()
+{
+    timespec kNow{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &kNow);
+    return double(kNow.tv_sec) + double(kNow.tv_nsec) * 1e-9;
+}
+
+// The presented picture as a 24-bit BMP.
+bool WriteShot(const char* pcPath)
+{
+    std::vector<std::uint32_t> kPixels;
+    int iWidth = 0;
+    int iHeight = 0;
+    return d3d7::ReadPresentedImage(kPixels, iWidth, iHeight) && d3d7::WriteBmp24(pcPath, kPixels, iWidth, iHeight);
 }
 
 // Eight karts going round a circle on the stadium's short layout.
@@ -70,7 +93,7 @@ public:
 
 // One size: the HUD loaded for it, frames run, the two times printed. False without a
 // renderer or without the HUD's files.
-bool Run(int iWidth, int iHeight, int iFrames)
+bool Run(int iWidth, int iHeight, int iFrames, const char* pcShot)
 {
     HWND hWnd = CreateWindowExA(0, "hudbench", "hudbench", WS_POPUP, 0, 0, iWidth, iHeight, nullptr, nullptr,
                                 nullptr, nullptr);
@@ -109,6 +132,7 @@ bool Run(int iWidth, int iHeight, int iFrames)
             pkHud->StartCountDown(true);
             pkHud->AddMessage("Wrong way!|Turn back", 0, 0);
             double dUpdate = 0.0, dDraw = 0.0;
+            double dWallStart = 0.0, dCpuStart = 0.0;
             int iMeasured = 0;
             const int iWarm = 20;
             for (int i = 0; i < iWarm + iFrames; ++i) {
@@ -123,6 +147,10 @@ bool Run(int iWidth, int iHeight, int iFrames)
                 // A lap of every kart every 2 s keeps announcement rows on screen.
                 if (i % 15 == 0)
                     pkHud->OnLapCompleted((i / 15) % 8, 1 + i / 120, 40.0f + (i / 15) % 8 * 0.3f);
+                if (i == iWarm) {
+                    dWallStart = Seconds();
+                    dCpuStart = ProcessSeconds();
+                }
                 const double d0 = Seconds();
                 pkHud->Update(1.0f / 60.0f);
                 const double d1 = Seconds();
@@ -137,9 +165,16 @@ bool Run(int iWidth, int iHeight, int iFrames)
                     ++iMeasured;
                 }
             }
+            const double dWall = Seconds() - dWallStart;
+            const double dCpu = ProcessSeconds() - dCpuStart;
             std::printf("HUD at %dx%d (8 karts, every control, a message, announcement rows): update %.3f ms, "
-                        "draw and present %.3f ms per frame (%d frames)\n",
-                        iWidth, iHeight, dUpdate * 1000.0 / iMeasured, dDraw * 1000.0 / iMeasured, iMeasured);
+                        "draw and present %.3f ms per frame (%d frames), process CPU share %.0f %%\n",
+                        iWidth, iHeight, dUpdate * 1000.0 / iMeasured, dDraw * 1000.0 / iMeasured, iMeasured,
+                        dWall > 0.0 ? 100.0 * dCpu / dWall : 0.0);
+            if (pcShot && !WriteShot(pcShot)) {
+                std::fprintf(stderr, "hudbench: cannot write %s\n", pcShot);
+                bOk = false;
+            }
         }
         pkHud.reset();
         SetHudRaceSource(nullptr);
@@ -158,9 +193,22 @@ bool Run(int iWidth, int iHeight, int iFrames)
 int main(int argc, char** argv)
 {
     int iFrames = 300;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (!std::strcmp(argv[i], "--frames"))
-            iFrames = std::max(1, std::atoi(argv[i + 1]));
+    const char* pcShot = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const bool bValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--frames") && bValue) {
+            iFrames = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--shot") && bValue) {
+            pcShot = argv[++i];
+        } else if (!std::strcmp(argv[i], "--default-heap")) {
+            d3d7::SpeedOptions kSpeed = d3d7::GetSpeedOptions();
+            kSpeed.keepFrameMemory = false;
+            d3d7::SetSpeedOptions(kSpeed);
+        } else {
+            std::fprintf(stderr, "usage: hudbench [--frames N] [--shot OUT.bmp] [--default-heap]\n");
+            return 2;
+        }
+    }
     NiRegisterAllEngineClasses();
     KartSetDebugOutputSink([](const char*) {});
     StringTable::GetInstance().Load("data/scripts/local.txt");
@@ -168,6 +216,6 @@ int main(int argc, char** argv)
     kClass.lpfnWndProc = WindowProc;
     kClass.lpszClassName = "hudbench";
     RegisterClassA(&kClass);
-    const bool bOk = Run(640, 480, iFrames) && Run(800, 600, iFrames);
+    const bool bOk = Run(640, 480, iFrames, pcShot) && Run(800, 600, iFrames, nullptr);
     return bOk ? 0 : 1;
 }
