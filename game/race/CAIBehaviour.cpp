@@ -101,13 +101,17 @@ float CAIBehaviour::TargetThrottle() const
 
 bool CAIBehaviour::MustBrakeForKartInPath() const
 {
-    if (!m_pkPerceived)
-        return false;
-    const float L = m_kBox.z, fPath = 1.5f * m_kBox.x;
-    for (const CAIPerception& p : *m_pkPerceived) {
+    return m_pkPerceived && KartInPathNeedsBraking(*m_pkPerceived, m_kBox, m_fOwnSpeed);
+}
+
+bool CAIBehaviour::KartInPathNeedsBraking(const std::vector<CAIPerception>& kPerceived, const NiVec3& kBox,
+                                          float fOwnSpeed)
+{
+    const float L = kBox.z, fPath = 1.5f * kBox.x;
+    for (const CAIPerception& p : kPerceived) {
         if (p.fLongitudinal <= 0.0f || std::fabs(p.fLateral) > fPath)
             continue;
-        const float fClosing = m_fOwnSpeed - std::max(p.fSpeed, 0.0f);
+        const float fClosing = fOwnSpeed - std::max(p.fSpeed, 0.0f);
         if (fClosing <= 0.0f)
             continue;
         // The gap closes at the difference of the speeds until the brakes have taken it away.

@@ -56,6 +56,12 @@ public:
     static constexpr float HARD_BRAKE_DECELERATION = 4.0f;
     static constexpr float BRAKE_REACTION_SECONDS = 0.3f;
 
+    // Whether a slower kart of kPerceived lies ahead in the path of a kart of that box
+    // (width, height, length) going fOwnSpeed, so near that only braking now brings it down
+    // to that kart's speed before they touch. Also used by the keyboard pilot.
+    static bool KartInPathNeedsBraking(const std::vector<CAIPerception>& kPerceived, const NiVec3& kBox,
+                                       float fOwnSpeed);
+
     virtual ~CAIBehaviour() = default;
     virtual void Init(CAIPilot* pkPilot);
     virtual bool Applies() = 0;
@@ -79,8 +85,7 @@ protected:
     bool HasRoomOnFirstSide(float a) const;
     bool HasRoomOnSecondSide(float a) const;
     bool SharpCurveAhead() const;
-    // Whether a slower kart lies ahead in this kart's path, so near that only braking now
-    // brings this kart down to its speed before they touch.
+    // KartInPathNeedsBraking for this kart and the karts it perceives.
     bool MustBrakeForKartInPath() const;
     // The nearest of a kart list's sector karts, in the order given (a later one only
     // when strictly nearer).

@@ -120,6 +120,10 @@ bool CKartPhysics::Build(CKitObjectStore& kStore, const CKartBuildSpec& kSpec, s
     kBody.kAngularDamping = {p.body_rot_speed_damp_factor_x, p.body_rot_speed_damp_factor_y,
                              p.body_rot_speed_damp_factor_z};
     kBody.pkMaterial = kStore.NewMaterial("body", p.body_friction_factor, p.body_elasticity);
+    // Kart bodies meet each other (and any face that is not level) as barriers: a level
+    // push at the mass centre's height, friction only along the ground. Pushed where their
+    // low bodies touch, a kart running into another climbed onto it and both tipped over.
+    kBody.pkMaterial->SetBarrier(true);
     m_pkBody = m_kWorld.CreateMovableObject(kBody, {ToKit(kSpec.m_kPosition), ToKit(kSpec.m_kRotation)});
     if (!m_pkBody) {
         kError = "kart " + std::to_string(m_iIndex) + ": the body cannot be made";

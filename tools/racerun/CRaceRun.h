@@ -170,6 +170,7 @@ private:
     std::array<bool, 5> m_abHeld{};
     bool m_bKeysChanged = false;
     bool m_bPlaced = false;
+    float m_fPlacedTopKmh = 0.0f;  // kart 0's top speed when sent toward a barrier
     bool m_bEndedAtSeconds = false;
     float m_fBestComputerLap = 0.0f;
     float m_fPlayerBestLap = 0.0f;

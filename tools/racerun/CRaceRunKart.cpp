@@ -31,10 +31,57 @@ constexpr DWORD KEY_READ_MS = 5000;
 // kart put on its roof starts (m).
 constexpr float OUTSIDE_METRES = 3.0f;
 constexpr float ROOF_DROP = 0.5f;
+// The run-up of a kart sent into a barrier at an angle (m).
+constexpr float RUN_UP_METRES = 10.0f;
 
-// Kart 0's frame put on its roof where it is, or beyond the border point nearest to it.
+// Kart 0's frame sent at its class's top speed toward the farther of the two border points
+// beside its nearest line node: head-on from where it is (fAngleDeg 90), or from a run-up of
+// RUN_UP_METRES that meets the border there at fAngleDeg in the racing direction. The body
+// gets that speed back as after any reset.
+CReplayFrame TowardBarrier(const CReplayFrame& kFrame, float fAngleDeg)
+{
+    CReplayFrame f = kFrame;
+    const CRacingLine& kLine = CRacingLine::GetInstance();
+    if (kLine.m_kNodes.empty())
+        return f;
+    const NiVec3& p = f.m_kPosition;
+    const CRacingLineNode& kNode = kLine.m_kNodes[size_t(kLine.FindClosestNode(p))];
+    const NiVec3& kFirst = kNode.m_kFirstBorderPoint;
+    const NiVec3& kSecond = kNode.m_kSecondBorderPoint;
+    const NiVec3& b = GroundDistance(kFirst, p) > GroundDistance(kSecond, p) ? kFirst : kSecond;
+    // n toward the border, t along the road in the racing direction, both level.
+    NiVec3 n(b.x - p.x, 0.0f, b.z - p.z), t(kNode.m_kUnitDirection.x, 0.0f, kNode.m_kUnitDirection.z);
+    t = t - n * ((t * n) / std::max(n * n, 1e-6f));
+    if (!(n.Length() > 0.0f) || !(t.Length() > 0.0f))
+        return f;
+    n = n * (1.0f / n.Length());
+    t = t * (1.0f / t.Length());
+    const float a = fAngleDeg * 3.14159265f / 180.0f;
+    const NiVec3 kForward = n * std::sin(a) + t * std::cos(a);
+    if (fAngleDeg < 90.0f) {
+        f.m_kPosition.x = b.x - kForward.x * RUN_UP_METRES;
+        f.m_kPosition.z = b.z - kForward.z * RUN_UP_METRES;
+    }
+    const NiVec3 kUp(0.0f, 1.0f, 0.0f);
+    NiMat3 m;
+    m.SetColumn(0, kUp.Cross(kForward));
+    m.SetColumn(1, kUp);
+    m.SetColumn(2, kForward);
+    f.m_kRotation.FromRotation(m);
+    f.m_kVelocity = kForward * kLine.m_fKartMaxSpeed;
+    f.m_fSpeed = kLine.m_fKartMaxSpeed / FRAME_SPEED_TO_MPS;
+    f.m_fSteering = 0.0f;
+    return f;
+}
+
+// Kart 0's frame put on its roof where it is, beyond the border point nearest to it, or
+// toward a barrier at its top speed.
 CReplayFrame Placed(const CReplayFrame& kFrame, const std::string& kWhat)
 {
+    if (kWhat == "wall")
+        return TowardBarrier(kFrame, 90.0f);
+    if (kWhat == "wall30")
+        return TowardBarrier(kFrame, 30.0f);
     CReplayFrame f = kFrame;
     f.m_fSpeed = 0.0f;
     f.m_kVelocity = NiVec3(0.0f, 0.0f, 0.0f);
@@ -99,6 +146,7 @@ void CRaceRun::WatchKart()
         fClock >= m_kOptions.m_fPlaceAt) {
         pkKart->Reset(Placed(pkKart->GetFrame(), m_kOptions.m_kPlace), false);
         m_bPlaced = true;
+        m_fPlacedTopKmh = kLine.m_fKartMaxSpeed * 3.6f;
     }
 
     if (!m_kOptions.m_bKeys)
@@ -241,7 +289,24 @@ bool CRaceRun::FinishKartRun(std::string& kWhy) const
         kBounds.fRollDeg = 45.0f;
         kBounds.fPitchDeg = -1.0f;
         kBounds.iResets = -1;
-        return m_kTrace.CheckBounds(kBounds, kWhy);
+        if (!m_kTrace.CheckBounds(kBounds, kWhy))
+            return false;
+        if (m_kOptions.m_kPlace.rfind("wall", 0) != 0)
+            return true;
+        // Sent toward a barrier: it ran into it at 90 % of its top speed or more (its speed
+        // then fell below half of that).
+        float fPeak = 0.0f;
+        for (const KartTraceRow& r : m_kTrace.GetRows()) {
+            if (r.fTime < m_kOptions.m_fPlaceAt)
+                continue;
+            if (fPeak >= 0.9f * m_fPlacedTopKmh && r.fSpeedKmh < 0.5f * fPeak)
+                return true;
+            fPeak = std::max(fPeak, r.fSpeedKmh);
+        }
+        kWhy = "kart 0 did not run into the barrier at 90 % of its top speed " +
+               std::to_string(static_cast<int>(m_fPlacedTopKmh)) + " km/h or more (at most " +
+               std::to_string(static_cast<int>(fPeak)) + " km/h)";
+        return false;
     }
     if (kCheck == "still")
         return m_kTrace.CheckStandingStill(15.0f, kWhy);

@@ -100,8 +100,10 @@ const char* const RACERUN_USAGE =
     "                from the countdown to 15 s after the green light; back: at the first space\n"
     "                press the HUD flag shows a kart standing still, and within 1 s kart 0 is\n"
     "                back upright on the track and the racing line\n"
-    "  --place WHAT@T  puts kart 0 at T s after the green light on its roof where it is (roof)\n"
-    "                or beside the track beyond the border nearest to it (outside)\n";
+    "  --place WHAT@T  puts kart 0 at T s after the green light on its roof where it is (roof),\n"
+    "                beside the track beyond the border nearest to it (outside), or where it is\n"
+    "                at its class's top speed toward the farther border beside it, head-on\n"
+    "                (wall) or meeting it at 30 degrees (wall30)\n";
 
 namespace {
 
@@ -282,7 +284,7 @@ const std::vector<Option>& Options()
                &RaceRunOptions::m_kCheck),
         {"--place", Takes::VALUE,
          [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
-             kTakes = "roof@SECONDS or outside@SECONDS";
+             kTakes = "roof@SECONDS, outside@SECONDS, wall@SECONDS or wall30@SECONDS";
              const std::string kValue = pcValue;
              const size_t uAt = kValue.find('@');
              double d = 0.0;
@@ -290,7 +292,8 @@ const std::vector<Option>& Options()
                  return false;
              o.m_kPlace = kValue.substr(0, uAt);
              o.m_fPlaceAt = static_cast<float>(d);
-             return o.m_kPlace == "roof" || o.m_kPlace == "outside";
+             return o.m_kPlace == "roof" || o.m_kPlace == "outside" || o.m_kPlace == "wall" ||
+                    o.m_kPlace == "wall30";
          }},
     };
     return OPTIONS;

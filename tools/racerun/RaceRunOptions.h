@@ -73,7 +73,8 @@ struct RaceRunOptions {
     // (empty: none; pilot, upright, still or back).
     std::string m_kTrace;
     std::string m_kCheck;
-    // Puts kart 0 on its roof ("roof") or beside the track ("outside") at m_fPlaceAt s after
+    // Puts kart 0 on its roof ("roof"), beside the track ("outside") or at its top speed
+    // toward a barrier, head-on ("wall") or at 30 degrees ("wall30"), at m_fPlaceAt s after
     // the green light (empty: never).
     std::string m_kPlace;
     float m_fPlaceAt = 0.0f;

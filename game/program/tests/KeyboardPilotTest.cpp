@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,49 +76,83 @@ TEST(KeyboardPilot, HoldsTheSpeedUnderTheIdealSpeedsItCanStillBrakeTo)
         float fSpeed;
         bool bUp, bDown;
     };
-    // Braking at 5 m/s² from the bend's 4.5 m/s over its 52 m allows 23.3 m/s here (the
-    // bend lies within the braking horizon from 18 m/s on); down only 1.5 m/s above that.
-    const Case aCases[] = {{21.0f, true, false}, {24.0f, false, false}, {25.5f, false, true}};
+    // Braking at 3.5 m/s² from the bend's 3.75 m/s over its 52 m allows 19.5 m/s here (the
+    // bend lies within the braking horizon from 16 m/s on); down only 1.5 m/s above that.
+    const Case aCases[] = {{17.0f, true, false}, {20.0f, false, false}, {21.5f, false, true}};
     for (const Case& c : aCases) {
         KeyboardPilot kPilot;
         const KeyboardPilot::Keys k = kPilot.Decide(Kart(c.fSpeed), kLine, 10.0f, FRAME);
         EXPECT_EQ(c.bUp, k.bUp) << c.fSpeed;
         EXPECT_EQ(c.bDown, k.bDown) << c.fSpeed;
-        EXPECT_NEAR(23.3f, kPilot.GetTargetSpeed(), 0.3f) << c.fSpeed;
+        EXPECT_NEAR(19.5f, kPilot.GetTargetSpeed(), 0.3f) << c.fSpeed;
     }
     // Slow, the bend is beyond the braking horizon.
     EXPECT_TRUE(KeyboardPilot().Decide(Kart(10.0f), kLine, 10.0f, FRAME).bUp);
     // Without the bend the kart speeds up to the ideal speed's share.
     kLine.m_kNodes[10].m_fIdealSpeed = 30.0f;
     KeyboardPilot kPilot;
-    EXPECT_TRUE(kPilot.Decide(Kart(26.0f), kLine, 10.0f, FRAME).bUp);
-    EXPECT_FALSE(kPilot.Decide(Kart(28.0f), kLine, 10.0f, FRAME).bUp);
+    EXPECT_TRUE(kPilot.Decide(Kart(22.0f), kLine, 10.0f, FRAME).bUp);
+    EXPECT_FALSE(kPilot.Decide(Kart(23.0f), kLine, 10.0f, FRAME).bUp);
+}
+
+TEST(KeyboardPilot, BrakesInShortPressesSoTheRearWheelsDoNotLock)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    // Far too fast for the ring's 22.5 m/s: the brake is wanted all along. The drive model
+    // locks the rear wheels once the brake has been full for 0.2 s; full takes 0.2 s.
+    for (const float fFrame : {1.0f / 60.0f, 1.0f / 20.0f}) {
+        KeyboardPilot kPilot;
+        std::vector<bool> kDown;
+        for (float t = 2.0f; t < 6.0f; t += fFrame)
+            kDown.push_back(kPilot.Decide(Kart(35.0f), kLine, t, fFrame).bDown);
+        // The runs of frames with the key down and up (an up run between two presses is a rest).
+        float fLongestPress = 0.0f, fShortestRest = 1e9f, fDown = 0.0f;
+        for (size_t i = 0, j = 0; i < kDown.size(); i = j) {
+            while (j < kDown.size() && kDown[j] == kDown[i])
+                ++j;
+            const float fRun = static_cast<float>(j - i) * fFrame;
+            if (kDown[i]) {
+                fLongestPress = std::max(fLongestPress, fRun);
+                fDown += fRun;
+            } else if (i > 0 && j < kDown.size()) {
+                fShortestRest = std::min(fShortestRest, fRun);
+            }
+        }
+        EXPECT_LE(fLongestPress, KeyboardPilot::BRAKE_PRESS_SECONDS + fFrame + 1e-3f) << fFrame;
+        EXPECT_GE(fShortestRest, KeyboardPilot::BRAKE_REST_SECONDS - 1e-3f) << fFrame;
+        // Still braking most of the time.
+        EXPECT_GT(fDown, 0.5f * 4.0f) << fFrame;
+    }
 }
 
 TEST(KeyboardPilot, DoesNotRunIntoASlowerKartAhead)
 {
     CRacingLine kLine;
     MakeRing(kLine);
-    // The kart at node 0 goes 20 m/s toward +z.
+    // The kart at node 0 goes 20 m/s toward +z; the line's kart box is 1 m wide, 1.6 m long,
+    // so the path is 1.5 m to either side and the brakes come on when the gap is no more
+    // than closing x 0.3 s + closing² / 8 m/s².
     struct Case {
         const char* pcWhat;
-        NiVec3 kAt;       // from the kart
-        float fSpeed;     // of the other kart, along +z
+        NiVec3 kAt;        // from the kart
+        NiVec3 kVelocity;  // of the other kart
         bool bUp, bDown;
     };
     const Case aCases[] = {
-        {"far ahead", {0.0f, 0.0f, 40.0f}, 10.0f, true, false},
-        {"closing in", {0.0f, 0.0f, 10.0f}, 10.0f, false, false},
-        {"close behind it", {0.0f, 0.0f, 5.0f}, 10.0f, false, true},
-        {"beside the path", {3.0f, 0.0f, 5.0f}, 10.0f, true, false},
-        {"as fast", {0.0f, 0.0f, 5.0f}, 20.0f, true, false},
-        {"behind", {0.0f, 0.0f, -5.0f}, 0.0f, true, false},
+        {"far ahead", {0.0f, 0.0f, 40.0f}, {0.0f, 0.0f, 10.0f}, true, false},
+        {"closing slowly: throttle let go", {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 17.0f}, false, false},
+        {"closing fast, 8 m apart", {0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 10.0f}, false, true},
+        {"at the path's edge", {1.4f, 0.0f, 10.0f}, {0.0f, 0.0f, 10.0f}, false, true},
+        {"crossing the path", {0.0f, 0.0f, 30.0f}, {15.0f, 0.0f, 0.0f}, false, true},
+        {"beside the path", {3.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 10.0f}, true, false},
+        {"as fast", {0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 20.0f}, true, false},
+        {"behind", {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, true, false},
     };
     for (const Case& c : aCases) {
         KeyboardPilot kPilot;
         const NiVec3 kPosition = NiVec3(RADIUS, 0.0f, 0.0f) + c.kAt;
-        const KeyboardPilot::Keys k = kPilot.Decide(Kart(20.0f), kLine, 10.0f, FRAME,
-                                                    {{kPosition, NiVec3(0.0f, 0.0f, c.fSpeed)}});
+        const KeyboardPilot::Keys k = kPilot.Decide(Kart(20.0f), kLine, 10.0f, FRAME, {{kPosition, c.kVelocity}});
         EXPECT_EQ(c.bUp, k.bUp) << c.pcWhat;
         EXPECT_EQ(c.bDown, k.bDown) << c.pcWhat;
     }

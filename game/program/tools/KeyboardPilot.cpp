@@ -2,6 +2,7 @@
 
 #include "game/career/CReplayFrame.h"
 #include "game/program/tools/KartTrace.h"
+#include "game/race/CAIBehaviour.h"
 #include "game/race/CRacingLine.h"
 
 #include <algorithm>
@@ -94,22 +95,42 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     k.bUp = v < fTarget;
     k.bDown = v > fTarget + 1.5f;
 
-    // A slower kart ahead in the path: let go of the throttle, brake when close.
+    // A slower kart ahead in the path: let go of the throttle a while before it would be
+    // reached, and brake when the computer pilots' gap rule says only braking now avoids it.
     const float fForwardLength = std::sqrt(kForward.x * kForward.x + kForward.z * kForward.z);
-    for (const Other& o : kOthers) {
-        if (!(fForwardLength > 0.0f))
-            break;
-        const float dx = o.kPosition.x - p.x, dz = o.kPosition.z - p.z;
-        const float fAlong = (dx * kForward.x + dz * kForward.z) / fForwardLength;
-        const float fAside = std::fabs(dx * kForward.z - dz * kForward.x) / fForwardLength;
-        const float fClosing = v - o.kVelocity * kForward / fForwardLength;
-        if (fAlong <= 0.0f || fAside > PATH_HALF_WIDTH || !(fClosing > 0.0f))
-            continue;
-        const float fReached = std::max(fAlong - KART_LENGTH, 0.0f) / fClosing;
-        if (fReached < LET_GO_SECONDS)
+    if (fForwardLength > 0.0f && !kOthers.empty()) {
+        std::vector<CAIPerception> kAhead;
+        for (const Other& o : kOthers) {
+            const float dx = o.kPosition.x - p.x, dz = o.kPosition.z - p.z;
+            CAIPerception c;
+            c.fLongitudinal = (dx * kForward.x + dz * kForward.z) / fForwardLength;
+            c.fLateral = (dx * kForward.z - dz * kForward.x) / fForwardLength;
+            // The other kart's speed along this one's heading: one crossing the path counts
+            // as standing in it.
+            c.fSpeed = o.kVelocity * kForward / fForwardLength;
+            kAhead.push_back(c);
+            const float fClosing = v - c.fSpeed;
+            if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= 1.5f * kLine.m_kKartBox.x && fClosing > 0.0f &&
+                std::max(c.fLongitudinal - kLine.m_kKartBox.z, 0.0f) / fClosing < LET_GO_SECONDS)
+                k.bUp = false;
+        }
+        if (CAIBehaviour::KartInPathNeedsBraking(kAhead, kLine.m_kKartBox, v)) {
             k.bUp = false;
-        if (fReached < 0.5f * LET_GO_SECONDS)
             k.bDown = true;
+        }
+    }
+
+    // The brake in short presses: held longer, the brake latch locks the rear wheels and the
+    // kart slides away from its line (it spins when steering). Between presses it rests.
+    if (m_fBrakeRest > 0.0f) {
+        m_fBrakeRest -= fElapsed;
+        k.bDown = false;
+    } else if (k.bDown) {
+        m_fBrakeHeld = m_kHeld.bDown ? m_fBrakeHeld + fElapsed : 0.0f;
+        if (m_fBrakeHeld >= BRAKE_PRESS_SECONDS) {
+            k.bDown = false;
+            m_fBrakeRest = BRAKE_REST_SECONDS;
+        }
     }
 
     // Back on the track: standing still, on its side or roof, or off the track. A kart put

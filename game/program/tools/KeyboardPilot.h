@@ -25,10 +25,16 @@ public:
     // much, so the keys are not changed every frame.
     static constexpr float STEERING_BAND = 0.08f;
     // The deceleration the braking distances are planned with (m/s²), and the share of the
-    // tables' ideal speeds held (the tables are made for the pilots' analog controls).
-    static constexpr float PLANNED_BRAKING = 5.0f;
-    static constexpr float IDEAL_SHARE = 0.9f;
+    // tables' ideal speeds held. The tables are made for the pilots' analog controls; with
+    // the brake in short presses and the steering at full lock or nothing, the 100cc kart
+    // ran wide into the walls of bends at 0.9 of them and 5 m/s².
+    static constexpr float PLANNED_BRAKING = 3.5f;
+    static constexpr float IDEAL_SHARE = 0.75f;
     static constexpr float MIN_TARGET_SPEED = 6.0f;
+    // The brake key is held at most this long at a time, then let go this long: held longer
+    // the drive model locks the rear wheels (s).
+    static constexpr float BRAKE_PRESS_SECONDS = 0.2f;
+    static constexpr float BRAKE_REST_SECONDS = 0.1f;
     // Standing still (m/s) for this long (longer than a kart put back is held), or upset or
     // off the track for this long, asks to be put back; the next ask waits until the kart has
     // been held and released again.
@@ -44,11 +50,9 @@ public:
         NiVec3 kPosition;
         NiVec3 kVelocity;
     };
-    // A kart ahead in the pilot's path (within this much to either side, m) is not run into:
-    // the throttle is let go this long before it would be reached, and the brake pressed at
-    // half that (s).
-    static constexpr float PATH_HALF_WIDTH = 1.2f;
-    static constexpr float KART_LENGTH = 1.8f;
+    // A slower kart ahead in the pilot's path (as wide as the computer pilots count it): the
+    // throttle is let go this long before it would be reached (s); the brake is pressed by
+    // the computer pilots' own gap rule.
     static constexpr float LET_GO_SECONDS = 1.0f;
 
     // The keys for the kart's pose after the last frame: fClock is the race clock (keys are
@@ -63,6 +67,8 @@ public:
 private:
     Keys m_kHeld;
     float m_fTargetSpeed = 0.0f;
+    float m_fBrakeHeld = 0.0f;
+    float m_fBrakeRest = 0.0f;
     float m_fStuck = 0.0f;
     float m_fUpset = 0.0f;
     float m_fSinceBack = BACK_AGAIN_SECONDS;

@@ -167,3 +167,36 @@ TEST(KartOnLayout, HitsABarrierAndStaysUprightOnTheTrack)
         }
     }
 }
+
+// Kart 0 at full throttle into a kart standing on the longest straight, from behind or into
+// its side, square or off centre: neither climbs onto the other nor tips over.
+TEST(KartOnLayout, RunsIntoAStandingKartWithoutClimbingOrTippingIt)
+{
+    for (const Layout& c : {LAYOUTS[0], LAYOUTS[3]}) {
+        for (const float fYaw : {0.0f, 45.0f, 90.0f}) {
+            for (const float fOffset : {0.0f, 0.6f}) {
+                LayoutRace r(c.iSite, false, c.iCategory, 2);
+                ASSERT_EQ(r.Error(), "") << Name(c);
+                r.Run0();
+                const float s = LongestStraight(r);
+                r.PlaceKart(s + 20.0f, 0.0f, fYaw / layout_race::DEG, 0.0f, 1);
+                r.PlaceKart(s, fOffset, 0.0f, 0.7f * r.Kart()->GetMaxSpeed());
+                const KitVec3 kStood = r.Kart(1)->GetBody()->GetPose().position;
+                float fTilt = 0.0f, fPushed = 0.0f;
+                Drive(r, 3.0f, [&](const Sample&) {
+                    r.Key(UP, true);
+                    for (int i = 0; i < 2; ++i) {
+                        const KitVec3 u = r.Kart(i)->GetBody()->ToWorldDirection({0.0f, 1.0f, 0.0f});
+                        fTilt = std::max(fTilt, std::acos(std::clamp(u.y, -1.0f, 1.0f)) * layout_race::DEG);
+                    }
+                    const KitVec3 p = r.Kart(1)->GetBody()->GetPose().position;
+                    fPushed = std::max(fPushed, std::hypot(p.x - kStood.x, p.z - kStood.z));
+                });
+                const std::string kName = Name(c) + ", into a kart turned " + std::to_string(int(fYaw)) +
+                                          " degrees, " + std::to_string(fOffset) + " m off centre";
+                EXPECT_GT(fPushed, 1.0f) << kName;  // they met
+                EXPECT_LT(fTilt, 30.0f) << kName;
+            }
+        }
+    }
+}

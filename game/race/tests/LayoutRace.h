@@ -201,13 +201,13 @@ public:
         return s;
     }
 
-    // The cross-section nearest the arc length s and a pose on it: lateral offset u, facing
-    // the direction of travel turned by fYaw (radians, positive towards +n).
-    void PlaceKart(float s, float u, float fYaw, float fSpeed)
+    // Kart iKart put on the cross-section nearest the arc length s: lateral offset u, facing
+    // the direction of travel turned by fYaw (radians, positive towards +n), at fSpeed.
+    void PlaceKart(float s, float u, float fYaw, float fSpeed, int iKart = 0)
     {
         const CrossSection& c = CircuitSectionAt(m_kLayout, s);
         const NiVec3 d = c.d * std::cos(fYaw) + c.n * std::sin(fYaw);
-        CKartPhysics& k = *Kart(0);
+        CKartPhysics& k = *Kart(iKart);
         k.SetPose(CircuitPoint(c, u) + NiVec3(0.0f, 0.3f, 0.0f), Facing(d), true);
         const KitVec3 v{d.x * fSpeed, d.y * fSpeed, d.z * fSpeed};
         k.GetBody()->SetLinearVelocity(v);

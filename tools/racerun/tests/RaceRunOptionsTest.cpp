@@ -137,11 +137,18 @@ TEST(RaceRunOptions, KartZeroAtTheKeyboardTakesKeysFramesSecondsATraceAndChecks)
     EXPECT_EQ("roof", options.m_kPlace);
     EXPECT_FLOAT_EQ(3.0f, options.m_fPlaceAt);
     EXPECT_TRUE(options.IsKartRun());
+    for (const char* pcPlace : {"outside", "wall", "wall30"}) {
+        RaceRunOptions placed;
+        ASSERT_TRUE(Parse({"--keys", "up@0-10", "--place", (std::string(pcPlace) + "@2.5").c_str()}, placed, error))
+            << error;
+        EXPECT_EQ(pcPlace, placed.m_kPlace);
+        EXPECT_FLOAT_EQ(2.5f, placed.m_fPlaceAt);
+    }
 
     const std::vector<std::vector<const char*>> bad = {
         {"--keys"}, {"--keys", "jump@1"}, {"--fps", "19"}, {"--fps", "1001"}, {"--fps", "60.5"},
         {"--seconds", "-1"}, {"--seconds", "3601"}, {"--seconds", "x"}, {"--trace", ""}, {"--check", "fast"},
-        {"--place", "roof"}, {"--place", "sky@3"}, {"--place", "roof@-1"},
+        {"--place", "roof"}, {"--place", "sky@3"}, {"--place", "roof@-1"}, {"--place", "wall45@3"},
         // A kart run is one single race of kart 0 at the keyboard.
         {"--keys", "pilot", "--game", "championship"}, {"--trace", "t.csv", "--menus", "attract"},
         {"--seconds", "10", "--host", "40000"}, {"--place", "roof@3"},
