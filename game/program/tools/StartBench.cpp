@@ -22,6 +22,9 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRaceMode.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/sdl/SdlWindow.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -141,6 +144,12 @@ bool RunMenuFrames(CApplication* pkApp, int iFrames, const std::string& kScreen)
                 kScreen.c_str(), pkRenderer ? pkRenderer->GetScreenWidth() : 0u,
                 pkRenderer ? pkRenderer->GetScreenHeight() : 0u, iRun / dAll, 1000.0 * (dAll - dSleep) / iRun,
                 1000.0 * dSleep / iRun, iRun);
+    // A full-screen window covers the desktop and the present scales the picture to it:
+    // compare with menubench only where the picture is presented at its own size.
+    int iWindowWidth = 0, iWindowHeight = 0;
+    if (SDL_Window* pkWindow = SdlWindowFromHwnd(pkKart->GetWindowHandle()))
+        SDL_GetWindowSize(pkWindow, &iWindowWidth, &iWindowHeight);
+    std::printf("  presented on a %dx%d window\n", iWindowWidth, iWindowHeight);
     std::printf("  menu driver's update alone (menubench's frame), in blocks between them: %.3f ms per frame "
                 "(%d frames); work over it %.2f (median of %zu block pairs)\n",
                 1000.0 * dBare / iBare, iBare, Median(kRatios), kRatios.size());
