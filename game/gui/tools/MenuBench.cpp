@@ -1,8 +1,8 @@
 // menubench: the game's menus through the menu driver on the GL renderer, from the folder
 // that holds data/ (the build folder). Prints the time of one main-menu frame (the
 // driver's update: idle work, background, scene and draw list, pointer, present) and of a
-// screen change (the script loaded and its container shown; the fades left out), and can
-// write the picture of a screen.
+// screen change (the script loaded and its container shown; the fades left out), with the
+// process's processor time per frame, and can write the picture of a screen.
 //
 //   menubench [--frames N] [--changes N] [--size WxH] [--screen SCRIPT CONTAINER]
 //             [--pointer X,Y] [--shot OUT.bmp]
@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/core/NiNode.h"
@@ -35,6 +37,14 @@ LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWi
 double Seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the whole process (all its threads, the renderer's included), seconds.
+double ProcessSeconds()
+{
+    timespec kTime{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &kTime);
+    return static_cast<double>(kTime.tv_sec) + static_cast<double>(kTime.tv_nsec) * 1e-9;
 }
 
 // The presented picture as a 24-bit BMP.
@@ -124,9 +134,11 @@ int main(int argc, char** argv)
             for (int i = 0; i < 20; ++i)
                 kDriver.Update(0.02f);
             const double dStart = Seconds();
+            const double dCpuStart = ProcessSeconds();
             for (int i = 0; i < iFrames; ++i)
                 kDriver.Update(0.02f);
             const double dFrame = (Seconds() - dStart) / iFrames;
+            const double dFrameCpu = (ProcessSeconds() - dCpuStart) / iFrames;
             if (pcShot && !WriteShot(pcShot)) {
                 std::fprintf(stderr, "menubench: cannot write %s\n", pcShot);
                 iCode = 1;
@@ -140,6 +152,7 @@ int main(int argc, char** argv)
             const double dChange = (Seconds() - dChangeStart) / iChanges;
             std::printf("menu frame at %dx%d (%s / %s): %.3f ms (%.1f frames per second, %d frames)\n", iWidth,
                         iHeight, kScript.c_str(), kContainer.c_str(), dFrame * 1000.0, 1.0 / dFrame, iFrames);
+            std::printf("process processor time per frame (all threads): %.3f ms\n", dFrameCpu * 1000.0);
             std::printf("screen change (load and show, no fades): %.3f ms (%d changes)\n", dChange * 1000.0,
                         iChanges);
         }

@@ -8,8 +8,9 @@
 // It prints both times, the intro picture's fixed pause apart; with --log 1 every line of
 // the game's log too, each with its time since the start. With --menu-frames N it first
 // runs N frames of the first menu screen through the program's own loop and prints their
-// rate and their work: the frame less the frame cap's sleep (compare menubench on the same
-// screen and size).
+// rate and their work: the frame less the frame cap's sleep, in blocks alternating with blocks
+// of the menu driver's own update called directly (menubench's frame), with the work over
+// that update and the process's processor time per frame of both.
 #include "game/program/tools/ProgramDrive.h"
 
 #include "engine/render/NiRender.h"
@@ -21,6 +22,9 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRaceMode.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/sdl/SdlWindow.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +33,9 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -59,37 +66,98 @@ void TimedCapSleep(DWORD dwMs)
     g_dCapSleep += Seconds(kStart, Clock::now());
 }
 
+// Processor time of the whole process (all its threads, the renderer's included), seconds.
+double ProcessSeconds()
+{
+    timespec kTime{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &kTime);
+    return static_cast<double>(kTime.tv_sec) + static_cast<double>(kTime.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> kValues)
+{
+    std::sort(kValues.begin(), kValues.end());
+    const std::size_t uiHalf = kValues.size() / 2;
+    return kValues.size() % 2 ? kValues[uiHalf] : 0.5 * (kValues[uiHalf - 1] + kValues[uiHalf]);
+}
+
 // Menu frames through the program's loop: the rate, and the work of a frame (its time less
-// the cap's sleep). False when the program ended.
+// the cap's sleep). They run in blocks, each followed by a block of the menu driver's own
+// update called directly (what menubench times as a frame: no message pump, no input or
+// sound driver, no cap), so that both are measured in the same process and the same
+// minutes; per block pair the work over the update time. False when the program ended.
 bool RunMenuFrames(CApplication* pkApp, int iFrames, const std::string& kScreen)
 {
     CKartApplication* pkKart = CKartApplication::GetCurrentKart();
     if (!pkKart)
+        return false;
+    CDriver* pkMenu = pkKart->GetDriverSet()->Get(CDriverSet::MENU);
+    if (!pkMenu)
         return false;
     int iCode = 0;
     // The pointer's and the screen's animations settle first.
     for (int i = 0; i < 20; ++i)
         if (!pkApp->PumpMessage(iCode))
             return false;
-    pkKart->SetSleep(TimedCapSleep);
-    g_dCapSleep = 0.0;
-    const Clock::time_point kStart = Clock::now();
-    int iRun = 0;
-    for (; iRun < iFrames; ++iRun)
-        if (!pkApp->PumpMessage(iCode))
+    constexpr int BLOCKS = 6;
+    const int iBlockFrames = std::max(1, iFrames / BLOCKS);
+    double dAll = 0.0, dSleep = 0.0, dCpu = 0.0, dBare = 0.0, dBareCpu = 0.0;
+    int iRun = 0, iBare = 0;
+    std::vector<double> kRatios, kCpuRatios;
+    for (int iBlock = 0; iBlock < BLOCKS; ++iBlock) {
+        pkKart->SetSleep(TimedCapSleep);
+        g_dCapSleep = 0.0;
+        const double dCpuStart = ProcessSeconds();
+        const Clock::time_point kStart = Clock::now();
+        int iBlockRun = 0;
+        for (; iBlockRun < iBlockFrames; ++iBlockRun)
+            if (!pkApp->PumpMessage(iCode))
+                break;
+        const double dBlock = Seconds(kStart, Clock::now());
+        const double dBlockCpu = ProcessSeconds() - dCpuStart;
+        pkKart->SetSleep(nullptr);
+        if (iBlockRun == 0)
             break;
-    const double dAll = Seconds(kStart, Clock::now());
-    pkKart->SetSleep(nullptr);
+        iRun += iBlockRun;
+        dAll += dBlock;
+        dSleep += g_dCapSleep;
+        dCpu += dBlockCpu;
+        const double dBareCpuStart = ProcessSeconds();
+        const Clock::time_point kBareStart = Clock::now();
+        for (int i = 0; i < iBlockFrames; ++i)
+            pkMenu->Update(0.01f);
+        const double dBareBlock = Seconds(kBareStart, Clock::now());
+        const double dBareBlockCpu = ProcessSeconds() - dBareCpuStart;
+        iBare += iBlockFrames;
+        dBare += dBareBlock;
+        dBareCpu += dBareBlockCpu;
+        kRatios.push_back(((dBlock - g_dCapSleep) / iBlockRun) / (dBareBlock / iBlockFrames));
+        kCpuRatios.push_back((dBlockCpu / iBlockRun) / (dBareBlockCpu / iBlockFrames));
+        if (iBlockRun < iBlockFrames)
+            break;
+    }
     if (iRun == 0)
         return false;
     NiRender* pkRenderer = pkKart->GetDriverSet()->GetRenderDriver()->GetRenderer();
     std::printf("menu frames (%s at %ux%u): %.1f frames per second; work %.3f ms per frame, the frame less the "
                 "frame cap's sleep (%.3f ms per frame; %d frames)\n",
                 kScreen.c_str(), pkRenderer ? pkRenderer->GetScreenWidth() : 0u,
-                pkRenderer ? pkRenderer->GetScreenHeight() : 0u, iRun / dAll, 1000.0 * (dAll - g_dCapSleep) / iRun,
-                1000.0 * g_dCapSleep / iRun, iRun);
+                pkRenderer ? pkRenderer->GetScreenHeight() : 0u, iRun / dAll, 1000.0 * (dAll - dSleep) / iRun,
+                1000.0 * dSleep / iRun, iRun);
+    // A full-screen window covers the desktop and the present scales the picture to it:
+    // compare with menubench only where the picture is presented at its own size.
+    int iWindowWidth = 0, iWindowHeight = 0;
+    if (SDL_Window* pkWindow = SdlWindowFromHwnd(pkKart->GetWindowHandle()))
+        SDL_GetWindowSize(pkWindow, &iWindowWidth, &iWindowHeight);
+    std::printf("  presented on a %dx%d window\n", iWindowWidth, iWindowHeight);
+    std::printf("  menu driver's update alone (menubench's frame), in blocks between them: %.3f ms per frame "
+                "(%d frames); work over it %.2f (median of %zu block pairs)\n",
+                1000.0 * dBare / iBare, iBare, Median(kRatios), kRatios.size());
+    std::printf("  process processor time per frame (all threads): program frame %.3f ms, update alone %.3f ms; "
+                "ratio %.2f (median of the block pairs)\n",
+                1000.0 * dCpu / iRun, 1000.0 * dBareCpu / iBare, Median(kCpuRatios));
     std::fflush(stdout);
-    return iRun == iFrames;
+    return iRun == iBlockFrames * BLOCKS;
 }
 
 }  // namespace
