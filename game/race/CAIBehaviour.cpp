@@ -4,6 +4,7 @@
 #include "game/career/CGame.h"
 #include "game/race/CAIKartController.h"
 #include "game/race/CRacingLine.h"
+#include "game/race/KartPhysicsProperties.h"
 #include "game/race/CTrackFollower.h"
 #include "game/shell/CDriverLinker.h"
 
@@ -123,6 +124,34 @@ bool CAIBehaviour::KartInPathNeedsBraking(const std::vector<CAIPerception>& kPer
     return false;
 }
 
+float KartSteeringGrip(const KartPhysicsProperties& p, float fWheelbase)
+{
+    const float fGrip = STEERING_GRIP_SHARE * std::min(p.wheel_friction_factor_front_x, p.wheel_friction_factor_rear_x) *
+                        STEERING_GRAVITY * (1.0f + std::max(0.0f, p.body_extra_gravity));
+    const float fTan = std::tan(p.max_steering_angle);
+    return fGrip > 0.0f && fTan > 0.0f && fWheelbase > 0.0f ? fWheelbase * fGrip / fTan : 0.0f;
+}
+
+float SteeringDemandLimit(float fGrip, float fFullSteeringSpeed, float fSpeed)
+{
+    // Above the full-steering speed the wheel angle falls with the square of the speed, so
+    // full lock asks the tyres for the same sideways pull at any speed: about twice their
+    // grip. A kart sent full lock at speed slides and spins; the pilots steer no harder
+    // than the grip they count on.
+    if (!(fGrip > 0.0f))
+        return 1.0f;
+    float v = std::fabs(fSpeed);
+    if (fFullSteeringSpeed > 0.0f)
+        v = std::min(v, fFullSteeringSpeed);
+    return v * v > fGrip ? fGrip / (v * v) : 1.0f;
+}
+
+float CAIBehaviour::SteeringLimit() const
+{
+    const CRacingLine& r = CRacingLine::GetInstance();
+    return SteeringDemandLimit(r.m_fKartSteeringGrip, r.m_fKartFullSteeringSpeed, m_fOwnSpeed);
+}
+
 float CAIBehaviour::LateralOffset()
 {
     const CRacingLine& r = CRacingLine::GetInstance();
@@ -178,7 +207,8 @@ void CAIBehaviour::Finish(float fSteering, float fThrottle, bool bBraking, bool 
         fThrottle = MIN_THROTTLE;
     m_fSteering = fSteering;
     m_fPreviousSteering = fSteering;
-    m_kAction.m_fSteering = std::clamp(fSteering, -1.0f, 1.0f);
+    const float fLimit = SteeringLimit();
+    m_kAction.m_fSteering = std::clamp(fSteering, -fLimit, fLimit);
     m_kAction.m_fThrottle = fThrottle;
     m_kAction.Apply();
 }

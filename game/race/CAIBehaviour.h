@@ -13,6 +13,7 @@ class CAIPilot;
 class CDriverLinker;
 class CRaceContestant;
 class CTrackFollower;
+class KartPhysicsProperties;
 
 // One kart another pilot perceives within 20 m.
 struct CAIPerception {
@@ -40,6 +41,18 @@ public:
 
 // Sends the computer kart's controls (steering, throttle) to its kart handle.
 void SendAIControls(CDriverLinker* pkLinker, int iSlot, float fSteering, float fThrottle);
+
+// The share of the tyres' sideways grip the pilots ask for when they steer at speed (the AI
+// tables count on the same share in bends), and the gravity the grip stands on (m/s²).
+constexpr float STEERING_GRIP_SHARE = 0.7f;
+constexpr float STEERING_GRAVITY = 9.81f;
+// The kart's grip on the steering (m²/s²): wheelbase x the sideways grip the pilots count on
+// / tan(full steering angle).
+float KartSteeringGrip(const KartPhysicsProperties& kProperties, float fWheelbase);
+// The most steering demand (0-1) that asks no more than that grip at a speed (m/s), for a
+// kart whose steering angle falls with the square of the speed above its full-steering speed
+// (m/s, 0 when it never falls). A grip of 0 sets no limit.
+float SteeringDemandLimit(float fGrip, float fFullSteeringSpeed, float fSpeed);
 
 class CAIBehaviour {
 public:
@@ -81,6 +94,8 @@ protected:
     // Only karts a lap ahead of this one count with bLappersOnly.
     void ClassifySectors(bool bLappersOnly = false);
     float TargetThrottle() const;
+    // The most steering demand (0-1) the kart's grip allows at its speed.
+    float SteeringLimit() const;
     float LateralOffset();
     bool HasRoomOnFirstSide(float a) const;
     bool HasRoomOnSecondSide(float a) const;

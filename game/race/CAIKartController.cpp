@@ -77,6 +77,7 @@ void CAIPilot::Init(CRaceContestant* pkContestant, const std::vector<CRaceContes
     m_pkLinker = pkLinker;
     m_iRecoveryDirection = 2;
     m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = m_fPinnedTimer = 0.0f;
+    m_fOutOfViewSince = -1.0f;
     m_kRecords.clear();
     m_kRecords.reserve(7);
     for (CRaceContestant* pk : kOthers) {
@@ -152,9 +153,15 @@ void CAIPilot::Perceive()
         m_pkLinker->SetKartAspiration(iSlot, 0.0f, false);
     if (GetRaceStatus(m_pkContestant) != RACE_STATUS_RACING || m_kRecords.empty())
         return;
-    if (IsVisible())
+    if (IsVisible()) {
+        m_fOutOfViewSince = -1.0f;
         return;
-    EnterHidden();
+    }
+    const float fClock = GetRaceClock();
+    if (m_fOutOfViewSince < 0.0f || fClock < m_fOutOfViewSince)
+        m_fOutOfViewSince = fClock;
+    if (fClock - m_fOutOfViewSince >= HIDE_DELAY_SECONDS)
+        EnterHidden();
 }
 
 void CAIPilot::EnterHidden()
@@ -166,9 +173,12 @@ void CAIPilot::EnterHidden()
             pkHandle->SetState(HANDLE_FROZEN);
     if (CRenderDriver* pkRender = RenderOf(m_pkLinker))
         pkRender->SetKartShadowEnabled(iSlot, false);
+    // While hidden the frame's speed field holds the kart's speed in m/s (half the frame's
+    // usual value), which the physics takes as the speed to give back when the kart is seen
+    // again; the hidden movement starts from that speed.
     CReplayFrame& f = m_pkContestant->m_kFrame;
     f.m_fSpeed *= 0.5f;
-    m_kFollower.SetHiddenSpeed(KartSpeed(f));
+    m_kFollower.SetHiddenSpeed(std::max(f.m_fSpeed, 0.0f));
     for (NiVec3& kWheel : f.m_akWheelPosition)
         kWheel.y = HIDDEN_WHEEL_HEIGHT;
     CRacingLine::GetInstance().m_abHidden[size_t(m_kFollower.GetKartNumber())] = true;
@@ -186,6 +196,7 @@ void CAIPilot::DriveHidden(float fElapsed)
     const size_t iKart = size_t(m_kFollower.GetKartNumber());
     const int iSlot = m_kFollower.GetSlot();
     r.m_abHidden[iKart] = false;
+    m_fOutOfViewSince = -1.0f;
     if (m_pkController)
         m_pkController->SetHidden(false);
     CReplayFrame& f = m_pkContestant->m_kFrame;

@@ -29,6 +29,10 @@ public:
     // After a return onto the line: the physics' hold (1.5 s) and a moment to move off.
     static constexpr float RETURN_GRACE_SECONDS = 2.5f;
     static constexpr float RECOVERY_THROTTLE = 0.9f;
+    // A kart goes into hidden mode only once its sector has been out of the camera's view
+    // this long without a break: a kart at the edge of the seen sectors would otherwise be
+    // frozen and placed again every fraction of a second, losing its speed each time.
+    static constexpr float HIDE_DELAY_SECONDS = 1.5f;
     static constexpr float MOOD_LOW = 0.33333f;
     static constexpr float MOOD_HIGH = 0.66666f;
 
@@ -71,6 +75,7 @@ private:
     float m_fStuckTimer = 0.0f;
     float m_fStandingTimer = 0.0f;  // below 2 m/s, for the return onto the line
     float m_fPinnedTimer = 0.0f;    // turning back, standing, a barrier within a kart length
+    float m_fOutOfViewSince = -1.0f; // race clock since the kart's sector is unseen (< 0: seen)
     CTrackFollower m_kFollower;
     CAIKartController* m_pkController = nullptr;
     CDriverLinker* m_pkLinker = nullptr;

@@ -147,6 +147,7 @@ bool CRacingLine::Load(const CRacingLineSetup& kSetup)
     m_kKartBox = kSetup.m_kKartBox;
     m_fKartMaxSpeed = kSetup.m_fKartMaxSpeed;
     m_fKartFullSteeringSpeed = kSetup.m_fKartFullSteeringSpeed;
+    m_fKartSteeringGrip = kSetup.m_fKartSteeringGrip;
     m_pucClassification = kSetup.m_pucClassification ? kSetup.m_pucClassification : m_aucOwnClassification;
     m_kTableStem = kSetup.m_kTableStem;
     m_bReadTables = kSetup.m_bReadTables;

@@ -60,6 +60,11 @@ struct CRacingLineSetup {
     // The speed (m/s) above which the kart's steering angle falls with the square of the
     // speed; 0 when it never falls.
     float m_fKartFullSteeringSpeed = 0.0f;
+    // The kart's grip on the steering (m²/s²): wheelbase x the sideways grip the pilots count
+    // on / tan(full steering angle); the steering demand whose wheel angle asks for that grip
+    // at speed v is this over the square of the lesser of v and the full-steering speed. 0: no
+    // limit.
+    float m_fKartSteeringGrip = 0.0f;
     // The eight start-order bytes, kept as the classification during the race.
     std::uint8_t* m_pucClassification = nullptr;
     // The track's scene (holds "position depart 01" and "arrivee dummy 01").
@@ -211,6 +216,7 @@ public:
     NiVec3 m_kKartBox{1.0f, 0.4f, 1.6f};
     float m_fKartMaxSpeed = 20.0f;
     float m_fKartFullSteeringSpeed = 0.0f;
+    float m_fKartSteeringGrip = 0.0f;
     int m_iLaps = 3;
     float m_fRaceStartTime = 0.0f;
     int m_iRaceState = STATE_WAITING;

@@ -238,6 +238,7 @@ TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
     CrtSrand(3);
     OvalRaceOptions o;
     o.iKarts = 3;
+    o.iLaps = 10;
     o.kLevels = {1.0f, 1.0f, 0.5f};
     OvalRace r(o);
     r.Load();
@@ -267,6 +268,36 @@ TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
     EXPECT_FALSE(r.Kart(1).IsFrozen());
     EXPECT_EQ(r.Kart(1).iNotifies, iNotifies + 1);
     EXPECT_FALSE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(1))]);
+}
+
+TEST(CAIDriver, AKartAtTheEdgeOfTheSeenSectorsIsHiddenOnlyOnceOutOfViewForAWhileAndKeepsItsSpeed)
+{
+    CrtSrand(3);
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.ai->SetPlayerAutopilot(true);
+    // The camera's sectors flicker: kart 1 is out of view for 0.5 s, then seen for a frame.
+    bool bHidden = false;
+    r.sectors.hidden = [&](int) { return bHidden; };
+    r.Start();
+    int iFrozen = 0;
+    for (int i = 0; i < 20; ++i) {
+        bHidden = true;
+        r.RunUntil([&] { iFrozen += r.Kart(1).IsFrozen(); return false; }, 0.5f);
+        bHidden = false;
+        r.Frame();
+    }
+    EXPECT_EQ(iFrozen, 0);
+    EXPECT_EQ(r.Kart(1).iNotifies, 0);
+    // Out of view for good: hidden after 1.5 s, moving on at the speed it had.
+    const float fSpeed = KartSpeed(r.Contestant(1)->m_kFrame);
+    ASSERT_GT(fSpeed, 10.0f);
+    bHidden = true;
+    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).IsFrozen(); }, 1.4f));
+    EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).IsFrozen(); }, 0.2f));
+    EXPECT_NEAR(r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed(), fSpeed, 1.0f);
 }
 
 TEST(CAIDriver, ThePlayersFinishEstimatesTheRestOnceAndRanksByTime)

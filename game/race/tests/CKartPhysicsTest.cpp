@@ -1,5 +1,6 @@
 // A kart on flat generated ground: through the gears to the top speed its properties give,
 // braking, steering, standing still; the drive model's controls.
+#include "game/race/CAIBehaviour.h"
 #include "game/race/tests/KartDriveSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,56 @@ TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsClassSpeed)
             RunFor(w, 8.0f);
             EXPECT_LT(std::fabs(pk->GetSpeed()), 0.3f) << kName;
             EXPECT_LT(pk->GetThrottle(), -0.99f) << kName;
+        }
+    }
+}
+
+// A pilot's kart at speed given the steering demand the pilots allow themselves there
+// turns without sliding out; full lock at that speed asks the tyres for about twice their
+// grip and spins it.
+TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
+{
+    for (int iCategory : {0, 1, 2}) {
+        for (bool bFullLock : {false, true}) {
+            DriveWorld w(1.0f, 800.0f);
+            CKartBuildSpec kSpec = MakeKartSpec(0, iCategory, {0, 0.4f, -750.0f});
+            kSpec.m_bAI = true;
+            CKartPhysics* pk = w.AddKart(kSpec);
+            ASSERT_TRUE(pk);
+            RunFor(w, 1.0f);
+            InputEvent e;
+            e.axisY = 1.0f;
+            pk->OnInputEvent(&e);
+            const float v = 0.7f * pk->GetMaxSpeed();
+            for (int i = 0; i < 85 * 20 && pk->GetSpeed() < v; ++i)
+                w.Frame();
+            ASSERT_GE(pk->GetSpeed(), v) << iCategory;
+            const float fGrip = KartSteeringGrip(pk->GetProperties(), pk->GetCar()->GetWheelbase());
+            const float fLimit =
+                SteeringDemandLimit(fGrip, pk->GetProperties().max_speed_full_steering_angle / 3.6f, v);
+            ASSERT_GT(fLimit, 0.2f);
+            ASSERT_LT(fLimit, 0.9f);
+            e.axisX = bFullLock ? 1.0f : fLimit;
+            e.axisY = 0.0f;
+            pk->OnInputEvent(&e);
+            // The largest angle between where the kart points and where it goes.
+            float fWorstSlip = 0.0f, fTurned = 0.0f;
+            for (int i = 0; i < 85 * 2; ++i) {
+                w.Frame();
+                const KitVec3 u = pk->GetBody()->GetLinearVelocity();
+                const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
+                const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
+                if (fFlat > 2.0f)
+                    fWorstSlip = std::max(fWorstSlip, std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)));
+                fTurned = std::max(fTurned, std::fabs(std::atan2(h.x, h.z)));
+            }
+            const std::string kName = std::to_string(iCategory) + (bFullLock ? " full lock" : " pilots' limit");
+            if (bFullLock) {
+                EXPECT_GT(fWorstSlip, 0.6f) << kName;
+            } else {
+                EXPECT_LT(fWorstSlip, 0.3f) << kName;
+                EXPECT_GT(fTurned, 0.5f) << kName;
+            }
         }
     }
 }
