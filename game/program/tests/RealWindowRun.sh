@@ -98,6 +98,9 @@ wait_screen() { # CONTAINER [SECONDS]
 give_up() {
   kill "$PID" 2>/dev/null
   wait "$PID" 2>/dev/null
+  # The run's pilot goes, as at the run's end: the other runs of the program start from
+  # this folder, and a pilot left behind changes what they see.
+  rm -f "$DIR/Save/$PILOT.svg" "$DIR/Save/$PILOT.svg".damaged*
   echo "--- program log"
   grep -v "^NI D3D" "$LOG"
   exit 1
