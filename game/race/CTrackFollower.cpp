@@ -467,8 +467,10 @@ bool CTrackFollower::ResetOntoLine()
         f.m_kVelocity = NiVec3(0.0f, 0.0f, 0.0f);
     };
     Place();
-    // Back along the line while the kart ahead stands there (once round at most).
-    for (int i = 0; i < m_iNodeCount && IsSpotOccupied(); ++i) {
+    // Back along the line while a kart stands there (once round at most). Any kart counts,
+    // the player's too: the order's kart ahead alone let a kart be placed into the player's
+    // or another kart beside it, and the bodies' overlap threw them about (over barriers).
+    for (int i = 0; i < m_iNodeCount && (IsSpotOccupied() || IsResetSpotTaken()); ++i) {
         a = Wrap(a - 1);
         Place();
     }
@@ -511,6 +513,23 @@ bool CTrackFollower::IsSpotOccupied()
         return false;
     const float fDistance = (pkAhead->m_kFrame.m_kPosition - m_pkContestant->m_kFrame.m_kPosition).Length();
     return fDistance <= m_kDoubleBox.z && (r.IsNetworked() || !r.m_abRecovery[size_t(iAhead)]);
+}
+
+bool CTrackFollower::IsResetSpotTaken() const
+{
+    const CRacingLine& r = *m_pkLine;
+    const int n = std::min(r.GetKartCount(), CRacingLine::MAX_KARTS);
+    const NiVec3& kSpot = m_pkContestant->m_kFrame.m_kPosition;
+    for (int i = 0; i < n; ++i) {
+        const CRaceContestant* pkOther = r.GetContestantByKart(r.m_aucCurrentOrder[i]);
+        if (!pkOther || pkOther == m_pkContestant)
+            continue;
+        if (pkOther != r.m_pkLocalPlayer && GetRaceStatus(pkOther) != RACE_STATUS_RACING)
+            continue;
+        if ((pkOther->m_kFrame.m_kPosition - kSpot).Length() <= m_kDoubleBox.z)
+            return true;
+    }
+    return false;
 }
 
 void CTrackFollower::AdvanceHidden(float e)

@@ -37,12 +37,15 @@ public:
     bool CheckWrongWay(float* pfCosine = nullptr);
     float GetFirstBorderDistance();
     float GetSecondBorderDistance();
-    // Puts the kart back on the line at its node, stepping back while the kart ahead stands
-    // too close; only while the race runs (false otherwise).
+    // Puts the kart back on the line at its node, stepping back while a kart stands too
+    // close to the spot; only while the race runs (false otherwise).
     bool ResetOntoLine();
     // The race clock of the last return onto the line.
     float GetLastReturn() const { return m_fLastReturn; }
     bool IsSpotOccupied();
+    // Whether any other racing kart, the player's included, stands within two kart lengths
+    // of this kart's pose: a kart put back there would be placed into it.
+    bool IsResetSpotTaken() const;
     void AdvanceHidden(float fElapsed);
 
     int GetCurrentNode() const { return m_iCurrentNode; }

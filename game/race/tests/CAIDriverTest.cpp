@@ -233,6 +233,26 @@ TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
     EXPECT_GT(r.Kart(1).Heading().z, 0.9f);
 }
 
+// A kart put back onto the line is not placed into another: here the player's kart stands
+// on the line where the pinned kart would be put back (the order's kart ahead alone, which
+// never names the player, let the two bodies overlap).
+TEST(CAIDriver, AKartPutBackOnTheLineIsNotPlacedIntoThePlayersKart)
+{
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.Place(0, 20.0f);
+    r.Place(1, 20.0f, -(r.oval.W - 0.5f));
+    r.Kart(1).fHeading = 0.5f * PI;
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    ASSERT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 4.0f));
+    const float fGap = (r.Kart(1).kPosition - r.Kart(0).kPosition).Length();
+    EXPECT_GT(fGap, r.Line().m_kKartBox.z * 2.0f) << "put back " << fGap << " m from the player's kart";
+    EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
+}
+
 TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
 {
     CrtSrand(3);
