@@ -467,10 +467,11 @@ bool CTrackFollower::ResetOntoLine()
         f.m_kVelocity = NiVec3(0.0f, 0.0f, 0.0f);
     };
     Place();
-    // Back along the line while a kart stands there (once round at most). Any kart counts,
-    // the player's too: the order's kart ahead alone let a kart be placed into the player's
-    // or another kart beside it, and the bodies' overlap threw them about (over barriers).
-    for (int i = 0; i < m_iNodeCount && (IsSpotOccupied() || IsResetSpotTaken()); ++i) {
+    // Back along the line while a kart stands there (once round at most). Any racing kart
+    // counts, the kart ahead and the player's too: the order's kart ahead alone let a kart be
+    // placed into the player's or another kart beside it, and the bodies' overlap threw them
+    // about (over barriers).
+    for (int i = 0; i < m_iNodeCount && IsResetSpotTaken(); ++i) {
         a = Wrap(a - 1);
         Place();
     }

@@ -44,7 +44,8 @@ public:
     float GetLastReturn() const { return m_fLastReturn; }
     bool IsSpotOccupied();
     // Whether any other racing kart, the player's included, stands within two kart lengths
-    // of this kart's pose: a kart put back there would be placed into it.
+    // of this kart's pose: a kart put back there would be placed into it. Wider than
+    // IsSpotOccupied, which asks of the kart ahead alone for the hidden karts' queue.
     bool IsResetSpotTaken() const;
     void AdvanceHidden(float fElapsed);
 
