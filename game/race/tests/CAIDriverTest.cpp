@@ -211,6 +211,20 @@ TEST(CAIDriver, StandingStillIsReportedAfterFiveSecondsAndAComputerKartTurnsBack
                                           std::make_pair(0, int(CAIDriver::STATUS_STANDING)))));
 }
 
+// Kart 1 half a metre from the outer border of the first straight at 20 m, facing it; the
+// player's kart 0 on the line at fPlayerZ; the race started.
+namespace {
+void StartWithKartOnePinnedAtTheWall(OvalRace& r, float fPlayerZ)
+{
+    r.Load();
+    r.Place(0, fPlayerZ);
+    r.Place(1, 20.0f, -(r.oval.W - 0.5f));
+    r.Kart(1).fHeading = 0.5f * PI;
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+}
+}  // namespace
+
 // Turning back with full lock and throttle cannot free a kart whose nose is against a
 // barrier (karts have no reverse): it is put back onto the line after 2 s of trying, not
 // left standing there.
@@ -219,13 +233,7 @@ TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
     OvalRaceOptions o;
     o.iKarts = 2;
     OvalRace r(o);
-    r.Load();
-    r.Place(0, 60.0f);
-    // Half a metre from the outer border of the first straight, facing it.
-    r.Place(1, 20.0f, -(r.oval.W - 0.5f));
-    r.Kart(1).fHeading = 0.5f * PI;
-    r.physics->Report(*r.game);
-    r.Start(0.0f);
+    StartWithKartOnePinnedAtTheWall(r, 60.0f);
     EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 2.9f));
     EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 1.0f));
     // Back on the line, facing its way.
@@ -241,12 +249,7 @@ TEST(CAIDriver, AKartPutBackOnTheLineIsNotPlacedIntoThePlayersKart)
     OvalRaceOptions o;
     o.iKarts = 2;
     OvalRace r(o);
-    r.Load();
-    r.Place(0, 20.0f);
-    r.Place(1, 20.0f, -(r.oval.W - 0.5f));
-    r.Kart(1).fHeading = 0.5f * PI;
-    r.physics->Report(*r.game);
-    r.Start(0.0f);
+    StartWithKartOnePinnedAtTheWall(r, 20.0f);
     ASSERT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 4.0f));
     const float fGap = (r.Kart(1).kPosition - r.Kart(0).kPosition).Length();
     EXPECT_GT(fGap, r.Line().m_kKartBox.z * 2.0f) << "put back " << fGap << " m from the player's kart";
