@@ -8,6 +8,7 @@
 #include "game/career/CNetRaceResults.h"
 #include "game/race/CKartCar.h"
 #include "game/race/CPhysicsDriver.h"
+#include "game/race/FlatDistance.h"
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CRenderDriver.h"
 #include "game/shell/IGameContext.h"
@@ -23,12 +24,6 @@ CAIDriver* g_pkCurrent = nullptr;
 
 // The factor pairs of the main menu's race for slots 0, 1 and 2 (the others get 1, 1).
 constexpr float MENU_FACTORS[3][2] = {{1.0f, 1.0f}, {1.0f, 0.8f}, {0.5f, 0.6f}};
-
-float FlatDistance(const NiVec3& a, const NiVec3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "engine/core/NiNode.h"
 #include "engine/core/NiTimeController.h"
 #include "game/career/CGame.h"
+#include "game/race/FlatDistance.h"
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/ScriptBinding.h"
 #include "platform/win32/Crt.h"
@@ -46,12 +47,6 @@ NiAVObject* FindNamed(NiAVObject* pkObject, const char* pcName)
             if (NiAVObject* pk = FindNamed(pkNode->GetChildAt(i), pcName))
                 return pk;
     return nullptr;
-}
-
-float FlatDistance(const NiVec3& a, const NiVec3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
 }
 
 float Cross(float ax, float az, float bx, float bz)

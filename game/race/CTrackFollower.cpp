@@ -7,6 +7,7 @@
 #include "game/career/CGameDescription.h"
 #include "game/race/CAIDriver.h"
 #include "game/race/CRacingLine.h"
+#include "game/race/FlatDistance.h"
 #include "game/shell/CDriverLinker.h"
 #include "platform/win32/Crt.h"
 
@@ -21,12 +22,6 @@ constexpr float STEERING_LOOK_TIME = 0.7f;
 // Above its full-steering speed a kart turns its wheels less, by the square of the speed;
 // the pilots' demand rises by this power of the speed over it to ask the same angle of them.
 constexpr float STEERING_SPEED_EXPONENT = 2.0f;
-
-float FlatDistance(const NiVec3& a, const NiVec3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 float FlatLength(const NiVec3& v)
 {

@@ -8,6 +8,7 @@
 #include "game/career/CTrackInfo.h"
 #include "game/race/CPhysicsDriver.h"
 #include "game/race/CRacingLine.h"
+#include "game/race/FlatDistance.h"
 #include "game/race/KartPhysicsProperties.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleTrackBuilder.h"
@@ -51,17 +52,11 @@ int Wrap(int i, int n)
     return r < 0 ? r + n : r;
 }
 
-float Flat(const NiVec3& a, const NiVec3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // Curvature of the circle through three points in the ground plane (0 for a straight).
 float ThreePointCurvature(const NiVec3& a, const NiVec3& b, const NiVec3& c)
 {
     const float fCross = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
-    const float fProduct = Flat(a, b) * Flat(b, c) * Flat(a, c);
+    const float fProduct = FlatDistance(a, b) * FlatDistance(b, c) * FlatDistance(a, c);
     return fProduct > 0.0f ? 2.0f * std::fabs(fCross) / fProduct : 0.0f;
 }
 
@@ -125,7 +120,7 @@ AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& k
     if (n < 3)
         return t;
     const std::vector<float> kBend = Bends(kLine);
-    auto Step = [&](int i) { return Flat(kLine[size_t(i)], kLine[size_t(Wrap(i + 1, n))]); };
+    auto Step = [&](int i) { return FlatDistance(kLine[size_t(i)], kLine[size_t(Wrap(i + 1, n))]); };
     // Each node's speed: what its bend allows, never more than the top speed.
     std::vector<float> kCap(static_cast<size_t>(n)), v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include "engine/core/NiAVObject.h"
 #include "engine/core/NiTimeController.h"
 #include "game/career/CReplayFrame.h"
+#include "game/race/FlatDistance.h"
 #include "game/scene/SceneGraphHelpers.h"
 
 namespace {
@@ -24,12 +25,6 @@ constexpr int SEARCH_WINDOW = 12;
 constexpr float MOVING_SPEED = 1.0f;
 // Height above the line at which a returned kart is put down (metres).
 constexpr float RETURN_LIFT = 0.3f;
-
-float Flat(const NiVec3& a, const NiVec3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 // The angle from heading h to direction d in the ground plane, positive to the left
 // (y up: the left of a kart heading +z is +x).
@@ -80,7 +75,7 @@ int CScriptedInput::NearestNode(const NiVec3& kPoint) const
         float fBest = 0.0f;
         for (int k = iFrom; k <= iTo; ++k) {
             const int i = ((k % n) + n) % n;
-            const float f = Flat(m_kLine[static_cast<size_t>(i)], kPoint);
+            const float f = FlatDistance(m_kLine[static_cast<size_t>(i)], kPoint);
             if (iBest < 0 || f < fBest) {
                 iBest = i;
                 fBest = f;
@@ -114,7 +109,7 @@ bool CScriptedInput::GetReturnPose(const NiVec3& kPoint, NiVec3& kPosition, NiQu
 float CScriptedInput::DistanceToLine(const NiVec3& kPoint) const
 {
     const size_t n = m_kLine.size();
-    float fBest = n ? Flat(m_kLine[0], kPoint) : 0.0f;
+    float fBest = n ? FlatDistance(m_kLine[0], kPoint) : 0.0f;
     for (size_t i = 0; i < n; ++i) {
         const NiVec3& a = m_kLine[i];
         const NiVec3& b = m_kLine[(i + 1) % n];
@@ -157,7 +152,7 @@ CScriptedInput::Controls CScriptedInput::Steer(const CReplayFrame& kFrame)
     // The aimed point: the first node at least the aim distance away, further on.
     const float fAim = AIM_BASE + AIM_PER_SPEED * fSpeed;
     int iAim = (iNode + 1) % n;
-    for (int k = 0; k < n && Flat(m_kLine[static_cast<size_t>(iAim)], p) < fAim; ++k)
+    for (int k = 0; k < n && FlatDistance(m_kLine[static_cast<size_t>(iAim)], p) < fAim; ++k)
         iAim = (iAim + 1) % n;
     const NiVec3 kToAim = m_kLine[static_cast<size_t>(iAim)] - p;
     kOut.fSteering = std::clamp(STEERING_GAIN * SignedAngle(kHeading, kToAim), -1.0f, 1.0f);
@@ -169,8 +164,8 @@ CScriptedInput::Controls CScriptedInput::Steer(const CReplayFrame& kFrame)
         const NiVec3& a = m_kLine[static_cast<size_t>((iNode + k) % n)];
         const NiVec3& b = m_kLine[static_cast<size_t>((iNode + k + 1) % n)];
         const NiVec3& c = m_kLine[static_cast<size_t>((iNode + k + 2) % n)];
-        fTurn = std::max(fTurn, std::fabs(SignedAngle(b - a, c - b)) / std::max(Flat(b, a), 1.0f));
-        fRun += Flat(b, a);
+        fTurn = std::max(fTurn, std::fabs(SignedAngle(b - a, c - b)) / std::max(FlatDistance(b, a), 1.0f));
+        fRun += FlatDistance(b, a);
     }
     // fTurn is radians a metre: a bend of radius 10 m turns 0.1 rad a metre.
     const float fSharpness = std::clamp(fTurn * 10.0f, 0.0f, 1.0f);

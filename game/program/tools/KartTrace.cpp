@@ -9,6 +9,7 @@
 #include "game/race/CAIDriver.h"
 #include "game/race/CKartPhysics.h"
 #include "game/race/CRacingLine.h"
+#include "game/race/FlatDistance.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRenderDriver.h"
@@ -89,8 +90,7 @@ std::string At(float t)
 
 float GroundDistance(const NiVec3& a, const NiVec3& b)
 {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
+    return FlatDistance(a, b);
 }
 
 bool IsBetweenBorders(const CRacingLine& kLine, const NiVec3& kPoint)
