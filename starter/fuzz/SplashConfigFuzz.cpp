@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ void SetUpOnce()
         return;
     s_bDone = true;
     KartSetMessageBoxPresenter([](const char*, const char*, UINT uType) { return KartFirstButtonOf(uType); });
-    const std::filesystem::path kFolder =
-        std::filesystem::temp_directory_path() / ("splashfuzz_" + std::to_string(::getpid()));
+    const std::filesystem::path& kFolder = win32_testing::ProcessScratchFolder("splashfuzz");
     std::filesystem::create_directories(kFolder / "splash");
     const std::vector<std::uint8_t> kBmp = SmallBmp();
     WriteFile(kFolder / "splash" / "a.bmp", kBmp.data(), kBmp.size());

@@ -29,6 +29,7 @@
 #include "platform/d3d7/D3D7Layer.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Window.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ struct Renderer {
     Renderer() {
         NiRegisterAllEngineClasses();
         KartSetDebugOutputSink([](const char*) {});
-        m_kFolder = "/tmp/image_file_fuzz_" + std::to_string(::getpid());
-        std::filesystem::create_directories(m_kFolder);
+        m_kFolder = win32_testing::ProcessScratchFolder("image_file_fuzz").string();
         WNDCLASSA kClass{};
         kClass.lpfnWndProc = WindowProc;
         kClass.lpszClassName = "image_file_fuzz";

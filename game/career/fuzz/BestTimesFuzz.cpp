@@ -4,6 +4,7 @@
 // loads back to the same bytes.
 #include "game/career/CBestTimes.h"
 #include "game/career/SaveArchive.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 #include <array>
 #include <cmath>
@@ -16,22 +17,13 @@
 
 namespace {
 
-char g_acFolder[] = "/tmp/best_times_fuzz_XXXXXX";
-
-void RemoveWorkFolder()
-{
-    std::error_code kError;
-    std::filesystem::remove_all(g_acFolder, kError);
-}
-
 bool EnterWorkFolder()
 {
     static bool s_bEntered = false;
     if (s_bEntered)
         return true;
-    if (!mkdtemp(g_acFolder) || chdir(g_acFolder) != 0)
+    if (chdir(win32_testing::ProcessScratchFolder("best_times_fuzz").c_str()) != 0)
         return false;
-    std::atexit(RemoveWorkFolder);
     std::filesystem::create_directories("save");
     SetArchiveDiskSync(false);
     s_bEntered = true;

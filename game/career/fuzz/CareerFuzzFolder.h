@@ -8,6 +8,7 @@
 #include "game/career/CTrackInfo.h"
 #include "game/shell/CRecordingMenuServices.h"
 #include "game/shell/MenuServices.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -39,8 +40,7 @@ inline void Check(bool bCondition)
 // tables. Once per process.
 inline void EnterFuzzFolder(const std::string& kStem, std::initializer_list<const char*> kFolders)
 {
-    const std::filesystem::path kFolder =
-        std::filesystem::temp_directory_path() / (kStem + "_" + std::to_string(getpid()));
+    const std::filesystem::path& kFolder = win32_testing::ProcessScratchFolder(kStem);
     std::filesystem::create_directories(kFolder / "data" / "championnat");
     for (const char* pcFolder : kFolders)
         std::filesystem::create_directories(kFolder / pcFolder);

@@ -11,6 +11,7 @@
 #include "game/career/CPilotTable.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/SaveArchive.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,23 +23,15 @@
 
 namespace {
 
-char g_acFolder[] = "/tmp/player_profile_fuzz_XXXXXX";
 constexpr const char* NAME = "Fuzz";
-
-void RemoveWorkFolder()
-{
-    std::error_code kError;
-    std::filesystem::remove_all(g_acFolder, kError);
-}
 
 bool EnterWorkFolder()
 {
     static bool s_bEntered = false;
     if (s_bEntered)
         return true;
-    if (!mkdtemp(g_acFolder) || chdir(g_acFolder) != 0)
+    if (chdir(win32_testing::ProcessScratchFolder("player_profile_fuzz").c_str()) != 0)
         return false;
-    std::atexit(RemoveWorkFolder);
     std::filesystem::create_directories("Save");
     SetArchiveDiskSync(false);
     // The profile code's log lines (a damaged file on nearly every input) are not needed.

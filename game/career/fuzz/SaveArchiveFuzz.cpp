@@ -5,6 +5,7 @@
 // size. A loaded archive is then used: every cell formatted, a cell changed, written back,
 // loaded again and compared.
 #include "game/career/SaveArchive.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,24 +17,13 @@
 
 namespace {
 
-// The archive files live in a folder of the fuzzer's own.
-char g_acFolder[] = "/tmp/save_archive_fuzz_XXXXXX";
-
-// The folder goes when the fuzzer ends.
-void RemoveWorkFolder()
-{
-    std::error_code kError;
-    std::filesystem::remove_all(g_acFolder, kError);
-}
-
 bool EnterWorkFolder()
 {
     static bool s_bEntered = false;
     if (s_bEntered)
         return true;
-    if (!mkdtemp(g_acFolder) || chdir(g_acFolder) != 0)
+    if (chdir(win32_testing::ProcessScratchFolder("save_archive_fuzz").c_str()) != 0)
         return false;
-    std::atexit(RemoveWorkFolder);
     SetArchiveDiskSync(false);
     s_bEntered = true;
     return true;

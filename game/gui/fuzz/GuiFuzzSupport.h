@@ -17,6 +17,7 @@
 #include "engine/render/testing/NiRecordingRender.h"
 #include "game/gui/CScreenManager.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 namespace guifuzz {
 
@@ -57,11 +58,7 @@ inline Setup& Ready()
 
 inline std::string WriteInput(const char* pcName, const uint8_t* pData, size_t uiSize)
 {
-    static const std::filesystem::path kFolder = [] {
-        auto k = std::filesystem::temp_directory_path() / ("guifuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(k);
-        return k;
-    }();
+    const std::filesystem::path& kFolder = win32_testing::ProcessScratchFolder("guifuzz");
     const std::string kPath = (kFolder / pcName).string();
     if (std::FILE* pkFile = std::fopen(kPath.c_str(), "wb")) {
         if (uiSize)

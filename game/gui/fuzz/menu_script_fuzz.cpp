@@ -20,6 +20,7 @@
 #include "game/shell/GlobalScriptManager.h"
 #include "game/shell/InputEvent.h"
 #include "game/shell/RendererLock.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct MenuSetup {
     std::unique_ptr<CMenuDriver> m_pkDriver;
     MenuSetup()
     {
-        const auto kFolder = std::filesystem::temp_directory_path() / ("menufuzz_" + std::to_string(::getpid()));
+        const std::filesystem::path& kFolder = win32_testing::ProcessScratchFolder("menufuzz");
         std::filesystem::create_directories(kFolder / "data" / "scripts");
         std::filesystem::current_path(kFolder);
         const char acBase[] = "new Container\n{\n  name \"base_container\"\n}\n";

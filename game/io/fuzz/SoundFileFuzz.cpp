@@ -13,6 +13,7 @@
 #include "platform/miles/MilesLayer.h"
 #include "platform/miles/WavImage.h"
 #include "platform/miles/mss.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool StartLayer() {
 }
 
 std::string TempPath(const char* pcName) {
-    return "/tmp/sound_fuzz_" + std::to_string(getpid()) + "_" + pcName;
+    return (win32_testing::ProcessScratchFolder("sound_fuzz") / pcName).string();
 }
 
 bool WriteFile(const std::string& kPath, const uint8_t* pData, size_t uiSize) {

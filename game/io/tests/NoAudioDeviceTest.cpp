@@ -74,6 +74,8 @@ TEST_F(NoAudioDeviceChild, EveryOperationIsAcceptedAndSilent) {
     kDriver.ListProviders(kProviders);
     EXPECT_TRUE(kProviders.empty());
     kDriver.Stop();
+    // _Exit skips the tear-down: the folder goes here.
+    LeaveFolder();
     std::_Exit(HasFailure() ? 1 : kChildPassed);
 }
 

@@ -85,8 +85,12 @@ protected:
     void TearDown() override {
         NiSoundSystem::DestroySoundSystem();
         miles::SetVoiceLimit(64);
+        LeaveFolder();
+    }
+    // Back to the starting folder, the test's own removed. Every test makes one: leaving
+    // them would fill the temporary folder. A test that ends its process itself calls it.
+    void LeaveFolder() {
         ASSERT_EQ(chdir(m_kOldFolder.c_str()), 0);
-        // Every test makes its own folder: leaving them would fill the temporary folder.
         std::error_code kCode;
         std::filesystem::remove_all(m_kFolder, kCode);
     }

@@ -29,10 +29,10 @@
 #include "game/scene/CTrackScene.h"
 #include "game/scene/IRaceSceneContext.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 namespace {
 
-char g_acFolder[] = "/tmp/camera_script_fuzz_XXXXXX";
 constexpr const char* TRACK = "data/circuits/test";
 constexpr const char* SCRIPT = "data/scripts/camera.txt";
 constexpr const char* CONFIG = "configCamera.txt";
@@ -52,12 +52,6 @@ bool ServeFlyBy(const char* pcName, const uint8_t*& rpucData, std::size_t& ruiBy
     return true;
 }
 
-void RemoveWorkFolder()
-{
-    std::error_code kError;
-    std::filesystem::remove_all(g_acFolder, kError);
-}
-
 bool EnterWorkFolder()
 {
     static int s_iState = 0;
@@ -66,8 +60,7 @@ bool EnterWorkFolder()
         NiRegisterAllEngineClasses();
         KartSetDebugOutputSink([](const char*) {});
         std::string kError;
-        if (mkdtemp(g_acFolder) && chdir(g_acFolder) == 0) {
-            std::atexit(RemoveWorkFolder);
+        if (chdir(win32_testing::ProcessScratchFolder("camera_script_fuzz").c_str()) == 0) {
             for (const char* pcFolder : {"data/circuits", "data/TravellingPaths", "data/scripts"})
                 std::filesystem::create_directories(pcFolder);
             if (WriteSampleTrack("data/circuits", "test", kError) &&

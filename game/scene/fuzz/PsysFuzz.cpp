@@ -11,6 +11,7 @@
 #include "game/shell/GlobalScriptManager.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,14 +28,6 @@ namespace {
 constexpr size_t INPUT_LIMIT = 2048;
 constexpr int FRAMES = 8;
 
-char g_acFolder[] = "/tmp/psys_fuzz_XXXXXX";
-
-void RemoveWorkFolder()
-{
-    std::error_code kError;
-    std::filesystem::remove_all(g_acFolder, kError);
-}
-
 struct Setup {
     NiRef<NiNode> m_spRoot;
     NiRef<NiRecordingRender> m_spRender;
@@ -50,9 +43,7 @@ struct Setup {
         NiRegisterRenderClasses();
         KartSetMessageBoxPresenter([](const char*, const char*, UINT) { return 1; });
         KartSetDebugOutputSink([](const char*) {});
-        if (mkdtemp(g_acFolder))
-            std::atexit(RemoveWorkFolder);
-        m_kPath = std::string(g_acFolder) + "/input.psys";
+        m_kPath = (win32_testing::ProcessScratchFolder("psys_fuzz") / "input.psys").string();
         GlobalScriptManager* pkScript = GetGlobalScriptManager();
         pkScript->AddProperty("current_kart", ScriptBinding::BindInt(&m_iKart));
         pkScript->AddProperty("current_whell", ScriptBinding::BindInt(&m_iWheel));

@@ -28,17 +28,11 @@
 #include "game/scene/CTrackEnvironment.h"
 #include "game/scene/CTrackScene.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 namespace {
 
-char g_acFolder[] = "/tmp/track_files_fuzz_XXXXXX";
 const std::string TRACK = "data/circuits/test";
-
-void RemoveWorkFolder()
-{
-    std::error_code kError;
-    std::filesystem::remove_all(g_acFolder, kError);
-}
 
 bool EnterWorkFolder()
 {
@@ -48,8 +42,7 @@ bool EnterWorkFolder()
         NiRegisterAllEngineClasses();
         KartSetDebugOutputSink([](const char*) {});
         std::string kError;
-        if (mkdtemp(g_acFolder) && chdir(g_acFolder) == 0) {
-            std::atexit(RemoveWorkFolder);
+        if (chdir(win32_testing::ProcessScratchFolder("track_files_fuzz").c_str()) == 0) {
             std::filesystem::create_directories("data/circuits");
             if (WriteSampleTrack("data/circuits", "test", kError))
                 s_iState = 1;

@@ -9,6 +9,7 @@
 #include "game/shell/PersistControl.h"
 #include "game/shell/ScriptContainer.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,13 +22,7 @@ namespace shellfuzz {
 // A folder of this process for the files the targets write.
 inline const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path kFolder = [] {
-        std::filesystem::path kPath =
-            std::filesystem::temp_directory_path() / ("shellfuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(kPath);
-        return kPath;
-    }();
-    return kFolder;
+    return win32_testing::ProcessScratchFolder("shellfuzz");
 }
 
 inline std::string WriteInput(const char* pcName, const std::uint8_t* pData, std::size_t uiSize)

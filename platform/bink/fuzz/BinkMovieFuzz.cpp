@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "platform/bink/bink.h"
+#include "platform/win32/testing/ProcessScratchFolder.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/bink_movie_fuzz_" + std::to_string(getpid());
+    static const std::string path = (win32_testing::ProcessScratchFolder("bink_movie_fuzz") / "input.bik").string();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);
