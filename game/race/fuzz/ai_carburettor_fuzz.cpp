@@ -6,56 +6,24 @@
 // has them, a file with a key twice and one with words where numbers stand.
 #ifndef CARBURETTOR_SEEDS
 
-#include "game/race/tests/AIOvalRace.h"
-#include "platform/win32/Crt.h"
-#include "platform/win32/Win32Debug.h"
-
-#include <filesystem>
-#include <unistd.h>
-
-namespace {
-
-constexpr float RACE_SECONDS = 4.0f;
-constexpr int KARTS = 3;
-
-} // namespace
+#include "game/race/fuzz/AIOvalFuzzRace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiSize)
 {
     // The race reads the file from the working folder, as the game reads it beside itself.
     static const std::string s_kFolder = [] {
-        KartSetDebugOutputSink([](const char*) {});
-        const std::string k = "/tmp/kart_fuzz_carburettor_" + std::to_string(getpid());
-        std::filesystem::create_directories(k + "/Data/scripts");
+        const std::string& k = ai_fuzz::EnterScratchFolder("kart_fuzz_carburettor");
+        std::filesystem::create_directories(k + "Data/scripts");
         std::filesystem::current_path(k);
         return k;
     }();
-    if (std::FILE* pk = std::fopen("Data/scripts/IACarburator.txt", "wb")) {
-        std::fwrite(pData, 1, uiSize, pk);
-        std::fclose(pk);
-    }
-    ai_test::OvalRaceOptions o;
-    o.iKarts = KARTS;
-    o.iLaps = 1;
-    o.kTracksFolder = s_kFolder + "/";
-    CrtSrand(static_cast<unsigned>(uiSize));
-    ai_test::OvalRace r(o);
-    r.Load();
-    if (!r.ai->HasLine())
-        __builtin_trap();
-    r.ai->SetPlayerAutopilot(true);
-    r.Start(2.0f);
-    r.RunUntil([] { return false; }, RACE_SECONDS);
-    // Every switch names a kart of the race, and the karts stay numbers on the track.
-    for (const auto& [iSlot, bOn] : r.pilots->kCarburettor)
-        if (iSlot < 0 || iSlot >= KARTS)
-            __builtin_trap();
-    for (int i = 0; i < KARTS; ++i) {
-        const NiVec3& p = r.Contestant(i)->m_kFrame.m_kPosition;
-        if (!std::isfinite(p.x) || !std::isfinite(p.z))
-            __builtin_trap();
-    }
-    r.ai->CompleteRaceResults();
+    ai_fuzz::WriteBytes("Data/scripts/IACarburator.txt", pData, uiSize);
+    ai_fuzz::RaceOval(s_kFolder, uiSize, [](ai_test::OvalRace& r) {
+        // Every switch names a kart of the race.
+        for (const auto& [iSlot, bOn] : r.pilots->kCarburettor)
+            if (iSlot < 0 || iSlot >= ai_fuzz::KARTS)
+                __builtin_trap();
+    });
     return 0;
 }
 
