@@ -18,18 +18,6 @@ namespace {
 constexpr float STEP = 1.0f / 85.0f;
 constexpr int STEPS = 128;
 
-InputEvent Axis(std::uint8_t ucAction, std::uint8_t ucCode, std::uint8_t ucAxis, float fValue)
-{
-    InputEvent e;
-    e.action = ucAction;
-    e.code = ucCode;
-    e.state = InputEvent::MOVED;
-    e.deviceKind = InputEvent::KIND_JOYSTICK;
-    e.axisIndex = ucAxis;
-    (ucAxis == 0 ? e.axisX : ucAxis == 1 ? e.axisY : e.axisZ) = fValue;
-    return e;
-}
-
 bool IsFinite(const NiVec3& k)
 {
     return std::isfinite(k.x) && std::isfinite(k.y) && std::isfinite(k.z);
@@ -52,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
     std::string kError;
     if (!d.Start(kTrack.kSetup, kError) || !d.Load(kError))
         return 0;
-    const InputEvent kThrottle = Axis(InputEvent::ACTION_ACCELERATE, InputEvent::CODE_Y_NEGATIVE, 1, 1.0f);
-    const InputEvent kLeft = Axis(InputEvent::ACTION_STEER_PLUS, InputEvent::CODE_X_NEGATIVE, 0, -1.0f);
-    const InputEvent kBrake = Axis(InputEvent::ACTION_BRAKE, InputEvent::CODE_Y_POSITIVE, 1, -1.0f);
+    const InputEvent kThrottle = JoystickDirection(InputEvent::ACTION_ACCELERATE, InputEvent::CODE_Y_NEGATIVE, 1, 1.0f);
+    const InputEvent kLeft = JoystickDirection(InputEvent::ACTION_STEER_PLUS, InputEvent::CODE_X_NEGATIVE, 0, -1.0f);
+    const InputEvent kBrake = JoystickDirection(InputEvent::ACTION_BRAKE, InputEvent::CODE_Y_POSITIVE, 1, -1.0f);
     for (int i = 0; i < STEPS; ++i) {
         if (CKartPhysics* pkKart = d.GetKartControl(0)) {
             pkKart->OnInputEvent(&kThrottle);

@@ -7,22 +7,6 @@
 
 #include <cmath>
 
-namespace {
-
-InputEvent Direction(uint8_t ucAction, uint8_t ucCode, uint8_t ucAxis, float fValue)
-{
-    InputEvent e;
-    e.action = ucAction;
-    e.code = ucCode;
-    e.state = InputEvent::MOVED;
-    e.deviceKind = InputEvent::KIND_JOYSTICK;
-    e.axisIndex = ucAxis;
-    (ucAxis == 0 ? e.axisX : ucAxis == 1 ? e.axisY : e.axisZ) = fValue;
-    return e;
-}
-
-} // namespace
-
 TEST(KartInput, JoystickDirectionsSetTheControlsFromTheirAxis)
 {
     struct Case {
@@ -47,7 +31,7 @@ TEST(KartInput, JoystickDirectionsSetTheControlsFromTheirAxis)
     CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 0, {0, 0.4f, 0}));
     ASSERT_TRUE(pk);
     for (const Case& c : kCases) {
-        InputEvent e = Direction(c.ucAction, c.ucCode, c.ucAxis, c.fValue);
+        InputEvent e = JoystickDirection(c.ucAction, c.ucCode, c.ucAxis, c.fValue);
         e.axisX = c.ucAxis == 0 ? e.axisX : 0.9f; // noise on an axis not named
         pk->OnInputEvent(&e);
         if (c.ucAction <= InputEvent::ACTION_BRAKE)
@@ -56,7 +40,7 @@ TEST(KartInput, JoystickDirectionsSetTheControlsFromTheirAxis)
             EXPECT_FLOAT_EQ(pk->GetSteering(), c.fSteering) << int(c.ucCode);
     }
     // Events without a race action, or none at all, change nothing.
-    const InputEvent kMenu = Direction(11, InputEvent::CODE_X_NEGATIVE, 0, -1.0f);
+    const InputEvent kMenu = JoystickDirection(11, InputEvent::CODE_X_NEGATIVE, 0, -1.0f);
     pk->OnInputEvent(&kMenu);
     pk->OnInputEvent(nullptr);
     EXPECT_EQ(pk->GetSteering(), 0.0f);
@@ -69,13 +53,13 @@ TEST(KartInput, ADigitalJoystickPressesOnADeflectionAndReleasesAtTheCentre)
     kSpec.m_iJoystickType = 0;
     CKartPhysics* pk = w.AddKart(kSpec);
     ASSERT_TRUE(pk);
-    const InputEvent kLeft = Direction(InputEvent::ACTION_STEER_PLUS, InputEvent::CODE_X_NEGATIVE, 0, -0.3f);
+    const InputEvent kLeft = JoystickDirection(InputEvent::ACTION_STEER_PLUS, InputEvent::CODE_X_NEGATIVE, 0, -0.3f);
     pk->OnInputEvent(&kLeft);
     EXPECT_EQ(pk->GetSteeringMode(), 0); // ramping toward +1, not set to 0.3
     w.Frame();
     EXPECT_GT(pk->GetSteering(), 0.0f);
     EXPECT_LT(pk->GetSteering(), 0.3f);
-    const InputEvent kCentre = Direction(InputEvent::ACTION_STEER_PLUS, InputEvent::CODE_CENTRED, 0, 0.0f);
+    const InputEvent kCentre = JoystickDirection(InputEvent::ACTION_STEER_PLUS, InputEvent::CODE_CENTRED, 0, 0.0f);
     pk->OnInputEvent(&kCentre);
     EXPECT_EQ(pk->GetSteeringMode(), 3); // returning to the centre
 }

@@ -1,7 +1,8 @@
 // Fixtures of the kart physics tests: temporary folders with text files, generated ground,
-// a recording of debug output.
+// a recording of debug output, joystick direction events.
 #pragma once
 
+#include "game/shell/InputEvent.h"
 #include "platform/physkit/KitWorld.h"
 #include "platform/win32/Win32Debug.h"
 
@@ -68,4 +69,17 @@ inline std::shared_ptr<KitShape> MakeFlatGround(float fY, float fHalf = 50.0f, i
         }
     }
     return kBuilder.Compile();
+}
+
+// A joystick direction event: the value stands on the axis the index names (0 x, 1 y, 2 z).
+inline InputEvent JoystickDirection(std::uint8_t ucAction, std::uint8_t ucCode, std::uint8_t ucAxis, float fValue)
+{
+    InputEvent e;
+    e.action = ucAction;
+    e.code = ucCode;
+    e.state = InputEvent::MOVED;
+    e.deviceKind = InputEvent::KIND_JOYSTICK;
+    e.axisIndex = ucAxis;
+    (ucAxis == 0 ? e.axisX : ucAxis == 1 ? e.axisY : e.axisZ) = fValue;
+    return e;
 }
