@@ -33,6 +33,27 @@ std::uint16_t DeadPort()
     return FreePort();
 }
 
+// The guests say they are ready; once the host sees each of them ready it says so too.
+bool AllReady(Machine& kHost, std::initializer_list<Machine*> kGuests)
+{
+    std::vector<Machine*> kAll{&kHost};
+    for (Machine* pk : kGuests) {
+        pk->Session().SetLocalReady(true);
+        kAll.push_back(pk);
+    }
+    const bool bSeen = RunUntil(kAll, kFrame, [&] {
+        for (Machine* pk : kGuests) {
+            const CPilotProfile* pkEntry = kHost.Menu() ? kHost.Menu()->FindEntry(pk->Client()->GetOwnSlot()) : nullptr;
+            if (!pkEntry || !pkEntry->ReadyLoadGame)
+                return false;
+        }
+        return true;
+    });
+    if (bSeen)
+        kHost.Session().SetLocalReady(true);
+    return bSeen;
+}
+
 TEST(MultiSessionTest, FailuresShowTheAlertOfTheirStateAndRole)
 {
     // State 0: a failure pending refuses hosting and searching.
@@ -112,8 +133,7 @@ TEST(MultiSessionTest, AHostThatLeavesDuringTheRaceSendsItsPlayersToTheMenusAlon
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
     Machine kBert("Bert");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
-    ASSERT_TRUE(Join(kBert, usPort, {&kHost, &kAnna}));
+    ASSERT_TRUE(JoinInTurn(usPort, kHost, {&kAnna, &kBert}));
     ASSERT_TRUE(Loaded(kHost, {&kAnna, &kBert}));
     ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kBert}, kFrame,
                          [&] { return AllIn({&kHost, &kAnna, &kBert}, CMultiSession::STATE_RACING); }));
@@ -136,8 +156,7 @@ TEST(MultiSessionTest, PlayersWhoLeaveAreDroppedInTheLobbyCountAsLoadedAndEndThe
     Machine kAnna("Anna");
     Machine kBert("Bert");
     Machine kCarl("Carl");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
-    ASSERT_TRUE(Join(kBert, usPort, {&kHost, &kAnna}));
+    ASSERT_TRUE(JoinInTurn(usPort, kHost, {&kAnna, &kBert}));
 
     // In the lobby the roster loses the player, with a notice.
     kBert.Session().Leave();
@@ -150,13 +169,7 @@ TEST(MultiSessionTest, PlayersWhoLeaveAreDroppedInTheLobbyCountAsLoadedAndEndThe
     // the countdown starts; his race ends out of the race (status 1).
     ASSERT_TRUE(Join(kCarl, usPort, {&kHost, &kAnna}));
     kCarl.m_kLink.m_bAutoLoad = false;
-    kAnna.Session().SetLocalReady(true);
-    kCarl.Session().SetLocalReady(true);
-    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] {
-        return kHost.Menu() && kHost.Menu()->FindEntry(5) && kHost.Menu()->FindEntry(5)->ReadyLoadGame &&
-               kHost.Menu()->FindEntry(6)->ReadyLoadGame;
-    }));
-    kHost.Session().SetLocalReady(true);
+    ASSERT_TRUE(AllReady(kHost, {&kAnna, &kCarl}));
     ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] {
         return kHost.State() == CMultiSession::STATE_LOADED && kAnna.State() == CMultiSession::STATE_LOADED &&
                kHost.Session().IsSlotLoaded(6) && kHost.Session().IsSlotLoaded(7);
@@ -187,15 +200,9 @@ TEST(MultiSessionTest, APlayerWhoLeavesBeforeTheHostsRaceHasLoadedLeavesItOnceLo
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
     Machine kCarl("Carl");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
-    ASSERT_TRUE(Join(kCarl, usPort, {&kHost, &kAnna}));
+    ASSERT_TRUE(JoinInTurn(usPort, kHost, {&kAnna, &kCarl}));
     kHost.m_kLink.m_bAutoLoad = false; // the host's race takes its time to load
-    kAnna.Session().SetLocalReady(true);
-    kCarl.Session().SetLocalReady(true);
-    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] {
-        return kHost.Menu()->FindEntry(5)->ReadyLoadGame && kHost.Menu()->FindEntry(6)->ReadyLoadGame;
-    }));
-    kHost.Session().SetLocalReady(true);
+    ASSERT_TRUE(AllReady(kHost, {&kAnna, &kCarl}));
     ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] { return kCarl.State() == CMultiSession::STATE_LOADED; }));
 
     // Carl leaves while the host is still loading: everybody hears of it.
@@ -221,18 +228,12 @@ TEST(MultiSessionTest, APlayerSilentWhileTheOthersLoadIsDroppedAsALeaverAfterThe
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
     Machine kCarl("Carl");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
-    ASSERT_TRUE(Join(kCarl, usPort, {&kHost, &kAnna}));
+    ASSERT_TRUE(JoinInTurn(usPort, kHost, {&kAnna, &kCarl}));
     EXPECT_EQ(kHost.m_kDriver.GetLoadingSilenceLimit(), 30.0f);
 
     // Carl's ready flag reaches the host; from then on his machine sends nothing at all,
     // while his connection stays open.
-    kAnna.Session().SetLocalReady(true);
-    kCarl.Session().SetLocalReady(true);
-    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame, [&] {
-        return kHost.Menu()->FindEntry(5)->ReadyLoadGame && kHost.Menu()->FindEntry(6)->ReadyLoadGame;
-    }));
-    kHost.Session().SetLocalReady(true);
+    ASSERT_TRUE(AllReady(kHost, {&kAnna, &kCarl}));
     const auto Others = {&kHost, &kAnna};
     ASSERT_TRUE(RunUntil(Others, kFrame, [&] {
         return kHost.State() == CMultiSession::STATE_LOADED && kHost.Session().IsSlotLoaded(6) &&

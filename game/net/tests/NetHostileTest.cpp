@@ -20,8 +20,7 @@ TEST(NetHostileTest, ARaceEndsWithTheSameResultsWhileAHostilePeerSendsGarbage)
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
     Machine kBert("Bert");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
-    ASSERT_TRUE(Join(kBert, usPort, {&kHost, &kAnna}));
+    ASSERT_TRUE(JoinInTurn(usPort, kHost, {&kAnna, &kBert}));
     const auto All = {&kHost, &kAnna, &kBert};
 
     NetHostilePeer kHostile(usPort, 7, 60, 600);

@@ -28,8 +28,7 @@ TEST(NetPlayTest, PlayersGetKartNumbersFromSevenDownAndAFreedOneIsReused)
 
     Machine kAnna("Anna");
     Machine kBert("Bert");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
-    ASSERT_TRUE(Join(kBert, usPort, {&kHost, &kAnna}));
+    ASSERT_TRUE(JoinInTurn(usPort, kHost, {&kAnna, &kBert}));
     EXPECT_EQ(kAnna.Client()->GetOwnSlot(), 6);
     EXPECT_EQ(kBert.Client()->GetOwnSlot(), 5);
     // Each machine's roster starts with its own player; the others follow in the order
@@ -69,8 +68,7 @@ TEST(NetPlayTest, ARaceGoesFromReadyFlagsToResultsAndBackToTheLobbyTwice)
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
     Machine kBert("Bert");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
-    ASSERT_TRUE(Join(kBert, usPort, {&kHost, &kAnna}));
+    ASSERT_TRUE(JoinInTurn(usPort, kHost, {&kAnna, &kBert}));
     const auto All = {&kHost, &kAnna, &kBert};
 
     for (int iRace = 0; iRace < 2; ++iRace) {

@@ -211,7 +211,7 @@ struct Machine {
 
 // Steps every machine with the frame time until the condition holds (1 ms of real time
 // between rounds for loopback); at most 10 s of real time.
-inline bool RunUntil(std::initializer_list<Machine*> kMachines, float fElapsed, const std::function<bool()>& kDone)
+inline bool RunUntil(const std::vector<Machine*>& kMachines, float fElapsed, const std::function<bool()>& kDone)
 {
     const auto kEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < kEnd) {
@@ -257,7 +257,7 @@ inline std::uint16_t HostLobby(Machine& kHost)
     return usPort;
 }
 
-inline bool Join(Machine& kJoiner, std::uint16_t usPort, std::initializer_list<Machine*> kOthers)
+inline bool Join(Machine& kJoiner, std::uint16_t usPort, const std::vector<Machine*>& kOthers)
 {
     kJoiner.Session().JoinAddress(LoopbackAddress(usPort));
     std::vector<Machine*> kAll(kOthers);
@@ -276,6 +276,19 @@ inline bool Join(Machine& kJoiner, std::uint16_t usPort, std::initializer_list<M
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// The guests join the host's lobby one after another, each seen in the roster of every
+// machine in before it.
+inline bool JoinInTurn(std::uint16_t usPort, Machine& kHost, std::initializer_list<Machine*> kGuests)
+{
+    std::vector<Machine*> kIn{&kHost};
+    for (Machine* pk : kGuests) {
+        if (!Join(*pk, usPort, kIn))
+            return false;
+        kIn.push_back(pk);
+    }
+    return true;
 }
 
 // Every machine reached the state.
