@@ -264,26 +264,33 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             d3d7::SetSpeedOptions(kLayerOn);
             EXPECT_LE(Differing(kReference, k), iAllowed) << pcWay;
         };
-        CRaceScene::DrawOptions kDraw = kOn;
-        kDraw.bSkyBehindWorld = false;
-        Compare("the sky first, under the world", kDraw, kLayerOn, 0);
-        kDraw = kOn;
-        kDraw.bClearColour = false;
-        Compare("depth cleared alone", kDraw, kLayerOn, 0);
-        kDraw = kOn;
-        kDraw.bOpaqueFrontToBack = true;
-        Compare("opaque shapes front to back", kDraw, kLayerOn, kReference.w * kReference.h / 10000);
-        d3d7::SpeedOptions kLayer = kLayerOn;
-        kLayer.streamVertices = false;
-        Compare("vertices replaced", kOn, kLayer, 0);
-        kLayer = kLayerOn;
-        kLayer.lockWithoutWait = false;
-        Compare("locks that wait", kOn, kLayer, 0);
-        kLayer = kLayerOn;
-        kLayer.sceneEndWithoutFlush = false;
-        Compare("a flush at each scene's end", kOn, kLayer, 0);
-        Compare("every way off", CRaceScene::DrawOptions{false, false, false}, d3d7::SpeedOptions{false, false, false},
-                0);
+        // Each way turned from what the viewer uses, and the pixels it may change.
+        using Turn = void (*)(CRaceScene::DrawOptions&, d3d7::SpeedOptions&);
+        const struct {
+            const char* pcWay;
+            Turn pfTurn;
+            int iAllowed;
+        } kWays[] = {
+            {"the sky first, under the world", [](auto& kDraw, auto&) { kDraw.bSkyBehindWorld = false; }, 0},
+            {"depth cleared alone", [](auto& kDraw, auto&) { kDraw.bClearColour = false; }, 0},
+            {"opaque shapes front to back", [](auto& kDraw, auto&) { kDraw.bOpaqueFrontToBack = true; },
+             kReference.w * kReference.h / 10000},
+            {"vertices replaced", [](auto&, auto& kLayer) { kLayer.streamVertices = false; }, 0},
+            {"locks that wait", [](auto&, auto& kLayer) { kLayer.lockWithoutWait = false; }, 0},
+            {"a flush at each scene's end", [](auto&, auto& kLayer) { kLayer.sceneEndWithoutFlush = false; }, 0},
+            {"every way off",
+             [](auto& kDraw, auto& kLayer) {
+                 kDraw = CRaceScene::DrawOptions{false, false, false};
+                 kLayer = d3d7::SpeedOptions{false, false, false};
+             },
+             0},
+        };
+        for (const auto& kWay : kWays) {
+            CRaceScene::DrawOptions kDraw = kOn;
+            d3d7::SpeedOptions kLayer = kLayerOn;
+            kWay.pfTurn(kDraw, kLayer);
+            Compare(kWay.pcWay, kDraw, kLayer, kWay.iAllowed);
+        }
         // And on again.
         EXPECT_EQ(Differing(kReference, Shot(kViewer, "again.bmp")), 0);
         kViewer.Close();
