@@ -297,20 +297,38 @@ public:
     void SetSlipstream(int, bool) override {}
 };
 
-TEST_F(GameFlowTest, KartRaceEndsConvertKartNumbersAndDropOthers) {
+// A race of four karts: a roster and a lap table installed for the test, the karts'
+// handles made on a linker of the drivers, the render driver at hand.
+class GameFlowRaceTest : public GameFlowTest {
+protected:
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        SetRaceRoster(&roster);
+        SetLapTable(&laps);
+        linker = std::make_unique<CDriverLinker>(*drivers);
+        linker->CreateKartHandles(4);
+        render = drivers->GetRenderDriver();
+    }
+    void TearDown() override {
+        SetRaceRoster(nullptr);
+        SetLapTable(nullptr);
+        linker.reset();
+        GameFlowTest::TearDown();
+    }
+
     FlowRoster roster;
     FlowLaps laps;
-    SetRaceRoster(&roster);
-    SetLapTable(&laps);
+    std::unique_ptr<CDriverLinker> linker;
+    CRenderDriver* render = nullptr;
+};
+
+TEST_F(GameFlowRaceTest, KartRaceEndsConvertKartNumbersAndDropOthers) {
     SetRacingKartCount(4);
-    CDriverLinker linker(*drivers);
-    linker.CreateKartHandles(4);
-    CRenderDriver* render = drivers->GetRenderDriver();
     Take();
 
     flow->OnKartRaceEnd(6, 2);  // kart number 6 is slot 2: disqualified
     EXPECT_EQ(2, roster.status[6]);
-    EXPECT_EQ(7, linker.GetKartHandle(2)->GetState());
+    EXPECT_EQ(7, linker->GetKartHandle(2)->GetState());
     EXPECT_TRUE(render->IsKartFinished(2));
     EXPECT_EQ(3, GetRacingKartCount());
     // Timed: the render driver's message timer takes it off the screen again.
@@ -322,9 +340,6 @@ TEST_F(GameFlowTest, KartRaceEndsConvertKartNumbersAndDropOthers) {
     // The local kart stops listening to input.
     flow->OnKartRaceEnd(4, 3);
     EXPECT_EQ((L{"input.RemoveListener"}), Take());
-
-    SetRaceRoster(nullptr);
-    SetLapTable(nullptr);
 }
 
 TEST_F(GameFlowTest, LapsOfACareerRaceRaiseTheCircuitFactor) {
@@ -337,14 +352,7 @@ TEST_F(GameFlowTest, LapsOfACareerRaceRaiseTheCircuitFactor) {
     }
 }
 
-TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
-    FlowRoster roster;
-    FlowLaps laps;
-    SetRaceRoster(&roster);
-    SetLapTable(&laps);
-    CDriverLinker linker(*drivers);
-    linker.CreateKartHandles(4);
-    CRenderDriver* render = drivers->GetRenderDriver();
+TEST_F(GameFlowRaceTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     render->Start();
     // The followed kart leaves: the camera moves on to the next kart, the kart's handle
     // lets go of its controls.
@@ -352,7 +360,7 @@ TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     ASSERT_EQ(1, render->GetFollowedKart());
     flow->OnKartLeft(1);
     EXPECT_EQ(2, render->GetFollowedKart());
-    EXPECT_EQ(CDriverLinker::STATE_LEFT, linker.GetKartHandle(1)->GetState());
+    EXPECT_EQ(CDriverLinker::STATE_LEFT, linker->GetKartHandle(1)->GetState());
     EXPECT_FALSE(render->IsKartFollowed());
     // In a multiplayer race without the end camera, the camera turns to the kart that left.
     services.gameType = 3;
@@ -373,18 +381,9 @@ TEST_F(GameFlowTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     for (const std::string& line : g_log) watched += line.rfind("hud.Watched", 0) == 0;
     EXPECT_EQ(1, watched);
     render->Stop();
-    SetRaceRoster(nullptr);
-    SetLapTable(nullptr);
 }
 
-TEST_F(GameFlowTest, InAMultiplayerRaceAKartThatLeftEndsTheRaceUnlessItLeftWhileLoading) {
-    FlowRoster roster;
-    FlowLaps laps;
-    SetRaceRoster(&roster);
-    SetLapTable(&laps);
-    CDriverLinker linker(*drivers);
-    linker.CreateKartHandles(4);
-    CRenderDriver* render = drivers->GetRenderDriver();
+TEST_F(GameFlowRaceTest, InAMultiplayerRaceAKartThatLeftEndsTheRaceUnlessItLeftWhileLoading) {
     render->Start();
     CRecordingSessionLink session;
     SetSessionLink(&session);
@@ -396,7 +395,7 @@ TEST_F(GameFlowTest, InAMultiplayerRaceAKartThatLeftEndsTheRaceUnlessItLeftWhile
     flow->OnKartLeft(1);
     L log = Take();
     EXPECT_EQ(log.end(), std::find(log.begin(), log.end(), "ai.CompleteRaceResults"));
-    EXPECT_EQ(CDriverLinker::STATE_LEFT, linker.GetKartHandle(1)->GetState());
+    EXPECT_EQ(CDriverLinker::STATE_LEFT, linker->GetKartHandle(1)->GetState());
     EXPECT_FALSE(render->IsKartFollowed());
     // Kart 6 (slot 2) left the running race: the race ends.
     flow->OnKartLeft(2);
@@ -405,8 +404,6 @@ TEST_F(GameFlowTest, InAMultiplayerRaceAKartThatLeftEndsTheRaceUnlessItLeftWhile
     EXPECT_EQ(2, render->GetFollowedKart());
     render->Stop();
     SetSessionLink(nullptr);
-    SetRaceRoster(nullptr);
-    SetLapTable(nullptr);
 }
 
 TEST_F(GameFlowTest, CountdownDisplayOnlyForCountdownRacesOutsideTheMainMenu) {
