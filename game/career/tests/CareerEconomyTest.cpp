@@ -470,27 +470,14 @@ TEST_F(CareerGameTest, MoneyAtTheEndsOfItsRangeStaysThere)
     Career().FinishRace(true);
     EXPECT_EQ(Player().Cash, INT_MAX);
 
-    // A worn spare engine chosen in the workshop (engines are its kind 7).
-    auto kChooseWornEngine = [this] {
-        CEnginePart kWorn = GetEnginePrototype(0);
-        kWorn.Damage = 40.0f;
-        kWorn.Price = 1000;
-        Player().SpareEngines.push_back(kWorn);
-        Career().FillCareerPartsList();
-        Career().HandleShopRequest(5000);
-        Career().HandleShopRequest(5000);
-        Career().UpdateWorkshopSelection();
-        m_kMenus.FindList("career_pieces_list")->SelectRow(0);
-        Career().UpdateWorkshopSelection();
-    };
     auto kSellWornEngine = [&] {
-        kChooseWornEngine();
+        ChooseWornSpareEngine();
         Career().HandleShopRequest(7004);
         ASSERT_GT(Career().m_iPendingSalePrice, 0);
         SellSelectedCareerPart();
     };
     auto kRepairWornEngine = [&] {
-        kChooseWornEngine();
+        ChooseWornSpareEngine();
         Career().HandleShopRequest(7005);
         EXPECT_EQ(Player().SpareEngines[0].Damage, 0.0f);
     };

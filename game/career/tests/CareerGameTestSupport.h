@@ -106,6 +106,28 @@ protected:
         ASSERT_NE(GetCareerGameType(), nullptr);
     }
 
+    // A spare engine of the first model, worn 40 %, bought for 1000.
+    static CEnginePart WornEngine()
+    {
+        CEnginePart kWorn = GetEnginePrototype(0);
+        kWorn.Damage = 40.0f;
+        kWorn.Price = 1000;
+        return kWorn;
+    }
+
+    // A worn engine (WornEngine) added to the player's spares and chosen in the workshop:
+    // the kind selector on engines (its kind 7), the first spare selected.
+    void ChooseWornSpareEngine()
+    {
+        Player().SpareEngines.push_back(WornEngine());
+        Career().FillCareerPartsList();
+        Career().HandleShopRequest(5000);
+        Career().HandleShopRequest(5000);
+        Career().UpdateWorkshopSelection();
+        m_kMenus.FindList("career_pieces_list")->SelectRow(0);
+        Career().UpdateWorkshopSelection();
+    }
+
     // Qualifying alone (the player's best lap), as the career screen starts it.
     void Qualify(float fPlayerLap = 50.0f)
     {

@@ -37,17 +37,8 @@ TEST_F(SavedGameTest, TheMenusLinkAnswersTheWorkshopsSaleQuestion)
     CCareerLink kLink;
     NewCareer();
     KartRecord& k = Player();
-    CEnginePart kWorn = GetEnginePrototype(0);
-    kWorn.Damage = 40.0f;
-    kWorn.Price = 1000;
-    k.SpareEngines.push_back(kWorn);
     // The workshop on its engines, the spare selected, the sale question asked and answered yes.
-    Career().FillCareerPartsList();
-    Career().HandleShopRequest(5000);
-    Career().HandleShopRequest(5000);
-    Career().UpdateWorkshopSelection();
-    m_kMenus.FindList("career_pieces_list")->SelectRow(0);
-    Career().UpdateWorkshopSelection();
+    ChooseWornSpareEngine();
     Career().HandleShopRequest(7004);
     ASSERT_EQ(m_kMenus.GetAlertCode(), ALERT_SALE_QUESTION);
     const int iCash = k.Cash;

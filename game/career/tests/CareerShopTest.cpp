@@ -99,9 +99,7 @@ TEST_F(CareerGameTest, WorkshopRowsSalesAndRepairs)
 {
     NewCareer();
     KartRecord& k = Player();
-    CEnginePart kWorn = GetEnginePrototype(0);
-    kWorn.Damage = 40.0f;
-    kWorn.Price = 1000;
+    CEnginePart kWorn = WornEngine();
     k.SpareEngines.push_back(kWorn);
     CEnginePart kDead = kWorn;
     kDead.Damage = 60.0f;
