@@ -116,61 +116,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize) {
 #include <string>
 #include <vector>
 
+#include "engine/core/testing/ImageFileBytes.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace image_bytes;
 
-// Little- and big-endian byte pushing.
-struct Out {
-    Bytes k;
-    Out& U8(uint32_t v) { k.push_back(uint8_t(v)); return *this; }
-    Out& LE16(uint32_t v) { return U8(v).U8(v >> 8); }
-    Out& LE32(uint32_t v) { return LE16(v).LE16(v >> 16); }
-    Out& BE16(uint32_t v) { return U8(v >> 8).U8(v); }
-    Out& BE32(uint32_t v) { return BE16(v >> 16).BE16(v); }
-    Out& Fill(size_t n, uint8_t uc) { k.insert(k.end(), n, uc); return *this; }
-    Out& Ramp(size_t n) { for (size_t i = 0; i < n; ++i) U8(uint32_t(i * 37)); return *this; }
-};
-
-// The 18-byte TGA header, then the colour map (if any) and the pixel bytes given.
+// The 18-byte TGA header (no ID field), then the colour map (if any) and the pixel bytes given.
 Bytes Tga(uint32_t uiType, uint32_t uiMapLength, uint32_t uiMapBits, uint32_t w, uint32_t h, uint32_t uiDepth,
           uint32_t uiDescriptor, const Bytes& kBody) {
-    Out o;
-    o.U8(0).U8(uiMapLength ? 1 : 0).U8(uiType).LE16(0).LE16(uiMapLength).U8(uiMapBits);
-    o.LE16(0).LE16(0).LE16(w).LE16(h).U8(uiDepth).U8(uiDescriptor);
-    o.k.insert(o.k.end(), kBody.begin(), kBody.end());
-    return o.k;
+    return TgaHeader(0, uiMapLength ? 1 : 0, uiType, 0, uiMapLength, uiMapBits, w, h, uiDepth, uiDescriptor)
+        .Raw(kBody)
+        .k;
 }
 
-// A BMP with the 40-byte info header; the rows as stored.
-Bytes Bmp(int32_t w, int32_t h, uint32_t uiBits, uint32_t uiCompression, uint32_t uiColours, const Bytes& kBody) {
-    Out o;
-    const uint32_t uiOffset = 14 + 40 + 4 * uiColours;
-    o.U8('B').U8('M').LE32(uiOffset + uint32_t(kBody.size())).LE32(0).LE32(uiOffset);
-    o.LE32(40).LE32(uint32_t(w)).LE32(uint32_t(h)).LE16(1).LE16(uiBits).LE32(uiCompression);
-    o.LE32(uint32_t(kBody.size())).LE32(2835).LE32(2835).LE32(uiColours).LE32(0);
-    for (uint32_t i = 0; i < uiColours; ++i) o.U8(i * 3).U8(i * 5).U8(i * 7).U8(0);
-    o.k.insert(o.k.end(), kBody.begin(), kBody.end());
-    return o.k;
-}
-
-// The 512-byte SGI header.
-Out SgiHeader(uint32_t uiStorage, uint32_t x, uint32_t y, uint32_t z) {
-    Out o;
-    o.BE16(474).U8(uiStorage).U8(1).BE16(3).BE16(x).BE16(y).BE16(z).BE32(0).BE32(255);
-    o.Fill(512 - 20, 0);
-    return o;
+// A BMP with the 40-byte info header and a palette of uiColours made up colours; the rows as
+// stored.
+Bytes SeedBmp(int32_t w, int32_t h, uint32_t uiBits, uint32_t uiCompression, uint32_t uiColours, const Bytes& kBody) {
+    Out kPalette;
+    for (uint32_t i = 0; i < uiColours; ++i) kPalette.U8(i * 3).U8(i * 5).U8(i * 7).U8(0);
+    return Bmp(w, h, uiBits, uiCompression, uiColours, kPalette.k, kBody, 0, 40, uint32_t(kBody.size()));
 }
 
 Bytes SgiVerbatim(uint32_t x, uint32_t y, uint32_t z) {
-    Out o = SgiHeader(0, x, y, z);
+    Out o = SgiHeader(0, 1, x, y, z);
     o.Ramp(size_t(x) * y * z);
     return o.k;
 }
 
 // Run-length SGI: each (channel, row) one run of x copies of a value, then the end mark.
 Bytes SgiRle(uint32_t x, uint32_t y, uint32_t z) {
-    Out o = SgiHeader(1, x, y, z);
+    Out o = SgiHeader(1, 1, x, y, z);
     const uint32_t uiRows = y * z;
     for (uint32_t i = 0; i < uiRows; ++i) o.BE32(512 + 8 * uiRows + 3 * i);
     for (uint32_t i = 0; i < uiRows; ++i) o.BE32(3);
@@ -211,11 +187,11 @@ int main(int argc, char** argv) {
                }())) &&
                Write(kFolder, "tga_grey", 0, Tga(3, 0, 0, 4, 2, 8, 0x00, Out().Ramp(8).k)) &&
                Write(kFolder, "tga_rle24", 0, Tga(10, 0, 0, 8, 4, 24, 0x20, kRle.k)) &&
-               Write(kFolder, "bmp_24", 1, Bmp(3, 2, 24, 0, 0, Out().Ramp(12 * 2).k)) &&
-               Write(kFolder, "bmp_24_top_down", 1, Bmp(3, -2, 24, 0, 0, Out().Ramp(12 * 2).k)) &&
-               Write(kFolder, "bmp_8", 1, Bmp(4, 8, 8, 0, 16, kBmp8.k)) &&
-               Write(kFolder, "bmp_4", 1, Bmp(8, 4, 4, 0, 16, kBmp4.k)) &&
-               Write(kFolder, "bmp_rle8", 1, Bmp(8, 2, 8, 1, 16, kBmpRle8.k)) &&
+               Write(kFolder, "bmp_24", 1, SeedBmp(3, 2, 24, 0, 0, Out().Ramp(12 * 2).k)) &&
+               Write(kFolder, "bmp_24_top_down", 1, SeedBmp(3, -2, 24, 0, 0, Out().Ramp(12 * 2).k)) &&
+               Write(kFolder, "bmp_8", 1, SeedBmp(4, 8, 8, 0, 16, kBmp8.k)) &&
+               Write(kFolder, "bmp_4", 1, SeedBmp(8, 4, 4, 0, 16, kBmp4.k)) &&
+               Write(kFolder, "bmp_rle8", 1, SeedBmp(8, 2, 8, 1, 16, kBmpRle8.k)) &&
                Write(kFolder, "sgi_rgb", 2, SgiVerbatim(4, 4, 3)) &&
                Write(kFolder, "sgi_rgba_rle", 3, SgiRle(8, 4, 4)) &&
                Write(kFolder, "sgi_grey", 4, SgiVerbatim(5, 3, 1)) &&

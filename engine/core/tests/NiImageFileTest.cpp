@@ -19,57 +19,14 @@
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRawImageData.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/testing/ImageFileBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace image_bytes;
 constexpr auto PAL = NiRawImageData::FORMAT_PALETTIZED;
 constexpr auto RGB = NiRawImageData::FORMAT_RGB;
 constexpr auto RGBA = NiRawImageData::FORMAT_RGBA;
-
-// Little- and big-endian byte pushing for the file builders.
-struct Out {
-    Bytes k;
-    Out& U8(uint32_t v) { k.push_back(uint8_t(v)); return *this; }
-    Out& LE16(uint32_t v) { return U8(v).U8(v >> 8); }
-    Out& LE32(uint32_t v) { return LE16(v).LE16(v >> 16); }
-    Out& BE16(uint32_t v) { return U8(v >> 8).U8(v); }
-    Out& BE32(uint32_t v) { return BE16(v >> 16).BE16(v); }
-    Out& Raw(const Bytes& kBytes) { k.insert(k.end(), kBytes.begin(), kBytes.end()); return *this; }
-    Out& Zeros(size_t n) { k.insert(k.end(), n, 0); return *this; }
-};
-
-// The 18-byte TGA header.
-Out TgaHeader(uint32_t uiIdLength, uint32_t uiMapType, uint32_t uiType, uint32_t uiMapFirst,
-              uint32_t uiMapLength, uint32_t uiMapBits, uint32_t w, uint32_t h, uint32_t uiDepth,
-              uint32_t uiDescriptor) {
-    Out o;
-    o.U8(uiIdLength).U8(uiMapType).U8(uiType).LE16(uiMapFirst).LE16(uiMapLength).U8(uiMapBits);
-    o.LE16(0).LE16(0).LE16(w).LE16(h).U8(uiDepth).U8(uiDescriptor);
-    return o;
-}
-
-// A BMP with the 40-byte info header; rows are given as stored (padding included).
-Bytes Bmp(int32_t w, int32_t h, uint32_t uiBits, uint32_t uiCompression, uint32_t uiColoursUsed,
-          const Bytes& kPalette, const Bytes& kRows, uint32_t uiExtraGap = 0, uint32_t uiInfoSize = 40) {
-    Out o;
-    uint32_t uiOffset = 14 + uiInfoSize + uint32_t(kPalette.size()) + uiExtraGap;
-    o.U8('B').U8('M').LE32(uiOffset + uint32_t(kRows.size())).LE32(0).LE32(uiOffset);
-    o.LE32(uiInfoSize).LE32(uint32_t(w)).LE32(uint32_t(h)).LE16(1).LE16(uiBits).LE32(uiCompression);
-    o.LE32(0).LE32(2835).LE32(2835).LE32(uiColoursUsed).LE32(0);
-    if (uiInfoSize > 40) o.Zeros(uiInfoSize - 40);
-    o.Raw(kPalette).Zeros(uiExtraGap).Raw(kRows);
-    return o.k;
-}
-
-// The 512-byte SGI header.
-Out SgiHeader(uint32_t uiStorage, uint32_t uiBpc, uint32_t x, uint32_t y, uint32_t z,
-              uint32_t uiMagic = 474) {
-    Out o;
-    o.BE16(uiMagic).U8(uiStorage).U8(uiBpc).BE16(3).BE16(x).BE16(y).BE16(z);
-    o.BE32(0).BE32(255).Zeros(512 - 20);
-    return o;
-}
 
 // Run-length SGI: one coded row per (channel, row) in table order.
 Bytes SgiRle(uint32_t x, uint32_t y, uint32_t z, const std::vector<Bytes>& kRows) {
