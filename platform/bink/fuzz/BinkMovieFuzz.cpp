@@ -11,7 +11,7 @@
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = (win32_testing::ProcessScratchFolder("bink_movie_fuzz") / "input.bik").string();
+    static const std::string path = (win32_testing::ProcessScratchFolder("bink_movie_fuzz") / "input").string();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);
