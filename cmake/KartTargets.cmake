@@ -16,6 +16,12 @@
 #   OpenGL context: Mesa's driver modules leak at unload, so leak detection is off there.
 #   A test program that links game_net searches for servers on loopback only.
 #
+# kart_unity_alone(<sources...>)
+#   In a unity build (CMAKE_UNITY_BUILD, which CI turns on) these sources of the calling
+#   folder are compiled on their own, not batched with the target's other files: each
+#   defines a file-local name (or includes a header) that clashes with another file of the
+#   same target once both are in one translation unit.
+#
 # kart_test_program(<executable>)
 #   What kart_tests gives its programs, for test executables made otherwise: the loopback
 #   server search when the executable links game_net.
@@ -36,6 +42,10 @@ function(kart_library target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_PKG})
   endif()
+endfunction()
+
+function(kart_unity_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 function(kart_fuzz_target exe)

@@ -9,7 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ccache hits across clones in other folders: paths are hashed relative to the checkout.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Its depend mode takes the headers from the compiler's dependency file instead of running
+# the preprocessor first: a miss, every compile of a cold cache, then costs no more than
+# the compile (about a fifth more without it).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
 
 mode=${1:-all}
 case "$mode" in
