@@ -129,6 +129,14 @@ struct SpeedOptions {
     // itself, so that the rasteriser's per-frame blocks are not faulted in again every
     // frame. Read once, when the first GL context is made.
     bool keepFrameMemory = true;
+    // A depth test that passes every fragment and writes nothing (function ALWAYS, z
+    // writes off) is switched off in GL: the rasteriser then reads no depth at all.
+    bool skipIdleDepthTest = true;
+    // A draw of one texture whose fully transparent texels leave the picture as it was
+    // (their alpha is discarded by the alpha test, or blended away with nothing else
+    // written) is scissored to the screen rectangle that can sample its other texels:
+    // the pixels left out would not have changed. Screen-aligned quads only.
+    bool scissorTransparentBorder = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();
