@@ -217,14 +217,17 @@ void NiCamera::DrawPolygonList(NiRender* pkRenderer) {
             float* b = kSlot.afBox;
             b[0] = b[2] = pkPolygon->m_pVertex[0].x;
             b[1] = b[3] = pkPolygon->m_pVertex[0].y;
-            for (uint16_t v = 1; v < pkPolygon->m_usVertices; ++v) {
+            for (uint16_t v = 0; v < pkPolygon->m_usVertices; ++v) {
                 const NiVec3& kV = pkPolygon->m_pVertex[v];
                 b[0] = std::min(b[0], kV.x);
                 b[1] = std::min(b[1], kV.y);
                 b[2] = std::max(b[2], kV.x);
                 b[3] = std::max(b[3], kV.y);
+                // Behind the eye the renderer's projection no longer keeps a polygon
+                // inside its box (and NaN corners would meet nothing): such a polygon
+                // keeps its place.
+                if (!(kV.z >= 0.0f)) kSlot.bMovable = false;
             }
-            // NaN corners would meet nothing: such a polygon keeps its place.
             if (!(b[0] <= b[2] && b[1] <= b[3])) kSlot.bMovable = false;
             b[0] -= BOX_MARGIN;
             b[1] -= BOX_MARGIN;

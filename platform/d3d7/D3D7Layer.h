@@ -137,6 +137,10 @@ struct SpeedOptions {
     // written) is scissored to the screen rectangle that can sample its other texels:
     // the pixels left out would not have changed. Screen-aligned quads only.
     bool scissorTransparentBorder = true;
+    // An alpha test that passes alpha above 0 is left out where the blend (source alpha,
+    // one minus source alpha, nothing else written) leaves the fragments it would discard
+    // as they were: the shader then has no discard.
+    bool skipIdleAlphaTest = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

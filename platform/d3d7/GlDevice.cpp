@@ -589,6 +589,8 @@ protected:
         k.fogVertex = k.fog ? m_rs[D3DRENDERSTATE_FOGVERTEXMODE] : 0;
         k.rangeFog = k.fog && m_rs[D3DRENDERSTATE_RANGEFOGENABLE];
         k.alphaFunc = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? m_rs[D3DRENDERSTATE_ALPHAFUNC] : D3DCMP_ALWAYS;
+        if (k.alphaFunc == D3DCMP_GREATER && GetSpeedOptions().skipIdleAlphaTest && BlendKeepsZeroAlphaAway())
+            k.alphaFunc = D3DCMP_ALWAYS;
         const bool keyEnable = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0;
         for (DWORD s = 0; s < kStages; ++s) {
             const DWORD* t = m_tss[s];
@@ -936,6 +938,24 @@ protected:
     }
 
 private:
+    // The alpha test "above 0" discards only fragments whose alpha rounds to 0, which this
+    // blend leaves as they were: source times 0 plus the target times 1, with no depth or
+    // stencil written. The test then costs the shader a discard and saves nothing.
+    bool BlendKeepsZeroAlphaAway() const {
+        if ((m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) != 0 || !m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) return false;
+        bool bothSrc = false, bothInv = false;
+        GLenum src = BlendGl(m_rs[D3DRENDERSTATE_SRCBLEND], bothSrc, bothInv);
+        GLenum dst = BlendGl(m_rs[D3DRENDERSTATE_DESTBLEND], bothSrc, bothInv);
+        if (bothSrc) { src = GL_SRC_ALPHA; dst = GL_ONE_MINUS_SRC_ALPHA; }
+        if (bothInv) return false;
+        if (src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA) return false;
+        Surface* z = m_target->AttachedZ();
+        const bool depthWrite = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE && m_rs[D3DRENDERSTATE_ZWRITEENABLE];
+        const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
+                             m_rs[D3DRENDERSTATE_STENCILENABLE];
+        return !depthWrite && !stencil;
+    }
+
     // The scissor rectangle (x, y, width, height) that leaves out only pixels on which the
     // draw changes nothing: a quad of one texture, upright on the screen, whose fully
     // transparent texels make fully transparent fragments that the alpha test discards or

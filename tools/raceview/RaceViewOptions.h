@@ -23,6 +23,7 @@ struct RaceViewOptions {
     bool m_bLockWithoutWait = true;
     bool m_bBatchScenes = true;
     bool m_bIdleDepth = true;
+    bool m_bIdleAlphaTest = true;
     bool m_bTransparentBorder = true;
     bool m_bGroupPolygons = true;
 

@@ -121,6 +121,7 @@ int main(int argc, char** argv)
     kSpeed.lockWithoutWait = kOptions.m_bLockWithoutWait;
     kSpeed.sceneEndWithoutFlush = kOptions.m_bBatchScenes;
     kSpeed.skipIdleDepthTest = kOptions.m_bIdleDepth;
+    kSpeed.skipIdleAlphaTest = kOptions.m_bIdleAlphaTest;
     kSpeed.scissorTransparentBorder = kOptions.m_bTransparentBorder;
     NiCamera::SetGroupScreenPolygons(kOptions.m_bGroupPolygons);
     d3d7::SetSpeedOptions(kSpeed);

@@ -42,7 +42,7 @@
 namespace {
 
 // The ways of saving work that --without switches off.
-const char* const WAYS = "frame-memory,idle-depth,transparent-border,group-polygons";
+const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons";
 
 LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWindowProcA(hWnd, uiMessage, w, l); }
 
@@ -219,6 +219,8 @@ int main(int argc, char** argv)
                     kSpeed.keepFrameMemory = false;
                 } else if (kWay == "idle-depth") {
                     kSpeed.skipIdleDepthTest = false;
+                } else if (kWay == "idle-alpha-test") {
+                    kSpeed.skipIdleAlphaTest = false;
                 } else if (kWay == "transparent-border") {
                     kSpeed.scissorTransparentBorder = false;
                 } else if (kWay == "group-polygons") {

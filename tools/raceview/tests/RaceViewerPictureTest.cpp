@@ -252,7 +252,8 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         const d3d7::SpeedOptions kLayerOn = d3d7::GetSpeedOptions();
         ASSERT_TRUE(kOn.bSkyBehindWorld && kOn.bClearColour && !kOn.bOpaqueFrontToBack);
         ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
-                    kLayerOn.skipIdleDepthTest && kLayerOn.scissorTransparentBorder && NiCamera::GetGroupScreenPolygons());
+                    kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
+                    kLayerOn.scissorTransparentBorder && NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
                            int iAllowed) {
@@ -287,12 +288,16 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         kLayer.skipIdleDepthTest = false;
         Compare("every depth test kept", kOn, kLayer, 0);
         kLayer = kLayerOn;
+        kLayer.skipIdleAlphaTest = false;
+        Compare("every alpha test kept", kOn, kLayer, 0);
+        kLayer = kLayerOn;
         kLayer.scissorTransparentBorder = false;
         Compare("no scissor to a texture's visible texels", kOn, kLayer, 0);
         NiCamera::SetGroupScreenPolygons(false);
         Compare("screen polygons in list order", kOn, kLayerOn, 0);
         kLayer = d3d7::SpeedOptions{false, false, false};
         kLayer.skipIdleDepthTest = false;
+        kLayer.skipIdleAlphaTest = false;
         kLayer.scissorTransparentBorder = false;
         Compare("every way off", CRaceScene::DrawOptions{false, false, false}, kLayer, 0);
         NiCamera::SetGroupScreenPolygons(true);
