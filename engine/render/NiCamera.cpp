@@ -184,9 +184,10 @@ bool BoxesMeet(const float* a, const float* b) {
     return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
 }
 
-// How far back a polygon looks for a group of its texture: bounds the work per frame on
-// long lists.
+// How far back a polygon looks for a group of its texture, and how many boxes it tests on
+// the way: bound the work per frame on long lists.
 constexpr size_t MAX_GROUPS_BACK = 32;
+constexpr size_t MAX_BOX_TESTS = 256;
 
 }  // namespace
 
@@ -245,6 +246,7 @@ void NiCamera::DrawPolygonList(NiRender* pkRenderer) {
             // Back from the newest group: stop at the first group holding a polygon that
             // meets this one or one that may draw anything (an unmovable polygon).
             const size_t uiStop = uiGroups > MAX_GROUPS_BACK ? uiGroups - MAX_GROUPS_BACK : 0;
+            size_t uiTests = 0;
             for (size_t g = uiGroups; g-- > uiStop;) {
                 const std::vector<uint32_t>& kGroup = tkGroups[g];
                 const PolygonSlot& kFirst = tkSlots[kGroup.front()];
@@ -255,7 +257,7 @@ void NiCamera::DrawPolygonList(NiRender* pkRenderer) {
                 bool bBlocked = false;
                 for (uint32_t uiOther : kGroup) {
                     const PolygonSlot& kOther = tkSlots[uiOther];
-                    if (!kOther.bMovable || BoxesMeet(kOther.afBox, kSlot.afBox)) {
+                    if (!kOther.bMovable || ++uiTests > MAX_BOX_TESTS || BoxesMeet(kOther.afBox, kSlot.afBox)) {
                         bBlocked = true;
                         break;
                     }
@@ -270,9 +272,14 @@ void NiCamera::DrawPolygonList(NiRender* pkRenderer) {
         }
         tkGroups[uiJoin].push_back(uiSlot);
     }
+    // The order is taken out of the scratch lists first: a polygon's own draw may draw
+    // another camera, and each polygon is held while the list is drawn.
+    std::vector<NiRef<NiScreenPolygon>> kOrder;
+    kOrder.reserve(tkSlots.size());
     for (size_t g = 0; g < uiGroups; ++g) {
-        for (uint32_t uiSlot : tkGroups[g]) tkSlots[uiSlot].pkPolygon->Draw(pkRenderer);
+        for (uint32_t uiSlot : tkGroups[g]) kOrder.emplace_back(tkSlots[uiSlot].pkPolygon);
     }
+    for (const NiRef<NiScreenPolygon>& spPolygon : kOrder) spPolygon->Draw(pkRenderer);
 }
 
 void NiCamera::ApplyViewFrame() {
