@@ -1053,12 +1053,18 @@ private:
                 if (same < 0 || std::fabs(c[i] - c[same]) > 1e-6f) return false;
             }
             if (c[a] == c[b] || std::min(c[a], c[b]) < 0.0f || std::max(c[a], c[b]) > 1.0f) return false;
-            // The texture range whose samples may reach the box; a side within reach of the
-            // texture's edge (where addressing may wrap) is not cut.
-            const float cl = lo - 2 > 0 ? float(lo - 2) / size : -1e30f;
-            const float ch = hi + 2 < int(size) ? float(hi + 2) / size : 1e30f;
-            const float scale = (s[b] - s[a]) / (c[b] - c[a]);
+            // The texture range whose samples may reach the box. A box within reach of
+            // either edge is not cut at all on this axis: wrapped addressing brings its
+            // texels to the other side too.
             const float edgeLo = std::min(s[a], s[b]), edgeHi = std::max(s[a], s[b]);
+            if (lo - 2 <= 0 || hi + 2 >= int(size)) {
+                from = edgeLo;
+                to = edgeHi;
+                return true;
+            }
+            const float cl = float(lo - 2) / size;
+            const float ch = float(hi + 2) / size;
+            const float scale = (s[b] - s[a]) / (c[b] - c[a]);
             float p0 = s[a] + (std::max(cl, std::min(c[a], c[b])) - c[a]) * scale;
             float p1 = s[a] + (std::min(ch, std::max(c[a], c[b])) - c[a]) * scale;
             from = std::max(edgeLo, std::min(p0, p1));
