@@ -3,6 +3,7 @@
 #include "engine/render/NiCamera.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
 #include "engine/core/NiSystem.h"
+#include "engine/core/NiTextureProperty.h"
+#include "engine/render/NiScreenPolygon.h"
 
 NI_IMPLEMENT_CLASS(NiCamera, NiAVObject)
 NI_IMPLEMENT_CONCRETE_LOADER(NiCamera)
@@ -158,10 +161,125 @@ void NiCamera::Draw(bool bWithScene) {
         spRenderer->SetAccumulator(spAccumulator);
     }
 
-    for (uint32_t i = 0; i < m_kScreenPolygons.GetSize(); ++i) {
-        if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i)) pkPolygon->Draw(spRenderer);
-    }
+    DrawPolygonList(spRenderer);
     spRenderer->FinishScene();
+}
+
+namespace {
+
+bool g_bGroupScreenPolygons = true;
+
+// A polygon's screen box, widened by a margin far above a pixel's rasterisation snap: two
+// polygons whose widened boxes do not meet share no pixel.
+struct PolygonSlot {
+    NiScreenPolygon* pkPolygon;
+    const void* pvTexture;  // the texture property's image (null: none)
+    float afBox[4];         // left, top, right, bottom in screen units
+    bool bMovable;          // a plain polygon with vertices (its draw is the renderer's)
+};
+
+constexpr float BOX_MARGIN = 0.002f;
+
+bool BoxesMeet(const float* a, const float* b) {
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+
+// How far back a polygon looks for a group of its texture, and how many boxes it tests on
+// the way: bound the work per frame on long lists.
+constexpr size_t MAX_GROUPS_BACK = 32;
+constexpr size_t MAX_BOX_TESTS = 256;
+
+}  // namespace
+
+void NiCamera::SetGroupScreenPolygons(bool bOn) { g_bGroupScreenPolygons = bOn; }
+bool NiCamera::GetGroupScreenPolygons() { return g_bGroupScreenPolygons; }
+
+void NiCamera::DrawPolygonList(NiRender* pkRenderer) {
+    const uint32_t uiCount = m_kScreenPolygons.GetSize();
+    if (!g_bGroupScreenPolygons || uiCount < 3) {
+        for (uint32_t i = 0; i < uiCount; ++i) {
+            if (NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i)) pkPolygon->Draw(pkRenderer);
+        }
+        return;
+    }
+    // Each polygon joins the latest group of its texture when no polygon of a later group
+    // meets it: a pixel covered by two polygons still sees them in list order, and a pixel
+    // covered by one alone does not depend on the order, so the picture is unchanged.
+    thread_local std::vector<PolygonSlot> tkSlots;
+    thread_local std::vector<std::vector<uint32_t>> tkGroups;
+    tkSlots.clear();
+    size_t uiGroups = 0;
+    for (uint32_t i = 0; i < uiCount; ++i) {
+        NiScreenPolygon* pkPolygon = m_kScreenPolygons.GetAt(i);
+        if (!pkPolygon) continue;
+        PolygonSlot kSlot{pkPolygon, nullptr, {0.0f, 0.0f, 0.0f, 0.0f}, false};
+        if (typeid(*pkPolygon) == typeid(NiScreenPolygon) && pkPolygon->m_usVertices && pkPolygon->m_pVertex) {
+            kSlot.bMovable = true;
+            float* b = kSlot.afBox;
+            b[0] = b[2] = pkPolygon->m_pVertex[0].x;
+            b[1] = b[3] = pkPolygon->m_pVertex[0].y;
+            for (uint16_t v = 0; v < pkPolygon->m_usVertices; ++v) {
+                const NiVec3& kV = pkPolygon->m_pVertex[v];
+                b[0] = std::min(b[0], kV.x);
+                b[1] = std::min(b[1], kV.y);
+                b[2] = std::max(b[2], kV.x);
+                b[3] = std::max(b[3], kV.y);
+                // Behind the eye the renderer's projection no longer keeps a polygon
+                // inside its box (and NaN corners would meet nothing): such a polygon
+                // keeps its place.
+                if (!(kV.z >= 0.0f)) kSlot.bMovable = false;
+            }
+            if (!(b[0] <= b[2] && b[1] <= b[3])) kSlot.bMovable = false;
+            b[0] -= BOX_MARGIN;
+            b[1] -= BOX_MARGIN;
+            b[2] += BOX_MARGIN;
+            b[3] += BOX_MARGIN;
+            if (NiPropertyState* pkState = pkPolygon->GetPropertyState()) {
+                if (auto* pkTexture = static_cast<NiTextureProperty*>(pkState->GetProperty(NiProperty::TEXTURE)))
+                    kSlot.pvTexture = pkTexture->GetImage();
+            }
+        }
+        const uint32_t uiSlot = static_cast<uint32_t>(tkSlots.size());
+        tkSlots.push_back(kSlot);
+        size_t uiJoin = uiGroups;
+        if (kSlot.bMovable) {
+            // Back from the newest group: stop at the first group holding a polygon that
+            // meets this one or one that may draw anything (an unmovable polygon).
+            const size_t uiStop = uiGroups > MAX_GROUPS_BACK ? uiGroups - MAX_GROUPS_BACK : 0;
+            size_t uiTests = 0;
+            for (size_t g = uiGroups; g-- > uiStop;) {
+                const std::vector<uint32_t>& kGroup = tkGroups[g];
+                const PolygonSlot& kFirst = tkSlots[kGroup.front()];
+                if (kFirst.bMovable && kFirst.pvTexture == kSlot.pvTexture) {
+                    uiJoin = g;
+                    break;
+                }
+                bool bBlocked = false;
+                for (uint32_t uiOther : kGroup) {
+                    const PolygonSlot& kOther = tkSlots[uiOther];
+                    if (!kOther.bMovable || ++uiTests > MAX_BOX_TESTS || BoxesMeet(kOther.afBox, kSlot.afBox)) {
+                        bBlocked = true;
+                        break;
+                    }
+                }
+                if (bBlocked) break;
+            }
+        }
+        if (uiJoin == uiGroups) {
+            if (tkGroups.size() <= uiGroups) tkGroups.emplace_back();
+            tkGroups[uiGroups].clear();
+            ++uiGroups;
+        }
+        tkGroups[uiJoin].push_back(uiSlot);
+    }
+    // The order is taken out of the scratch lists first: a polygon's own draw may draw
+    // another camera, and each polygon is held while the list is drawn.
+    std::vector<NiRef<NiScreenPolygon>> kOrder;
+    kOrder.reserve(tkSlots.size());
+    for (size_t g = 0; g < uiGroups; ++g) {
+        for (uint32_t uiSlot : tkGroups[g]) kOrder.emplace_back(tkSlots[uiSlot].pkPolygon);
+    }
+    for (const NiRef<NiScreenPolygon>& spPolygon : kOrder) spPolygon->Draw(pkRenderer);
 }
 
 void NiCamera::ApplyViewFrame() {

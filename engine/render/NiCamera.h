@@ -76,6 +76,12 @@ public:
     void DrawScreenPolygons();
     // Gives the renderer this camera's view frame (what DrawScene does first).
     void ApplyViewFrame();
+    // Screen polygons with the same texture are drawn one after another where every
+    // polygon they move past stays clear of their pixels, so the renderer changes texture
+    // less often; the picture is the same as in list order. On by default; off draws in
+    // list order (for comparing).
+    static void SetGroupScreenPolygons(bool bOn);
+    static bool GetGroupScreenPolygons();
     // Draws the scene root inside a scene the renderer has already started, through no
     // accumulator: the view frame, then the cull and draw; no scene brackets and no screen
     // polygons. The renderer keeps this camera's view frame afterwards.
@@ -243,6 +249,8 @@ private:
     void CopyMembers(NiCamera* pkCopy);
     // The view, the scene root when bWithScene, the screen polygons, in the scene brackets.
     void Draw(bool bWithScene);
+    // The screen polygons, in list order or grouped by texture (SetGroupScreenPolygons).
+    void DrawPolygonList(NiRender* pkRenderer);
 
     float m_aafWorldToClip[4][4] = {};
     float m_fHorizontalFactor = 2.0f;  // 2 / (right - left)

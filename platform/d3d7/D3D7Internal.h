@@ -178,6 +178,7 @@ public:
     void MarkLost() { m_lost = true; }
     // The GL picture of a render target changed (a draw, clear or blit into it).
     void MarkDrawn() { ++m_glGeneration; }
+    std::uint64_t GlGeneration() const { return m_glGeneration; }
     // Before the GL picture is read (GL back end): brings it back when another surface
     // holds it.
     void BeforeGlRead();

@@ -129,6 +129,18 @@ struct SpeedOptions {
     // itself, so that the rasteriser's per-frame blocks are not faulted in again every
     // frame. Read once, when the first GL context is made.
     bool keepFrameMemory = true;
+    // A depth test that passes every fragment and writes nothing (function ALWAYS, z
+    // writes off) is switched off in GL: the rasteriser then reads no depth at all.
+    bool skipIdleDepthTest = true;
+    // A draw of one texture whose fully transparent texels leave the picture as it was
+    // (their alpha is discarded by the alpha test, or blended away with nothing else
+    // written) is scissored to the screen rectangle that can sample its other texels:
+    // the pixels left out would not have changed. Screen-aligned quads only.
+    bool scissorTransparentBorder = true;
+    // An alpha test that passes alpha above 0 is left out where the blend (source alpha,
+    // one minus source alpha, nothing else written) leaves the fragments it would discard
+    // as they were: the shader then has no discard.
+    bool skipIdleAlphaTest = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
@@ -342,6 +343,27 @@ void UploadTexture(Surface& root) {
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(s->Width()),
                      GLsizei(s->Height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         s->m_cpuDirty = false;
+        if (level == 0) {
+            // The box of the texels that are not wholly transparent (see DoDraw's scissor).
+            const int w = int(s->Width()), h = int(s->Height());
+            int x0 = w, y0 = h, x1 = 0, y1 = 0;
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* row = rgba.data() + size_t(y) * size_t(w) * 4;
+                for (int x = 0; x < w; ++x) {
+                    if (!row[x * 4 + 3]) continue;
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y + 1);
+                }
+            }
+            o.alphaBox[0] = x0;
+            o.alphaBox[1] = y0;
+            o.alphaBox[2] = x1;
+            o.alphaBox[3] = y1;
+            o.alphaBoxValid = true;
+            o.alphaBoxGeneration = root.GlGeneration();
+        }
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(chain.size()) - 1);
     o.levels = int(chain.size());

@@ -29,6 +29,12 @@ struct GlSurfaceObjects {
     GLuint keyMaskTex = 0;
     bool keyMaskValid = false;
     std::uint32_t keyMaskRgb = 0;
+    // Texels of level 0 whose alpha is above 0 lie in [x0, x1) x [y0, y1): taken when the
+    // texture is uploaded, valid while the surface's GL picture is that upload's
+    // (alphaBoxGeneration is the surface's GL generation then).
+    bool alphaBoxValid = false;
+    int alphaBox[4] = {0, 0, 0, 0};
+    std::uint64_t alphaBoxGeneration = 0;
 };
 
 namespace gl {

@@ -1,5 +1,6 @@
 // The OpenGL device: the fixed-function pipeline of the device's states emulated with
 // GLSL programs generated per state combination (and cached), plus the raster states.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -588,6 +589,8 @@ protected:
         k.fogVertex = k.fog ? m_rs[D3DRENDERSTATE_FOGVERTEXMODE] : 0;
         k.rangeFog = k.fog && m_rs[D3DRENDERSTATE_RANGEFOGENABLE];
         k.alphaFunc = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? m_rs[D3DRENDERSTATE_ALPHAFUNC] : D3DCMP_ALWAYS;
+        if (k.alphaFunc == D3DCMP_GREATER && GetSpeedOptions().skipIdleAlphaTest && BlendKeepsZeroAlphaAway())
+            k.alphaFunc = D3DCMP_ALWAYS;
         const bool keyEnable = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0;
         for (DWORD s = 0; s < kStages; ++s) {
             const DWORD* t = m_tss[s];
@@ -765,6 +768,12 @@ protected:
             }
         }
         ApplyRasterStates(sh, known);
+        GLint scissor[4];
+        if (TransparentBorderScissor(call, k, scissor)) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+            sh.scissorOff = false;
+        }
         // Vertices: a vertex buffer's own GL copy, refilled only when its vertices changed
         // since it was made (the vertices from the first to the last this draw uses);
         // the caller's memory goes through the stream buffer.
@@ -929,6 +938,162 @@ protected:
     }
 
 private:
+    // The alpha test "above 0" discards only fragments whose alpha rounds to 0, which this
+    // blend leaves as they were: source times 0 plus the target times 1, with no depth or
+    // stencil written. The test then costs the shader a discard and saves nothing.
+    bool BlendKeepsZeroAlphaAway() const {
+        if ((m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) != 0 || !m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) return false;
+        bool bothSrc = false, bothInv = false;
+        GLenum src = BlendGl(m_rs[D3DRENDERSTATE_SRCBLEND], bothSrc, bothInv);
+        GLenum dst = BlendGl(m_rs[D3DRENDERSTATE_DESTBLEND], bothSrc, bothInv);
+        if (bothSrc) { src = GL_SRC_ALPHA; dst = GL_ONE_MINUS_SRC_ALPHA; }
+        if (bothInv) return false;
+        if (src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA) return false;
+        Surface* z = m_target->AttachedZ();
+        const bool depthWrite = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE && m_rs[D3DRENDERSTATE_ZWRITEENABLE];
+        const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
+                             m_rs[D3DRENDERSTATE_STENCILENABLE];
+        return !depthWrite && !stencil;
+    }
+
+    // The scissor rectangle (x, y, width, height) that leaves out only pixels on which the
+    // draw changes nothing: a quad of one texture, upright on the screen, whose fully
+    // transparent texels make fully transparent fragments that the alpha test discards or
+    // the blend leaves as they were (with no depth or stencil written). The rectangle holds
+    // every pixel whose samples may reach a texel of the texture's alpha box, with two
+    // texels and two pixels to spare. False when a draw does not qualify or would lose
+    // nothing.
+    bool TransparentBorderScissor(const DrawCall& call, const ProgramKey& k, GLint out[4]) const {
+        if (!GetSpeedOptions().scissorTransparentBorder) return false;
+        if (call.indices || call.vertexCount != 4 ||
+            (call.type != D3DPT_TRIANGLEFAN && call.type != D3DPT_TRIANGLESTRIP))
+            return false;
+        if (k.stageCount != 1 || !m_textures[0] || k.stages[0].key) return false;
+        const DWORD pos = call.fvf & D3DFVF_POSITION_MASK;
+        if (pos != D3DFVF_XYZ && pos != D3DFVF_XYZRHW) return false;
+        const DWORD texCount = (call.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+        if (texCount != 1 || ((call.fvf >> 16) & 3u) != D3DFVF_TEXTUREFORMAT2) return false;
+        const DWORD* t = m_tss[0];
+        if ((t[D3DTSS_TEXCOORDINDEX] & 0xFFFF) != 0 || (t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != D3DTTFF_DISABLE)
+            return false;
+        // The fragment's alpha is 0 wherever the texture's is.
+        const DWORD op = t[D3DTSS_ALPHAOP], a1 = t[D3DTSS_ALPHAARG1], a2 = t[D3DTSS_ALPHAARG2];
+        const bool texAlpha = (op == D3DTOP_SELECTARG1 && a1 == D3DTA_TEXTURE) ||
+                              (op == D3DTOP_SELECTARG2 && a2 == D3DTA_TEXTURE) ||
+                              ((op == D3DTOP_MODULATE || op == D3DTOP_MODULATE2X || op == D3DTOP_MODULATE4X) &&
+                               (a1 == D3DTA_TEXTURE || a2 == D3DTA_TEXTURE));
+        if (!texAlpha) return false;
+        // Such a fragment changes nothing.
+        const DWORD ref = m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF;
+        const DWORD func = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? m_rs[D3DRENDERSTATE_ALPHAFUNC] : D3DCMP_ALWAYS;
+        const bool discarded = func == D3DCMP_NEVER || func == D3DCMP_GREATER ||
+                               ((func == D3DCMP_GREATEREQUAL || func == D3DCMP_EQUAL) && ref > 0);
+        if (!discarded) {
+            Surface* z = m_target->AttachedZ();
+            const bool depthWrite = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE && m_rs[D3DRENDERSTATE_ZWRITEENABLE];
+            const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
+                                 m_rs[D3DRENDERSTATE_STENCILENABLE];
+            bool bothSrc = false, bothInv = false;
+            GLenum src = BlendGl(m_rs[D3DRENDERSTATE_SRCBLEND], bothSrc, bothInv);
+            GLenum dst = BlendGl(m_rs[D3DRENDERSTATE_DESTBLEND], bothSrc, bothInv);
+            if (bothSrc) { src = GL_SRC_ALPHA; dst = GL_ONE_MINUS_SRC_ALPHA; }
+            if (bothInv) { src = GL_ONE_MINUS_SRC_ALPHA; dst = GL_SRC_ALPHA; }
+            if (!m_rs[D3DRENDERSTATE_ALPHABLENDENABLE] || src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA ||
+                depthWrite || stencil)
+                return false;
+        }
+        // One level sampled by point or bilinear filtering.
+        Surface* tex = m_textures[0];
+        const GlSurfaceObjects* o = tex->Gl();
+        if (!o || !o->alphaBoxValid || o->alphaBoxGeneration != tex->GlGeneration() || tex->m_cpuDirty) return false;
+        if (o->levels != 1 && t[D3DTSS_MIPFILTER] != D3DTFP_NONE) return false;
+        if ((t[D3DTSS_MAGFILTER] != D3DTFG_POINT && t[D3DTSS_MAGFILTER] != D3DTFG_LINEAR) ||
+            (t[D3DTSS_MINFILTER] != D3DTFN_POINT && t[D3DTSS_MINFILTER] != D3DTFN_LINEAR))
+            return false;
+        const int box[4] = {o->alphaBox[0], o->alphaBox[1], o->alphaBox[2], o->alphaBox[3]};
+        if (box[0] >= box[2] || box[1] >= box[3]) return false;
+        // Screen positions (pixels) and texture coordinates of the four corners.
+        const D3DVIEWPORT7& vp = m_viewport;
+        float sx[4], sy[4], u[4], v[4];
+        const size_t texOffset = call.stride - 8;  // the one 2D set ends the vertex
+        const D3DMATRIX m = Multiply(Multiply(m_world, m_view), m_proj);
+        float w0 = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t* vertex = call.vertices + size_t(i) * call.stride;
+            float p[4];
+            std::memcpy(p, vertex, pos == D3DFVF_XYZRHW ? 16 : 12);
+            float uv[2];
+            std::memcpy(uv, vertex + texOffset, sizeof uv);
+            u[i] = uv[0];
+            v[i] = uv[1];
+            if (pos == D3DFVF_XYZRHW) {
+                sx[i] = p[0];
+                sy[i] = p[1];
+                if (i == 0) w0 = p[3];
+                if (!(p[3] > 0.0f) || p[3] != w0) return false;
+                continue;
+            }
+            float c[4];
+            for (int j = 0; j < 4; ++j) c[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+            if (i == 0) w0 = c[3];
+            // One w for all corners: the coordinates run linearly across the screen.
+            if (!(c[3] > 0.0f) || std::fabs(c[3] - w0) > 1e-6f * w0) return false;
+            sx[i] = float(vp.dwX) + (c[0] / c[3] + 1.0f) * 0.5f * float(vp.dwWidth);
+            sy[i] = float(vp.dwY) + (1.0f - c[1] / c[3]) * 0.5f * float(vp.dwHeight);
+        }
+        // Upright: two columns and two rows, u constant down a column, v along a row.
+        auto axis = [&](const float* s, const float* c, float size, int lo, int hi, float& from, float& to) {
+            constexpr float eps = 1e-3f;
+            int a = 0, b = -1;
+            for (int i = 1; i < 4; ++i)
+                if (std::fabs(s[i] - s[0]) > eps) b = i;
+            if (b < 0) return false;
+            for (int i = 1; i < 4; ++i) {
+                const int same = std::fabs(s[i] - s[a]) <= eps ? a : std::fabs(s[i] - s[b]) <= eps ? b : -1;
+                if (same < 0 || std::fabs(c[i] - c[same]) > 1e-6f) return false;
+            }
+            if (c[a] == c[b] || std::min(c[a], c[b]) < 0.0f || std::max(c[a], c[b]) > 1.0f) return false;
+            // The texture range whose samples may reach the box. A box within reach of
+            // either edge is not cut at all on this axis: wrapped addressing brings its
+            // texels to the other side too.
+            const float edgeLo = std::min(s[a], s[b]), edgeHi = std::max(s[a], s[b]);
+            if (lo - 2 <= 0 || hi + 2 >= int(size)) {
+                from = edgeLo;
+                to = edgeHi;
+                return true;
+            }
+            const float cl = float(lo - 2) / size;
+            const float ch = float(hi + 2) / size;
+            const float scale = (s[b] - s[a]) / (c[b] - c[a]);
+            float p0 = s[a] + (std::max(cl, std::min(c[a], c[b])) - c[a]) * scale;
+            float p1 = s[a] + (std::min(ch, std::max(c[a], c[b])) - c[a]) * scale;
+            from = std::max(edgeLo, std::min(p0, p1));
+            to = std::min(edgeHi, std::max(p0, p1));
+            return true;
+        };
+        float x0, x1, y0, y1;
+        if (!axis(sx, u, float(tex->Width()), box[0], box[2], x0, x1) ||
+            !axis(sy, v, float(tex->Height()), box[1], box[3], y0, y1))
+            return false;
+        float qx0 = sx[0], qx1 = sx[0], qy0 = sy[0], qy1 = sy[0];
+        for (int i = 1; i < 4; ++i) {
+            qx0 = std::min(qx0, sx[i]);
+            qx1 = std::max(qx1, sx[i]);
+            qy0 = std::min(qy0, sy[i]);
+            qy1 = std::max(qy1, sy[i]);
+        }
+        // Nothing to gain unless a side moves in by more than the spare pixels.
+        if (x0 - qx0 < 4.0f && qx1 - x1 < 4.0f && y0 - qy0 < 4.0f && qy1 - y1 < 4.0f) return false;
+        const int left = std::max(0, int(std::floor(x0)) - 2), top = std::max(0, int(std::floor(y0)) - 2);
+        const int right = int(std::ceil(x1)) + 2, bottom = int(std::ceil(y1)) + 2;
+        if (right <= left || bottom <= top) return false;
+        out[0] = left;
+        out[1] = top;
+        out[2] = right - left;
+        out[3] = bottom - top;
+        return true;
+    }
+
     // Depth, stencil, blending, culling, bias and fill, each set only when it changed.
     void ApplyRasterStates(gl::DrawShadow& sh, bool known) {
         auto enable = [known](GLenum cap, bool on, bool& cached) {
@@ -938,7 +1103,12 @@ private:
             cached = on;
         };
         Surface* z = m_target->AttachedZ();
-        const bool depth = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
+        bool depth = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
+        // A test that passes everything and writes nothing is no test (GL's stencil sees a
+        // passed depth test either way).
+        if (depth && GetSpeedOptions().skipIdleDepthTest && m_rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_ALWAYS &&
+            !m_rs[D3DRENDERSTATE_ZWRITEENABLE])
+            depth = false;
         enable(GL_DEPTH_TEST, depth, sh.depthTest);
         if (depth) {
             const GLenum func = CompareGl(m_rs[D3DRENDERSTATE_ZFUNC]);

@@ -25,10 +25,16 @@ const char* const RACEVIEW_USAGE =
     "                  (changing vertices appended, not replaced), lock-no-wait (the\n"
     "                  back buffer's flush without waiting for the drawing),\n"
     "                  batch-scenes (the frame's scenes sent to the rasteriser together,\n"
-    "                  not each at its end)\n"
+    "                  not each at its end), idle-depth (a depth test that passes all and\n"
+    "                  writes nothing switched off), idle-alpha-test (an alpha test\n"
+    "                  above 0 left out where the blend keeps such fragments away),\n"
+    "                  transparent-border (a quad's draw\n"
+    "                  scissored to the box of its texture's visible texels),\n"
+    "                  group-polygons (screen polygons of one texture drawn together\n"
+    "                  where none they pass overlaps them)\n"
     "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
 
-const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait,batch-scenes";
+const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait,batch-scenes,idle-depth,idle-alpha-test,transparent-border,group-polygons";
 
 namespace {
 
@@ -78,6 +84,10 @@ bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kO
                               : kWay == "stream-vertices" ? &kOptions.m_bStreamVertices
                               : kWay == "lock-no-wait"    ? &kOptions.m_bLockWithoutWait
                               : kWay == "batch-scenes"    ? &kOptions.m_bBatchScenes
+                              : kWay == "idle-depth"      ? &kOptions.m_bIdleDepth
+                              : kWay == "idle-alpha-test" ? &kOptions.m_bIdleAlphaTest
+                              : kWay == "transparent-border" ? &kOptions.m_bTransparentBorder
+                              : kWay == "group-polygons"  ? &kOptions.m_bGroupPolygons
                                                           : nullptr;
                 if (!pbWay) {
                     kError = "--without takes ways from " + std::string(RACEVIEW_DRAWING_WAYS) + ", not \"" + kWay + "\"";

@@ -22,6 +22,10 @@ struct RaceViewOptions {
     bool m_bStreamVertices = true;
     bool m_bLockWithoutWait = true;
     bool m_bBatchScenes = true;
+    bool m_bIdleDepth = true;
+    bool m_bIdleAlphaTest = true;
+    bool m_bTransparentBorder = true;
+    bool m_bGroupPolygons = true;
 
     // Whether the race is shown in a window (neither a picture nor figures are asked for).
     bool IsWindowed() const { return m_kShot.empty() && !m_bBench; }

@@ -14,6 +14,7 @@
 
 #include <sys/resource.h>
 
+#include "engine/render/NiCamera.h"
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "platform/win32/Win32Debug.h"
@@ -119,6 +120,10 @@ int main(int argc, char** argv)
     kSpeed.streamVertices = kOptions.m_bStreamVertices;
     kSpeed.lockWithoutWait = kOptions.m_bLockWithoutWait;
     kSpeed.sceneEndWithoutFlush = kOptions.m_bBatchScenes;
+    kSpeed.skipIdleDepthTest = kOptions.m_bIdleDepth;
+    kSpeed.skipIdleAlphaTest = kOptions.m_bIdleAlphaTest;
+    kSpeed.scissorTransparentBorder = kOptions.m_bTransparentBorder;
+    NiCamera::SetGroupScreenPolygons(kOptions.m_bGroupPolygons);
     d3d7::SetSpeedOptions(kSpeed);
     CRaceScene::DrawOptions kDraw;
     kDraw.bOpaqueFrontToBack = kOptions.m_bFrontToBack;

@@ -14,6 +14,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiTextureProperty.h"
 #include "engine/core/tests/RecordBuilder.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/NiRenderRegistration.h"
@@ -453,6 +454,58 @@ TEST_F(NiCameraTest, DrawSceneWithoutRendererOrRoot) {
         EXPECT_EQ(pkShape->m_iDraws, 0);
         EXPECT_EQ(s.spRender->Names(),
                   (std::vector<std::string>{"SetViewFrame", "StartScene", "DrawScreenPolygon", "FinishScene"}));
+    }
+}
+
+// Screen polygons of one texture are drawn one after another where every polygon they
+// move past stays clear of them; one that meets a polygon in between, or one that may be
+// behind the eye, keeps its place, and the switch draws the list as it is.
+TEST_F(NiCameraTest, ScreenPolygonsOfOneTextureAreDrawnTogetherWhereNoneMeetsThem) {
+    struct Quad {
+        float x, y, z;
+        int image;  // 0 or 1
+    };
+    struct Case {
+        const char* name;
+        std::vector<Quad> quads;  // 0.1 x 0.1 each
+        bool group;
+        std::vector<int> order;  // list indices in drawing order
+    };
+    const Case kCases[] = {
+        {"apart", {{0, 0, 1, 0}, {0.5f, 0, 1, 1}, {0, 0.5f, 1, 0}, {0.5f, 0.5f, 1, 1}}, true, {0, 2, 1, 3}},
+        {"switched off", {{0, 0, 1, 0}, {0.5f, 0, 1, 1}, {0, 0.5f, 1, 0}, {0.5f, 0.5f, 1, 1}}, false, {0, 1, 2, 3}},
+        {"overlapping the one between", {{0, 0, 1, 0}, {0, 0.5f, 1, 1}, {0.05f, 0.55f, 1, 0}}, true, {0, 1, 2}},
+        {"touching the one between", {{0, 0, 1, 0}, {0.1f, 0, 1, 1}, {0.2f, 0, 1, 0}}, true, {0, 1, 2}},
+        {"past two groups", {{0, 0, 1, 0}, {0.3f, 0, 1, 1}, {0.6f, 0, 1, 1}, {0, 0.5f, 1, 0}}, true, {0, 3, 1, 2}},
+        {"behind the eye", {{0, 0, 1, 0}, {0.5f, 0, 1, 1}, {0, 0.5f, -1, 0}}, true, {0, 1, 2}},
+        {"passing one behind the eye", {{0, 0, 1, 0}, {0.5f, 0, -1, 1}, {0, 0.5f, 1, 0}}, true, {0, 1, 2}},
+    };
+    NiRef<NiImage> aspImages[2] = {new NiImage, new NiImage};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CullScene s;
+        s.spCamera->SetScene(nullptr);
+        std::vector<NiRef<NiScreenPolygon>> kPolygons;
+        for (const Quad& q : c.quads) {
+            const NiVec3 akCorners[4] = {{q.x, q.y, q.z}, {q.x + 0.1f, q.y, q.z}, {q.x + 0.1f, q.y + 0.1f, q.z},
+                                         {q.x, q.y + 0.1f, q.z}};
+            NiRef<NiScreenPolygon> spPolygon = new NiScreenPolygon(4, akCorners, nullptr, nullptr);
+            NiTextureProperty* pkTexture = new NiTextureProperty;
+            pkTexture->SetImage(aspImages[q.image]);
+            spPolygon->GetPropertyState()->SetProperty(pkTexture);
+            s.spCamera->GetScreenPolygons().Add(spPolygon);
+            kPolygons.push_back(spPolygon);
+        }
+        NiCamera::SetGroupScreenPolygons(c.group);
+        s.spCamera->DrawScene();
+        NiCamera::SetGroupScreenPolygons(true);
+        std::vector<int> kOrder;
+        for (const NiRecordedCall& kCall : s.spRender->GetCalls()) {
+            if (kCall.m_kName != "DrawScreenPolygon") continue;
+            for (size_t i = 0; i < kPolygons.size(); ++i)
+                if (kCall.m_pvObject == kPolygons[i]->m_pVertex) kOrder.push_back(int(i));
+        }
+        EXPECT_EQ(kOrder, c.order);
     }
 }
 

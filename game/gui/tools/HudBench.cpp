@@ -4,9 +4,12 @@
 // the processor over the timed frames (100 % = one core). Run it from the folder that holds
 // data/ (the build folder). --shot writes the last 640 x 480 picture as a 24-bit BMP;
 // --default-heap leaves the allocator's thresholds as they are (the GL layer's
-// keepFrameMemory off).
+// keepFrameMemory off; the same as --without frame-memory). --without switches off ways of
+// saving work: frame-memory, idle-depth (a depth test that passes all and writes nothing
+// left on), transparent-border (no scissor to the box of a texture's visible texels),
+// group-polygons (screen polygons drawn in list order).
 //
-//   hudbench [--frames N] [--shot OUT.bmp] [--default-heap]
+//   hudbench [--frames N] [--shot OUT.bmp] [--default-heap] [--without WAYS]
 //
 // Run it pinned, e.g.: LP_NUM_THREADS=2 taskset -c 0,1 hudbench
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/animation/NiEngineRegistration.h"
@@ -36,6 +40,9 @@
 #include "platform/win32/Win32Window.h"
 
 namespace {
+
+// The ways of saving work that --without switches off.
+const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons";
 
 LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWindowProcA(hWnd, uiMessage, w, l); }
 
@@ -200,12 +207,38 @@ int main(int argc, char** argv)
             iFrames = std::max(1, std::atoi(argv[++i]));
         } else if (!std::strcmp(argv[i], "--shot") && bValue) {
             pcShot = argv[++i];
+        } else if (!std::strcmp(argv[i], "--without") && bValue) {
+            // Ways of saving work switched off, to measure each one or to compare pictures.
+            const std::string kList = argv[++i];
+            d3d7::SpeedOptions kSpeed = d3d7::GetSpeedOptions();
+            size_t uStart = 0;
+            while (uStart <= kList.size()) {
+                const size_t uEnd = std::min(kList.find(',', uStart), kList.size());
+                const std::string kWay = kList.substr(uStart, uEnd - uStart);
+                if (kWay == "frame-memory") {
+                    kSpeed.keepFrameMemory = false;
+                } else if (kWay == "idle-depth") {
+                    kSpeed.skipIdleDepthTest = false;
+                } else if (kWay == "idle-alpha-test") {
+                    kSpeed.skipIdleAlphaTest = false;
+                } else if (kWay == "transparent-border") {
+                    kSpeed.scissorTransparentBorder = false;
+                } else if (kWay == "group-polygons") {
+                    NiCamera::SetGroupScreenPolygons(false);
+                } else {
+                    std::fprintf(stderr, "hudbench: --without takes %s, not \"%s\"\n", WAYS, kWay.c_str());
+                    return 2;
+                }
+                uStart = uEnd + 1;
+            }
+            d3d7::SetSpeedOptions(kSpeed);
         } else if (!std::strcmp(argv[i], "--default-heap")) {
             d3d7::SpeedOptions kSpeed = d3d7::GetSpeedOptions();
             kSpeed.keepFrameMemory = false;
             d3d7::SetSpeedOptions(kSpeed);
         } else {
-            std::fprintf(stderr, "usage: hudbench [--frames N] [--shot OUT.bmp] [--default-heap]\n");
+            std::fprintf(stderr, "usage: hudbench [--frames N] [--shot OUT.bmp] [--default-heap] [--without WAYS]\n"
+                         "  WAYS: comma-separated, from %s\n", WAYS);
             return 2;
         }
     }

@@ -1,12 +1,16 @@
-# Draws the race HUD frame of hudbench twice, with the GL layer's heap tuning on and off,
-# and fails unless both runs succeed, the picture shows something and the two pictures are
-# the same byte for byte.
+# Draws the race HUD frame of hudbench with every way of saving work on, then with each one
+# off and with all off, and fails unless every run succeeds, the picture shows something and
+# all pictures are the same byte for byte.
 #   cmake -DHUDBENCH=<program> -DOUT=<picture folder> -P HudShots.cmake   (run where data/ is)
 file(MAKE_DIRECTORY ${OUT})
-foreach(run on off)
+set(ways frame-memory idle-depth idle-alpha-test transparent-border group-polygons)
+string(REPLACE ";" "," all "${ways}")
+foreach(run on ${ways} off)
   set(args --frames 30 --shot ${OUT}/hud-${run}.bmp)
   if(run STREQUAL "off")
-    list(APPEND args --default-heap)
+    list(APPEND args --without ${all})
+  elseif(NOT run STREQUAL "on")
+    list(APPEND args --without ${run})
   endif()
   file(REMOVE ${OUT}/hud-${run}.bmp)
   execute_process(COMMAND ${HUDBENCH} ${args} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -22,8 +26,11 @@ string(LENGTH "${lit}" litDigits)
 if(litDigits LESS 10000)
   message(FATAL_ERROR "the HUD picture is (nearly) black: ${litDigits} non-zero hex digits")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/hud-on.bmp ${OUT}/hud-off.bmp RESULT_VARIABLE same)
-if(NOT same EQUAL 0)
-  message(FATAL_ERROR "the HUD pictures with the heap tuning on and off differ")
-endif()
-message(STATUS "the HUD pictures with the heap tuning on and off are the same")
+foreach(run ${ways} off)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/hud-on.bmp ${OUT}/hud-${run}.bmp
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    message(FATAL_ERROR "the HUD picture without ${run} differs from the one with every way on")
+  endif()
+endforeach()
+message(STATUS "the HUD pictures with each way of saving work on and off are the same")

@@ -659,3 +659,117 @@ TEST(OnePixelTexgen, CameraSpacePositionWithMatrix) {
 }
 
 }  // namespace
+
+// A quad whose texture is transparent but for a small block (ringed by texels of alpha 1,
+// whose filtered alpha rounds to 0 at the ring's edge) draws the same picture with the
+// scissor to the block's reach and without the alpha test above 0 as with neither,
+// whatever the block's place (an edge block that wrapping brings to the far side too), the
+// states that make transparent texels harmless, and the kind of vertices.
+TEST(TransparentBorder, ScissoredQuadsWithoutTheirAlphaTestDrawTheSamePicture) {
+    struct BorderCase {
+        const char* name;
+        int blockX, blockY;  // the opaque 4 x 4 block's corner in the 32 x 32 texture
+        DWORD address;
+        bool alphaTest, blend, zWrite, rhw;
+    };
+    const BorderCase kCases[] = {
+        {"alpha test", 18, 5, D3DTADDRESS_CLAMP, true, false, false, false},
+        {"blend", 18, 5, D3DTADDRESS_CLAMP, false, true, false, false},
+        {"blend writing depth", 18, 5, D3DTADDRESS_CLAMP, false, true, true, false},
+        {"wrapped edge block", 28, 0, D3DTADDRESS_WRAP, true, true, false, false},
+        {"pretransformed", 9, 22, D3DTADDRESS_CLAMP, true, false, false, true},
+    };
+    for (const BorderCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s(96, 80, 24);
+        DDSURFACEDESC2 d = Desc();
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        d.dwWidth = d.dwHeight = 32;
+        d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+        d.ddpfPixelFormat = Argb8888();
+        IDirectDrawSurface7* tex = nullptr;
+        ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
+        DDSURFACEDESC2 l = Desc();
+        ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
+        for (int y = 0; y < 32; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
+            for (int x = 0; x < 32; ++x) {
+                const bool opaque = x >= c.blockX && x < c.blockX + 4 && y >= c.blockY && y < c.blockY + 4;
+                const bool ring = x >= c.blockX - 1 && x < c.blockX + 5 && y >= c.blockY - 1 && y < c.blockY + 5;
+                row[x] = opaque ? 0xFF20E040u : ring ? 0x01FF00FFu : 0x00FFFFFFu;
+            }
+        }
+        ASSERT_EQ(DD_OK, tex->Unlock(nullptr));
+        IDirect3DDevice7* dev = s.device;
+        dev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+        dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        dev->SetRenderState(D3DRENDERSTATE_ZENABLE, TRUE);
+        dev->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
+        dev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, c.zWrite);
+        dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, c.alphaTest);
+        dev->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATER);
+        dev->SetRenderState(D3DRENDERSTATE_ALPHAREF, 0);
+        dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, c.blend);
+        dev->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+        dev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        dev->SetTexture(0, tex);
+        Stage0(dev, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+        dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSV, c.address);
+        auto picture = [&](bool saving) {
+            d3d7::SpeedOptions o = d3d7::GetSpeedOptions();
+            o.scissorTransparentBorder = saving;
+            o.skipIdleAlphaTest = saving;
+            d3d7::SetSpeedOptions(o);
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+            // Off the centre and magnified: 70 x 56 pixels show the 32 x 32 texels.
+            if (c.rhw) {
+                struct V {
+                    float x, y, z, rhw;
+                    DWORD diffuse;
+                    float u, v;
+                };
+                const V quad[4] = {{13, 9, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                   {83, 9, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                   {83, 65, 0.5f, 1, 0xFFFFFFFFu, 1, 1},
+                                   {13, 65, 0.5f, 1, 0xFFFFFFFFu, 0, 1}};
+                EXPECT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+                                                     const_cast<V*>(quad), 4, 0));
+            } else {
+                const float x0 = -0.7f, x1 = 0.75f, y0 = 0.8f, y1 = -0.6f;
+                FullVertex quad[4] = {{x0, y0, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 0, 0},
+                                      {x1, y0, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 1, 0},
+                                      {x1, y1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 1, 1},
+                                      {x0, y1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 0, 1}};
+                EXPECT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLEFAN, kFullFvf, quad, 4, 0));
+            }
+            std::vector<std::uint32_t> pixels;
+            DDSURFACEDESC2 r = Desc();
+            EXPECT_EQ(DD_OK, s.target->Lock(nullptr, &r, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+            for (DWORD y = 0; y < s.height; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(r.lpSurface) +
+                                                                         y * r.lPitch);
+                pixels.insert(pixels.end(), row, row + s.width);
+            }
+            s.target->Unlock(nullptr);
+            return pixels;
+        };
+        const std::vector<std::uint32_t> kWhole = picture(false);
+        const std::vector<std::uint32_t> kScissored = picture(true);
+        int drawn = 0, differing = 0;
+        for (size_t i = 0; i < kWhole.size(); ++i) {
+            drawn += (kWhole[i] & 0xFFFFFF) != kBackground;
+            differing += kWhole[i] != kScissored[i];
+        }
+        EXPECT_GT(drawn, 40);
+        EXPECT_EQ(differing, 0);
+        dev->SetTexture(0, nullptr);
+        tex->Release();
+    }
+    d3d7::SetSpeedOptions(d3d7::SpeedOptions{});
+}

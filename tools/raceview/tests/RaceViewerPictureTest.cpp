@@ -251,7 +251,9 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         const CRaceScene::DrawOptions kOn = kViewer.GetScene().GetDrawOptions();
         const d3d7::SpeedOptions kLayerOn = d3d7::GetSpeedOptions();
         ASSERT_TRUE(kOn.bSkyBehindWorld && kOn.bClearColour && !kOn.bOpaqueFrontToBack);
-        ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush);
+        ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
+                    kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
+                    kLayerOn.scissorTransparentBorder && NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
                            int iAllowed) {
@@ -270,27 +272,39 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             const char* pcWay;
             Turn pfTurn;
             int iAllowed;
+            bool bListOrder; // screen polygons drawn in list order, not grouped
         } kWays[] = {
-            {"the sky first, under the world", [](auto& kDraw, auto&) { kDraw.bSkyBehindWorld = false; }, 0},
-            {"depth cleared alone", [](auto& kDraw, auto&) { kDraw.bClearColour = false; }, 0},
+            {"the sky first, under the world", [](auto& kDraw, auto&) { kDraw.bSkyBehindWorld = false; }, 0, false},
+            {"depth cleared alone", [](auto& kDraw, auto&) { kDraw.bClearColour = false; }, 0, false},
             {"opaque shapes front to back", [](auto& kDraw, auto&) { kDraw.bOpaqueFrontToBack = true; },
-             kReference.w * kReference.h / 10000},
-            {"vertices replaced", [](auto&, auto& kLayer) { kLayer.streamVertices = false; }, 0},
-            {"locks that wait", [](auto&, auto& kLayer) { kLayer.lockWithoutWait = false; }, 0},
-            {"a flush at each scene's end", [](auto&, auto& kLayer) { kLayer.sceneEndWithoutFlush = false; }, 0},
+             kReference.w * kReference.h / 10000, false},
+            {"vertices replaced", [](auto&, auto& kLayer) { kLayer.streamVertices = false; }, 0, false},
+            {"locks that wait", [](auto&, auto& kLayer) { kLayer.lockWithoutWait = false; }, 0, false},
+            {"a flush at each scene's end", [](auto&, auto& kLayer) { kLayer.sceneEndWithoutFlush = false; }, 0,
+             false},
+            {"every depth test kept", [](auto&, auto& kLayer) { kLayer.skipIdleDepthTest = false; }, 0, false},
+            {"every alpha test kept", [](auto&, auto& kLayer) { kLayer.skipIdleAlphaTest = false; }, 0, false},
+            {"no scissor to a texture's visible texels",
+             [](auto&, auto& kLayer) { kLayer.scissorTransparentBorder = false; }, 0, false},
+            {"screen polygons in list order", [](auto&, auto&) {}, 0, true},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
                  kLayer = d3d7::SpeedOptions{false, false, false};
+                 kLayer.skipIdleDepthTest = false;
+                 kLayer.skipIdleAlphaTest = false;
+                 kLayer.scissorTransparentBorder = false;
              },
-             0},
+             0, true},
         };
         for (const auto& kWay : kWays) {
             CRaceScene::DrawOptions kDraw = kOn;
             d3d7::SpeedOptions kLayer = kLayerOn;
             kWay.pfTurn(kDraw, kLayer);
+            NiCamera::SetGroupScreenPolygons(!kWay.bListOrder);
             Compare(kWay.pcWay, kDraw, kLayer, kWay.iAllowed);
         }
+        NiCamera::SetGroupScreenPolygons(true);
         // And on again.
         EXPECT_EQ(Differing(kReference, Shot(kViewer, "again.bmp")), 0);
         kViewer.Close();
