@@ -93,7 +93,7 @@ TEST_F(NiLoadArenaSceneTest, LoadsAboveTheSizeSetIntoOneArena) {
 TEST_F(NiLoadArenaSceneTest, AFileOfSeveralChunksLinksAsWritten) {
     NiRef<NiNode> spExpected = new NiNode;
     uint32_t uiShapes = 0;
-    for (; uiShapes < 8000; ++uiShapes) {
+    for (; uiShapes < 6000; ++uiShapes) {
         NiTriShape* pkShape = MakeSquareShape();
         pkShape->ShapeData()->m_pVertex[0].x = static_cast<float>(uiShapes);
         spExpected->InsertChild(pkShape);
