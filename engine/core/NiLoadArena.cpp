@@ -83,9 +83,18 @@ void* AllocateChunk(bool bLarge) {
         munmap(reinterpret_cast<void*>(uiStart + uiBytes), uiMap + 2 * uiBytes - uiStart - uiBytes);
     }
     void* pvChunk = reinterpret_cast<void*>(uiStart);
+    if (bLarge) {
 #ifdef MADV_HUGEPAGE
-    if (bLarge) madvise(pvChunk, uiBytes, MADV_HUGEPAGE);
+        madvise(pvChunk, uiBytes, MADV_HUGEPAGE);
 #endif
+#ifdef MADV_POPULATE_WRITE
+        // The whole chunk is faulted in by one call. A large page taken by a first
+        // touch costs far more (and more the more of them a load takes) on a virtual
+        // machine than the same pages made present in bulk; a large load fills its
+        // chunks anyway. Kernels without it answer EINVAL and the pages come on touch.
+        madvise(pvChunk, uiBytes, MADV_POPULATE_WRITE);
+#endif
+    }
     return pvChunk;
 #endif
 }
@@ -207,3 +216,39 @@ void NiLoadArena::FreeBlock(void* pvBlock) {
 #endif
     if (m_uiLive.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
+
+void* NiLoadScratch::Allocate(std::size_t uiBytes) {
+    constexpr std::size_t ALIGN = 16;
+    uiBytes = uiBytes ? (uiBytes + ALIGN - 1) & ~(ALIGN - 1) : ALIGN;
+    const bool bFits = m_pucNext && static_cast<std::size_t>(m_pucEnd - m_pucNext) >= uiBytes;
+    if (!bFits && m_bLarge && uiBytes <= NiLoadArena::CHUNK_BYTES) {
+        m_kChunks.push_back(nullptr);
+        if (void* pvChunk = AllocateChunk(true)) {
+            m_kChunks.back() = pvChunk;
+            m_pucNext = static_cast<uint8_t*>(pvChunk);
+            m_pucEnd = m_pucNext + NiLoadArena::CHUNK_BYTES;
+        } else {
+            m_kChunks.pop_back();
+        }
+    }
+    if (!m_pucNext || static_cast<std::size_t>(m_pucEnd - m_pucNext) < uiBytes) {
+        m_kHeapBlocks.push_back(nullptr);
+        m_kHeapBlocks.back() = ::operator new(uiBytes, std::align_val_t{ALIGN});
+        return m_kHeapBlocks.back();
+    }
+    void* pvBlock = m_pucNext;
+    m_pucNext += uiBytes;
+    return pvBlock;
+}
+
+void NiLoadScratch::Release() {
+    for (void* pvChunk : m_kChunks) FreeChunk(pvChunk);
+    for (void* pvBlock : m_kHeapBlocks) {
+        if (pvBlock) ::operator delete(pvBlock, std::align_val_t{16});
+    }
+    std::vector<void*>().swap(m_kChunks);
+    std::vector<void*>().swap(m_kHeapBlocks);
+    m_pucNext = nullptr;
+    m_pucEnd = nullptr;
+}
+

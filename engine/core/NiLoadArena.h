@@ -60,3 +60,31 @@ private:
     // objects of one file may be freed on the loading screen's thread and the main thread.
     std::atomic<std::size_t> m_uiLive{1};
 };
+
+// Memory one load needs only while it runs (its link tables), given back all at once by
+// Release. For a large load it comes from CHUNK_BYTES chunks in large pages, faulted in
+// by one call each (a table of a few bytes per object otherwise takes a page fault for
+// every few hundred objects); for a small one, and for a block larger than a chunk, from
+// the heap.
+class NiLoadScratch {
+public:
+    NiLoadScratch() = default;
+    ~NiLoadScratch() { Release(); }
+    NiLoadScratch(const NiLoadScratch&) = delete;
+    NiLoadScratch& operator=(const NiLoadScratch&) = delete;
+
+    // Whether blocks from now on come from large chunks.
+    void SetLarge(bool bLarge) { m_bLarge = bLarge; }
+    // uiBytes (at least 1), aligned to 16, uninitialised; null when no memory can be had.
+    void* Allocate(std::size_t uiBytes);
+    // Every block goes.
+    void Release();
+
+private:
+    std::vector<void*> m_kChunks;
+    std::vector<void*> m_kHeapBlocks;
+    uint8_t* m_pucNext = nullptr;
+    uint8_t* m_pucEnd = nullptr;
+    bool m_bLarge = false;
+};
+

@@ -271,6 +271,8 @@ bool NiStream::LoadObjects() {
         const uint64_t uiMost = m_uiInputSize / MIN_RECORD_BYTES + 1;
         m_uiDenseLimit = static_cast<uint32_t>(uiMost < UINT32_MAX ? uiMost : UINT32_MAX);
     }
+    // A large input's link tables come from large pages (see NiLoadScratch).
+    m_kScratch.SetLarge(m_uiInputSize >= NiLoadArena::CHUNK_BYTES);
     if (!ReadHeader()) {
         ReleaseLoadState();
         return false;
@@ -808,16 +810,17 @@ inline void WritePackedNumber(uint8_t*& rpuc, uint32_t uiValue) {
 }
 }  // namespace
 
-void NiStream::PackedLinks::Append(uint32_t uiIndex, const NiLinkRecord* pkRecord) {
+void NiStream::PackedLinks::Append(uint32_t uiIndex, const NiLinkRecord* pkRecord,
+                                   NiLoadScratch& rkScratch) {
     const uint32_t uiCount = pkRecord ? pkRecord->m_uiCount : 0;
     // The item's number, the number of ids kept, the ids: five bytes at most each.
     const std::size_t uiMost = 5 * (static_cast<std::size_t>(uiCount) + 2);
     if (m_kBlocks.empty() || m_kBlocks.back().m_uiCapacity - m_kBlocks.back().m_uiUsed < uiMost) {
         const std::size_t uiCapacity = uiMost > BLOCK_BYTES ? uiMost : BLOCK_BYTES;
-        m_kBlocks.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[uiCapacity]), uiCapacity, 0});
+        m_kBlocks.push_back(Block{static_cast<uint8_t*>(rkScratch.Allocate(uiCapacity)), uiCapacity, 0});
     }
     Block& rkBlock = m_kBlocks.back();
-    uint8_t* const pucStart = rkBlock.m_spBytes.get() + rkBlock.m_uiUsed;
+    uint8_t* const pucStart = rkBlock.m_pucBytes + rkBlock.m_uiUsed;
     uint8_t* puc = pucStart;
     if (!pkRecord) {
         *puc++ = 0;
@@ -862,7 +865,7 @@ bool NiStream::PackedLinks::Next(uint32_t uiIndex, NiLinkRecord& rkRecord) {
         m_uiReadPos = 0;
     }
     if (m_uiReadBlock == m_kBlocks.size()) return false;
-    const uint8_t* const pucBlock = m_kBlocks[m_uiReadBlock].m_spBytes.get();
+    const uint8_t* const pucBlock = m_kBlocks[m_uiReadBlock].m_pucBytes;
     const uint8_t* puc = pucBlock + m_uiReadPos;
     const uint32_t uiItem = ReadPackedNumber(puc);
     if (uiItem > 0) {
@@ -890,7 +893,7 @@ void NiStream::PackedLinks::Release() {
 void NiStream::FinishRecord() {
     for (; m_uiPackedEntries < m_uiEntryCount; ++m_uiPackedEntries) {
         const bool bPlain = m_uiPackedEntries + 1 == m_uiPendingEntry;
-        m_kPackedLinks.Append(m_uiPackedEntries, bPlain ? &m_kPlainRecord : nullptr);
+        m_kPackedLinks.Append(m_uiPackedEntries, bPlain ? &m_kPlainRecord : nullptr, m_kScratch);
     }
     m_uiPendingEntry = 0;
 }
@@ -962,7 +965,11 @@ bool NiStream::InsertLink(uint32_t uiLinkId, NiObject* pkObject) {
         Fail(NI_STREAM_DUPLICATE_LINK, kText.c_str());
         return false;
     }
-    if ((m_uiEntryCount & (LINK_BLOCK_SIZE - 1)) == 0) m_kEntryBlocks.emplace_back(new LinkEntry[LINK_BLOCK_SIZE]);
+    if ((m_uiEntryCount & (LINK_BLOCK_SIZE - 1)) == 0) {
+        m_kEntryBlocks.push_back(
+            static_cast<LinkEntry*>(m_kScratch.Allocate(sizeof(LinkEntry) * LINK_BLOCK_SIZE)));
+        std::uninitialized_default_construct_n(m_kEntryBlocks.back(), LINK_BLOCK_SIZE);
+    }
     Entry(m_uiEntryCount) = LinkEntry{pkObject};
     if (pkObject) {
         // The entry holds the object from now on (the started object's hold moves here).
@@ -1010,7 +1017,7 @@ uint32_t NiStream::HashLinkId(uint32_t uiLinkId) {
 
 void NiStream::ClearLinkMap() {
     // The entries' objects are let go in read order.
-    std::vector<std::unique_ptr<LinkEntry[]>> kBlocks;
+    std::vector<LinkEntry*> kBlocks;
     kBlocks.swap(m_kEntryBlocks);
     const uint32_t uiEntries = m_uiEntryCount;
     m_uiEntryCount = 0;
@@ -1033,6 +1040,7 @@ void NiStream::ClearLinkMap() {
     std::unordered_map<uint32_t, NiLinkRecord*>().swap(m_kOwnedRecordOf);
     std::vector<std::unique_ptr<NiLinkRecord>>().swap(m_kOwnedRecords);
     m_kLinkIdArena.Release();
+    m_kScratch.Release();
 }
 
 bool NiStream::MarkObject(const void* pvObject, LoadMark eMark) {

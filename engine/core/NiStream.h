@@ -346,8 +346,9 @@ private:
     // id and five zeros, takes two bytes. Blocks are let go together.
     class PackedLinks {
     public:
-        // Appends the item of entry uiIndex (no record: null).
-        void Append(uint32_t uiIndex, const NiLinkRecord* pkRecord);
+        // Appends the item of entry uiIndex (no record: null); new blocks come from
+        // rkScratch, which keeps them until the map is cleared.
+        void Append(uint32_t uiIndex, const NiLinkRecord* pkRecord, NiLoadScratch& rkScratch);
         // The next item is the first again.
         void Rewind();
         // Reads the next item, of entry uiIndex, into the record: false when it has none.
@@ -356,7 +357,7 @@ private:
 
     private:
         struct Block {
-            std::unique_ptr<uint8_t[]> m_spBytes;
+            uint8_t* m_pucBytes;
             std::size_t m_uiCapacity;
             std::size_t m_uiUsed;
         };
@@ -445,7 +446,7 @@ private:
     // their id alone; for the others, the index of each id's entry (plus one; 0 for
     // none): an array for the ids up to the most objects the input can hold
     // (m_uiDenseLimit), grown as ids arrive, and a map for any other id.
-    std::vector<std::unique_ptr<LinkEntry[]>> m_kEntryBlocks;
+    std::vector<LinkEntry*> m_kEntryBlocks;
     uint32_t m_uiEntryCount = 0;
     uint32_t m_uiSequentialIds = 0;  // the first entries, read under ids 1, 2, 3...
     std::vector<uint32_t> m_kDenseIndex;
@@ -459,6 +460,8 @@ private:
     std::vector<std::unique_ptr<NiLinkRecord>> m_kOwnedRecords;
     std::unordered_map<uint32_t, NiLinkRecord*> m_kOwnedRecordOf;
     NiLinkIdArena m_kLinkIdArena;
+    // The memory of the entry blocks and the packed records, let go with the map.
+    NiLoadScratch m_kScratch;
     std::unordered_set<const void*> m_akLoadMarks[2];
 
     std::vector<NiRef<NiObject>> m_kTopLevel;

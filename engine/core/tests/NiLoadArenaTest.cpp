@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/NiLoadArena.h"
@@ -129,6 +131,37 @@ TEST_F(NiLoadArenaTest, ArraysAndObjectsInTheArenaGoThroughTheUsualFrees) {
 }
 
 #if ARENA_TEST_ASAN
+// The scratch memory of a load, in heap blocks and in large chunks: blocks are aligned and
+// never overlap (each keeps what was written to it), also across chunks and for a block
+// larger than a chunk; after Release it serves again.
+TEST(NiLoadScratchTest, BlocksKeepTheirBytesInEitherMode) {
+    NiLoadScratch kScratch;
+    for (bool bLarge : {false, true, false}) {
+        kScratch.SetLarge(bLarge);
+        std::vector<std::pair<uint8_t*, std::size_t>> kBlocks;
+        const std::size_t auiSizes[] = {1, 40, 32 * 1024, 65536 + 50, NiLoadArena::CHUNK_BYTES - 8,
+                                        NiLoadArena::CHUNK_BYTES + 1, 24};
+        for (int iRound = 0; iRound < 3; ++iRound) {
+            for (std::size_t uiBytes : auiSizes) {
+                auto* puc = static_cast<uint8_t*>(kScratch.Allocate(uiBytes));
+                ASSERT_NE(puc, nullptr);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(puc) % 16, 0u) << uiBytes;
+                std::memset(puc, static_cast<int>(kBlocks.size() + 1), uiBytes);
+                kBlocks.emplace_back(puc, uiBytes);
+            }
+        }
+        for (std::size_t i = 0; i < kBlocks.size(); ++i) {
+            const auto& [puc, uiBytes] = kBlocks[i];
+            const auto ucMark = static_cast<uint8_t>(i + 1);
+            EXPECT_TRUE(puc[0] == ucMark && puc[uiBytes / 2] == ucMark && puc[uiBytes - 1] == ucMark)
+                << "block " << i << " of " << uiBytes << " bytes, large " << bLarge;
+            // Scratch memory is no arena's.
+            EXPECT_EQ(NiLoadArena::Owner(puc), nullptr);
+        }
+        kScratch.Release();
+    }
+}
+
 TEST_F(NiLoadArenaTest, FreedArenaMemoryIsPoisonedAndUseAfterFreeIsReported) {
     NiLoadArena* pkArena = NiLoadArena::Create();
     NiNode* pkKept = new (pkArena) NiNode;

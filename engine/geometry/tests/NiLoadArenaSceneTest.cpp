@@ -88,6 +88,32 @@ TEST_F(NiLoadArenaSceneTest, LoadsAboveTheSizeSetIntoOneArena) {
     }
 }
 
+// A file larger than a chunk keeps its link tables in large chunks while it loads: thousands of
+// objects, over several blocks of link entries and packed records, link as written.
+TEST_F(NiLoadArenaSceneTest, AFileOfSeveralChunksLinksAsWritten) {
+    NiRef<NiNode> spExpected = new NiNode;
+    uint32_t uiShapes = 0;
+    for (; uiShapes < 6000; ++uiShapes) {
+        NiTriShape* pkShape = MakeSquareShape();
+        pkShape->ShapeData()->m_pVertex[0].x = static_cast<float>(uiShapes);
+        spExpected->InsertChild(pkShape);
+    }
+    {
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(spExpected);
+        ASSERT_TRUE(kWriter.SaveToMemory(m_kBytes));
+    }
+    ASSERT_GE(m_kBytes.size(), NiLoadArena::CHUNK_BYTES);
+    NiRef<NiNode> spRoot = Load();
+    ASSERT_TRUE(spRoot) << NiStreamErrorText;
+    ASSERT_EQ(spRoot->GetChildCount(), uiShapes);
+    EXPECT_TRUE(spRoot->IsEqualTo(spExpected));
+    for (uint32_t i = 0; i < uiShapes; ++i) {
+        ASSERT_EQ(Shape(spRoot, i)->ShapeData()->m_pVertex[0].x, static_cast<float>(i)) << i;
+        ASSERT_EQ(Shape(spRoot, i)->GetParent(), spRoot.Get()) << i;
+    }
+}
+
 TEST_F(NiLoadArenaSceneTest, ObjectsThatOutliveTheirFileStayValid) {
     NiRef<NiNode> spRoot = Load();
     ASSERT_TRUE(spRoot) << NiStreamErrorText;
