@@ -88,16 +88,29 @@ void CAIBehaviour::ClassifySectors(bool bLappersOnly)
     }
 }
 
-float CAIBehaviour::TargetThrottle() const
+float CAIBehaviour::PaceThrottle(float fThrottle, float fIdeal, float fNextIdeal, float fLevel, float fOwnSpeed,
+                                float fMaxSpeed)
 {
-    const float s = m_pkContestant->GetKartFactor2();
-    const CRacingLineNode& k = m_pkFollower->Node(m_pkFollower->GetCurrentNode());
-    const float t = k.m_fThrottle, v = k.m_fIdealSpeed;
-    float fResult = t >= 0.0f ? t - t * (1.0f - s) * 0.4f : t;
-    const float g = m_fMaxSpeed > 0.0f ? ((v - v * (1.0f - s) * 0.4f) - m_fOwnSpeed) / m_fMaxSpeed : 0.0f;
+    const float t = fThrottle, v = fIdeal, fHandicap = (1.0f - fLevel) * 0.4f;
+    float fResult = t >= 0.0f ? t - t * fHandicap : t;
+    // The table brakes a kart at the planned pace down to the next node's speed; a kart
+    // already no faster than its pace's speed there has nothing to brake for (a weaker
+    // pilot, or one slowed by a knock, would brake into bends it is already slow for).
+    if (t < 0.0f && fOwnSpeed <= fNextIdeal - fNextIdeal * fHandicap)
+        fResult = 0.0f;
+    const float g = fMaxSpeed > 0.0f ? ((v - v * fHandicap) - fOwnSpeed) / fMaxSpeed : 0.0f;
     if (g > 0.0f)
         fResult += g;
     return fResult;
+}
+
+float CAIBehaviour::TargetThrottle() const
+{
+    const int iNode = m_pkFollower->GetCurrentNode();
+    const CRacingLineNode& k = m_pkFollower->Node(iNode);
+    const CRacingLineNode& kNext = m_pkFollower->Node(iNode + 1);
+    return PaceThrottle(k.m_fThrottle, k.m_fIdealSpeed, kNext.m_fIdealSpeed, m_pkContestant->GetKartFactor2(),
+                        m_fOwnSpeed, m_fMaxSpeed);
 }
 
 bool CAIBehaviour::MustBrakeForKartInPath() const

@@ -75,6 +75,13 @@ public:
     static bool KartInPathNeedsBraking(const std::vector<CAIPerception>& kPerceived, const NiVec3& kBox,
                                        float fOwnSpeed);
 
+    // The throttle of a pilot of level fLevel (0-1) going fOwnSpeed at a node of the tables
+    // (throttle fThrottle, ideal speed fIdeal; fNextIdeal at the node after it), for a kart
+    // of top speed fMaxSpeed: the table's throttle scaled to the pilot's pace, plus a share
+    // that catches up with the pace's speed when the kart is below it.
+    static float PaceThrottle(float fThrottle, float fIdeal, float fNextIdeal, float fLevel, float fOwnSpeed,
+                              float fMaxSpeed);
+
     virtual ~CAIBehaviour() = default;
     virtual void Init(CAIPilot* pkPilot);
     virtual bool Applies() = 0;

@@ -21,7 +21,7 @@ constexpr float BRAKING_GRIP_SHARE = 0.45f;
 // Through a bend the kart's speed is held below the cube root of this figure over the bend
 // (m³/s³ per 1/m): at speed the pilots' steering lags the line, and the faster the kart the
 // wider it runs out of a bend it takes at the grip's limit.
-constexpr float CORNER_POWER = 230.0f;
+constexpr float CORNER_POWER = 400.0f;
 // The most of the brake pedal the tables ask for (the brakes hold the wheels turning well
 // beyond it) and the least (below it braking is a lift off the throttle).
 constexpr float MAX_BRAKE_PEDAL = 0.6f;
@@ -32,7 +32,7 @@ constexpr float LIFT_DECELERATION = 1.0f;
 // The karts' mean pull on full throttle from a standstill to 95 % of their class speed on the
 // flat (m/s², measured with the class's pilots' kart), for the classes of 95, 125 and 180 km/h,
 // with a tenth more for the pull at low speed the mean hides.
-constexpr float CLASS_PULL[3] = {3.6f * 1.1f, 5.1f * 1.1f, 5.6f * 1.1f};
+constexpr float CLASS_PULL[3] = {3.5f * 1.1f, 5.5f * 1.1f, 6.4f * 1.1f};
 // Nodes on either side of a node whose three-point bend counts (the line's node spacing is
 // a few metres: the bend is measured over about eight).
 constexpr int BEND_REACH = 2;
