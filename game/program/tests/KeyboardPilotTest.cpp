@@ -18,20 +18,21 @@ constexpr float RADIUS = 60.0f;
 constexpr int NODES = 72;  // about 5.2 m apart
 constexpr float FRAME = 0.05f;
 
-// A circle of nodes round the origin in racing order, the road 10 m wide round it, every
-// ideal speed 30 m/s.
-void MakeRing(CRacingLine& kLine)
+// A circle of nodes round the origin in racing order, the road 10 m wide round it (or as
+// far in and out as given), every ideal speed 30 m/s.
+void MakeRing(CRacingLine& kLine, float fIn = 5.0f, float fOut = 5.0f)
 {
     std::vector<NiVec3> kPoints, kInner, kOuter;
     for (int i = 0; i < NODES; ++i) {
         const float a = 2.0f * 3.14159265f * static_cast<float>(i) / NODES;
         kPoints.emplace_back(RADIUS * std::cos(a), 0.0f, RADIUS * std::sin(a));
-        kInner.emplace_back((RADIUS - 5.0f) * std::cos(a), 0.0f, (RADIUS - 5.0f) * std::sin(a));
-        kOuter.emplace_back((RADIUS + 5.0f) * std::cos(a), 0.0f, (RADIUS + 5.0f) * std::sin(a));
+        kInner.emplace_back((RADIUS - fIn) * std::cos(a), 0.0f, (RADIUS - fIn) * std::sin(a));
+        kOuter.emplace_back((RADIUS + fOut) * std::cos(a), 0.0f, (RADIUS + fOut) * std::sin(a));
     }
     kLine.SetNodePositions(kPoints);
     kLine.m_kFirstBorder = kInner;
     kLine.m_kSecondBorder = kOuter;
+    kLine.ComputeBorderDistances();
     for (CRacingLineNode& k : kLine.m_kNodes)
         k.m_fIdealSpeed = 30.0f;
     kLine.m_fKartMaxSpeed = 30.0f;
@@ -155,6 +156,36 @@ TEST(KeyboardPilot, DoesNotRunIntoASlowerKartAhead)
         const KeyboardPilot::Keys k = kPilot.Decide(Kart(20.0f), kLine, 10.0f, FRAME, {{kPosition, c.kVelocity}});
         EXPECT_EQ(c.bUp, k.bUp) << c.pcWhat;
         EXPECT_EQ(c.bDown, k.bDown) << c.pcWhat;
+    }
+}
+
+TEST(KeyboardPilot, SteersRoundAKartStandingInItsWayWhereTheTrackLeavesRoom)
+{
+    // The kart at node 0 goes 10 m/s toward +z; the ring turns toward -x, so the way to its
+    // aim ahead cuts inside and the right key is down. Another kart stands 12 m ahead, 1.5 m
+    // inside the line: right of that way. It is passed on its left (+x, toward the outer
+    // border, with the left key) when the road leaves room there, else on its right.
+    struct Case {
+        const char* pcWhat;
+        float fIn, fOut;  // the road's borders from the line (m)
+        float fSpeed;     // of the other kart along the road (m/s)
+        bool bLeft;       // the left key pressed (else the right one)
+    };
+    const Case aCases[] = {
+        {"standing: passed on its left", 5.0f, 5.0f, 0.0f, true},
+        {"crawling: passed on its left", 5.0f, 5.0f, 3.0f, true},
+        {"no room on its left: on its right", 5.0f, 1.2f, 0.0f, false},
+        {"moving: followed", 5.0f, 5.0f, 8.0f, false},
+        {"no room either side: on along the line", 2.2f, 1.2f, 0.0f, false},
+    };
+    for (const Case& c : aCases) {
+        CRacingLine kLine;
+        MakeRing(kLine, c.fIn, c.fOut);
+        KeyboardPilot kPilot;
+        const KeyboardPilot::Other kOther{NiVec3(RADIUS - 1.5f, 0.0f, 12.0f), NiVec3(0.0f, 0.0f, c.fSpeed)};
+        const KeyboardPilot::Keys k = kPilot.Decide(Kart(10.0f), kLine, 10.0f, FRAME, {kOther});
+        EXPECT_EQ(c.bLeft, k.bLeft) << c.pcWhat;
+        EXPECT_NE(c.bLeft, k.bRight) << c.pcWhat;
     }
 }
 

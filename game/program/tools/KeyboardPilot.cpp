@@ -17,7 +17,70 @@ float SignedAngle(const NiVec3& h, const NiVec3& d)
     return std::atan2(h.z * d.x - h.x * d.z, h.x * d.x + h.z * d.z);
 }
 
+// The room beside point o toward the left of ground direction u (or its right): the ground
+// distance from o to the border on that side at o's nearest node, 0 when that node's border
+// points lie the other way.
+float RoomBeside(const CRacingLine& kLine, const NiVec3& o, const NiVec3& u, bool bLeft)
+{
+    const CRacingLineNode& kNode = kLine.m_kNodes[size_t(kLine.FindClosestNode(o))];
+    float fRoom = 0.0f;
+    for (const NiVec3& b : {kNode.m_kFirstBorderPoint, kNode.m_kSecondBorderPoint})
+        if ((u.z * (b.x - o.x) - u.x * (b.z - o.z) > 0.0f) == bLeft)
+            fRoom = std::max(fRoom, GroundDistance(b, o));
+    return fRoom;
+}
+
 }  // namespace
+
+NiVec3 KeyboardPilot::AimPastSlowerKart(const CRacingLine& kLine, const NiVec3& p, float v, const NiVec3& kAim,
+                                        const std::vector<Other>& kOthers)
+{
+    NiVec3 u(kAim.x - p.x, 0.0f, kAim.z - p.z);
+    const float fLength = std::sqrt(u.x * u.x + u.z * u.z);
+    if (fLength <= 0.0f || kLine.m_kFirstBorder.empty() || kLine.m_kSecondBorder.empty())
+        return kAim;
+    u = u / fLength;
+    const NiVec3 kLeft(u.z, 0.0f, -u.x);
+    const float fWidth = kLine.m_kKartBox.x, fKart = kLine.m_kKartBox.z;
+    // Centre to centre when passing: the pilots' path half-width and a margin.
+    const float fClear = PASS_WIDTHS * fWidth;
+    const Other* pkNearest = nullptr;
+    float fNearest = 0.0f, fNearestAside = 0.0f;
+    for (const Other& o : kOthers) {
+        const NiVec3 d(o.kPosition.x - p.x, 0.0f, o.kPosition.z - p.z);
+        const float fAlong = d.x * u.x + d.z * u.z;
+        const float fAside = d.x * kLeft.x + d.z * kLeft.z;
+        const float fOther = o.kVelocity.x * u.x + o.kVelocity.z * u.z;
+        const float fClosing = v - fOther;
+        const float fReach = std::clamp(fKart + fClosing * PASS_LOOK_SECONDS, PASS_MIN_REACH, PASS_MAX_REACH);
+        if (fAlong <= -0.5f * fKart || fAlong > fReach || std::fabs(fAside) >= fClear || fClosing < PASS_CLOSING ||
+            fOther > PASS_SLOW_SPEED)
+            continue;
+        if (!pkNearest || fAlong < fNearest) {
+            pkNearest = &o;
+            fNearest = fAlong;
+            fNearestAside = fAside;
+        }
+    }
+    if (!pkNearest)
+        return kAim;
+    // The side this kart is on already first (the other kart to its left: pass on its right).
+    const NiVec3& o = pkNearest->kPosition;
+    const float fNeed = fClear + 0.5f * fWidth + PASS_MARGIN;
+    const bool bFirstLeft = fNearestAside < 0.0f;
+    for (const bool bLeft : {bFirstLeft, !bFirstLeft}) {
+        if (RoomBeside(kLine, o, u, bLeft) < fNeed)
+            continue;
+        const NiVec3 kSide = bLeft ? kLeft : kLeft * -1.0f;
+        NiVec3 kPass = o + kSide * fClear;
+        // Alongside already: on past it, parallel.
+        if (fNearest < fKart)
+            kPass = kPass + u * (4.0f + 0.6f * std::max(v, 0.0f));
+        kPass.y = kAim.y;
+        return kPass;
+    }
+    return kAim;
+}
 
 KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRacingLine& kLine, float fClock,
                                           float fElapsed, const std::vector<Other>& kOthers)
@@ -56,6 +119,8 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
         }
         a = (a + 1) % n;
     }
+    // A slower kart in the way to the aim: steer round it on the side with room.
+    kAim = AimPastSlowerKart(kLine, p, v, kAim, kOthers);
     const float fAngle = SignedAngle(kForward, kAim - p);
 
     // Steering: the keys move the kart's steering toward the wanted value (full lock at

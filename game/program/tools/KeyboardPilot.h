@@ -1,9 +1,10 @@
 // KeyboardPilot: drives the player's kart as a person at the keyboard would, with full
 // presses and releases of the race keys only: it steers toward a point ahead on the racing
 // line, holds a speed under the AI tables' ideal speeds over its braking distance (so it
-// brakes before bends), does not run into a slower kart ahead, and asks to be put back on
-// the track when the kart stands still, lies on its side or roof, or has left the track. Used by the race runner's "--keys pilot"
-// and by the program's keyboard race test, which press the keys it answers.
+// brakes before bends), steers round a kart standing in its way and does not run into a
+// slower one, and asks to be put back on the track when the kart stands still, lies on its
+// side or roof, or has left the track. Used by the race runner's "--keys pilot" and by the
+// program's keyboard race test, which press the keys it answers.
 #pragma once
 
 #include "engine/core/NiVec3.h"
@@ -54,6 +55,20 @@ public:
     // throttle is let go this long before it would be reached (s); the brake is pressed by
     // the computer pilots' own gap rule.
     static constexpr float LET_GO_SECONDS = 1.0f;
+    // A kart standing or crawling (at most PASS_SLOW_SPEED m/s along the way, at least
+    // PASS_CLOSING slower) within the ground this one covers in PASS_LOOK_SECONDS
+    // (PASS_MIN_REACH to PASS_MAX_REACH m) and nearer than PASS_WIDTHS kart widths to the way
+    // to the aim is passed: the aim moves beside it, that far from its centre, on the side
+    // where the track leaves room for the kart and PASS_MARGIN m more. Braking alone, the
+    // kart stood behind karts stopped on the track until it asked to be put back, and behind
+    // again. Moving karts are followed (weaving round them at speed put it into walls).
+    static constexpr float PASS_SLOW_SPEED = 5.0f;
+    static constexpr float PASS_CLOSING = 2.0f;
+    static constexpr float PASS_LOOK_SECONDS = 2.5f;
+    static constexpr float PASS_MIN_REACH = 6.0f;
+    static constexpr float PASS_MAX_REACH = 40.0f;
+    static constexpr float PASS_WIDTHS = 2.0f;
+    static constexpr float PASS_MARGIN = 0.5f;
 
     // The keys for the kart's pose after the last frame: fClock is the race clock (keys are
     // held from 1 s before the start), fElapsed the frame's time, kOthers the other karts
@@ -65,6 +80,9 @@ public:
     float GetTargetSpeed() const { return m_fTargetSpeed; }
 
 private:
+    static NiVec3 AimPastSlowerKart(const CRacingLine& kLine, const NiVec3& p, float v, const NiVec3& kAim,
+                                    const std::vector<Other>& kOthers);
+
     Keys m_kHeld;
     float m_fTargetSpeed = 0.0f;
     float m_fBrakeHeld = 0.0f;
