@@ -564,9 +564,7 @@ void CTrackFollower::AdvanceHidden(float e)
     const float fLength = u.Length();
     u = fLength > 0.0f ? u / fLength : Node(k).m_kUnitDirection;
     f.m_kRotation = FromAxes(NiVec3(u.z, 0.0f, -u.x), kNext.m_kUnitUp, u);
-    // The node's ideal speed is the speed the tables plan there (m/s): a hidden kart keeps the
-    // pace it would drive, less its skill handicap.
-    const float fTarget = Node(k).m_fIdealSpeed * (1.0f - m_fSkillHandicap);
+    const float fTarget = 0.5f * Node(k).m_fIdealSpeed * (1.0f - m_fSkillHandicap);
     const float fAcceleration = fTarget - m_fHiddenSpeed;
     const float fSpeed = std::max(m_fHiddenSpeed + e * fAcceleration, HIDDEN_MIN_SPEED);
     m_fHiddenSpeed = fSpeed;
