@@ -1,5 +1,6 @@
 // The computer pilots on the synthetic oval: whole races, lap counting, the watch over the
 // player, penalties, hidden karts and the results.
+#include "game/race/CAIBehaviour.h"
 #include "game/race/tests/AIOvalRace.h"
 #include "game/race/tests/RaceTestSupport.h"
 
@@ -639,6 +640,35 @@ TEST(CAIDriver, AComputerKartBrakesForKartsStandingInItsPath)
     EXPECT_LT(fContactSpeed, 0.5f * FakePhysics::MAX_SPEED);
     // It slowed down near them, not far back.
     EXPECT_GT(r.Kart(P).kPosition.z, 35.0f);
+}
+
+// The table's throttle at a pilot's pace: a braking node brakes only a kart faster than its
+// pace's speed at the next node; one already slower (a weaker pilot, a kart slowed by a
+// knock) catches up instead of braking on into the bend.
+TEST(CAIBehaviour, APilotBrakesOnlyWhenFasterThanItsPaceAtTheNextNode)
+{
+    struct Case {
+        const char* pcName;
+        float t, v, fNext, fLevel, fOwn, fExpected;
+    };
+    const float M = 25.0f;
+    const Case akCases[] = {
+        // Full throttle: scaled by the pace, plus the catch-up share (pace 0.8 at level 0.5).
+        {"full level, slow", 1.0f, 20.0f, 20.0f, 1.0f, 10.0f, 1.0f + 10.0f / M},
+        {"half level, slow", 1.0f, 20.0f, 20.0f, 0.5f, 10.0f, 0.8f + 6.0f / M},
+        {"half level, above its pace", 1.0f, 20.0f, 20.0f, 0.5f, 18.0f, 0.8f},
+        // Braking node, faster than the pace's speed at the next node: the table's brake.
+        {"full level, on the plan", -0.5f, 20.0f, 15.0f, 1.0f, 20.0f, -0.5f},
+        {"full level, between the nodes' speeds", -0.5f, 20.0f, 15.0f, 1.0f, 17.0f, -0.5f + 3.0f / M},
+        {"half level, over its pace", -0.5f, 20.0f, 15.0f, 0.5f, 17.0f, -0.5f},
+        // Already no faster than the pace's speed at the next node: no brake.
+        {"full level, at the next node's speed", -0.5f, 20.0f, 15.0f, 1.0f, 15.0f, 5.0f / M},
+        {"half level, under its pace", -0.5f, 20.0f, 15.0f, 0.5f, 10.0f, 6.0f / M},
+        {"half level, lift node", 0.0f, 20.0f, 15.0f, 0.5f, 10.0f, 6.0f / M},
+    };
+    for (const Case& c : akCases)
+        EXPECT_NEAR(CAIBehaviour::PaceThrottle(c.t, c.v, c.fNext, c.fLevel, c.fOwn, M), c.fExpected, 1e-5f)
+            << c.pcName;
 }
 
 TEST(CAIDriver, RandomGridOrderPutsEveryKartOnePlace)
