@@ -13,11 +13,13 @@ constexpr DWORD kDiffuse = 0x804080C0u;   // a 128, r 64, g 128, b 192
 constexpr DWORD kTexel = 0x40FF8000u;     // a 64, r 255, g 128, b 0
 constexpr DWORD kBackground = 0x00FF0000u;
 
-// A 2 x 2 texture (32-bit ARGB) whose left column is one colour and right column another.
-IDirectDrawSurface7* TwoColumnTexture(IDirectDraw7* dd, std::uint32_t left, std::uint32_t right) {
+// A square texture (32-bit ARGB) of the given side, each texel from texel(x, y); null when
+// it cannot be made or filled.
+template <typename Texel>
+IDirectDrawSurface7* ArgbTexture(IDirectDraw7* dd, int side, Texel texel) {
     DDSURFACEDESC2 d = Desc();
     d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = d.dwHeight = 2;
+    d.dwWidth = d.dwHeight = static_cast<DWORD>(side);
     d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
     d.ddpfPixelFormat = Argb8888();
     IDirectDrawSurface7* tex = nullptr;
@@ -27,16 +29,20 @@ IDirectDrawSurface7* TwoColumnTexture(IDirectDraw7* dd, std::uint32_t left, std:
         tex->Release();
         return nullptr;
     }
-    for (int y = 0; y < 2; ++y) {
+    for (int y = 0; y < side; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
-        row[0] = left;
-        row[1] = right;
+        for (int x = 0; x < side; ++x) row[x] = texel(x, y);
     }
     if (tex->Unlock(nullptr) != DD_OK) {
         tex->Release();
         return nullptr;
     }
     return tex;
+}
+
+// A 2 x 2 texture (32-bit ARGB) whose left column is one colour and right column another.
+IDirectDrawSurface7* TwoColumnTexture(IDirectDraw7* dd, std::uint32_t left, std::uint32_t right) {
+    return ArgbTexture(dd, 2, [&](int x, int) { return x == 0 ? left : right; });
 }
 
 D3DCOLORVALUE Cv(float r, float g, float b, float a = 1.0f) {
@@ -682,24 +688,12 @@ TEST(TransparentBorder, ScissoredQuadsWithoutTheirAlphaTestDrawTheSamePicture) {
     for (const BorderCase& c : kCases) {
         SCOPED_TRACE(c.name);
         Scene s(96, 80, 24);
-        DDSURFACEDESC2 d = Desc();
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.dwWidth = d.dwHeight = 32;
-        d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-        d.ddpfPixelFormat = Argb8888();
-        IDirectDrawSurface7* tex = nullptr;
-        ASSERT_EQ(DD_OK, s.dd->CreateSurface(&d, &tex, nullptr));
-        DDSURFACEDESC2 l = Desc();
-        ASSERT_EQ(DD_OK, tex->Lock(nullptr, &l, DDLOCK_WAIT, nullptr));
-        for (int y = 0; y < 32; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch);
-            for (int x = 0; x < 32; ++x) {
-                const bool opaque = x >= c.blockX && x < c.blockX + 4 && y >= c.blockY && y < c.blockY + 4;
-                const bool ring = x >= c.blockX - 1 && x < c.blockX + 5 && y >= c.blockY - 1 && y < c.blockY + 5;
-                row[x] = opaque ? 0xFF20E040u : ring ? 0x01FF00FFu : 0x00FFFFFFu;
-            }
-        }
-        ASSERT_EQ(DD_OK, tex->Unlock(nullptr));
+        IDirectDrawSurface7* tex = ArgbTexture(s.dd, 32, [&](int x, int y) {
+            const bool opaque = x >= c.blockX && x < c.blockX + 4 && y >= c.blockY && y < c.blockY + 4;
+            const bool ring = x >= c.blockX - 1 && x < c.blockX + 5 && y >= c.blockY - 1 && y < c.blockY + 5;
+            return opaque ? 0xFF20E040u : ring ? 0x01FF00FFu : 0x00FFFFFFu;
+        });
+        ASSERT_NE(nullptr, tex);
         IDirect3DDevice7* dev = s.device;
         dev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
         dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
