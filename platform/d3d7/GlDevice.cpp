@@ -938,11 +938,10 @@ protected:
     }
 
 private:
-    // The alpha test "above 0" discards only fragments whose alpha rounds to 0, which this
-    // blend leaves as they were: source times 0 plus the target times 1, with no depth or
-    // stencil written. The test then costs the shader a discard and saves nothing.
-    bool BlendKeepsZeroAlphaAway() const {
-        if ((m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) != 0 || !m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) return false;
+    // Whether a fragment of alpha 0 leaves the target as it was: a source-alpha blend (source
+    // times 0 plus the target times 1), with no depth or stencil written.
+    bool BlendLeavesZeroAlphaAsItWas() const {
+        if (!m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) return false;
         bool bothSrc = false, bothInv = false;
         GLenum src = BlendGl(m_rs[D3DRENDERSTATE_SRCBLEND], bothSrc, bothInv);
         GLenum dst = BlendGl(m_rs[D3DRENDERSTATE_DESTBLEND], bothSrc, bothInv);
@@ -954,6 +953,12 @@ private:
         const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
                              m_rs[D3DRENDERSTATE_STENCILENABLE];
         return !depthWrite && !stencil;
+    }
+
+    // The alpha test "above 0" discards only fragments whose alpha rounds to 0, which such a
+    // blend leaves as they were. The test then costs the shader a discard and saves nothing.
+    bool BlendKeepsZeroAlphaAway() const {
+        return (m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) == 0 && BlendLeavesZeroAlphaAsItWas();
     }
 
     // The scissor rectangle (x, y, width, height) that leaves out only pixels on which the
@@ -988,20 +993,7 @@ private:
         const DWORD func = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? m_rs[D3DRENDERSTATE_ALPHAFUNC] : D3DCMP_ALWAYS;
         const bool discarded = func == D3DCMP_NEVER || func == D3DCMP_GREATER ||
                                ((func == D3DCMP_GREATEREQUAL || func == D3DCMP_EQUAL) && ref > 0);
-        if (!discarded) {
-            Surface* z = m_target->AttachedZ();
-            const bool depthWrite = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE && m_rs[D3DRENDERSTATE_ZWRITEENABLE];
-            const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
-                                 m_rs[D3DRENDERSTATE_STENCILENABLE];
-            bool bothSrc = false, bothInv = false;
-            GLenum src = BlendGl(m_rs[D3DRENDERSTATE_SRCBLEND], bothSrc, bothInv);
-            GLenum dst = BlendGl(m_rs[D3DRENDERSTATE_DESTBLEND], bothSrc, bothInv);
-            if (bothSrc) { src = GL_SRC_ALPHA; dst = GL_ONE_MINUS_SRC_ALPHA; }
-            if (bothInv) { src = GL_ONE_MINUS_SRC_ALPHA; dst = GL_SRC_ALPHA; }
-            if (!m_rs[D3DRENDERSTATE_ALPHABLENDENABLE] || src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA ||
-                depthWrite || stencil)
-                return false;
-        }
+        if (!discarded && !BlendLeavesZeroAlphaAsItWas()) return false;
         // One level sampled by point or bilinear filtering.
         Surface* tex = m_textures[0];
         const GlSurfaceObjects* o = tex->Gl();
