@@ -206,13 +206,18 @@ void CGameFlow::OnKartLeft(int iSlot) {
     if (CDriverLinker* pkLinker = CDriverLinker::GetCurrent())
         if (CDriverLinker::CKartHandle* pkHandle = pkLinker->GetKartHandle(iSlot))
             pkHandle->SetState(CDriverLinker::STATE_LEFT);
-    // A kart whose player left while the race loaded never raced: the others race on, the
-    // camera stays where it is.
+    // Only a kart whose player left the running race ends a network race. One whose player
+    // left while the race loaded never raced; one that finished or was disqualified fades
+    // out a few seconds after its end (the withdrawal), while the others still race for
+    // their places. In both cases the others race on and the camera stays where it is.
     IRaceRoster* pkRoster = GetRaceRoster();
     ISessionLink* pkSession = GetSessionLink();
-    bool bNeverRaced = pkRoster && pkSession && pkSession->LeftWhileLoading(pkRoster->KartOfSlot(iSlot));
+    const int iKart = pkRoster ? pkRoster->KartOfSlot(iSlot) : -1;
+    bool bNeverRaced = pkRoster && pkSession && pkSession->LeftWhileLoading(iKart);
+    int iEndStatus = pkRoster && iKart >= 0 && iKart < CDriverLinker::MAX_KARTS ? pkRoster->GetEndStatus(iKart) : 0;
+    bool bEndedOnTrack = iEndStatus == 2 || iEndStatus == 3;
     if (!bEndCamera) {
-        if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_MULTIPLAYER && !bNeverRaced) {
+        if (m_pkServices && m_pkServices->GetGameType() == GAME_TYPE_MULTIPLAYER && !bNeverRaced && !bEndedOnTrack) {
             if (pkRender) pkRender->SetCameraTarget(iSlot);
             ILapTable* pkTable = GetLapTable();
             bool bOver = pkTable && pkTable->GetRaceState() == ILapTable::RACE_OVER;

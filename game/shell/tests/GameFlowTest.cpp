@@ -383,25 +383,42 @@ TEST_F(GameFlowRaceTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     render->Stop();
 }
 
-TEST_F(GameFlowRaceTest, InAMultiplayerRaceAKartThatLeftEndsTheRaceUnlessItLeftWhileLoading) {
+TEST_F(GameFlowRaceTest, InAMultiplayerRaceOnlyAKartWhosePlayerLeftTheRunningRaceEndsIt) {
     render->Start();
     CRecordingSessionLink session;
     SetSessionLink(&session);
     services.gameType = 3;
-    // Kart 5 (slot 1) was dropped while the race loaded: its kart goes, the race goes on and
-    // the camera stays.
-    session.m_abLeftWhileLoading[5] = true;
-    Take();
-    flow->OnKartLeft(1);
-    L log = Take();
-    EXPECT_EQ(log.end(), std::find(log.begin(), log.end(), "ai.CompleteRaceResults"));
-    EXPECT_EQ(CDriverLinker::STATE_LEFT, linker->GetKartHandle(1)->GetState());
-    EXPECT_FALSE(render->IsKartFollowed());
-    // Kart 6 (slot 2) left the running race: the race ends.
-    flow->OnKartLeft(2);
-    log = Take();
-    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "ai.CompleteRaceResults"));
-    EXPECT_EQ(2, render->GetFollowedKart());
+    // A kart fades out of the race when its player left (end status 1 once the others hear
+    // of it) and also a few seconds after it finished (3) or was disqualified (2). Only the
+    // first, while the race runs, ends the network race and turns the camera to the kart.
+    struct Case {
+        const char* what;
+        int slot;
+        int endStatus;
+        bool leftWhileLoading;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"left while loading", 1, 1, true, false},
+        {"finished", 2, 3, false, false},
+        {"disqualified", 3, 2, false, false},
+        {"left the running race", 2, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int kart = roster.KartOfSlot(c.slot);
+        roster.status.fill(0);
+        roster.status[size_t(kart)] = c.endStatus;
+        std::fill(std::begin(session.m_abLeftWhileLoading), std::end(session.m_abLeftWhileLoading), false);
+        session.m_abLeftWhileLoading[size_t(kart)] = c.leftWhileLoading;
+        Take();
+        flow->OnKartLeft(c.slot);
+        const L log = Take();
+        EXPECT_EQ(c.ends, std::find(log.begin(), log.end(), "ai.CompleteRaceResults") != log.end());
+        EXPECT_EQ(CDriverLinker::STATE_LEFT, linker->GetKartHandle(c.slot)->GetState());
+        EXPECT_EQ(c.ends, render->IsKartFollowed());
+        if (c.ends) EXPECT_EQ(c.slot, render->GetFollowedKart());
+    }
     render->Stop();
     SetSessionLink(nullptr);
 }
