@@ -118,30 +118,41 @@ void CNetServer::Update(float fElapsed)
         if (bStill)
             pkConnection->Update(fElapsed);
     }
-    DropSilentLoaders();
+    DropSilentPlayers();
     if (NetSession* pSession = m_pSession; pSession && pSession->GetErrorLevel() >= 1 && pSession->GetErrorLevel() <= 6)
         pSession->ClearErrorLevel();
 }
 
-void CNetServer::DropSilentLoaders()
+void CNetServer::DropSilentPlayers()
 {
-    if (m_iRacePhase != PHASE_LOADING)
+    const bool bLoading = m_iRacePhase == PHASE_LOADING;
+    if (!bLoading && m_iRacePhase != PHASE_COUNTDOWN && m_iRacePhase != PHASE_RACE)
         return;
-    const float fLimit = m_pDriver->GetLoadingSilenceLimit();
+    const float fLimit = bLoading ? m_pDriver->GetLoadingSilenceLimit() : m_pDriver->GetRaceSilenceLimit();
     for (int i = 0; i < MAX_KARTS; ++i) {
         const auto& pkSlot = m_apSlots[static_cast<std::size_t>(i)];
-        if (!pkSlot || i == GetOwnSlot() || pkSlot->m_iStateCount >= kLoadedStateCount ||
-            pkSlot->m_pkConnection->GetSilence() < fLimit)
+        if (!pkSlot || i == GetOwnSlot() || pkSlot->m_pkConnection->GetSilence() < fLimit)
+            continue;
+        if (bLoading ? pkSlot->m_iStateCount >= kLoadedStateCount : !IsKartRacing(i))
             continue;
         char acLine[160];
-        std::snprintf(acLine, sizeof acLine,
-                      "Network: kart %d (%s) sent nothing for %.1f s while the others waited to load: dropped\n", i,
-                      pkSlot->m_kProfile.Name.c_str(), static_cast<double>(pkSlot->m_pkConnection->GetSilence()));
+        std::snprintf(acLine, sizeof acLine, "Network: kart %d (%s) sent nothing for %.1f s %s: dropped\n", i,
+                      pkSlot->m_kProfile.Name.c_str(), static_cast<double>(pkSlot->m_pkConnection->GetSilence()),
+                      bLoading ? "while the others waited to load" : "while its kart raced");
         OutputDebugStringA(acLine);
-        // As a player that left: the others hear of it, and the host's session counts the
-        // kart as loaded.
+        // As a player that left: the others hear of it, and every machine's session ends
+        // its kart's race (while loading it also counts as loaded).
         RemoveConnection(pkSlot->m_pkConnection->GetConnection());
     }
+}
+
+bool CNetServer::IsKartRacing(int iKartNumber) const
+{
+    INetGameLink* pkLink = m_pDriver->GetLink();
+    auto* pkRace = dynamic_cast<CRaceGame*>(pkLink ? pkLink->GetGame() : nullptr);
+    const CRaceContestant* pkContestant = pkRace ? pkRace->GetContestantByKart(iKartNumber) : nullptr;
+    const KartRecord* pkRecord = pkContestant ? pkContestant->GetKartRecord() : nullptr;
+    return pkRecord && pkRecord->Activity == ACTIVITY_RACING;
 }
 
 void CNetServer::SendToAll(NetMessage* pMessage)

@@ -89,9 +89,13 @@ public:
     int GetOwnSlot() const;
 
 private:
-    // While the others wait to load: a player that has not loaded and has sent nothing
-    // for the driver's loading silence limit is dropped as a leaver.
-    void DropSilentLoaders();
+    // A player that has sent nothing for the driver's silence limit is dropped as a leaver:
+    // while the others wait to load, one that has not loaded (the loading limit); in the
+    // countdown and the race, one whose kart the host's race still counts as racing (the
+    // race limit: a player whose kart ended its race has nothing more to send).
+    void DropSilentPlayers();
+    // Whether the host's race game has the kart and counts it as racing.
+    bool IsKartRacing(int iKartNumber) const;
     // The kart number of the host's roster slot (through the race game); -1 outside.
     int KartNumberOfSlot(int iSlot) const;
     float HostRaceClock() const;

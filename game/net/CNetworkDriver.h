@@ -110,6 +110,13 @@ public:
     float GetLoadingSilenceLimit() const { return m_fLoadingSilenceLimit; }
     void SetLoadingSilenceLimit(float fSeconds) { m_fLoadingSilenceLimit = fSeconds; }
     static constexpr float kLoadingSilenceLimit = 30.0f;
+    // Seconds a player whose kart still races may stay silent in the countdown or the race
+    // (its machine sends its kart state 30 times a second); then the host drops it as a
+    // leaver, so that a crashed or hostile peer that keeps its connection open cannot hold
+    // the race up for ever.
+    float GetRaceSilenceLimit() const { return m_fRaceSilenceLimit; }
+    void SetRaceSilenceLimit(float fSeconds) { m_fRaceSilenceLimit = fSeconds; }
+    static constexpr float kRaceSilenceLimit = 30.0f;
 
     // Messages from peers that failed their checks (bad kart number, count, range, a
     // non-finite value, the wrong phase or sender) and were dropped.
@@ -126,6 +133,7 @@ private:
     float m_fJoinRequestTries = 30.0f;
     float m_fGreetingLimit = 10.0f;
     float m_fLoadingSilenceLimit = kLoadingSilenceLimit;
+    float m_fRaceSilenceLimit = kRaceSilenceLimit;
     std::unique_ptr<CMultiSession> m_pkSessionController;
     std::unique_ptr<NetGameSession> m_pkSession;
     std::unique_ptr<CNetMessageFactory> m_pkFactory;

@@ -269,6 +269,53 @@ TEST(MultiSessionTest, APlayerSilentWhileTheOthersLoadIsDroppedAsALeaverAfterThe
               1);
 }
 
+TEST(MultiSessionTest, APlayerSilentWhileItsKartRacesIsDroppedAsALeaverAfterTheLimit)
+{
+    std::vector<std::string> kLog;
+    KartDebugSink kOldSink = KartSetDebugOutputSink([&](const char* pcText) { kLog.emplace_back(pcText); });
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    Machine kCarl("Carl");
+    ASSERT_TRUE(JoinInTurn(usPort, kHost, {&kAnna, &kCarl}));
+    EXPECT_EQ(kHost.m_kDriver.GetRaceSilenceLimit(), 30.0f);
+    ASSERT_TRUE(Loaded(kHost, {&kAnna, &kCarl}));
+    ASSERT_TRUE(RunUntil({&kHost, &kAnna, &kCarl}, kFrame,
+                         [&] { return AllIn({&kHost, &kAnna, &kCarl}, CMultiSession::STATE_RACING); }));
+
+    // From here Carl's machine sends nothing at all, its connection open.
+    const auto Others = {&kHost, &kAnna};
+    const float fStep = 0.25f;
+    auto CarlSilence = [&] {
+        const CNetPlayerSlot* pkCarl = kHost.Server()->GetPlayer(5);
+        return pkCarl ? pkCarl->m_pkConnection->GetSilence() : -1.0f;
+    };
+    KartRecord* pkCarlsKart = kHost.Race()->GetContestantByKart(5)->GetKartRecord();
+    ASSERT_EQ(pkCarlsKart->Activity, ACTIVITY_RACING);
+    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return CarlSilence() >= 29.5f; }));
+    // Once the host counts his kart finished, he has nothing more to send: he stays.
+    pkCarlsKart->Activity = ACTIVITY_FINISHED;
+    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return CarlSilence() >= 40.0f; }));
+    EXPECT_EQ(kHost.m_kLink.Count("race end"), 0u);
+
+    // A kart still racing whose player is silent past the limit: dropped as a player that
+    // left the race, on every machine.
+    pkCarlsKart->Activity = ACTIVITY_RACING;
+    ASSERT_TRUE(RunUntil(Others, fStep, [&] {
+        return kHost.m_kLink.Count("race end 5 1") == 1 && kAnna.m_kLink.Count("race end 5 1") == 1;
+    }));
+    EXPECT_EQ(kHost.Server()->GetPlayer(5), nullptr);
+    EXPECT_TRUE(kHost.Race()->HasKartLeft(5));
+    EXPECT_FALSE(kHost.Session().LeftWhileLoading(5));
+    KartSetDebugOutputSink(kOldSink);
+    EXPECT_EQ(std::count_if(kLog.begin(), kLog.end(),
+                            [](const std::string& k) {
+                                return k.find("kart 5 (Carl) sent nothing for 40.") != std::string::npos &&
+                                       k.find("while its kart raced") != std::string::npos;
+                            }),
+              1);
+}
+
 TEST(MultiSessionTest, AHostAloneStartsAtItsClickAndTheClockOnlyMovesForward)
 {
     Machine kHost("Host", 1);
