@@ -9,6 +9,7 @@
 #include "game/net/NetSession.h"
 #include "game/net/NetSystemMessages.h"
 #include "game/shell/LobbyListener.h"
+#include "platform/win32/windows.h"
 
 #include <cstdio>
 
@@ -59,6 +60,7 @@ bool CNetClient::OnMessage(NetMessage* pMessage)
 {
     if (!IsOwn(pMessage))
         return false;
+    m_fSilence = 0.0f;
     ILobbyListener* pkListener = m_pDriver->GetLobbyListener();
     INetGameLink* pkLink = m_pDriver->GetLink();
     switch (pMessage->GetType()) {
@@ -344,6 +346,21 @@ void CNetClient::Update(float fElapsed)
     if (m_iPhase == PHASE_FAILED)
         return;
     m_dPhaseTimer += fElapsed;
+    if ((m_iPhase == PHASE_COUNTDOWN || m_iPhase == PHASE_RACE) && !m_ucOwnServer) {
+        // The host sends the race clock several times a second until the race is over. A
+        // host silent past the race silence limit has stopped answering: its connection is
+        // closed, and the closed notice takes this machine out of the game as a lost host
+        // does. (The host's own client hears from nobody when the others are done.)
+        m_fSilence += fElapsed;
+        if (m_fSilence >= m_pDriver->GetRaceSilenceLimit() && m_pConnection &&
+            m_pConnection->GetState() == kNetConnConnected) {
+            char acLine[120];
+            std::snprintf(acLine, sizeof acLine, "Network: the host sent nothing for %.1f s while the race ran: left\n",
+                          static_cast<double>(m_fSilence));
+            OutputDebugStringA(acLine);
+            m_pConnection->Close();
+        }
+    }
     if (m_iPhase == PHASE_CONNECTING) {
         if (Reached(m_dPhaseTimer, m_pDriver->GetConnectLimit()))
             Fail(false);
@@ -489,6 +506,7 @@ void CNetClient::EnterCountdown()
     if (m_iPhase == PHASE_FAILED)
         return;
     m_iPhase = PHASE_COUNTDOWN;
+    m_fSilence = 0.0f;
     Register({kNetMsgPilotEvent, kNetMsgAllKartStates});
 }
 

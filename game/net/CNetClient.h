@@ -68,6 +68,8 @@ public:
     int GetOwnSlot() const { return m_iOwnSlot; }
     int GetJoinRequestsSent() const { return m_iJoinRequests; }
     double GetPhaseTimer() const { return m_dPhaseTimer; }
+    // Seconds since the last message from the server (counted in the countdown and the race).
+    float GetSilence() const { return m_fSilence; }
 
 private:
     // Connection failed or refused: closed (unless not yet up), phase 3, the listener told.
@@ -91,6 +93,7 @@ private:
     std::uint8_t m_ucJoined = 0;
     int m_iOwnSlot = -1;
     double m_dLastKartState = 0.0;
+    float m_fSilence = 0.0f;
     bool m_bEventA = false;
     std::uint8_t m_ucValueA = 0;
     bool m_bEventB = false;

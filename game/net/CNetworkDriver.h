@@ -110,10 +110,11 @@ public:
     float GetLoadingSilenceLimit() const { return m_fLoadingSilenceLimit; }
     void SetLoadingSilenceLimit(float fSeconds) { m_fLoadingSilenceLimit = fSeconds; }
     static constexpr float kLoadingSilenceLimit = 30.0f;
-    // Seconds a player whose kart still races may stay silent in the countdown or the race
-    // (its machine sends its kart state 30 times a second); then the host drops it as a
-    // leaver, so that a crashed or hostile peer that keeps its connection open cannot hold
-    // the race up for ever.
+    // Seconds a peer may stay silent in the countdown or the race, so that a crashed or
+    // hostile one that keeps its connection open cannot hold the race up for ever: the host
+    // drops a player whose kart still races (its machine sends its kart state 30 times a
+    // second) as a leaver; a player leaves a host that sends nothing (it sends the race
+    // clock several times a second).
     float GetRaceSilenceLimit() const { return m_fRaceSilenceLimit; }
     void SetRaceSilenceLimit(float fSeconds) { m_fRaceSilenceLimit = fSeconds; }
     static constexpr float kRaceSilenceLimit = 30.0f;

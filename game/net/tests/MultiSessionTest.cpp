@@ -149,6 +149,43 @@ TEST(MultiSessionTest, AHostThatLeavesDuringTheRaceSendsItsPlayersToTheMenusAlon
     }
 }
 
+TEST(MultiSessionTest, AHostSilentDuringTheRaceSendsItsPlayersToTheMenusAfterTheLimit)
+{
+    std::vector<std::string> kLog;
+    KartDebugSink kOldSink = KartSetDebugOutputSink([&](const char* pcText) { kLog.emplace_back(pcText); });
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    ASSERT_TRUE(Loaded(kHost, {&kAnna}));
+    const auto Both = {&kHost, &kAnna};
+    ASSERT_TRUE(RunUntil(Both, kFrame, [&] { return AllIn(Both, CMultiSession::STATE_RACING); }));
+    const float fStep = 0.25f;
+
+    // Anna's kart finished on both machines: she sends nothing more, and the host's own
+    // client then hears from nobody. Both stay in the race; Anna hears the host's clock.
+    kHost.Race()->GetContestantByKart(6)->GetKartRecord()->Activity = ACTIVITY_FINISHED;
+    kAnna.Race()->GetContestantByKart(6)->GetKartRecord()->Activity = ACTIVITY_FINISHED;
+    const double dFrom = kHost.Client()->GetPhaseTimer();
+    ASSERT_TRUE(RunUntil(Both, fStep, [&] { return !kHost.Client() || kHost.Client()->GetPhaseTimer() - dFrom >= 40.0; }));
+    ASSERT_NE(kHost.Client(), nullptr);
+    EXPECT_TRUE(AllIn(Both, CMultiSession::STATE_RACING));
+    EXPECT_NE(kHost.Server()->GetPlayer(6), nullptr);
+    EXPECT_LT(kAnna.Client()->GetSilence(), 1.0f);
+
+    // The host's machine stops (its connections stay open): just short of the limit Anna
+    // still races, at the limit she is taken to the menus as when the host left.
+    ASSERT_TRUE(RunUntil({&kAnna}, fStep, [&] { return kAnna.Client()->GetSilence() >= 29.5f; }));
+    EXPECT_EQ(kAnna.State(), CMultiSession::STATE_RACING);
+    ASSERT_TRUE(RunUntil({&kAnna}, fStep, [&] { return kAnna.Menu() != nullptr; }));
+    EXPECT_EQ(kAnna.m_kLink.Count("menu"), 1u);
+    EXPECT_EQ(kAnna.Session().GetRole(), 0);
+    KartSetDebugOutputSink(kOldSink);
+    EXPECT_EQ(std::count_if(kLog.begin(), kLog.end(),
+                            [](const std::string& k) { return k.find("the host sent nothing for 30.") != std::string::npos; }),
+              1);
+}
+
 TEST(MultiSessionTest, PlayersWhoLeaveAreDroppedInTheLobbyCountAsLoadedAndEndTheirRace)
 {
     Machine kHost("Host", 1);
