@@ -18,6 +18,7 @@
 #include "game/career/CPilotTable.h"
 #include "game/career/CPlayerProfile.h"
 #include "game/career/CTrackInfo.h"
+#include "game/career/CareerTables.h"
 #include "game/career/CurrentGame.h"
 #include "game/career/SaveArchive.h"
 #include "game/career/SavedGames.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -51,9 +53,6 @@ void Prepare()
     });
 }
 
-#ifndef SAVED_GAMES_SEEDS
-// The fuzz target's own steps (the seed writer only saves games).
-
 // A fresh game of a kind, as the load screens make one: 0 arcade (single race made a
 // championship placeholder), 1 career, 2 arcade championship.
 void FreshGame(int iKind)
@@ -66,6 +65,9 @@ void FreshGame(int iKind)
         kMenu.NewGame(iKind == 1 ? GAME_CAREER : GAME_ARCADE_CHAMPIONSHIP);
     }
 }
+
+#ifndef SAVED_GAMES_SEEDS
+// The fuzz target's own steps.
 
 // What a loaded game must hold whatever the file said.
 void CheckGame()
@@ -153,13 +155,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
 
 #else
 
-// <target>_seeds <corpus folder>: a two-slot arcade file and a one-slot career file.
+// <target>_seeds <corpus folder>: a two-slot arcade file and a one-slot career file, each
+// slot loaded back as the load screens do (exit code 1 when one does not load: the fuzzer
+// would reach a loaded game only by mutation).
 int main(int argc, char** argv)
 {
     if (argc != 2)
         return 64;
     const std::string kCorpus = std::filesystem::absolute(argv[1]).string();
     Prepare();
+    // The career's races come from the committed career tables: without them a new career
+    // has no circuit to race.
+    ReadCareerTables(SAVED_GAMES_CAREER_TABLES);
     CMenuGame& kMenu = *GetCurrentMenuGame();
     for (int iTrack : {2, 7}) {
         kMenu.NewGame(GAME_ARCADE_CHAMPIONSHIP);
@@ -175,12 +182,21 @@ int main(int argc, char** argv)
     if (CCareerGameType* pkCareer = GetCareerGameType())
         pkCareer->GetPlayerRecord()->AddEarning(-100, "Fee", "race", " 1");
     SaveChampionshipGame(-1);
+    int iResult = 0;
+    for (const auto& [iKind, iSlot] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}}) {
+        FreshGame(iKind);
+        if (!(iKind == 0 ? LoadArcadeGame(iSlot) : LoadChampionshipGame(iSlot))) {
+            std::fprintf(stderr, "saved_games_fuzz_seeds: slot %d of the %s file does not load\n", iSlot,
+                         iKind == 0 ? "arcade" : "career");
+            iResult = 1;
+        }
+    }
     std::error_code kIgnored;
     std::filesystem::copy_file(GetSavedGamesPath(true), kCorpus + "/arcade.bin",
                                std::filesystem::copy_options::overwrite_existing, kIgnored);
     std::filesystem::copy_file(GetSavedGamesPath(false), kCorpus + "/champ.bin",
                                std::filesystem::copy_options::overwrite_existing, kIgnored);
-    return 0;
+    return iResult;
 }
 
 #endif
