@@ -462,7 +462,11 @@ void CPhysicsDriver::ReportFrame(int j)
 {
     CKartPhysics& k = *m_kKarts[j];
     bool bSane = IsFrameSane(k.GetFrame());
-    if (!bSane && m_bRaceRunning && m_kResetOntoLine && m_kResetOntoLine(j)) {
+    // A kart that follows the frames another machine sends is that machine's to put back:
+    // its next frame places it again.
+    const bool bReceived =
+        k.GetState() == CKartPhysics::STATE_RECEIVED || k.GetState() == CKartPhysics::STATE_RECEIVED_GHOST;
+    if (!bSane && !bReceived && m_bRaceRunning && m_kResetOntoLine && m_kResetOntoLine(j)) {
         k.PostStep(0.0f);
         bSane = IsFrameSane(k.GetFrame());
     }

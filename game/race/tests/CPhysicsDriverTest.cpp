@@ -251,6 +251,53 @@ TEST(CPhysicsDriver, FailedFramesAreNeverReported)
     }
 }
 
+TEST(CPhysicsDriver, AKartDrivenFromAnotherMachineIsNeverPutBackOntoTheLineHere)
+{
+    // A networked race: kart 1 follows the frames its own machine sends.
+    TrackFixture kTrack(2);
+    kTrack.kSetup.m_iNetworkRole = 1;
+    CPhysicsDriver d;
+    RecordingRaceGame kGame;
+    std::string kError;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError));
+    d.SetKartStateListener(&kGame);
+    ASSERT_TRUE(d.Load(kError));
+    CKartPhysics& kRemote = *d.GetKart(1);
+    ASSERT_EQ(kRemote.GetState(), CKartPhysics::STATE_RECEIVED);
+    Drive(d, 0.2f);
+    CReplayFrame f = kGame.kFrames.back().second;
+    int iResets = 0;
+    d.SetResetOntoLine([&](int iSlot) {
+        ++iResets;
+        d.GetKart(iSlot)->Reset(f, true);
+        return true;
+    });
+    d.SetRaceRunning(true);
+    // Its frames stop coming long enough for the follower to let go, and its body is thrown
+    // out of the world here: the last good frame stands in, the kart stays its machine's
+    // (put back and held, it was then driven here and never followed its frames again).
+    Drive(d, 1.0f);
+    kRemote.GetBody()->SetPose({{0, 25, 0}, {}});
+    kGame.kFrames.clear();
+    d.Update(kStep);
+    EXPECT_EQ(iResets, 0);
+    EXPECT_EQ(kRemote.GetState(), CKartPhysics::STATE_RECEIVED);
+    ASSERT_EQ(kGame.kFrames.size(), 2u);
+    EXPECT_TRUE(CPhysicsDriver::IsFrameSane(kGame.kFrames[1].second));
+    // Its next frames place it where its machine says, at the speed it sent.
+    f.m_kPosition.z = 30.0f;
+    f.m_fSpeed = 40.0f;
+    for (int i = 0; i < 10; ++i) {
+        f.m_kPosition.z += 1.0f / 3.0f;
+        kRemote.SetReceivedFrame(f);
+        kGame.kFrames.clear();
+        d.Update(kStep);
+    }
+    ASSERT_EQ(kGame.kFrames.size(), 2u);
+    EXPECT_NEAR(kGame.kFrames[1].second.m_kPosition.z, f.m_kPosition.z, 2.0f);
+    EXPECT_EQ(kGame.kFrames[1].second.m_fSpeed, 40.0f);
+}
+
 TEST(CPhysicsDriver, KerbsWallsAndStripsMakeTheirContacts)
 {
     TrackFixture kTrack(2);
