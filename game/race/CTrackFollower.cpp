@@ -236,6 +236,10 @@ void CTrackFollower::UpdateLap()
                                 if (m_pkLinker)
                                     m_pkLinker->OnKartLap(m_iSlot, iLaps, fLapTime, true);
                             } else {
+                                // The host's own table takes the lap at once: the lap that
+                                // ends the race makes its results in this frame, before the
+                                // lap comes back from the network.
+                                r.RecordLapTime(m_iKartNumber, fLapTime, iLaps - 1);
                                 SendNetworkLap(iLaps, fLapTime, true);
                             }
                             if (iLaps >= r.m_iLaps) {

@@ -357,7 +357,7 @@ private:
 // is told of (a host's results go to the network first).
 class FakeNetwork : public RoleNetwork {
 public:
-    void OnKartLap(int iSlot, int iLap, float, bool bCounted) override { kLaps.push_back({iSlot, iLap, bCounted}); }
+    void OnKartLap(int iSlot, int iLap, float fTime, bool bCounted) override { kLaps.push_back({iSlot, iLap, bCounted, fTime}); }
     void OnRaceResults(const CNetRaceResults* pk) override
     {
         ++iResults;
@@ -367,6 +367,7 @@ public:
     struct Lap {
         int iSlot, iLap;
         bool bCounted;
+        float fTime;
     };
     std::vector<Lap> kLaps;
     int iResults = 0;

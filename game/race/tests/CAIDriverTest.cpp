@@ -140,6 +140,27 @@ TEST(CAIDriver, AHostSendsUntimedCrossingsToTheNetwork)
     EXPECT_TRUE(r.events->kLaps.empty());
 }
 
+TEST(CAIDriver, TheLapThatEndsAHostsRaceIsInItsResults)
+{
+    // One lap: the crossing that counts the lap also ends the race, in the same frame; the
+    // lap comes back from the network only later.
+    OvalRaceOptions o;
+    o.iKarts = 1;
+    o.iLaps = 1;
+    o.iRole = INetworkLink::ROLE_HOST;
+    OvalRace r(o);
+    r.Load();
+    r.Place(0, -10.0f);
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    Drive(r, 0, -10.0f, r.oval.Length() + 10.0f, 10.0f);
+    ASSERT_EQ(r.network->iResults, 1);
+    ASSERT_EQ(r.network->kLaps.size(), 2u);
+    const int iKart = r.game->KartOfSlot(0);
+    EXPECT_GT(r.network->kResults.m_afRaceTime[iKart], 0.0f);
+    EXPECT_EQ(r.network->kResults.m_afBestLap[iKart], r.network->kLaps[1].fTime);
+}
+
 TEST(CAIDriver, WrongWayNoticeAfterTwoSecondsAndPenaltiesInACareerCountdownSeries)
 {
     struct Case {
