@@ -6,9 +6,10 @@
 # on a connection of its own. Every racerun's kart 0 is driven by its computer pilot; the
 # host's series has two circuits of one lap. Fails unless all end well, the joins get kart
 # numbers 7, 6, 5, 4, the host drops the silent joiner while the others wait to load, every
-# circuit is loaded and raced by the others, the clients' race clocks only move forward, the
-# three honest players print the same results and standings for both circuits, and each
-# circuit's results list every kart of its race exactly once.
+# circuit is loaded and raced by the others, each kart that raced has a time and a top speed
+# its class reaches, the clients' race clocks only move forward, the three honest players
+# print the same results and standings for both circuits, and each circuit's results list
+# every kart of its race exactly once.
 #   LanRace.sh RACERUN NETHOSTILE   (run in a folder holding data/)
 set -u
 RACERUN=$1
@@ -146,6 +147,13 @@ records() { grep -E "^(results of|  place|standings after)" "$1/out.txt"; }
 # of each has a time of its own.
 [ "$(grep -A1 "^results of circuit" host/out.txt | grep -cE "^  place 1 kart [0-9] time [0-9]")" = 2 ] ||
     fail "a circuit ended without a kart across the line"
+# Every kart that raced crossed the line with a time of its own (a kart fading out after its
+# finish ended the host's race about four seconds later, the others without a time), and no
+# top speed is above what the class's karts reach (about 25 m/s): a kart another machine
+# drives moves here only as its frames say.
+[ "$(grep -cE "^  place [0-9] kart [0-9] time -" host/out.txt)" = 0 ] || fail "a kart that raced has no time"
+awk '/^  place [0-9] kart [0-9] time / { if ($NF + 0 > 30) high = 1 } END { exit high }' host/out.txt ||
+    fail "a top speed above 30 m/s"
 # Each circuit's results list every kart of its race once: circuit 1 the silent joiner's
 # kart too (after the others), circuit 2 the three that raced it.
 karts_of() {
