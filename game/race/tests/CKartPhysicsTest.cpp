@@ -532,6 +532,33 @@ TEST(CKartPhysics, AKartResetWithASpeedDrivesOnAtThatSpeed)
     }
 }
 
+// A kart put back at speed whose nose points up (thrown up by a kerb it hit at that speed)
+// is given its speed along the ground, not toward the sky: it never climbs faster than it
+// was thrown, and it comes down.
+TEST(CKartPhysics, AKartResetWithASpeedNoseUpIsNotPushedIntoTheAir)
+{
+    DriveWorld w;
+    CKartBuildSpec kSpec = MakeKartSpec(0, 1, {0, 0.4f, 0});
+    kSpec.m_bCareer = false;
+    CKartPhysics* pk = w.AddKart(kSpec);
+    ASSERT_TRUE(pk);
+    RunFor(w, 0.5f);
+    CReplayFrame f = RestingAt(*pk, {0, 3.0f, 0});
+    NiMat3 kPitch;
+    kPitch.MakeXRotation(1.0f);  // about 57 degrees nose up
+    f.m_kRotation.FromRotation(kPitch);
+    ASSERT_GT(f.m_kRotation.ToRotation().GetColumn(2).y, 0.8f);
+    f.m_fSpeed = pk->GetMaxSpeed();
+    pk->Reset(f, false);
+    float fHighest = 0.0f;
+    for (int i = 0; i < 85; ++i) {
+        w.Frame();
+        fHighest = std::max(fHighest, pk->GetBody()->GetPose().position.y);
+    }
+    EXPECT_LT(fHighest, 3.3f);
+    EXPECT_LT(pk->GetBody()->GetPose().position.y, 1.0f);
+}
+
 TEST(CKartPhysics, EngineTorqueIsNeverNaN)
 {
     // No gas above a third of the rpm of maximum torque, and a flat curve: no torque.
