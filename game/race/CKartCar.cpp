@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-// The forward force actuator with the boost's speed limit, checked before every internal
-// step: a force F held for the boost's whole time would carry a kart far past the speed it
-// was meant to reach.
+// The forward force actuator: the slipstream's pull along the kart's nose, and the boost,
+// which pushes along the nose laid level and stops at its speed limit, checked before every
+// internal step: a force F held for the boost's whole time would carry a kart far past the
+// speed it was meant to reach. Along the nose itself, the boost of a kart put back at speed
+// that hit a kerb nose-up drove it into the air like a rocket, 13 m over a 10 m wall.
 class CKartForwardForce final : public KitForceActuator {
 public:
     CKartForwardForce(KitWorld& kWorld, KitObject& kBody, float fMass)
@@ -15,29 +17,27 @@ public:
     }
     void Set(float fAspiration, float fBoost, float fUntilSpeed)
     {
-        m_fAspiration = fAspiration;
         m_fBoost = fBoost;
         m_fUntilSpeed = fUntilSpeed;
-        SetForce(fAspiration + fBoost);
+        SetForce(fAspiration);
+        SetLevelForce(fBoost);
     }
-    float GetAspiration() const { return m_fAspiration; }
     void PreStep(float fStep) override
     {
         float fBoost = m_fBoost;
         if (fBoost > 0.0f && std::isfinite(m_fUntilSpeed) && fStep > 0.0f) {
             const KitVec3 v = m_kBody.GetLinearVelocity();
-            const KitVec3 z = m_kBody.ToWorldDirection({0.0f, 0.0f, 1.0f});
-            const float fSpeed = v.x * z.x + v.y * z.y + v.z * z.z;
+            const KitVec3 l = GetLevelDirection();
+            const float fSpeed = v.x * l.x + v.y * l.y + v.z * l.z;
             fBoost = std::clamp((m_fUntilSpeed - fSpeed) * m_fMass / fStep, 0.0f, fBoost);
         }
-        SetForce(m_fAspiration + fBoost);
+        SetLevelForce(fBoost);
         KitForceActuator::PreStep(fStep);
     }
 
 private:
     KitObject& m_kBody;
     float m_fMass;  // body and wheels: the mass the force carries
-    float m_fAspiration = 0.0f;
     float m_fBoost = 0.0f;
     float m_fUntilSpeed = std::numeric_limits<float>::infinity();
 };
@@ -176,15 +176,15 @@ void CKartCar::SetAspirationForce(float fForce)
 
 void CKartCar::AddBoostForce(float fForce, float fUntilSpeed)
 {
-    m_pkForward->Set(m_pkForward->GetAspiration(), fForce, fUntilSpeed);
+    m_pkForward->Set(m_pkForward->GetForce(), fForce, fUntilSpeed);
 }
 
 void CKartCar::EndBoost()
 {
-    m_pkForward->Set(m_pkForward->GetAspiration(), 0.0f, std::numeric_limits<float>::infinity());
+    m_pkForward->Set(m_pkForward->GetForce(), 0.0f, std::numeric_limits<float>::infinity());
 }
 
 float CKartCar::GetForwardForce() const
 {
-    return m_pkForward->GetForce();
+    return m_pkForward->GetForce() + m_pkForward->GetLevelForce();
 }

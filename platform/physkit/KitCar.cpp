@@ -155,12 +155,28 @@ KitForceActuator::KitForceActuator(KitWorld& kWorld, KitObject& kBody,
 {
 }
 
+KitVec3 KitForceActuator::GetLevelDirection() const
+{
+    const btVector3 g = ToBt(m_kWorld.GetGravity());
+    btVector3 d = ToBt(m_kBody.ToWorldDirection(m_kDirection));
+    if (g.length2() > 0.0f)
+        d -= g * (d.dot(g) / g.length2());
+    const float fLength = d.length();
+    return fLength > 1e-4f ? FromBt(d / fLength) : KitVec3{};
+}
+
 void KitForceActuator::PreStep(float)
 {
-    if (m_fForce == 0.0f || !std::isfinite(m_fForce) || !m_kBody.IsSimulationEnabled())
+    const bool bForce = m_fForce != 0.0f && std::isfinite(m_fForce);
+    const bool bLevel = m_fLevelForce != 0.0f && std::isfinite(m_fLevelForce);
+    if ((!bForce && !bLevel) || !m_kBody.IsSimulationEnabled())
         return;
-    m_kBody.GetNative()->applyCentralForce(ToBt(m_kBody.ToWorldDirection(m_kDirection)) *
-                                           m_fForce);
+    btVector3 kForce(0, 0, 0);
+    if (bForce)
+        kForce += ToBt(m_kBody.ToWorldDirection(m_kDirection)) * m_fForce;
+    if (bLevel)
+        kForce += ToBt(GetLevelDirection()) * m_fLevelForce;
+    m_kBody.GetNative()->applyCentralForce(kForce);
     m_kBody.Wake();
 }
 

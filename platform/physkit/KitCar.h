@@ -107,12 +107,18 @@ private:
 };
 
 // A force along a direction of the body's own axes (normally forward, +z), at its mass
-// centre, applied before every internal step.
+// centre, applied before every internal step. The level force pushes along that direction
+// laid level (square to gravity): a push meant along the ground, which never lifts a body
+// whose nose points up.
 class KitForceActuator : public KitCarPiece {
 public:
     KitForceActuator(KitWorld& kWorld, KitObject& kBody, const KitVec3& kLocalDirection);
     void SetForce(float f) { m_fForce = f; }
     float GetForce() const { return m_fForce; }
+    void SetLevelForce(float f) { m_fLevelForce = f; }
+    float GetLevelForce() const { return m_fLevelForce; }
+    // The direction laid level (unit, world axes); zero when it points along gravity.
+    KitVec3 GetLevelDirection() const;
     void PreStep(float fStep) override;
     bool Uses(const KitObject* pk) const override { return pk == &m_kBody; }
 
@@ -120,6 +126,7 @@ private:
     KitObject& m_kBody;
     KitVec3 m_kDirection;
     float m_fForce = 0.0f;
+    float m_fLevelForce = 0.0f;
 };
 
 // Holds a body at its pose of the moment of creation.

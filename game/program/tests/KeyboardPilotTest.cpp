@@ -212,21 +212,33 @@ TEST(KeyboardPilot, AsksToBePutBackWhenStuckUpsetOrOffTheTrackOnceAtATime)
 {
     CRacingLine kLine;
     MakeRing(kLine);
+    // Another kart 3 m ahead (centre to centre) on the kart's path crawling along it or
+    // standing, or crawling beside the path.
+    const NiVec3 kCrawl(0.0f, 0.0f, 1.0f);
+    const std::vector<KeyboardPilot::Other> kCrawling{{NiVec3(RADIUS, 0.0f, 3.0f), kCrawl}};
+    const std::vector<KeyboardPilot::Other> kStanding{{NiVec3(RADIUS, 0.0f, 3.0f), NiVec3()}};
+    const std::vector<KeyboardPilot::Other> kBeside{{NiVec3(RADIUS + 3.0f, 0.0f, 3.0f), kCrawl}};
     struct Case {
         const char* pcWhat;
         CReplayFrame kFrame;
+        std::vector<KeyboardPilot::Other> kOthers;
         float fFirstBack;  // seconds after 2 s of race clock
     };
     const Case aCases[] = {
-        {"standing", Kart(0.0f), KeyboardPilot::STUCK_SECONDS},
-        {"on its roof", Kart(5.0f, 0.0f, 0.0f, true), KeyboardPilot::UPSET_SECONDS},
-        {"beyond the border", Kart(5.0f, 8.0f), KeyboardPilot::UPSET_SECONDS},
+        {"standing", Kart(0.0f), {}, KeyboardPilot::STUCK_SECONDS},
+        {"on its roof", Kart(5.0f, 0.0f, 0.0f, true), {}, KeyboardPilot::UPSET_SECONDS},
+        {"beyond the border", Kart(5.0f, 8.0f), {}, KeyboardPilot::UPSET_SECONDS},
+        // Waiting for a kart crawling in the way is not being stuck, until it has had time
+        // to go or to be put back itself.
+        {"behind a crawling kart", Kart(0.0f), kCrawling, KeyboardPilot::WAIT_SECONDS + KeyboardPilot::STUCK_SECONDS},
+        {"behind a standing kart", Kart(0.0f), kStanding, KeyboardPilot::STUCK_SECONDS},
+        {"beside a crawling kart", Kart(0.0f), kBeside, KeyboardPilot::STUCK_SECONDS},
     };
     for (const Case& c : aCases) {
         KeyboardPilot kPilot;
         std::vector<float> kBacks;
-        for (float t = 2.0f; t < 12.0f; t += FRAME)
-            if (kPilot.Decide(c.kFrame, kLine, t, FRAME).bBack)
+        for (float t = 2.0f; t < 34.0f; t += FRAME)
+            if (kPilot.Decide(c.kFrame, kLine, t, FRAME, c.kOthers).bBack)
                 kBacks.push_back(t - 2.0f);
         // The key goes down for one frame, and again only after the kart had time to be
         // held and released.

@@ -163,6 +163,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     // A slower kart ahead in the path: let go of the throttle a while before it would be
     // reached, and brake when the computer pilots' gap rule says only braking now avoids it.
     const float fForwardLength = std::sqrt(kForward.x * kForward.x + kForward.z * kForward.z);
+    bool bHeldUp = false;
     if (fForwardLength > 0.0f && !kOthers.empty()) {
         std::vector<CAIPerception> kAhead;
         for (const Other& o : kOthers) {
@@ -178,6 +179,10 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
             if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= 1.5f * kLine.m_kKartBox.x && fClosing > 0.0f &&
                 std::max(c.fLongitudinal - kLine.m_kKartBox.z, 0.0f) / fClosing < LET_GO_SECONDS)
                 k.bUp = false;
+            if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= 1.5f * kLine.m_kKartBox.x &&
+                c.fLongitudinal - kLine.m_kKartBox.z <= WAIT_GAP &&
+                o.kVelocity.x * o.kVelocity.x + o.kVelocity.z * o.kVelocity.z >= WAIT_MOVING * WAIT_MOVING)
+                bHeldUp = true;
         }
         if (CAIBehaviour::KartInPathNeedsBraking(kAhead, kLine.m_kKartBox, v)) {
             k.bUp = false;
@@ -202,17 +207,24 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     // back (by this key or by the race) starts its count again.
     const bool bRunning = fClock > 1.0f;
     if (m_bSeen && (p - m_kLast).Length() > RESET_JUMP)
-        m_fStuck = m_fUpset = 0.0f;
+        m_fStuck = m_fUpset = m_fWaited = 0.0f;
     m_kLast = p;
     m_bSeen = true;
     m_fSinceBack += fElapsed;
-    m_fStuck = bRunning && std::fabs(v) < STUCK_SPEED ? m_fStuck + fElapsed : 0.0f;
+    if (bRunning && std::fabs(v) < STUCK_SPEED) {
+        // Held up by a kart just ahead: waiting on purpose does not count, for a while.
+        m_fWaited = bHeldUp ? m_fWaited + fElapsed : m_fWaited;
+        if (!bHeldUp || m_fWaited > WAIT_SECONDS)
+            m_fStuck += fElapsed;
+    } else {
+        m_fStuck = m_fWaited = 0.0f;
+    }
     const bool bUpset = kUp.y < 0.3f || !IsBetweenBorders(kLine, p);
     m_fUpset = bRunning && bUpset ? m_fUpset + fElapsed : 0.0f;
     if (m_fSinceBack >= BACK_AGAIN_SECONDS && (m_fStuck > STUCK_SECONDS || m_fUpset > UPSET_SECONDS)) {
         k.bBack = true;
         m_fSinceBack = 0.0f;
-        m_fStuck = m_fUpset = 0.0f;
+        m_fStuck = m_fUpset = m_fWaited = 0.0f;
     }
     m_kHeld = k;
     return k;

@@ -45,6 +45,14 @@ public:
     static constexpr float BACK_AGAIN_SECONDS = 3.0f;
     // A move this long in one frame (m) is the kart being put back.
     static constexpr float RESET_JUMP = 5.0f;
+    // Standing behind a kart that moves (at least WAIT_MOVING m/s) in its path, nearer than
+    // WAIT_GAP m bumper to bumper, the kart waits for it: the standing count pauses for up to
+    // WAIT_SECONDS (longer than a computer kart takes to put itself back). Put back while it
+    // waited behind karts crawling through a hairpin, it stood behind the same karts again and
+    // asked again, race-long. A kart standing still ahead may be stuck on this one: no wait.
+    static constexpr float WAIT_GAP = 4.0f;
+    static constexpr float WAIT_MOVING = 0.5f;
+    static constexpr float WAIT_SECONDS = 12.0f;
 
     // Another kart on the track, as the pilot sees it.
     struct Other {
@@ -88,6 +96,7 @@ private:
     float m_fBrakeHeld = 0.0f;
     float m_fBrakeRest = 0.0f;
     float m_fStuck = 0.0f;
+    float m_fWaited = 0.0f;
     float m_fUpset = 0.0f;
     float m_fSinceBack = BACK_AGAIN_SECONDS;
     NiVec3 m_kLast;

@@ -136,6 +136,63 @@ TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
     }
 }
 
+// A player's kart in a bend, the steering held there with taps of the key as a person
+// does, the brake key pressed briefly or held: the kart slows and keeps turning the way it
+// turned; it does not slide round (the angle between where it points and where it goes
+// stays small). The 100cc kart braking on its rear wheels alone spun under a 0.2 s press.
+TEST(CKartPhysics, APlayersKartBrakingInABendDoesNotSpin)
+{
+    struct Case {
+        int iCategory;
+        float fSpeed;     // m/s when the brake goes down
+        float fSteering;  // held within 0.03
+    };
+    const Case aCases[] = {{0, 12.0f, 0.3f}, {0, 16.0f, 0.15f}, {0, 16.0f, 0.3f}, {1, 16.0f, 0.3f},
+                           {1, 22.0f, 0.15f}, {2, 16.0f, 0.3f}, {2, 22.0f, 0.15f}};
+    for (const Case& c : aCases) {
+        for (float fPress : {0.1f, 0.2f, 0.4f, 1.0f}) {
+            const std::string kName = std::to_string(c.iCategory) + " at " + std::to_string(c.fSpeed) + " m/s, steering " +
+                                      std::to_string(c.fSteering) + ", brake " + std::to_string(fPress) + " s";
+            DriveWorld w(1.0f, 800.0f);
+            CKartBuildSpec kSpec = MakeKartSpec(0, c.iCategory, {0, 0.4f, -750.0f});
+            kSpec.m_bCareer = false;
+            CKartPhysics* pk = w.AddKart(kSpec);
+            ASSERT_TRUE(pk) << kName;
+            RunFor(w, 1.0f);
+            Key(*pk, InputEvent::ACTION_ACCELERATE, true);
+            for (int i = 0; i < 85 * 20 && pk->GetSpeed() < c.fSpeed; ++i)
+                w.Frame();
+            Key(*pk, InputEvent::ACTION_ACCELERATE, false);
+            bool bLeft = false;
+            float fWorstSlip = 0.0f, fHeading = 0.0f, fTurned = 0.0f;
+            const int iBrake = 85 / 2, iRelease = iBrake + static_cast<int>(fPress * 85.0f), iEnd = 3 * 85;
+            for (int i = 0; i < iEnd; ++i) {
+                const float s = pk->GetSteering();
+                const bool bWant = s < c.fSteering - 0.03f || (bLeft && s <= c.fSteering + 0.03f);
+                if (bWant != bLeft)
+                    Key(*pk, InputEvent::ACTION_STEER_PLUS, bLeft = bWant);
+                if (i == iBrake || i == iRelease)
+                    Key(*pk, InputEvent::ACTION_BRAKE, i == iBrake);
+                w.Frame();
+                const KitVec3 u = pk->GetBody()->GetLinearVelocity();
+                const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
+                const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
+                const float fNow = std::atan2(h.x, h.z);
+                if (i == iBrake)
+                    fHeading = fNow;
+                if (i >= iBrake && fFlat > 2.0f)
+                    fWorstSlip = std::max(fWorstSlip, std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)));
+                fTurned = fNow - fHeading;
+            }
+            EXPECT_LT(fWorstSlip, 0.25f) << kName;
+            // Steering plus turns toward +x: on round the bend, less than half a turn.
+            EXPECT_GE(fTurned, 0.0f) << kName;
+            EXPECT_LT(fTurned, 3.0f) << kName;
+            EXPECT_GE(pk->GetSpeed(), -0.1f) << kName;
+        }
+    }
+}
+
 TEST(CKartPhysics, SteeringPlusTurnsTowardsPositiveX)
 {
     for (uint8_t ucAction : {InputEvent::ACTION_STEER_PLUS, InputEvent::ACTION_STEER_MINUS}) {
@@ -473,6 +530,33 @@ TEST(CKartPhysics, AKartResetWithASpeedDrivesOnAtThatSpeed)
         EXPECT_LT(fFastest, (c.fThrottle > 0.0f ? fTop : fExpected) + MARGIN) << kName;
         EXPECT_NE(pk->GetCarburettorMode(), 3) << kName;
     }
+}
+
+// A kart put back at speed whose nose points up (thrown up by a kerb it hit at that speed)
+// is given its speed along the ground, not toward the sky: it never climbs faster than it
+// was thrown, and it comes down.
+TEST(CKartPhysics, AKartResetWithASpeedNoseUpIsNotPushedIntoTheAir)
+{
+    DriveWorld w;
+    CKartBuildSpec kSpec = MakeKartSpec(0, 1, {0, 0.4f, 0});
+    kSpec.m_bCareer = false;
+    CKartPhysics* pk = w.AddKart(kSpec);
+    ASSERT_TRUE(pk);
+    RunFor(w, 0.5f);
+    CReplayFrame f = RestingAt(*pk, {0, 3.0f, 0});
+    NiMat3 kPitch;
+    kPitch.MakeXRotation(1.0f);  // about 57 degrees nose up
+    f.m_kRotation.FromRotation(kPitch);
+    ASSERT_GT(f.m_kRotation.ToRotation().GetColumn(2).y, 0.8f);
+    f.m_fSpeed = pk->GetMaxSpeed();
+    pk->Reset(f, false);
+    float fHighest = 0.0f;
+    for (int i = 0; i < 85; ++i) {
+        w.Frame();
+        fHighest = std::max(fHighest, pk->GetBody()->GetPose().position.y);
+    }
+    EXPECT_LT(fHighest, 3.3f);
+    EXPECT_LT(pk->GetBody()->GetPose().position.y, 1.0f);
 }
 
 TEST(CKartPhysics, EngineTorqueIsNeverNaN)

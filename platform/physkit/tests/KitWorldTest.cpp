@@ -642,3 +642,34 @@ TEST(KitContacts, ABarrierStopsAndDeflectsWithoutLiftingOrTipping)
         }
     }
 }
+
+// A body in the air, its forward axis pitched 60 degrees up: the force along that axis
+// lifts it; the level force pushes it along the ground direction only, so it falls as
+// without a push.
+TEST(KitCar, LevelForcePushesSquareToGravityWhateverThePitch)
+{
+    for (const bool bLevel : {false, true}) {
+        KitWorld kWorld;
+        const float g = -kWorld.GetGravity().y;
+        const float a = 60.0f * 3.14159265f / 180.0f;
+        // About +x by -60 degrees turns +z (forward) up toward +y.
+        const KitQuat kPitch{std::cos(-0.5f * a), std::sin(-0.5f * a), 0.0f, 0.0f};
+        KitMovableTemplate kTemplate;
+        kTemplate.kName = "box";
+        kTemplate.pkShape = KitShape::CreateBox({1, 0.2f, 1});
+        kTemplate.fMass = 10.0f;
+        KitObject* pkBox = kWorld.CreateMovableObject(kTemplate, {{0, 50, 0}, kPitch});
+        ASSERT_GT(pkBox->ToWorldDirection({0, 0, 1}).y, 0.8f);
+        KitForceActuator* pkPush = kWorld.CreatePiece<KitForceActuator>(*pkBox, KitVec3{0, 0, 1});
+        (bLevel ? pkPush->SetLevelForce(300.0f) : pkPush->SetForce(300.0f));  // 30 m/s² on 10 kg
+        RunFor(kWorld, 0.5f);
+        const KitVec3 v = pkBox->GetLinearVelocity();
+        if (bLevel) {
+            EXPECT_NEAR(v.y, -g * 0.5f, 0.1f);
+            EXPECT_NEAR(v.z, 30.0f * 0.5f, 0.3f);
+        } else {
+            EXPECT_GT(v.y, 0.0f);
+        }
+        EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+    }
+}
