@@ -5,11 +5,17 @@
 // the load time grows with the object count. Last, scenes of many small shapes (3
 // vertices, one triangle, each shape with data of its own): the medians of several runs
 // of the load, of freeing the loaded scene and of reading the bytes, apart, and how
-// load and free together grow from the smaller scene to the larger.
-//   nifbench [--quick] [--small] [--runs N] [--folder <dir>]   (--small: small shapes only)
+// load and free together grow from the smaller scene to the larger; the same again for a
+// second load and free of the file in the same process (which finds the memory the first
+// gave back: see NiLoadArena's kept chunks).
+//   nifbench [--quick] [--small] [--runs N] [--folder <dir>] [--kept-mb N] [--pause-ms N]
+//            (--small: small shapes only; --kept-mb: the load arenas' kept-memory limit;
+//             --pause-ms: a wait before the second load, as between the scenes of a program)
 //   nifbench --write <file> <count> [nodes|small]   writes one scene of shapes (of empty
 //                                                   nodes, of small shapes), for profiling
-//   nifbench --load <file>              loads it and frees it; prints memory and times
+//   nifbench --load <file> [K [P]]      loads it and frees it, twice; prints memory and
+//                                       times (K: the kept-memory limit in MB, or -; P: the
+//                                       pause before the second load in ms)
 // Each load runs in a child process of its own (this program again, with --load), so its
 // peak resident memory is the load's alone (after a small warm-up load that brings the
 // loader's code into memory). Pin it to one core with taskset for figures
@@ -174,15 +180,22 @@ struct LoadResult {
     double m_adLoad[CLOCKS] = {};
     double m_adFree[CLOCKS] = {};
     double m_adRead[CLOCKS] = {};
+    // The second load and free of the file, after the first and the read.
+    double m_adLoad2[CLOCKS] = {};
+    double m_adFree2[CLOCKS] = {};
     long m_lPeakKb = 0;    // peak resident memory of the load, KiB above the start
     long m_lKeptKb = 0;    // what the loaded scene keeps, KiB
 };
 
-// The child side: loads the file, frees what it loaded, and prints "<peak KiB above the
-// start> <bytes read> <KiB the loaded objects keep>" and, for each clock, "<load seconds>
-// <free seconds> <read seconds>".
-int LoadOnly(const char* pcPath) {
+// The child side: loads the file, frees what it loaded, reads it, then loads and frees it
+// once more, and prints "<peak KiB above the start> <bytes read> <KiB the loaded objects
+// keep>" and, for each clock, "<load seconds> <free seconds> <read seconds>" and then for
+// each clock "<second load seconds> <second free seconds>".
+int LoadOnly(const char* pcPath, const char* pcKeptMb, long lPauseMs) {
     NiRegisterAllEngineClasses();
+    if (pcKeptMb && std::strcmp(pcKeptMb, "-") != 0) {
+        NiLoadArena::SetKeptBytesLimit(static_cast<std::size_t>(std::atol(pcKeptMb)) << 20);
+    }
     WarmUp(pcPath);
     long lStartKb = 0, lPeakKb = 0;
     ReadMemory(lStartKb, lPeakKb);
@@ -220,11 +233,28 @@ int LoadOnly(const char* pcPath) {
         std::fclose(pkFile);
     }
     ClocksSince(adStart, adRead);
+    // The same file again: what a program that loads one scene after another pays.
+    if (lPauseMs > 0) usleep(static_cast<useconds_t>(lPauseMs) * 1000);
+    double adLoad2[CLOCKS], adFree2[CLOCKS];
+    ReadClocks(adStart);
+    spStream = std::make_unique<NiStream>();
+    bOk = spStream->LoadFile(pcPath);
+    ClocksSince(adStart, adLoad2);
+    ReadClocks(adStart);
+    spStream.reset();
+    ClocksSince(adStart, adFree2);
+    if (!bOk) return 1;
     std::printf("%ld %zu %ld", lPeakKb - lStartKb, uiRead, lKeptKb - lStartKb);
     for (int i = 0; i < CLOCKS; ++i) std::printf(" %.6f %.6f %.6f", adLoad[i], adFree[i], adRead[i]);
+    for (int i = 0; i < CLOCKS; ++i) std::printf(" %.6f %.6f", adLoad2[i], adFree2[i]);
     std::printf("\n");
     return 0;
 }
+
+// The kept-memory limit in MB the children are given (--kept-mb) and their pause before
+// the second load (--pause-ms).
+const char* g_pcKeptMb = "-";
+const char* g_pcPauseMs = "0";
 
 // Runs this program with --load on the file; false when the child failed.
 bool LoadInChild(const char* pcSelf, const std::string& kPath, LoadResult& rkResult) {
@@ -236,11 +266,11 @@ bool LoadInChild(const char* pcSelf, const std::string& kPath, LoadResult& rkRes
         dup2(aiPipe[1], 1);
         close(aiPipe[0]);
         close(aiPipe[1]);
-        execl(pcSelf, pcSelf, "--load", kPath.c_str(), static_cast<char*>(nullptr));
+        execl(pcSelf, pcSelf, "--load", kPath.c_str(), g_pcKeptMb, g_pcPauseMs, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(aiPipe[1]);
-    char acText[256] = {};
+    char acText[512] = {};
     std::size_t uiRead = 0;
     ssize_t iRead;
     while (uiRead + 1 < sizeof(acText) &&
@@ -255,14 +285,23 @@ bool LoadInChild(const char* pcSelf, const std::string& kPath, LoadResult& rkRes
     double (&adL)[CLOCKS] = rkResult.m_adLoad;
     double (&adF)[CLOCKS] = rkResult.m_adFree;
     double (&adR)[CLOCKS] = rkResult.m_adRead;
-    const int iFields = std::sscanf(acText, "%ld %zu %ld %lf %lf %lf %lf %lf %lf %lf %lf %lf",
+    int iUsed = 0;
+    const int iFields = std::sscanf(acText, "%ld %zu %ld %lf %lf %lf %lf %lf %lf %lf %lf %lf%n",
                                   &rkResult.m_lPeakKb, &uiBytes, &rkResult.m_lKeptKb, &adL[0],
                                   &adF[0], &adR[0], &adL[1], &adF[1], &adR[1], &adL[2], &adF[2],
-                                  &adR[2]);
+                                  &adR[2], &iUsed);
+    if (iFields != 3 + 3 * CLOCKS) return false;
+    // The second load's figures follow the first's.
+    double (&adL2)[CLOCKS] = rkResult.m_adLoad2;
+    double (&adF2)[CLOCKS] = rkResult.m_adFree2;
+    if (std::sscanf(acText + iUsed, "%lf %lf %lf %lf %lf %lf", &adL2[0], &adF2[0], &adL2[1],
+                    &adF2[1], &adL2[2], &adF2[2]) != 2 * CLOCKS) {
+        return false;
+    }
     rkResult.m_dLoad = adL[0];
     rkResult.m_dFree = adF[0];
     rkResult.m_dRead = adR[0];
-    return iFields == 3 + 3 * CLOCKS;
+    return true;
 }
 
 // Writes the scene to a new file in the folder; its path and size in MB come back.
@@ -344,6 +383,8 @@ struct SmallResult {
     double m_adLoad[CLOCKS] = {};
     double m_adFree[CLOCKS] = {};
     double m_adRead[CLOCKS] = {};
+    double m_adLoad2[CLOCKS] = {};  // the second load and free in the same process
+    double m_adFree2[CLOCKS] = {};
 };
 
 double Median(std::vector<double> kValues) {
@@ -355,7 +396,8 @@ double Median(std::vector<double> kValues) {
 
 // Loads a scene of uiShapes small shapes uiRuns times, each in a fresh process, and prints
 // the medians of the load, of freeing what it loaded and of reading the bytes into new
-// memory, with the ratios to the read: a line for each clock (see CLOCK_NAMES).
+// memory, with the ratios to the read: a line for each clock (see CLOCK_NAMES); then the
+// same for the second load and free ("2nd").
 bool RunSmallShapes(const char* pcSelf, const std::string& kFolder, uint32_t uiShapes,
                     uint32_t uiRuns, SmallResult& rkResult) {
     uint64_t uiObjects = 0;
@@ -366,6 +408,7 @@ bool RunSmallShapes(const char* pcSelf, const std::string& kFolder, uint32_t uiS
         return false;
     }
     std::vector<double> akLoads[CLOCKS], akFrees[CLOCKS], akReads[CLOCKS];
+    std::vector<double> akLoads2[CLOCKS], akFrees2[CLOCKS];
     for (uint32_t i = 0; i < uiRuns; ++i) {
         LoadResult kLoad;
         if (!LoadInChild(pcSelf, kPath, kLoad)) {
@@ -377,21 +420,32 @@ bool RunSmallShapes(const char* pcSelf, const std::string& kFolder, uint32_t uiS
             akLoads[iClock].push_back(kLoad.m_adLoad[iClock]);
             akFrees[iClock].push_back(kLoad.m_adFree[iClock]);
             akReads[iClock].push_back(kLoad.m_adRead[iClock]);
+            akLoads2[iClock].push_back(kLoad.m_adLoad2[iClock]);
+            akFrees2[iClock].push_back(kLoad.m_adFree2[iClock]);
         }
     }
     std::remove(kPath.c_str());
-    for (int iClock = 0; iClock < CLOCKS; ++iClock) {
-        const double dLoad = rkResult.m_adLoad[iClock] = Median(akLoads[iClock]);
-        const double dFree = rkResult.m_adFree[iClock] = Median(akFrees[iClock]);
-        const double dRead = rkResult.m_adRead[iClock] = Median(akReads[iClock]);
-        const double dDivisor = dRead > 0.0 ? dRead : 1e-9;
-        std::printf("%-5s %9u %9llu %8.1f %9.2f %9.2f %9.2f", CLOCK_NAMES[iClock], uiShapes,
-                    static_cast<unsigned long long>(uiObjects), dMegabytes, dLoad * 1e3,
-                    dFree * 1e3, dRead * 1e3);
-        // A read is nearly all the kernel's work: its user part is no yardstick.
-        if (iClock == 2) std::printf(" %9s %9s %9s\n", "-", "-", "-");
-        else std::printf(" %9.2f %9.2f %9.2f\n", dLoad / dDivisor, dFree / dDivisor,
-                         (dLoad + dFree) / dDivisor);
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        for (int iClock = 0; iClock < CLOCKS; ++iClock) {
+            const double dRead = rkResult.m_adRead[iClock] = Median(akReads[iClock]);
+            double dLoad, dFree;
+            if (iRound == 0) {
+                dLoad = rkResult.m_adLoad[iClock] = Median(akLoads[iClock]);
+                dFree = rkResult.m_adFree[iClock] = Median(akFrees[iClock]);
+            } else {
+                dLoad = rkResult.m_adLoad2[iClock] = Median(akLoads2[iClock]);
+                dFree = rkResult.m_adFree2[iClock] = Median(akFrees2[iClock]);
+            }
+            const double dDivisor = dRead > 0.0 ? dRead : 1e-9;
+            const std::string kClock = std::string(CLOCK_NAMES[iClock]) + (iRound ? " 2nd" : "");
+            std::printf("%-8s %9u %9llu %8.1f %9.2f %9.2f %9.2f", kClock.c_str(), uiShapes,
+                        static_cast<unsigned long long>(uiObjects), dMegabytes, dLoad * 1e3,
+                        dFree * 1e3, dRead * 1e3);
+            // A read is nearly all the kernel's work: its user part is no yardstick.
+            if (iClock == 2) std::printf(" %9s %9s %9s\n", "-", "-", "-");
+            else std::printf(" %9.2f %9.2f %9.2f\n", dLoad / dDivisor, dFree / dDivisor,
+                             (dLoad + dFree) / dDivisor);
+        }
     }
     std::fflush(stdout);
     return true;
@@ -400,7 +454,9 @@ bool RunSmallShapes(const char* pcSelf, const std::string& kFolder, uint32_t uiS
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return LoadOnly(argv[2]);
+    if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "--load") == 0) {
+        return LoadOnly(argv[2], argc >= 4 ? argv[3] : nullptr, argc == 5 ? std::atol(argv[4]) : 0);
+    }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write") == 0) {
         NiRegisterAllEngineClasses();
         uint64_t uiObjects = 0;
@@ -425,8 +481,14 @@ int main(int argc, char** argv) {
             kFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
             uiRuns = static_cast<uint32_t>(std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--kept-mb") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 0) {
+            g_pcKeptMb = argv[++i];
+        } else if (std::strcmp(argv[i], "--pause-ms") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 0) {
+            g_pcPauseMs = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--quick] [--small] [--runs N] [--folder <dir>]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--small] [--runs N] [--folder <dir>] [--kept-mb N] "
+                         "[--pause-ms N]\n",
+                         argv[0]);
             return 64;
         }
     }
@@ -471,7 +533,7 @@ int main(int argc, char** argv) {
     std::printf("\nsmall shapes, medians of %u runs (ms; wall clock, processor time, and its user "
                 "part)\n",
                 uiRuns);
-    std::printf("%-5s %9s %9s %8s %9s %9s %9s %9s %9s %9s\n", "clock", "shapes", "objects", "MB",
+    std::printf("%-8s %9s %9s %8s %9s %9s %9s %9s %9s %9s\n", "clock", "shapes", "objects", "MB",
                 "load", "free", "read", "load/read", "free/read", "both/read");
     const std::vector<uint32_t> kSmall = bQuick ? std::vector<uint32_t>{2500, 25000}
                                                 : std::vector<uint32_t>{25000, 250000};
@@ -481,16 +543,21 @@ int main(int argc, char** argv) {
         if (RunSmallShapes(argv[0], kFolder, n, uiRuns, kResult)) kSmallResults.push_back(kResult);
         else bOk = false;
     }
-    for (int iClock = 0; iClock < CLOCKS && kSmallResults.size() == 2; ++iClock) {
-        const SmallResult& kFirst = kSmallResults[0];
-        const SmallResult& kLast = kSmallResults[1];
-        if (kFirst.m_adLoad[iClock] <= 0.0) continue;
-        std::printf("small shapes (%s): %.0f times the shapes load and free in %.2f times the "
-                    "time (load alone %.2f)\n",
-                    CLOCK_NAMES[iClock], static_cast<double>(kSmall[1]) / kSmall[0],
-                    (kLast.m_adLoad[iClock] + kLast.m_adFree[iClock]) /
-                        (kFirst.m_adLoad[iClock] + kFirst.m_adFree[iClock]),
-                    kLast.m_adLoad[iClock] / kFirst.m_adLoad[iClock]);
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        for (int iClock = 0; iClock < CLOCKS && kSmallResults.size() == 2; ++iClock) {
+            const SmallResult& kFirst = kSmallResults[0];
+            const SmallResult& kLast = kSmallResults[1];
+            const double dFirstLoad = iRound ? kFirst.m_adLoad2[iClock] : kFirst.m_adLoad[iClock];
+            const double dFirstFree = iRound ? kFirst.m_adFree2[iClock] : kFirst.m_adFree[iClock];
+            const double dLastLoad = iRound ? kLast.m_adLoad2[iClock] : kLast.m_adLoad[iClock];
+            const double dLastFree = iRound ? kLast.m_adFree2[iClock] : kLast.m_adFree[iClock];
+            if (dFirstLoad <= 0.0) continue;
+            std::printf("small shapes (%s%s): %.0f times the shapes load and free in %.2f times "
+                        "the time (load alone %.2f)\n",
+                        CLOCK_NAMES[iClock], iRound ? ", 2nd" : "",
+                        static_cast<double>(kSmall[1]) / kSmall[0],
+                        (dLastLoad + dLastFree) / (dFirstLoad + dFirstFree), dLastLoad / dFirstLoad);
+        }
     }
     return bOk ? 0 : 1;
 }

@@ -26,12 +26,16 @@
 namespace {
 
 #if NI_ARENA_ASAN
-// Each block is preceded by its size, so that a free can poison exactly the block.
+// Each block is preceded by its size, so that a free can poison exactly the block; blocks
+// start on the sanitizer's 8-byte granules, so that poisoning one leaves its neighbours.
 constexpr std::size_t BLOCK_HEADER = 16;
+constexpr std::size_t MIN_ALIGN = 8;
 #else
+// Blocks are packed at the alignment their type needs (a 3-vertex array takes 36 bytes).
 constexpr std::size_t BLOCK_HEADER = 0;
+constexpr std::size_t MIN_ALIGN = 1;
 #endif
-// A chunk starts with its arena's address.
+// A chunk of an arena made by Create starts with its arena's address.
 constexpr std::size_t CHUNK_HEADER = 16;
 
 // Which chunk-sized pieces of the address space are arena chunks: one byte per piece, in
@@ -63,8 +67,8 @@ std::atomic<uint8_t>* PieceEntry(const void* pvAddress, bool bCreate) {
     return pkLeaf ? &pkLeaf[uiPiece & (LEAF_SIZE - 1)] : nullptr;
 }
 
-// A chunk-aligned block of CHUNK_BYTES, or null.
-void* AllocateChunk(bool bLarge) {
+// A chunk-aligned block of CHUNK_BYTES from the system, or null.
+void* MapChunk(bool bLarge) {
 #if NI_ARENA_ASAN
     (void)bLarge;
     // A heap block, so that leak checking follows the pointers in it.
@@ -99,7 +103,7 @@ void* AllocateChunk(bool bLarge) {
 #endif
 }
 
-void FreeChunk(void* pvChunk) {
+void UnmapChunk(void* pvChunk) {
 #if NI_ARENA_ASAN
     ASAN_UNPOISON_MEMORY_REGION(pvChunk, NiLoadArena::CHUNK_BYTES);
     std::free(pvChunk);
@@ -108,53 +112,179 @@ void FreeChunk(void* pvChunk) {
 #endif
 }
 
+// Chunks given back by arenas, kept for the next ones: the last kept is taken first (its
+// memory is the likeliest still in the processor's caches). As many are kept as the
+// largest of the last few arenas that gave chunks back held, within the limit set: a
+// program that loads one scene after another reuses the memory of the last, and one
+// that went on to small loads keeps little. Never destroyed, as the registry's mutex.
+struct KeptChunks {
+    static constexpr std::size_t RECENT = 4;
+    std::mutex m_kMutex;
+    std::vector<void*> m_kChunks;
+    std::size_t m_uiLimit = NiLoadArena::DEFAULT_KEPT_BYTES / NiLoadArena::CHUNK_BYTES;
+    std::size_t m_auiRecent[RECENT] = {};  // chunk counts of the last arenas given back
+    std::size_t m_uiNextRecent = 0;
+
+    // The most chunks kept now (the mutex held).
+    std::size_t Bound() const {
+        std::size_t uiLargest = 0;
+        for (std::size_t uiCount : m_auiRecent) uiLargest = uiCount > uiLargest ? uiCount : uiLargest;
+        return uiLargest < m_uiLimit ? uiLargest : m_uiLimit;
+    }
+    // Moves the chunks beyond the bound, oldest first, to rkSurplus (the mutex held).
+    void Trim(std::vector<void*>& rkSurplus) {
+        const std::size_t uiBound = Bound();
+        if (m_kChunks.size() <= uiBound) return;
+        const std::size_t uiOver = m_kChunks.size() - uiBound;
+        rkSurplus.insert(rkSurplus.end(), m_kChunks.begin(), m_kChunks.begin() + static_cast<std::ptrdiff_t>(uiOver));
+        m_kChunks.erase(m_kChunks.begin(), m_kChunks.begin() + static_cast<std::ptrdiff_t>(uiOver));
+    }
+};
+
+KeptChunks& Kept() {
+    static KeptChunks* s_pkKept = new KeptChunks;
+    return *s_pkKept;
+}
+
+// A chunk: a kept one when there is one (its pages are present already, whichever kind
+// they are), else a new one.
+void* TakeChunk(bool bLarge) {
+    void* pvChunk = nullptr;
+    {
+        KeptChunks& rkKept = Kept();
+        std::lock_guard<std::mutex> kLock(rkKept.m_kMutex);
+        if (!rkKept.m_kChunks.empty()) {
+            pvChunk = rkKept.m_kChunks.back();
+            rkKept.m_kChunks.pop_back();
+        }
+    }
+    if (!pvChunk) return MapChunk(bLarge);
+#if NI_ARENA_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(pvChunk, NiLoadArena::CHUNK_BYTES);
+#endif
+    return pvChunk;
+}
+
+// Keeps an arena's chunks up to the bound and gives the others back to the system.
+void GiveChunks(std::vector<void*>& rkChunks) {
+    if (rkChunks.empty()) return;
+    std::size_t uiKept = 0;
+    std::vector<void*> kSurplus;
+    {
+        KeptChunks& rkKept = Kept();
+        std::lock_guard<std::mutex> kLock(rkKept.m_kMutex);
+        rkKept.m_auiRecent[rkKept.m_uiNextRecent] = rkChunks.size();
+        rkKept.m_uiNextRecent = (rkKept.m_uiNextRecent + 1) % KeptChunks::RECENT;
+        rkKept.Trim(kSurplus);
+        const std::size_t uiBound = rkKept.Bound();
+        while (uiKept < rkChunks.size() && rkKept.m_kChunks.size() < uiBound) {
+            void* pvChunk = rkChunks[uiKept++];
+#if NI_ARENA_ASAN
+            // What the chunk held must not look held to leak checking, and any use of it
+            // is reported until an arena takes it again.
+            ASAN_UNPOISON_MEMORY_REGION(pvChunk, NiLoadArena::CHUNK_BYTES);
+            std::memset(pvChunk, 0, NiLoadArena::CHUNK_BYTES);
+            ASAN_POISON_MEMORY_REGION(pvChunk, NiLoadArena::CHUNK_BYTES);
+#endif
+            rkKept.m_kChunks.push_back(pvChunk);
+        }
+    }
+    for (std::size_t i = uiKept; i < rkChunks.size(); ++i) UnmapChunk(rkChunks[i]);
+    for (void* pvChunk : kSurplus) UnmapChunk(pvChunk);
+    rkChunks.clear();
+}
+
 }  // namespace
 
-NiLoadArena* NiLoadArena::Create() {
-    g_uiLiveArenas.fetch_add(1, std::memory_order_relaxed);
-    return new NiLoadArena;
+NiLoadArena* NiLoadArena::Create() { return new NiLoadArena(Pages::FIRST_SMALL, true); }
+
+NiLoadArena::NiLoadArena(Pages ePages) : NiLoadArena(ePages, false) {}
+
+NiLoadArena::NiLoadArena(Pages ePages, bool bCounted) : m_ePages(ePages), m_bCounted(bCounted) {
+    if (m_bCounted) g_uiLiveArenas.fetch_add(1, std::memory_order_relaxed);
 }
 
 NiLoadArena::~NiLoadArena() {
-    for (void* pvChunk : m_kChunks) {
-        {
-            std::lock_guard<std::mutex> kLock(RegistryMutex());
-            PieceEntry(pvChunk, false)->store(0, std::memory_order_release);
-        }
-        FreeChunk(pvChunk);
+    GiveChunksBack();
+    if (m_bCounted) g_uiLiveArenas.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void NiLoadArena::GiveChunksBack() {
+    if (m_bCounted) {
+        std::lock_guard<std::mutex> kLock(RegistryMutex());
+        for (void* pvChunk : m_kChunks) PieceEntry(pvChunk, false)->store(0, std::memory_order_release);
     }
-    g_uiLiveArenas.fetch_sub(1, std::memory_order_relaxed);
+    GiveChunks(m_kChunks);
+    for (void* pvBlock : m_kHeapBlocks) ::operator delete(pvBlock, std::align_val_t{16});
+    m_kHeapBlocks.clear();
+    m_pucNext = nullptr;
+    m_pucEnd = nullptr;
 }
 
 uint32_t NiLoadArena::GetLiveArenaCount() { return g_uiLiveArenas.load(std::memory_order_relaxed); }
 
-bool NiLoadArena::AddChunk() {
-    void* pvChunk = AllocateChunk(!m_kChunks.empty());
-    if (!pvChunk) return false;
+std::size_t NiLoadArena::SetKeptBytesLimit(std::size_t uiBytes) {
+    std::vector<void*> kSurplus;
+    std::size_t uiOld = 0;
     {
+        KeptChunks& rkKept = Kept();
+        std::lock_guard<std::mutex> kLock(rkKept.m_kMutex);
+        uiOld = rkKept.m_uiLimit * CHUNK_BYTES;
+        rkKept.m_uiLimit = uiBytes / CHUNK_BYTES;
+        rkKept.Trim(kSurplus);
+    }
+    for (void* pvChunk : kSurplus) UnmapChunk(pvChunk);
+    return uiOld;
+}
+
+std::size_t NiLoadArena::GetKeptBytes() {
+    KeptChunks& rkKept = Kept();
+    std::lock_guard<std::mutex> kLock(rkKept.m_kMutex);
+    return rkKept.m_kChunks.size() * CHUNK_BYTES;
+}
+
+bool NiLoadArena::AddChunk() {
+    if (m_ePages == Pages::HEAP) return false;
+    // Room in the list first: a chunk taken is never lost.
+    m_kChunks.reserve(m_kChunks.size() + 1);
+    void* pvChunk = TakeChunk(m_ePages == Pages::LARGE || !m_kChunks.empty());
+    if (!pvChunk) return false;
+    if (m_bCounted) {
         std::lock_guard<std::mutex> kLock(RegistryMutex());
         std::atomic<uint8_t>* pkEntry = PieceEntry(pvChunk, true);
         if (!pkEntry) {
-            FreeChunk(pvChunk);
+            UnmapChunk(pvChunk);
             return false;
         }
         pkEntry->store(1, std::memory_order_release);
     }
     m_kChunks.push_back(pvChunk);
-    NiLoadArena* pkSelf = this;
-    std::memcpy(pvChunk, &pkSelf, sizeof(pkSelf));
-    m_pucNext = static_cast<uint8_t*>(pvChunk) + CHUNK_HEADER;
-    m_pucEnd = static_cast<uint8_t*>(pvChunk) + CHUNK_BYTES;
+    m_pucNext = static_cast<uint8_t*>(pvChunk);
+    m_pucEnd = m_pucNext + CHUNK_BYTES;
+    if (m_bCounted) {
+        NiLoadArena* pkSelf = this;
+        std::memcpy(pvChunk, &pkSelf, sizeof(pkSelf));
+        m_pucNext += CHUNK_HEADER;
+    }
 #if NI_ARENA_ASAN
     // Nothing is handed out yet.
-    ASAN_POISON_MEMORY_REGION(m_pucNext, CHUNK_BYTES - CHUNK_HEADER);
+    ASAN_POISON_MEMORY_REGION(m_pucNext, static_cast<std::size_t>(m_pucEnd - m_pucNext));
 #endif
     return true;
 }
 
 void* NiLoadArena::Allocate(std::size_t uiBytes, std::size_t uiAlign) {
-    if (uiBytes == 0 || uiBytes > MAX_BLOCK_BYTES) return nullptr;
-    if (uiAlign < alignof(std::size_t)) uiAlign = alignof(std::size_t);
+    if (!m_bCounted && (uiBytes > MAX_BLOCK_BYTES || m_ePages == Pages::HEAP)) {
+        m_kHeapBlocks.reserve(m_kHeapBlocks.size() + 1);
+        m_kHeapBlocks.push_back(::operator new(uiBytes ? uiBytes : 1, std::align_val_t{16}));
+        return m_kHeapBlocks.back();
+    }
+    if (uiBytes == 0) {
+        if (m_bCounted) return nullptr;
+        uiBytes = 1;
+    }
+    if (uiBytes > MAX_BLOCK_BYTES) return nullptr;
+    if (uiAlign < MIN_ALIGN) uiAlign = MIN_ALIGN;
     auto kPlace = [&]() -> uint8_t* {
         if (!m_pucNext) return nullptr;
         const uintptr_t uiStart =
@@ -164,11 +294,17 @@ void* NiLoadArena::Allocate(std::size_t uiBytes, std::size_t uiAlign) {
     };
     uint8_t* pucBlock = kPlace();
     if (!pucBlock) {
-        if (!AddChunk()) return nullptr;
+        if (!AddChunk()) {
+            if (m_bCounted) return nullptr;
+            // A scratch arena without a chunk falls back on the heap.
+            m_kHeapBlocks.reserve(m_kHeapBlocks.size() + 1);
+            m_kHeapBlocks.push_back(::operator new(uiBytes, std::align_val_t{16}));
+            return m_kHeapBlocks.back();
+        }
         pucBlock = kPlace();
     }
     m_pucNext = pucBlock + uiBytes;
-    m_uiLive.fetch_add(1, std::memory_order_relaxed);
+    ++m_uiHandedOut;
 #if NI_ARENA_ASAN
     ASAN_UNPOISON_MEMORY_REGION(pucBlock - BLOCK_HEADER, BLOCK_HEADER + uiBytes);
     std::memcpy(pucBlock - BLOCK_HEADER, &uiBytes, sizeof(uiBytes));
@@ -177,8 +313,19 @@ void* NiLoadArena::Allocate(std::size_t uiBytes, std::size_t uiAlign) {
 }
 
 void NiLoadArena::Release() {
-    if (m_uiLive.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    m_bHeld = false;
+    const int64_t iChange = static_cast<int64_t>(m_uiHandedOut) - HOLD;
+    if (m_iLive.fetch_add(iChange, std::memory_order_acq_rel) + iChange == 0) delete this;
 }
+
+std::size_t NiLoadArena::GetLiveBlockCount() const {
+    const int64_t iLive = m_iLive.load(std::memory_order_acquire);
+    // While held: the blocks handed out less those freed, and the creator's hold.
+    if (m_bHeld) return m_uiHandedOut - static_cast<std::size_t>(HOLD - iLive) + 1;
+    return static_cast<std::size_t>(iLive);
+}
+
+void NiLoadArena::FreeAll() { GiveChunksBack(); }
 
 NiLoadArena* NiLoadArena::Owner(const void* pvAddress) {
     if (!pvAddress) return nullptr;
@@ -214,41 +361,5 @@ void NiLoadArena::FreeBlock(void* pvBlock) {
 #else
     (void)pvBlock;
 #endif
-    if (m_uiLive.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (m_iLive.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
-
-void* NiLoadScratch::Allocate(std::size_t uiBytes) {
-    constexpr std::size_t ALIGN = 16;
-    uiBytes = uiBytes ? (uiBytes + ALIGN - 1) & ~(ALIGN - 1) : ALIGN;
-    const bool bFits = m_pucNext && static_cast<std::size_t>(m_pucEnd - m_pucNext) >= uiBytes;
-    if (!bFits && m_bLarge && uiBytes <= NiLoadArena::CHUNK_BYTES) {
-        m_kChunks.push_back(nullptr);
-        if (void* pvChunk = AllocateChunk(true)) {
-            m_kChunks.back() = pvChunk;
-            m_pucNext = static_cast<uint8_t*>(pvChunk);
-            m_pucEnd = m_pucNext + NiLoadArena::CHUNK_BYTES;
-        } else {
-            m_kChunks.pop_back();
-        }
-    }
-    if (!m_pucNext || static_cast<std::size_t>(m_pucEnd - m_pucNext) < uiBytes) {
-        m_kHeapBlocks.push_back(nullptr);
-        m_kHeapBlocks.back() = ::operator new(uiBytes, std::align_val_t{ALIGN});
-        return m_kHeapBlocks.back();
-    }
-    void* pvBlock = m_pucNext;
-    m_pucNext += uiBytes;
-    return pvBlock;
-}
-
-void NiLoadScratch::Release() {
-    for (void* pvChunk : m_kChunks) FreeChunk(pvChunk);
-    for (void* pvBlock : m_kHeapBlocks) {
-        if (pvBlock) ::operator delete(pvBlock, std::align_val_t{16});
-    }
-    std::vector<void*>().swap(m_kChunks);
-    std::vector<void*>().swap(m_kHeapBlocks);
-    m_pucNext = nullptr;
-    m_pucEnd = nullptr;
-}
-

@@ -21,7 +21,7 @@ void* NiObject::operator new(std::size_t uiBytes, const std::nothrow_t& kTag) no
 
 void* NiObject::operator new(std::size_t uiBytes, NiLoadArena* pkArena) {
     if (pkArena) {
-        if (void* pvObject = pkArena->Allocate(uiBytes, alignof(std::max_align_t))) return pvObject;
+        if (void* pvObject = pkArena->Allocate(uiBytes, ARENA_ALIGN)) return pvObject;
     }
     return ::operator new(uiBytes);
 }

@@ -36,6 +36,9 @@ public:
     static void* operator new(std::size_t uiBytes, const std::nothrow_t& kTag) noexcept;
     static void* operator new(std::size_t, void* pvPlace) noexcept { return pvPlace; }
     static void* operator new(std::size_t uiBytes, NiLoadArena* pkArena);
+    // Objects in an arena are aligned to this: no class of objects needs more (checked
+    // where a load makes them), and a shape and its data then pack without gaps.
+    static constexpr std::size_t ARENA_ALIGN = alignof(void*);
     static void operator delete(void* pvObject, std::size_t uiBytes) noexcept;
     static void operator delete(void*, void*) noexcept {}
     static void operator delete(void* pvObject, NiLoadArena*) noexcept;

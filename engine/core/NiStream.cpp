@@ -271,8 +271,11 @@ bool NiStream::LoadObjects() {
         const uint64_t uiMost = m_uiInputSize / MIN_RECORD_BYTES + 1;
         m_uiDenseLimit = static_cast<uint32_t>(uiMost < UINT32_MAX ? uiMost : UINT32_MAX);
     }
-    // A large input's link tables come from large pages (see NiLoadScratch).
-    m_kScratch.SetLarge(m_uiInputSize >= NiLoadArena::CHUNK_BYTES);
+    // A large input's link tables come from large pages, a small one's from the heap: a
+    // table of a few bytes per object would otherwise take a page fault for every few
+    // hundred objects.
+    m_kScratch.SetPages(m_uiInputSize >= NiLoadArena::CHUNK_BYTES ? NiLoadArena::Pages::LARGE
+                                                                  : NiLoadArena::Pages::HEAP);
     if (!ReadHeader()) {
         ReleaseLoadState();
         return false;
@@ -811,13 +814,13 @@ inline void WritePackedNumber(uint8_t*& rpuc, uint32_t uiValue) {
 }  // namespace
 
 void NiStream::PackedLinks::Append(uint32_t uiIndex, const NiLinkRecord* pkRecord,
-                                   NiLoadScratch& rkScratch) {
+                                   NiLoadArena& rkScratch) {
     const uint32_t uiCount = pkRecord ? pkRecord->m_uiCount : 0;
     // The item's number, the number of ids kept, the ids: five bytes at most each.
     const std::size_t uiMost = 5 * (static_cast<std::size_t>(uiCount) + 2);
     if (m_kBlocks.empty() || m_kBlocks.back().m_uiCapacity - m_kBlocks.back().m_uiUsed < uiMost) {
         const std::size_t uiCapacity = uiMost > BLOCK_BYTES ? uiMost : BLOCK_BYTES;
-        m_kBlocks.push_back(Block{static_cast<uint8_t*>(rkScratch.Allocate(uiCapacity)), uiCapacity, 0});
+        m_kBlocks.push_back(Block{static_cast<uint8_t*>(rkScratch.Allocate(uiCapacity, 16)), uiCapacity, 0});
     }
     Block& rkBlock = m_kBlocks.back();
     uint8_t* const pucStart = rkBlock.m_pucBytes + rkBlock.m_uiUsed;
@@ -967,7 +970,7 @@ bool NiStream::InsertLink(uint32_t uiLinkId, NiObject* pkObject) {
     }
     if ((m_uiEntryCount & (LINK_BLOCK_SIZE - 1)) == 0) {
         m_kEntryBlocks.push_back(
-            static_cast<LinkEntry*>(m_kScratch.Allocate(sizeof(LinkEntry) * LINK_BLOCK_SIZE)));
+            static_cast<LinkEntry*>(m_kScratch.Allocate(sizeof(LinkEntry) * LINK_BLOCK_SIZE, 16)));
         std::uninitialized_default_construct_n(m_kEntryBlocks.back(), LINK_BLOCK_SIZE);
     }
     Entry(m_uiEntryCount) = LinkEntry{pkObject};
@@ -1040,7 +1043,7 @@ void NiStream::ClearLinkMap() {
     std::unordered_map<uint32_t, NiLinkRecord*>().swap(m_kOwnedRecordOf);
     std::vector<std::unique_ptr<NiLinkRecord>>().swap(m_kOwnedRecords);
     m_kLinkIdArena.Release();
-    m_kScratch.Release();
+    m_kScratch.FreeAll();
 }
 
 bool NiStream::MarkObject(const void* pvObject, LoadMark eMark) {

@@ -348,7 +348,7 @@ private:
     public:
         // Appends the item of entry uiIndex (no record: null); new blocks come from
         // rkScratch, which keeps them until the map is cleared.
-        void Append(uint32_t uiIndex, const NiLinkRecord* pkRecord, NiLoadScratch& rkScratch);
+        void Append(uint32_t uiIndex, const NiLinkRecord* pkRecord, NiLoadArena& rkScratch);
         // The next item is the first again.
         void Rewind();
         // Reads the next item, of entry uiIndex, into the record: false when it has none.
@@ -461,7 +461,7 @@ private:
     std::unordered_map<uint32_t, NiLinkRecord*> m_kOwnedRecordOf;
     NiLinkIdArena m_kLinkIdArena;
     // The memory of the entry blocks and the packed records, let go with the map.
-    NiLoadScratch m_kScratch;
+    NiLoadArena m_kScratch{NiLoadArena::Pages::HEAP};
     std::unordered_set<const void*> m_akLoadMarks[2];
 
     std::vector<NiRef<NiObject>> m_kTopLevel;
@@ -481,6 +481,7 @@ private:
 // ReadFromStream.
 template <class T>
 void NiCreateFromStream(NiStream& kStream, NiObject*& rpkObject) {
+    static_assert(alignof(T) <= NiObject::ARENA_ALIGN, "arena objects are aligned to ARENA_ALIGN");
     T* pkObject = new (kStream.GetLoadArena()) T;
     kStream.StartObject(pkObject);
     rpkObject = pkObject;

@@ -53,10 +53,11 @@ public:
     bool IsEqualTo(const NiObject* pkOther) const override;
     void AppendDebugStrings(NiDebugLines& kLines) const override;
 
+    // The two counts side by side: the object is 8 bytes smaller so (one per shape).
     uint32_t m_uiTriListLength = 0;
+    uint16_t m_usNormalGroupCount = 0;
     uint16_t* m_pTriList = nullptr;
     NiNormalGroup* m_pNormalGroups = nullptr;
-    uint16_t m_usNormalGroupCount = 0;
 
 protected:
     void FreeNormalGroups();

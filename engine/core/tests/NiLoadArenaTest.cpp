@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -130,38 +131,132 @@ TEST_F(NiLoadArenaTest, ArraysAndObjectsInTheArenaGoThroughTheUsualFrees) {
     spKept = nullptr;  // the last block: the arena goes (TearDown checks)
 }
 
-#if ARENA_TEST_ASAN
+namespace {
+
+uintptr_t ChunkOf(const void* pv) {
+    return reinterpret_cast<uintptr_t>(pv) & ~(NiLoadArena::CHUNK_BYTES - 1);
+}
+
+// Fills uiChunks chunks with blocks of 48 KB (42 to a chunk); the chunks' addresses come
+// back.
+std::set<uintptr_t> FillChunks(NiLoadArena* pkArena, std::size_t uiChunks,
+                               std::vector<void*>& rkBlocks) {
+    std::set<uintptr_t> kChunks;
+    for (std::size_t i = 0; i < 42 * uiChunks; ++i) {
+        void* pvBlock = pkArena->Allocate(48 * 1024, 16);
+        if (!pvBlock) break;
+        rkBlocks.push_back(pvBlock);
+        kChunks.insert(ChunkOf(pvBlock));
+    }
+    EXPECT_EQ(pkArena->GetChunkCount(), uiChunks);
+    return kChunks;
+}
+
+// Frees the blocks and lets the arena go.
+void Drop(NiLoadArena* pkArena, std::vector<void*>& rkBlocks) {
+    for (void* pvBlock : rkBlocks) NiLoadArena::Free(pvBlock);
+    rkBlocks.clear();
+    pkArena->Release();
+}
+
+}  // namespace
+
 // The scratch memory of a load, in heap blocks and in large chunks: blocks are aligned and
-// never overlap (each keeps what was written to it), also across chunks and for a block
-// larger than a chunk; after Release it serves again.
-TEST(NiLoadScratchTest, BlocksKeepTheirBytesInEitherMode) {
-    NiLoadScratch kScratch;
-    for (bool bLarge : {false, true, false}) {
-        kScratch.SetLarge(bLarge);
+// never overlap (each keeps what was written to it), also across chunks and for blocks
+// larger than an arena block or a chunk; after FreeAll it serves again.
+TEST(NiLoadArenaScratchTest, BlocksKeepTheirBytesInEitherMode) {
+    NiLoadArena kScratch(NiLoadArena::Pages::HEAP);
+    for (NiLoadArena::Pages ePages :
+         {NiLoadArena::Pages::HEAP, NiLoadArena::Pages::LARGE, NiLoadArena::Pages::HEAP}) {
+        kScratch.SetPages(ePages);
         std::vector<std::pair<uint8_t*, std::size_t>> kBlocks;
-        const std::size_t auiSizes[] = {1, 40, 32 * 1024, 65536 + 50, NiLoadArena::CHUNK_BYTES - 8,
+        const std::size_t auiSizes[] = {1, 40, 32 * 1024, NiLoadArena::MAX_BLOCK_BYTES, 65536 + 50,
                                         NiLoadArena::CHUNK_BYTES + 1, 24};
-        for (int iRound = 0; iRound < 3; ++iRound) {
+        for (int iRound = 0; iRound < 24; ++iRound) {
             for (std::size_t uiBytes : auiSizes) {
-                auto* puc = static_cast<uint8_t*>(kScratch.Allocate(uiBytes));
+                // The heap's blocks once; the others until the large mode needs a second chunk.
+                if (iRound > 0 && uiBytes > NiLoadArena::MAX_BLOCK_BYTES) continue;
+                auto* puc = static_cast<uint8_t*>(kScratch.Allocate(uiBytes, 16));
                 ASSERT_NE(puc, nullptr);
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(puc) % 16, 0u) << uiBytes;
                 std::memset(puc, static_cast<int>(kBlocks.size() + 1), uiBytes);
                 kBlocks.emplace_back(puc, uiBytes);
             }
         }
+        // The large mode filled several chunks.
+        EXPECT_EQ(kScratch.GetChunkCount() > 1, ePages == NiLoadArena::Pages::LARGE);
         for (std::size_t i = 0; i < kBlocks.size(); ++i) {
             const auto& [puc, uiBytes] = kBlocks[i];
             const auto ucMark = static_cast<uint8_t>(i + 1);
             EXPECT_TRUE(puc[0] == ucMark && puc[uiBytes / 2] == ucMark && puc[uiBytes - 1] == ucMark)
-                << "block " << i << " of " << uiBytes << " bytes, large " << bLarge;
+                << "block " << i << " of " << uiBytes << " bytes";
             // Scratch memory is no arena's.
             EXPECT_EQ(NiLoadArena::Owner(puc), nullptr);
         }
-        kScratch.Release();
+        kScratch.FreeAll();
+        EXPECT_EQ(kScratch.GetChunkCount(), 0u);
     }
 }
 
+// Chunks given back serve the next arenas, scratch ones included: as many are kept as the
+// largest of the last four arenas held, within the limit; lowering it gives them back.
+TEST_F(NiLoadArenaTest, ChunksGivenBackServeTheNextArenasWithinTheBound) {
+    const std::size_t uiOldLimit = NiLoadArena::SetKeptBytesLimit(0);
+    NiLoadArena::SetKeptBytesLimit(8 * NiLoadArena::CHUNK_BYTES);
+    ASSERT_EQ(NiLoadArena::GetKeptBytes(), 0u);
+
+    // Three chunks given back are all kept (the last arenas held no more than eight).
+    std::vector<void*> kBlocks;
+    NiLoadArena* pkFirst = NiLoadArena::Create();
+    const std::set<uintptr_t> kFirstChunks = FillChunks(pkFirst, 3, kBlocks);
+    ASSERT_EQ(kFirstChunks.size(), 3u);
+    void* pvGone = kBlocks.front();
+    Drop(pkFirst, kBlocks);
+    EXPECT_EQ(NiLoadArena::GetKeptBytes(), 3 * NiLoadArena::CHUNK_BYTES);
+    EXPECT_EQ(NiLoadArena::Owner(pvGone), nullptr);
+#if ARENA_TEST_ASAN
+    // Kept memory is poisoned until an arena takes it again.
+    EXPECT_TRUE(__asan_address_is_poisoned(pvGone));
+#endif
+
+    // The next arena takes two of them, and its blocks are its own.
+    NiLoadArena* pkSecond = NiLoadArena::Create();
+    const std::set<uintptr_t> kSecondChunks = FillChunks(pkSecond, 2, kBlocks);
+    for (uintptr_t uiChunk : kSecondChunks) EXPECT_EQ(kFirstChunks.count(uiChunk), 1u);
+    EXPECT_EQ(NiLoadArena::GetKeptBytes(), NiLoadArena::CHUNK_BYTES);
+    EXPECT_EQ(NiLoadArena::Owner(kBlocks.back()), pkSecond);
+    Drop(pkSecond, kBlocks);
+    EXPECT_EQ(NiLoadArena::GetKeptBytes(), 3 * NiLoadArena::CHUNK_BYTES);
+
+    // A scratch arena takes kept chunks and gives them back the same way.
+    {
+        NiLoadArena kScratch(NiLoadArena::Pages::LARGE);
+        void* pvBlock = kScratch.Allocate(1000, 16);
+        EXPECT_EQ(kFirstChunks.count(ChunkOf(pvBlock)), 1u);
+        EXPECT_EQ(NiLoadArena::GetKeptBytes(), 2 * NiLoadArena::CHUNK_BYTES);
+    }
+    EXPECT_EQ(NiLoadArena::GetKeptBytes(), 3 * NiLoadArena::CHUNK_BYTES);
+
+    // After four arenas of one chunk, one chunk is kept.
+    for (int i = 0; i < 4; ++i) {
+        NiLoadArena* pkSmall = NiLoadArena::Create();
+        FillChunks(pkSmall, 1, kBlocks);
+        Drop(pkSmall, kBlocks);
+    }
+    EXPECT_EQ(NiLoadArena::GetKeptBytes(), NiLoadArena::CHUNK_BYTES);
+
+    // Within the limit: two of three chunks are kept; no limit keeps none.
+    NiLoadArena::SetKeptBytesLimit(2 * NiLoadArena::CHUNK_BYTES + NiLoadArena::CHUNK_BYTES / 2);
+    NiLoadArena* pkThird = NiLoadArena::Create();
+    FillChunks(pkThird, 3, kBlocks);
+    Drop(pkThird, kBlocks);
+    EXPECT_EQ(NiLoadArena::GetKeptBytes(), 2 * NiLoadArena::CHUNK_BYTES);
+    NiLoadArena::SetKeptBytesLimit(0);
+    EXPECT_EQ(NiLoadArena::GetKeptBytes(), 0u);
+    NiLoadArena::SetKeptBytesLimit(uiOldLimit);
+}
+
+#if ARENA_TEST_ASAN
 TEST_F(NiLoadArenaTest, FreedArenaMemoryIsPoisonedAndUseAfterFreeIsReported) {
     NiLoadArena* pkArena = NiLoadArena::Create();
     NiNode* pkKept = new (pkArena) NiNode;

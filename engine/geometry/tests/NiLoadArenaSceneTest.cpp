@@ -89,7 +89,8 @@ TEST_F(NiLoadArenaSceneTest, LoadsAboveTheSizeSetIntoOneArena) {
 }
 
 // A file larger than a chunk keeps its link tables in large chunks while it loads: thousands of
-// objects, over several blocks of link entries and packed records, link as written.
+// objects, over several blocks of link entries and packed records, link as written, also
+// when loaded again into the memory the first load gave back.
 TEST_F(NiLoadArenaSceneTest, AFileOfSeveralChunksLinksAsWritten) {
     NiRef<NiNode> spExpected = new NiNode;
     uint32_t uiShapes = 0;
@@ -104,14 +105,20 @@ TEST_F(NiLoadArenaSceneTest, AFileOfSeveralChunksLinksAsWritten) {
         ASSERT_TRUE(kWriter.SaveToMemory(m_kBytes));
     }
     ASSERT_GE(m_kBytes.size(), NiLoadArena::CHUNK_BYTES);
-    NiRef<NiNode> spRoot = Load();
-    ASSERT_TRUE(spRoot) << NiStreamErrorText;
-    ASSERT_EQ(spRoot->GetChildCount(), uiShapes);
-    EXPECT_TRUE(spRoot->IsEqualTo(spExpected));
-    for (uint32_t i = 0; i < uiShapes; ++i) {
-        ASSERT_EQ(Shape(spRoot, i)->ShapeData()->m_pVertex[0].x, static_cast<float>(i)) << i;
-        ASSERT_EQ(Shape(spRoot, i)->GetParent(), spRoot.Get()) << i;
+    // The second load takes the chunks the first gave back, with what they held.
+    for (int iLoad = 0; iLoad < 2; ++iLoad) {
+        const std::size_t uiKeptBefore = NiLoadArena::GetKeptBytes();
+        NiRef<NiNode> spRoot = Load();
+        ASSERT_TRUE(spRoot) << NiStreamErrorText;
+        if (iLoad == 1) EXPECT_LT(NiLoadArena::GetKeptBytes(), uiKeptBefore);
+        ASSERT_EQ(spRoot->GetChildCount(), uiShapes);
+        EXPECT_TRUE(spRoot->IsEqualTo(spExpected));
+        for (uint32_t i = 0; i < uiShapes; ++i) {
+            ASSERT_EQ(Shape(spRoot, i)->ShapeData()->m_pVertex[0].x, static_cast<float>(i)) << i;
+            ASSERT_EQ(Shape(spRoot, i)->GetParent(), spRoot.Get()) << i;
+        }
     }
+    EXPECT_GT(NiLoadArena::GetKeptBytes(), 0u);
 }
 
 TEST_F(NiLoadArenaSceneTest, ObjectsThatOutliveTheirFileStayValid) {
