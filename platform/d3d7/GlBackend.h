@@ -144,16 +144,23 @@ void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr);
 void SwapColor(Surface& a, Surface& b);
 // Shows a primary surface in the window (none: nothing is drawn) through the gamma ramp:
 // one pass straight into the window, or a blit when the ramp changes nothing; a window of
-// another size gets the picture scaled as the presented picture would be. The presented
+// another size gets the picture scaled as the presented picture would be. With
+// SpeedOptions::presentOnOwnThread a thread of the layer does it, and a present whose
+// ramp changes nothing returns without waiting for the picture's drawing. The presented
 // picture itself (ReadPresented) is made from the primary's texture when asked for, or
 // when that texture is about to change (PresentedSourceChanging).
 void Present(Surface& primary, HWND window);
 // Called before a surface's colour texture is changed or deleted otherwise than by a
-// present: keeps the presented picture when it was to be made from that texture.
+// present: keeps the presented picture when it was to be made from that texture, and
+// waits for the presenting thread when it is still reading it.
 void PresentedSourceChanging(const Surface& s);
 // Called when a present to a primary begins: the picture of the last one will not be
-// asked for any more.
+// asked for any more, and the present before it is done (the presenting thread has shown
+// it).
 void PresentBeginning();
+// Ends the presenting thread (it lets go of the window): when a primary goes away, and
+// for callers that read the window themselves. The next present starts it again.
+void StopPresenting();
 bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 // The renderer's name as GL gives it (GL_RENDERER); empty without GL. Call under the
