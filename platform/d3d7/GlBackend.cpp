@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -301,6 +302,7 @@ void CreateObjects(Surface& s) {
 }
 
 void DestroyObjects(GlSurfaceObjects& o) {
+    WaitUntilPresentRead(o.colorTexId);
     ++g_objectGeneration;
     if (o.colorTex) glDeleteTextures(1, &o.colorTex);
     if (o.keyMaskTex) glDeleteTextures(1, &o.keyMaskTex);
@@ -320,6 +322,7 @@ static void AttachDepth(GLenum target, Surface* depth) {
 }
 
 void BindTarget(Surface& color, Surface* depth) {
+    WaitUntilPresentRead(color.Gl()->colorTexId);
     ContextState& cs = Current();
     DrawShadow& shadow = Shadow();
     if (!shadow.valid || !shadow.framebufferBound) glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
@@ -427,6 +430,7 @@ void ReadColor(Surface& s, int x, int y, int w, int h, std::uint8_t* rgba) {
 }
 
 void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba) {
+    WaitUntilPresentRead(s.Gl()->colorTexId);
     glBindTexture(GL_TEXTURE_2D, s.Gl()->colorTex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     EndWork(true);
@@ -468,6 +472,7 @@ void ReadDepth(Surface& z, const RECT& r) {
 }
 
 void FillColor(Surface& s, const RECT& r, std::uint32_t argb) {
+    WaitUntilPresentRead(s.Gl()->colorTexId);
     ContextState& cs = Current();
     glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.Gl()->colorTex, 0);
@@ -604,6 +609,7 @@ GLuint BuildProgram(const char* vs, const char* fs) {
 
 void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int h, bool useKey,
               std::uint32_t keyRgb) {
+    WaitUntilPresentRead(dst.Gl()->colorTexId);
     EnsureTex(g_tempTex);
     glBindTexture(GL_TEXTURE_2D, g_tempTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -616,6 +622,7 @@ void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int
 }
 
 void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr) {
+    WaitUntilPresentRead(dst.Gl()->colorTexId);
     ContextState& cs = Current();
     BindReadColor(src);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, cs.drawFbo);
@@ -912,13 +919,14 @@ void ShowInWindow(const WindowShow& show) {
 
 // The presenting thread (SpeedOptions::presentOnOwnThread). Copying the picture into a
 // window waits until the rasteriser has drawn it; done on the drawing thread, that wait
-// kept it from preparing the next frame. This thread owns the window's GL surface with a
-// context of its own (taken from the pool, not counted among the drawing threads): it
-// waits for the picture's drawing, shows it and swaps, while the thread that handed it
-// over goes on. One present at a time is in its hands; the next one, and any write to
-// the texture it reads, wait until it is done, so the drawing is at most one frame ahead.
-// Presents through the ramp, and timed presents, are shown here too (the window stays
-// with this thread) but their callers wait for them.
+// kept it from preparing the next frame and left the rasteriser idle until the next frame
+// came. This thread owns the window's GL surface with a context of its own (taken from the
+// pool, not counted among the drawing threads): it waits for each picture's drawing, shows
+// it and swaps, while the thread that handed it over goes on. Presents are shown in the
+// order they come; a picture's texture is not drawn into again (WaitUntilRead) before its
+// present has read it, so the drawing is at most a frame ahead of the window. Presents
+// through the ramp, and timed presents, are shown here too (the window stays with this
+// thread) but their callers wait for them.
 class Presenter {
 public:
     // Starts the thread when it is not running; false when no context is free. Under the
@@ -940,27 +948,31 @@ public:
         return false;
     }
 
-    // Hands a present over (after the previous one is done); waits until it is shown
-    // when asked to.
+    // Hands a present over; waits until it is shown when asked to. At most two wait for
+    // the thread (the drawing's own limit, one frame ahead, keeps it at that anyway).
     void Hand(const WindowShow& show, bool wait) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_busy; });
-        m_show = show;
-        m_busy = true;
-        m_readingTexId.store(show.sourceTexId, std::memory_order_relaxed);
+        m_changed.wait(lock, [this] { return m_queue.size() < 2; });
+        m_queue.push_back(show);
+        m_reading.push_back(show.sourceTexId);
+        m_readingCount.store(int(m_reading.size()), std::memory_order_release);
         m_changed.notify_all();
-        if (wait) m_changed.wait(lock, [this] { return !m_busy; });
+        if (wait) m_changed.wait(lock, [this] { return m_queue.empty() && !m_showing; });
     }
 
     void WaitUntilIdle() {
         if (!m_thread.joinable()) return;
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_busy; });
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_showing; });
     }
 
-    // Waits for the present in hand when it reads this colour texture.
-    void WaitIfReading(std::uint64_t texId) {
-        if (texId != 0 && m_readingTexId.load(std::memory_order_relaxed) == texId) WaitUntilIdle();
+    // Waits until no present handed over still has to read this colour texture.
+    void WaitUntilRead(std::uint64_t texId) {
+        if (texId == 0 || m_readingCount.load(std::memory_order_acquire) == 0) return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this, texId] {
+            return std::find(m_reading.begin(), m_reading.end(), texId) == m_reading.end();
+        });
     }
 
     // Lets the window go and ends the thread. Under the layer lock.
@@ -987,17 +999,19 @@ private:
         m_ready = true;
         m_changed.notify_all();
         for (;;) {
-            m_changed.wait(lock, [this] { return m_busy || m_stop; });
-            if (m_busy) {
-                lock.unlock();
-                if (current) Show(slot, windowId);
-                lock.lock();
-                m_busy = false;
-                m_readingTexId.store(0, std::memory_order_relaxed);
-                m_changed.notify_all();
-                continue;
-            }
-            break;
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop; });
+            if (m_queue.empty()) break;
+            const WindowShow show = m_queue.front();
+            m_queue.pop_front();
+            m_showing = true;
+            lock.unlock();
+            if (current) Show(slot, show, windowId);
+            lock.lock();
+            // Done reading the picture: its texture may be drawn into again.
+            m_reading.erase(std::find(m_reading.begin(), m_reading.end(), show.sourceTexId));
+            m_readingCount.store(int(m_reading.size()), std::memory_order_release);
+            m_showing = false;
+            m_changed.notify_all();
         }
         lock.unlock();
         if (current) {
@@ -1007,8 +1021,7 @@ private:
         t_slot.index = -1;
     }
 
-    void Show(Slot& slot, std::uint32_t& windowId) {
-        const WindowShow& show = m_show;
+    static void Show(Slot& slot, const WindowShow& show, std::uint32_t& windowId) {
         if (show.drawn) {
             while (glClientWaitSync(show.drawn, 0, 1000000000) == GL_TIMEOUT_EXPIRED) {
             }
@@ -1031,7 +1044,6 @@ private:
         g_presentsFailedInARow = 0;
         ShowInWindow(show);
         Current().shadow.valid = false;
-        // Done means done reading the picture: its texture may be drawn into again.
         glFinish();
     }
 
@@ -1041,9 +1053,11 @@ private:
     std::condition_variable m_changed;
     bool m_ready = false;
     bool m_stop = false;
-    bool m_busy = false;  // a present handed over and not yet shown
-    WindowShow m_show;
-    std::atomic<std::uint64_t> m_readingTexId{0};
+    std::deque<WindowShow> m_queue;  // handed over, not yet taken
+    bool m_showing = false;          // one taken and being shown
+    // The colour textures of the presents handed over and not yet shown (one entry each).
+    std::vector<std::uint64_t> m_reading;
+    std::atomic<int> m_readingCount{0};
 };
 
 // Never destroyed: a process may end with the thread still waiting for work (its primary
@@ -1053,16 +1067,14 @@ Presenter& g_presenter = *new Presenter;
 }  // namespace
 
 void PresentedSourceChanging(const Surface& s) {
-    if (!s.Gl()) return;
-    g_presenter.WaitIfReading(s.Gl()->colorTexId);
-    if (g_presented.any && !g_presented.screenCurrent && s.Gl()->colorTexId == g_presented.sourceTexId)
+    if (g_presented.any && !g_presented.screenCurrent && s.Gl() &&
+        s.Gl()->colorTexId == g_presented.sourceTexId)
         MakePresentedPicture();
 }
 
-void PresentBeginning() {
-    g_presenter.WaitUntilIdle();
-    g_presented.any = false;
-}
+void PresentBeginning() { g_presented.any = false; }
+
+void WaitUntilPresentRead(std::uint64_t colorTexId) { g_presenter.WaitUntilRead(colorTexId); }
 
 void StopPresenting() { g_presenter.Stop(); }
 

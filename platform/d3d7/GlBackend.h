@@ -146,18 +146,20 @@ void SwapColor(Surface& a, Surface& b);
 // one pass straight into the window, or a blit when the ramp changes nothing; a window of
 // another size gets the picture scaled as the presented picture would be. With
 // SpeedOptions::presentOnOwnThread a thread of the layer does it, and a present whose
-// ramp changes nothing returns without waiting for the picture's drawing. The presented
+// ramp changes nothing returns without waiting for the picture's drawing (or for the
+// present before it). The presented
 // picture itself (ReadPresented) is made from the primary's texture when asked for, or
 // when that texture is about to change (PresentedSourceChanging).
 void Present(Surface& primary, HWND window);
 // Called before a surface's colour texture is changed or deleted otherwise than by a
-// present: keeps the presented picture when it was to be made from that texture, and
-// waits for the presenting thread when it is still reading it.
+// present: keeps the presented picture when it was to be made from that texture.
 void PresentedSourceChanging(const Surface& s);
 // Called when a present to a primary begins: the picture of the last one will not be
-// asked for any more, and the present before it is done (the presenting thread has shown
-// it).
+// asked for any more.
 void PresentBeginning();
+// Waits until the presenting thread has read a colour texture it was handed (by its id):
+// called before the texture is drawn into, written or deleted. Cheap when nothing waits.
+void WaitUntilPresentRead(std::uint64_t colorTexId);
 // Ends the presenting thread (it lets go of the window): when a primary goes away, and
 // for callers that read the window themselves. The next present starts it again.
 void StopPresenting();
