@@ -710,6 +710,7 @@ PresentStopwatch::~PresentStopwatch() {
 void SwapColor(Surface& a, Surface& b) {
     std::swap(a.Gl()->colorTex, b.Gl()->colorTex);
     std::swap(a.Gl()->colorTexId, b.Gl()->colorTexId);
+    TakeSpareWhileRead(b);
 }
 
 namespace {
@@ -966,6 +967,13 @@ public:
         m_changed.wait(lock, [this] { return m_queue.empty() && !m_showing; });
     }
 
+    // Whether a present handed over still has to read this colour texture.
+    bool IsReading(std::uint64_t texId) {
+        if (texId == 0 || m_readingCount.load(std::memory_order_acquire) == 0) return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::find(m_reading.begin(), m_reading.end(), texId) != m_reading.end();
+    }
+
     // Waits until no present handed over still has to read this colour texture.
     void WaitUntilRead(std::uint64_t texId) {
         if (texId == 0 || m_readingCount.load(std::memory_order_acquire) == 0) return;
@@ -1076,7 +1084,67 @@ void PresentBeginning() { g_presented.any = false; }
 
 void WaitUntilPresentRead(std::uint64_t colorTexId) { g_presenter.WaitUntilRead(colorTexId); }
 
-void StopPresenting() { g_presenter.Stop(); }
+namespace {
+
+// Pictures put aside while a present still reads them (see TakeSpareWhileRead).
+struct SparePicture {
+    GLuint tex = 0;
+    std::uint64_t id = 0;
+    int width = 0, height = 0;
+};
+std::vector<SparePicture> g_spares;
+constexpr std::size_t kMaxSpares = 4;
+
+}  // namespace
+
+void TakeSpareWhileRead(Surface& s) {
+    GlSurfaceObjects& o = *s.Gl();
+    if (!g_presenter.IsReading(o.colorTexId)) return;
+    const int w = int(s.Width()), h = int(s.Height());
+    SparePicture spare;
+    for (auto it = g_spares.begin(); it != g_spares.end(); ++it) {
+        if (it->width == w && it->height == h && !g_presenter.IsReading(it->id)) {
+            spare = *it;
+            g_spares.erase(it);
+            break;
+        }
+    }
+    if (!spare.tex) {
+        glGenTextures(1, &spare.tex);
+        spare.id = NextObjectId();
+        glBindTexture(GL_TEXTURE_2D, spare.tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        AllocatePicture(w, h);
+        Current().shadow.valid = false;
+    }
+    g_spares.push_back(SparePicture{o.colorTex, o.colorTexId, w, h});
+    o.colorTex = spare.tex;
+    o.colorTexId = spare.id;
+    // Spares beyond a few (pictures of other sizes) go, oldest first, once no present reads them.
+    for (auto it = g_spares.begin(); g_spares.size() > kMaxSpares && it != g_spares.end();) {
+        if (g_presenter.IsReading(it->id)) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &it->tex);
+        ++g_objectGeneration;
+        it = g_spares.erase(it);
+    }
+}
+
+void FreeSpares() {
+    g_presenter.WaitUntilIdle();
+    for (const SparePicture& spare : g_spares) glDeleteTextures(1, &spare.tex);
+    if (!g_spares.empty()) ++g_objectGeneration;
+    g_spares.clear();
+}
+
+void StopPresenting() {
+    FreeSpares();
+    g_presenter.Stop();
+}
 
 static void CountPresent() {
     if (++g_presentCount % kIndexSweepInterval == 0) SweepIndexCopies();
@@ -1123,7 +1191,7 @@ void Present(Surface& primary, HWND window) {
         g_presenter.Hand(show, p.gamma || g_presentTiming);
         return;
     }
-    g_presenter.Stop();
+    StopPresenting();
 
     // The context stays current on the window it presents to: making it current on its own
     // hidden window again after every present made the window system set the window's
@@ -1196,7 +1264,7 @@ void SetPresentTiming(bool on) {
 
 void FinishPresents() {
     D3D7_LOCK;
-    gl::StopPresenting();
+    if (gl::EnsureContext()) gl::StopPresenting();
 }
 
 namespace {

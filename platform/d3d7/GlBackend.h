@@ -141,7 +141,12 @@ void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int
 // Copies between two GL colour surfaces.
 void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr);
 // Exchanges the colour textures of two surfaces of the same size (a flip without a copy).
+// When a present still reads the texture b gets, b takes a spare picture instead (its
+// picture comes back from a anyway), so that drawing into b does not wait for the present.
 void SwapColor(Surface& a, Surface& b);
+// Puts a surface's colour texture aside while a present still reads it, giving the surface
+// a spare of its size (the layer keeps a few).
+void TakeSpareWhileRead(Surface& s);
 // Shows a primary surface in the window (none: nothing is drawn) through the gamma ramp:
 // one pass straight into the window, or a blit when the ramp changes nothing; a window of
 // another size gets the picture scaled as the presented picture would be. With
