@@ -148,9 +148,9 @@ struct SpeedOptions {
     bool skipIdleAlphaTest = true;
     // A thread of the layer shows presented pictures in the window: it waits for the
     // picture's drawing, copies it and swaps, while the presenting thread prepares the next
-    // frame (a picture's texture is drawn into again only once it has been shown, so the
-    // drawing runs at most a frame ahead). Callers that read the window's own surface first
-    // call FinishPresents.
+    // frames (at most two presents wait to be shown; a picture's texture is drawn into again
+    // only once it has been shown, a flip giving the back buffer a spare picture meanwhile).
+    // Callers that read the window's own surface first call FinishPresents.
     bool presentOnOwnThread = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);

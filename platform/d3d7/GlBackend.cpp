@@ -924,10 +924,11 @@ void ShowInWindow(const WindowShow& show) {
 // came. This thread owns the window's GL surface with a context of its own (taken from the
 // pool, not counted among the drawing threads): it waits for each picture's drawing, shows
 // it and swaps, while the thread that handed it over goes on. Presents are shown in the
-// order they come; a picture's texture is not drawn into again (WaitUntilRead) before its
-// present has read it, so the drawing is at most a frame ahead of the window. Presents
-// through the ramp, and timed presents, are shown here too (the window stays with this
-// thread) but their callers wait for them.
+// order they come, at most two in its hands (the drawing is at most two frames ahead of
+// the window); a picture's texture is not drawn into again (WaitUntilRead) before its
+// present has read it, and a flip gives the back buffer a spare picture rather than one a
+// present still reads (TakeSpareWhileRead). Presents through the ramp, and timed presents,
+// are shown here too (the window stays with this thread) but their callers wait for them.
 class Presenter {
 public:
     // Starts the thread when it is not running; false when no context is free. Under the
@@ -949,11 +950,11 @@ public:
         return false;
     }
 
-    // Hands a present over; waits until it is shown when asked to. At most two wait for
-    // the thread (the drawing's own limit, one frame ahead, keeps it at that anyway).
+    // Hands a present over (after the one before the last is shown); waits until it is
+    // shown when asked to.
     void Hand(const WindowShow& show, bool wait) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.size() < 2; });
+        m_changed.wait(lock, [this] { return m_queue.size() + (m_showing ? 1 : 0) < 2; });
         m_queue.push_back(show);
         m_reading.push_back(show.sourceTexId);
         m_readingCount.store(int(m_reading.size()), std::memory_order_release);
