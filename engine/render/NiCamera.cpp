@@ -3,6 +3,7 @@
 #include "engine/render/NiCamera.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -273,13 +274,17 @@ void NiCamera::DrawPolygonList(NiRender* pkRenderer) {
         tkGroups[uiJoin].push_back(uiSlot);
     }
     // The order is taken out of the scratch lists first: a polygon's own draw may draw
-    // another camera, and each polygon is held while the list is drawn.
-    std::vector<NiRef<NiScreenPolygon>> kOrder;
-    kOrder.reserve(tkSlots.size());
+    // another camera, which fills them again. The order list is a scratch too, used as a
+    // stack: such a camera appends its own order after this one and takes it off again,
+    // so this one's entries are read by index. Each polygon is held while it is drawn.
+    thread_local std::vector<NiRef<NiScreenPolygon>> tkOrder;
+    const size_t uiFirst = tkOrder.size();
     for (size_t g = 0; g < uiGroups; ++g) {
-        for (uint32_t uiSlot : tkGroups[g]) kOrder.emplace_back(tkSlots[uiSlot].pkPolygon);
+        for (uint32_t uiSlot : tkGroups[g]) tkOrder.emplace_back(tkSlots[uiSlot].pkPolygon);
     }
-    for (const NiRef<NiScreenPolygon>& spPolygon : kOrder) spPolygon->Draw(pkRenderer);
+    const size_t uiEnd = tkOrder.size();
+    for (size_t i = uiFirst; i < uiEnd; ++i) tkOrder[i]->Draw(pkRenderer);
+    tkOrder.erase(tkOrder.begin() + static_cast<std::ptrdiff_t>(uiFirst), tkOrder.end());
 }
 
 void NiCamera::ApplyViewFrame() {

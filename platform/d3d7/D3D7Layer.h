@@ -111,6 +111,11 @@ LayerStatistics GetLayerStatistics();
 void ResetLayerStatistics();
 void SetPresentTiming(bool on);
 
+// Waits until the presents handed to the layer's presenting thread are shown and makes it
+// let go of the window (its GL surface can then be made current elsewhere, e.g. to read
+// it). The next present takes the window again.
+void FinishPresents();
+
 // Ways in which the GL back end saves work without changing any picture. All are on by
 // default; each can be switched off, to measure what it saves or to compare pictures.
 struct SpeedOptions {
@@ -141,6 +146,12 @@ struct SpeedOptions {
     // one minus source alpha, nothing else written) leaves the fragments it would discard
     // as they were: the shader then has no discard.
     bool skipIdleAlphaTest = true;
+    // A thread of the layer shows presented pictures in the window: it waits for the
+    // picture's drawing, copies it and swaps, while the presenting thread prepares the next
+    // frames (at most two presents wait to be shown; a picture's texture is drawn into again
+    // only once it has been shown, a flip giving the back buffer a spare picture meanwhile).
+    // Callers that read the window's own surface first call FinishPresents.
+    bool presentOnOwnThread = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -118,6 +122,22 @@ bool InitPool() {
     return true;
 }
 
+// The per-context objects and settings of a slot whose context was just made current.
+void SetUpCurrentSlot(Slot& s) {
+    SDL_GL_SetSwapInterval(0);
+    if (!s.state.drawFbo) {
+        glGenFramebuffers(1, &s.state.drawFbo);
+        glGenFramebuffers(1, &s.state.readFbo);
+        glGenBuffers(1, &s.state.quadVbo);
+        glGenBuffers(1, &s.state.replaceVbo);
+        s.state.drawColor = s.state.drawDepth = ~0ull;
+    }
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
 }  // namespace
 
 bool EnsureContext() {
@@ -140,18 +160,7 @@ bool EnsureContext() {
             s.taken = true;
             ++g_taken;
             t_slot.index = i;
-            SDL_GL_SetSwapInterval(0);
-            if (!s.state.drawFbo) {
-                glGenFramebuffers(1, &s.state.drawFbo);
-                glGenFramebuffers(1, &s.state.readFbo);
-                glGenBuffers(1, &s.state.quadVbo);
-                glGenBuffers(1, &s.state.replaceVbo);
-                s.state.drawColor = s.state.drawDepth = ~0ull;
-            }
-            glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-            glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            SetUpCurrentSlot(s);
             return true;
         }
     }
@@ -293,6 +302,7 @@ void CreateObjects(Surface& s) {
 }
 
 void DestroyObjects(GlSurfaceObjects& o) {
+    WaitUntilPresentRead(o.colorTexId);
     ++g_objectGeneration;
     if (o.colorTex) glDeleteTextures(1, &o.colorTex);
     if (o.keyMaskTex) glDeleteTextures(1, &o.keyMaskTex);
@@ -312,6 +322,7 @@ static void AttachDepth(GLenum target, Surface* depth) {
 }
 
 void BindTarget(Surface& color, Surface* depth) {
+    WaitUntilPresentRead(color.Gl()->colorTexId);
     ContextState& cs = Current();
     DrawShadow& shadow = Shadow();
     if (!shadow.valid || !shadow.framebufferBound) glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
@@ -419,6 +430,7 @@ void ReadColor(Surface& s, int x, int y, int w, int h, std::uint8_t* rgba) {
 }
 
 void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba) {
+    WaitUntilPresentRead(s.Gl()->colorTexId);
     glBindTexture(GL_TEXTURE_2D, s.Gl()->colorTex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     EndWork(true);
@@ -460,6 +472,7 @@ void ReadDepth(Surface& z, const RECT& r) {
 }
 
 void FillColor(Surface& s, const RECT& r, std::uint32_t argb) {
+    WaitUntilPresentRead(s.Gl()->colorTexId);
     ContextState& cs = Current();
     glBindFramebuffer(GL_FRAMEBUFFER, cs.drawFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.Gl()->colorTex, 0);
@@ -596,6 +609,7 @@ GLuint BuildProgram(const char* vs, const char* fs) {
 
 void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int h, bool useKey,
               std::uint32_t keyRgb) {
+    WaitUntilPresentRead(dst.Gl()->colorTexId);
     EnsureTex(g_tempTex);
     glBindTexture(GL_TEXTURE_2D, g_tempTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -608,6 +622,7 @@ void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int
 }
 
 void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr) {
+    WaitUntilPresentRead(dst.Gl()->colorTexId);
     ContextState& cs = Current();
     BindReadColor(src);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, cs.drawFbo);
@@ -695,6 +710,7 @@ PresentStopwatch::~PresentStopwatch() {
 void SwapColor(Surface& a, Surface& b) {
     std::swap(a.Gl()->colorTex, b.Gl()->colorTex);
     std::swap(a.Gl()->colorTexId, b.Gl()->colorTexId);
+    TakeSpareWhileRead(b);
 }
 
 namespace {
@@ -853,6 +869,210 @@ void MakePresentedPicture() {
     EndWork(true);
 }
 
+// What a present shows in a window: the picture's texture, its size, the window's and the
+// ramp it goes through.
+struct WindowShow {
+    SDL_Window* window = nullptr;
+    std::uint32_t windowId = 0;  // SDL's window id: never given to another window
+    GLuint sourceTex = 0;
+    std::uint64_t sourceTexId = 0;
+    int width = 0, height = 0;              // the picture
+    int windowWidth = 0, windowHeight = 0;  // the window's drawable
+    bool gamma = false;
+    std::uint16_t ramp[256 * 3];
+    GLsync drawn = nullptr;  // signalled when the picture's drawing is done (another context)
+};
+
+// Draws a picture into the window current on this thread's context and swaps: one pass
+// through the ramp, or a blit (scaled when the sizes differ; through the presented
+// picture when the ramp changes something).
+void ShowInWindow(const WindowShow& show) {
+    ContextState& cs = Current();
+    const int w = show.width, h = show.height, ww = show.windowWidth, wh = show.windowHeight;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    if (ww == w && wh == h && show.gamma) {
+        DrawPresentPass(show.sourceTex, w, h, true, show.ramp, true);
+    } else {
+        // A window of another size shows the presented picture scaled (made first when
+        // the ramp changes something); one of the picture's size, the texture itself.
+        GLuint shown = show.sourceTex;
+        if (show.gamma) {
+            MakePresentedPicture();
+            shown = g_screenTex;
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glDrawBuffer(GL_BACK);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown, 0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        // The window's rows run bottom-up; the picture's top-down. At the picture's
+        // size each pixel takes its texel, as filtering would give it.
+        glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
+                          ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(show.window);
+}
+
+// The presenting thread (SpeedOptions::presentOnOwnThread). Copying the picture into a
+// window waits until the rasteriser has drawn it; done on the drawing thread, that wait
+// kept it from preparing the next frame and left the rasteriser idle until the next frame
+// came. This thread owns the window's GL surface with a context of its own (taken from the
+// pool, not counted among the drawing threads): it waits for each picture's drawing, shows
+// it and swaps, while the thread that handed it over goes on. Presents are shown in the
+// order they come, at most two in its hands (the drawing is at most two frames ahead of
+// the window); a picture's texture is not drawn into again (WaitUntilRead) before its
+// present has read it, and a flip gives the back buffer a spare picture rather than one a
+// present still reads (TakeSpareWhileRead). Presents through the ramp, and timed presents,
+// are shown here too (the window stays with this thread) but their callers wait for them.
+class Presenter {
+public:
+    // Starts the thread when it is not running; false when no context is free. Under the
+    // layer lock.
+    bool Start() {
+        if (m_thread.joinable()) return true;
+        for (int i = 0; i < kContexts; ++i) {
+            Slot& slot = g_slots[i];
+            if (!slot.context || slot.taken) continue;
+            slot.taken = true;
+            m_slot = i;
+            m_stop = false;
+            m_ready = false;
+            m_thread = std::thread([this] { Run(); });
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_ready; });
+            return true;
+        }
+        return false;
+    }
+
+    // Hands a present over (after the one before the last is shown); waits until it is
+    // shown when asked to.
+    void Hand(const WindowShow& show, bool wait) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() + (m_showing ? 1 : 0) < 2; });
+        m_queue.push_back(show);
+        m_reading.push_back(show.sourceTexId);
+        m_readingCount.store(int(m_reading.size()), std::memory_order_release);
+        m_changed.notify_all();
+        if (wait) m_changed.wait(lock, [this] { return m_queue.empty() && !m_showing; });
+    }
+
+    void WaitUntilIdle() {
+        if (!m_thread.joinable()) return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_showing; });
+    }
+
+    // Whether a present handed over still has to read this colour texture.
+    bool IsReading(std::uint64_t texId) {
+        if (texId == 0 || m_readingCount.load(std::memory_order_acquire) == 0) return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::find(m_reading.begin(), m_reading.end(), texId) != m_reading.end();
+    }
+
+    // Waits until no present handed over still has to read this colour texture.
+    void WaitUntilRead(std::uint64_t texId) {
+        if (texId == 0 || m_readingCount.load(std::memory_order_acquire) == 0) return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this, texId] {
+            return std::find(m_reading.begin(), m_reading.end(), texId) == m_reading.end();
+        });
+    }
+
+    // Lets the window go and ends the thread. Under the layer lock.
+    void Stop() {
+        if (!m_thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_changed.notify_all();
+        }
+        m_thread.join();
+        g_slots[m_slot].taken = false;
+        m_slot = -1;
+    }
+
+private:
+    void Run() {
+        t_slot.index = m_slot;
+        Slot& slot = g_slots[m_slot];
+        const bool current = SDL_GL_MakeCurrent(slot.window, slot.context) == 0;
+        if (current) SetUpCurrentSlot(slot);
+        std::uint32_t windowId = 0;  // the window this context is current on, 0: its own
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready = true;
+        m_changed.notify_all();
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop; });
+            if (m_queue.empty()) break;
+            const WindowShow show = m_queue.front();
+            m_queue.pop_front();
+            m_showing = true;
+            lock.unlock();
+            if (current) Show(slot, show, windowId);
+            lock.lock();
+            // Done reading the picture: its texture may be drawn into again.
+            m_reading.erase(std::find(m_reading.begin(), m_reading.end(), show.sourceTexId));
+            m_readingCount.store(int(m_reading.size()), std::memory_order_release);
+            m_showing = false;
+            m_changed.notify_all();
+        }
+        lock.unlock();
+        if (current) {
+            glFinish();
+            SDL_GL_MakeCurrent(slot.window, nullptr);
+        }
+        t_slot.index = -1;
+    }
+
+    static void Show(Slot& slot, const WindowShow& show, std::uint32_t& windowId) {
+        if (show.drawn) {
+            while (glClientWaitSync(show.drawn, 0, 1000000000) == GL_TIMEOUT_EXPIRED) {
+            }
+            glDeleteSync(show.drawn);
+        }
+        if (windowId != show.windowId) {
+            if (SDL_GL_MakeCurrent(show.window, slot.context) != 0) {
+                // Another thread's context holds the window: it lets go at its next call
+                // into the layer; this picture is not shown.
+                g_windowWanted.store(true, std::memory_order_relaxed);
+                if (++g_presentsFailedInARow == 300)
+                    std::fprintf(stderr, "d3d7: cannot present to the window: %s\n", SDL_GetError());
+                SDL_GL_MakeCurrent(slot.window, slot.context);
+                windowId = 0;
+                return;
+            }
+            windowId = show.windowId;
+            SDL_GL_SetSwapInterval(0);
+        }
+        g_presentsFailedInARow = 0;
+        ShowInWindow(show);
+        Current().shadow.valid = false;
+        glFinish();
+    }
+
+    std::thread m_thread;
+    int m_slot = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ready = false;
+    bool m_stop = false;
+    std::deque<WindowShow> m_queue;  // handed over, not yet taken
+    bool m_showing = false;          // one taken and being shown
+    // The colour textures of the presents handed over and not yet shown (one entry each).
+    std::vector<std::uint64_t> m_reading;
+    std::atomic<int> m_readingCount{0};
+};
+
+// Never destroyed: a process may end with the thread still waiting for work (its primary
+// never released), which must not be joined then.
+Presenter& g_presenter = *new Presenter;
+
 }  // namespace
 
 void PresentedSourceChanging(const Surface& s) {
@@ -862,6 +1082,70 @@ void PresentedSourceChanging(const Surface& s) {
 }
 
 void PresentBeginning() { g_presented.any = false; }
+
+void WaitUntilPresentRead(std::uint64_t colorTexId) { g_presenter.WaitUntilRead(colorTexId); }
+
+namespace {
+
+// Pictures put aside while a present still reads them (see TakeSpareWhileRead).
+struct SparePicture {
+    GLuint tex = 0;
+    std::uint64_t id = 0;
+    int width = 0, height = 0;
+};
+std::vector<SparePicture> g_spares;
+constexpr std::size_t kMaxSpares = 4;
+
+}  // namespace
+
+void TakeSpareWhileRead(Surface& s) {
+    GlSurfaceObjects& o = *s.Gl();
+    if (!g_presenter.IsReading(o.colorTexId)) return;
+    const int w = int(s.Width()), h = int(s.Height());
+    SparePicture spare;
+    for (auto it = g_spares.begin(); it != g_spares.end(); ++it) {
+        if (it->width == w && it->height == h && !g_presenter.IsReading(it->id)) {
+            spare = *it;
+            g_spares.erase(it);
+            break;
+        }
+    }
+    if (!spare.tex) {
+        glGenTextures(1, &spare.tex);
+        spare.id = NextObjectId();
+        glBindTexture(GL_TEXTURE_2D, spare.tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        AllocatePicture(w, h);
+        Current().shadow.valid = false;
+    }
+    g_spares.push_back(SparePicture{o.colorTex, o.colorTexId, w, h});
+    o.colorTex = spare.tex;
+    o.colorTexId = spare.id;
+    // Spares beyond a few (pictures of other sizes) go, oldest first, once no present reads them.
+    for (auto it = g_spares.begin(); g_spares.size() > kMaxSpares && it != g_spares.end();) {
+        if (g_presenter.IsReading(it->id)) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &it->tex);
+        ++g_objectGeneration;
+        it = g_spares.erase(it);
+    }
+}
+
+void FreeSpares() {
+    g_presenter.WaitUntilIdle();
+    for (const SparePicture& spare : g_spares) glDeleteTextures(1, &spare.tex);
+    if (!g_spares.empty()) ++g_objectGeneration;
+    g_spares.clear();
+}
+
+void StopPresenting() {
+    FreeSpares();
+    g_presenter.Stop();
+}
 
 static void CountPresent() {
     if (++g_presentCount % kIndexSweepInterval == 0) SweepIndexCopies();
@@ -883,12 +1167,38 @@ void Present(Surface& primary, HWND window) {
     std::memcpy(p.ramp + 512, display->gamma.blue, 256 * 2);
     p.gamma = !IsIdentityRamp(p.ramp);
 
+    SDL_Window* sdlWindow = window ? SdlWindowFromHwnd(window) : nullptr;
+    if (!sdlWindow) {
+        EndWork(true);
+        return;
+    }
+    WindowShow show;
+    show.window = sdlWindow;
+    show.windowId = SDL_GetWindowID(sdlWindow);
+    show.sourceTex = p.sourceTex;
+    show.sourceTexId = p.sourceTexId;
+    show.width = w;
+    show.height = h;
+    SDL_GL_GetDrawableSize(sdlWindow, &show.windowWidth, &show.windowHeight);
+    show.gamma = p.gamma;
+    std::memcpy(show.ramp, p.ramp, sizeof show.ramp);
+
+    if (GetSpeedOptions().presentOnOwnThread && g_presenter.Start()) {
+        // The window belongs to the presenting thread: this context lets go of it.
+        const Slot& own = g_slots[t_slot.index];
+        if (SDL_GL_GetCurrentWindow() == sdlWindow) SDL_GL_MakeCurrent(own.window, own.context);
+        show.drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        EndWork(true);
+        g_presenter.Hand(show, p.gamma || g_presentTiming);
+        return;
+    }
+    StopPresenting();
+
     // The context stays current on the window it presents to: making it current on its own
     // hidden window again after every present made the window system set the window's
     // buffers up anew at the next present (a copy and page faults of the whole picture).
     // Drawing goes to framebuffer objects, whichever window is current.
-    SDL_Window* sdlWindow = window ? SdlWindowFromHwnd(window) : nullptr;
-    if (sdlWindow && SDL_GL_GetCurrentWindow() != sdlWindow &&
+    if (SDL_GL_GetCurrentWindow() != sdlWindow &&
         SDL_GL_MakeCurrent(sdlWindow, g_slots[t_slot.index].context) != 0) {
         // Most likely another thread's context still holds the window: ask it to let go and
         // skip this picture. Said once only when it lasts (a window that cannot be used).
@@ -896,41 +1206,11 @@ void Present(Surface& primary, HWND window) {
         if (++g_presentsFailedInARow == 300)
             std::fprintf(stderr, "d3d7: cannot present to the window: %s\n", SDL_GetError());
         SDL_GL_MakeCurrent(g_slots[t_slot.index].window, g_slots[t_slot.index].context);
-        sdlWindow = nullptr;
+        EndWork(true);
+        return;
     }
-    if (sdlWindow) {
-        g_presentsFailedInARow = 0;
-        ContextState& cs = Current();
-        int ww = 0, wh = 0;
-        SDL_GL_GetDrawableSize(sdlWindow, &ww, &wh);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
-        glDisable(GL_SCISSOR_TEST);
-        if (ww == w && wh == h && p.gamma) {
-            DrawPresentPass(p.sourceTex, w, h, true, p.ramp, true);
-        } else {
-            // A window of another size shows the presented picture scaled (made first when
-            // the ramp changes something); one of the picture's size, the texture itself.
-            GLuint shown = p.sourceTex;
-            if (p.gamma) {
-                MakePresentedPicture();
-                shown = g_screenTex;
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                glDrawBuffer(GL_BACK);
-            }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);
-            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown, 0);
-            glReadBuffer(GL_COLOR_ATTACHMENT0);
-            // The window's rows run bottom-up; the picture's top-down. At the picture's
-            // size each pixel takes its texel, as filtering would give it.
-            glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
-                              ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        SDL_GL_SwapWindow(sdlWindow);
-    }
+    g_presentsFailedInARow = 0;
+    ShowInWindow(show);
     EndWork(true);
 }
 
@@ -981,6 +1261,11 @@ void DeleteGlBuffer(std::uint32_t buffer) {
 void SetPresentTiming(bool on) {
     D3D7_LOCK;
     gl::g_presentTiming = on;
+}
+
+void FinishPresents() {
+    D3D7_LOCK;
+    if (gl::EnsureContext()) gl::StopPresenting();
 }
 
 namespace {

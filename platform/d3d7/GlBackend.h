@@ -141,10 +141,18 @@ void DrawRGBA(Surface& dst, const RECT& dr, const std::uint8_t* rgba, int w, int
 // Copies between two GL colour surfaces.
 void CopyColor(Surface& dst, const RECT& dr, Surface& src, const RECT& sr);
 // Exchanges the colour textures of two surfaces of the same size (a flip without a copy).
+// When a present still reads the texture b gets, b takes a spare picture instead (its
+// picture comes back from a anyway), so that drawing into b does not wait for the present.
 void SwapColor(Surface& a, Surface& b);
+// Puts a surface's colour texture aside while a present still reads it, giving the surface
+// a spare of its size (the layer keeps a few).
+void TakeSpareWhileRead(Surface& s);
 // Shows a primary surface in the window (none: nothing is drawn) through the gamma ramp:
 // one pass straight into the window, or a blit when the ramp changes nothing; a window of
-// another size gets the picture scaled as the presented picture would be. The presented
+// another size gets the picture scaled as the presented picture would be. With
+// SpeedOptions::presentOnOwnThread a thread of the layer does it, and a present whose
+// ramp changes nothing returns without waiting for the picture's drawing (or for the
+// present before it). The presented
 // picture itself (ReadPresented) is made from the primary's texture when asked for, or
 // when that texture is about to change (PresentedSourceChanging).
 void Present(Surface& primary, HWND window);
@@ -154,6 +162,12 @@ void PresentedSourceChanging(const Surface& s);
 // Called when a present to a primary begins: the picture of the last one will not be
 // asked for any more.
 void PresentBeginning();
+// Waits until the presenting thread has read a colour texture it was handed (by its id):
+// called before the texture is drawn into, written or deleted. Cheap when nothing waits.
+void WaitUntilPresentRead(std::uint64_t colorTexId);
+// Ends the presenting thread (it lets go of the window): when a primary goes away, and
+// for callers that read the window themselves. The next present starts it again.
+void StopPresenting();
 bool ReadPresented(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 // The renderer's name as GL gives it (GL_RENDERER); empty without GL. Call under the

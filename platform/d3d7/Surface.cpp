@@ -113,6 +113,7 @@ void Surface::Destroy() {
     m_complexChildren.clear();
     if (m_gl && gl::EnsureContext()) {
         ReleasePictures();
+        if (m_kind == Kind::Primary) gl::StopPresenting();
         gl::DestroyObjects(*m_gl);
     }
     DetachFromDisplay();

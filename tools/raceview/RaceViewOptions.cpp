@@ -31,10 +31,12 @@ const char* const RACEVIEW_USAGE =
     "                  transparent-border (a quad's draw\n"
     "                  scissored to the box of its texture's visible texels),\n"
     "                  group-polygons (screen polygons of one texture drawn together\n"
-    "                  where none they pass overlaps them)\n"
+    "                  where none they pass overlaps them), present-thread (the\n"
+    "                  picture shown in the window by the thread that drew it, which\n"
+    "                  waits for its drawing)\n"
     "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
 
-const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait,batch-scenes,idle-depth,idle-alpha-test,transparent-border,group-polygons";
+const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait,batch-scenes,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread";
 
 namespace {
 
@@ -88,6 +90,7 @@ bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kO
                               : kWay == "idle-alpha-test" ? &kOptions.m_bIdleAlphaTest
                               : kWay == "transparent-border" ? &kOptions.m_bTransparentBorder
                               : kWay == "group-polygons"  ? &kOptions.m_bGroupPolygons
+                              : kWay == "present-thread"  ? &kOptions.m_bPresentThread
                                                           : nullptr;
                 if (!pbWay) {
                     kError = "--without takes ways from " + std::string(RACEVIEW_DRAWING_WAYS) + ", not \"" + kWay + "\"";

@@ -123,6 +123,7 @@ int main(int argc, char** argv)
     kSpeed.skipIdleDepthTest = kOptions.m_bIdleDepth;
     kSpeed.skipIdleAlphaTest = kOptions.m_bIdleAlphaTest;
     kSpeed.scissorTransparentBorder = kOptions.m_bTransparentBorder;
+    kSpeed.presentOnOwnThread = kOptions.m_bPresentThread;
     NiCamera::SetGroupScreenPolygons(kOptions.m_bGroupPolygons);
     d3d7::SetSpeedOptions(kSpeed);
     CRaceScene::DrawOptions kDraw;

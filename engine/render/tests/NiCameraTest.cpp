@@ -509,6 +509,51 @@ TEST_F(NiCameraTest, ScreenPolygonsOfOneTextureAreDrawnTogetherWhereNoneMeetsThe
     }
 }
 
+// A screen polygon whose draw draws another camera's screen polygons (grouped too): the
+// outer list goes on in its own order afterwards.
+TEST_F(NiCameraTest, ScreenPolygonDrawingAnotherCameraLeavesTheOuterOrderAlone) {
+    class CameraPolygon : public NiScreenPolygon {
+    public:
+        void Draw(NiRender*) override { m_spInner->DrawScreenPolygons(); }
+        NiRef<NiCamera> m_spInner;
+    };
+    NiRef<NiImage> aspImages[2] = {new NiImage, new NiImage};
+    std::vector<NiRef<NiScreenPolygon>> kPolygons;
+    auto Quad = [&](NiCamera* pkCamera, float x, float y, int iImage) {
+        const NiVec3 akCorners[4] = {{x, y, 1}, {x + 0.1f, y, 1}, {x + 0.1f, y + 0.1f, 1}, {x, y + 0.1f, 1}};
+        NiRef<NiScreenPolygon> spPolygon = new NiScreenPolygon(4, akCorners, nullptr, nullptr);
+        NiTextureProperty* pkTexture = new NiTextureProperty;
+        pkTexture->SetImage(aspImages[iImage]);
+        spPolygon->GetPropertyState()->SetProperty(pkTexture);
+        pkCamera->GetScreenPolygons().Add(spPolygon);
+        kPolygons.push_back(spPolygon);
+    };
+    CullScene s;
+    s.spCamera->SetScene(nullptr);
+    NiRef<NiCamera> spInner = new NiCamera;
+    spInner->SetRenderer(s.spRender);
+    Quad(s.spCamera, 0, 0, 0);        // 0
+    Quad(s.spCamera, 0.5f, 0, 1);     // 1
+    NiRef<CameraPolygon> spNested = new CameraPolygon;
+    spNested->m_spInner = spInner;
+    s.spCamera->GetScreenPolygons().Add(spNested);
+    Quad(s.spCamera, 0, 0.5f, 0);     // 2
+    Quad(s.spCamera, 0.5f, 0.5f, 1);  // 3
+    Quad(s.spCamera, 0.2f, 0.2f, 0);  // 4
+    Quad(spInner, 0, 0, 0);           // 5
+    Quad(spInner, 0.5f, 0, 1);        // 6
+    Quad(spInner, 0, 0.5f, 0);        // 7
+    Quad(spInner, 0.5f, 0.5f, 1);     // 8
+    s.spCamera->DrawScene();
+    std::vector<int> kOrder;
+    for (const NiRecordedCall& kCall : s.spRender->GetCalls()) {
+        if (kCall.m_kName != "DrawScreenPolygon") continue;
+        for (size_t i = 0; i < kPolygons.size(); ++i)
+            if (kCall.m_pvObject == kPolygons[i]->m_pVertex) kOrder.push_back(int(i));
+    }
+    EXPECT_EQ(kOrder, (std::vector<int>{0, 1, 5, 7, 6, 8, 2, 4, 3}));
+}
+
 TEST_F(NiCameraTest, DrawSceneDefersTakenShapesToTheEndWithTheirClipPlanes) {
     CullScene s;
     TestShape* pkOnLeft = s.Add({10, 0, -5});

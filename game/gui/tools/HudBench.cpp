@@ -7,7 +7,8 @@
 // keepFrameMemory off; the same as --without frame-memory). --without switches off ways of
 // saving work: frame-memory, idle-depth (a depth test that passes all and writes nothing
 // left on), transparent-border (no scissor to the box of a texture's visible texels),
-// group-polygons (screen polygons drawn in list order).
+// group-polygons (screen polygons drawn in list order), present-thread (the picture shown in
+// the window by the drawing thread, which waits for its drawing).
 //
 //   hudbench [--frames N] [--shot OUT.bmp] [--default-heap] [--without WAYS]
 //
@@ -42,7 +43,7 @@
 namespace {
 
 // The ways of saving work that --without switches off.
-const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons";
+const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread";
 
 LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWindowProcA(hWnd, uiMessage, w, l); }
 
@@ -225,6 +226,8 @@ int main(int argc, char** argv)
                     kSpeed.scissorTransparentBorder = false;
                 } else if (kWay == "group-polygons") {
                     NiCamera::SetGroupScreenPolygons(false);
+                } else if (kWay == "present-thread") {
+                    kSpeed.presentOnOwnThread = false;
                 } else {
                     std::fprintf(stderr, "hudbench: --without takes %s, not \"%s\"\n", WAYS, kWay.c_str());
                     return 2;

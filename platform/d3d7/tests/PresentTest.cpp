@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -95,8 +96,9 @@ std::vector<std::uint32_t> Ramped(const std::vector<std::uint32_t>& picture, con
 }
 
 // What the window shows, as 0x00RRGGBB rows top-down (read from its GL surface with the
-// layer's context of this thread).
+// layer's context of this thread, once the layer's presenting thread has let it go).
 std::vector<std::uint32_t> WindowPixels(HWND hwnd, int width, int height) {
+    d3d7::FinishPresents();
     SDL_Window* window = SdlWindowFromHwnd(hwnd);
     SDL_GLContext context = SDL_GL_GetCurrentContext();
     SDL_Window* previous = SDL_GL_GetCurrentWindow();
@@ -146,7 +148,21 @@ const RampCase kRamps[] = {
     {"rounds to identity", [](int i) { return i * 257.0 + (i % 2 ? 120.0 : -120.0); }},
 };
 
-class PresentedPicture : public ::testing::TestWithParam<RampCase> {};
+// Each ramp, shown by the layer's presenting thread and by the drawing thread itself.
+class PresentedPicture : public ::testing::TestWithParam<std::tuple<RampCase, bool>> {
+protected:
+    void SetUp() override {
+        m_kept = d3d7::GetSpeedOptions();
+        d3d7::SpeedOptions options = m_kept;
+        options.presentOnOwnThread = std::get<1>(GetParam());
+        d3d7::SetSpeedOptions(options);
+    }
+    void TearDown() override { d3d7::SetSpeedOptions(m_kept); }
+    const RampCase& Ramp() const { return std::get<0>(GetParam()); }
+
+private:
+    d3d7::SpeedOptions m_kept;
+};
 
 TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
     WNDCLASSA wc{};
@@ -173,7 +189,7 @@ TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
     primary->SetClipper(clipper);
     IDirectDrawGammaControl* gamma = nullptr;
     ASSERT_EQ(DD_OK, primary->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&gamma)));
-    DDGAMMARAMP ramp = MakeRamp(GetParam().curve);
+    DDGAMMARAMP ramp = MakeRamp(Ramp().curve);
     ASSERT_EQ(DD_OK, gamma->SetGammaRamp(0, &ramp));
 
     POINT origin{0, 0};
@@ -195,11 +211,11 @@ TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
         RECT dst = onScreen(all);
         ASSERT_EQ(DD_OK, primary->Blt(&dst, s.target, const_cast<RECT*>(&all), DDBLT_WAIT | DDBLT_DDFX, nullptr));
         std::vector<std::uint32_t> shown = Presented(pw, ph);
-        EXPECT_TRUE(SamePicture(shown, pw, Ramped(back, ramp), w, h)) << GetParam().name;
+        EXPECT_TRUE(SamePicture(shown, pw, Ramped(back, ramp), w, h)) << Ramp().name;
         EXPECT_EQ(ph, h);
-        EXPECT_TRUE(SamePicture(WindowPixels(hwnd, w, h), w, Ramped(back, ramp), w, h)) << GetParam().name;
+        EXPECT_TRUE(SamePicture(WindowPixels(hwnd, w, h), w, Ramped(back, ramp), w, h)) << Ramp().name;
         // The back buffer keeps its picture: read, drawn over in part, and cleared whole.
-        EXPECT_TRUE(SamePicture(ReadTarget(s), w, back, w, h)) << GetParam().name;
+        EXPECT_TRUE(SamePicture(ReadTarget(s), w, back, w, h)) << Ramp().name;
     }
 
     // Written in part after being shown (through a lock, then a clear): the rest of the
@@ -219,7 +235,7 @@ TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
     ASSERT_EQ(D3D_OK, s.device->Clear(1, &corner, D3DCLEAR_TARGET, 0x00102030u, 1.0f, 0));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) back[size_t(y) * w + x] = 0x102030u;
-    EXPECT_TRUE(SamePicture(ReadTarget(s), w, back, w, h)) << GetParam().name;
+    EXPECT_TRUE(SamePicture(ReadTarget(s), w, back, w, h)) << Ramp().name;
 
     // Part of the back buffer copied to part of the primary: the rest shows what was there.
     DrawPattern(s, 0x00804020u, 0x00208040u, 0x00402080u, 0x00000000u);
@@ -236,7 +252,7 @@ TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
             expected[i] = inside ? Ramped({next[i]}, ramp)[0] : previous[i] & 0xFFFFFFu;
         }
     const std::vector<std::uint32_t> shown = Presented(pw, ph);
-    EXPECT_TRUE(SamePicture(shown, pw, expected, w, h)) << GetParam().name;
+    EXPECT_TRUE(SamePicture(shown, pw, expected, w, h)) << Ramp().name;
 
     gamma->Release();
     clipper->Release();
@@ -294,12 +310,12 @@ TEST(PresentedPicture, FlipShowsTheBackBufferThroughTheRamp) {
     DestroyWindow(hwnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ramps, PresentedPicture, ::testing::ValuesIn(kRamps),
-                         [](const ::testing::TestParamInfo<RampCase>& info) {
-                             std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Ramps, PresentedPicture, ::testing::Combine(::testing::ValuesIn(kRamps), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<RampCase, bool>>& info) {
+                             std::string name = std::get<0>(info.param).name;
                              for (char& c : name)
                                  if (c == ' ') c = '_';
-                             return name;
+                             return name + (std::get<1>(info.param) ? "_own_thread" : "_drawing_thread");
                          });
 
 }  // namespace

@@ -253,7 +253,8 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         ASSERT_TRUE(kOn.bSkyBehindWorld && kOn.bClearColour && !kOn.bOpaqueFrontToBack);
         ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
-                    kLayerOn.scissorTransparentBorder && NiCamera::GetGroupScreenPolygons());
+                    kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread &&
+                    NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
                            int iAllowed) {
@@ -287,6 +288,8 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             {"no scissor to a texture's visible texels",
              [](auto&, auto& kLayer) { kLayer.scissorTransparentBorder = false; }, 0, false},
             {"screen polygons in list order", [](auto&, auto&) {}, 0, true},
+            {"presented by the drawing thread", [](auto&, auto& kLayer) { kLayer.presentOnOwnThread = false; }, 0,
+             false},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -294,6 +297,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.skipIdleDepthTest = false;
                  kLayer.skipIdleAlphaTest = false;
                  kLayer.scissorTransparentBorder = false;
+                 kLayer.presentOnOwnThread = false;
              },
              0, true},
         };
