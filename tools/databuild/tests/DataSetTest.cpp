@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "engine/core/NiImage.h"
 #include "engine/core/NiRawImageData.h"
 #include "engine/core/NiStream.h"
+#include "engine/render/NiCamera.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "tools/databuild/tests/DataSetSupport.h"
 #include "tools/databuild/tests/GameTypeDataCheck.h"
@@ -651,6 +653,38 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 }
                 EXPECT_EQ(iOutside, 0);
                 EXPECT_EQ(iJumps, 0);
+                // A computer kart out of the visible sectors is frozen and moved along the
+                // line unseen: from the race camera behind any node of the line, every node
+                // in its view up to 100 m lies in a sector its own sector counts as visible.
+                {
+                    const NiFrustum& kView = kScene.GetCameraManager()->GetCamera()->GetFrustum();
+                    const float fReach = std::min(kView.m_fFar, 100.0f);
+                    std::vector<NiVec3> kNodes;
+                    for (int n = 0; n < static_cast<int>(pkPath->GetHiKeyTime()); ++n) {
+                        pkLine->UpdateSubtree(static_cast<float>(n));
+                        kNodes.push_back(pkLine->m_localTranslate);
+                    }
+                    int iUnseen = 0;
+                    for (size_t c = 0; c < kNodes.size(); ++c) {
+                        NiVec3 d = kNodes[(c + 1) % kNodes.size()] - kNodes[c];
+                        d.y = 0.0f;
+                        d = d * (1.0f / std::max(d.Length(), 1e-3f));
+                        const NiVec3 kEye = kNodes[c] - d * 3.2f;
+                        pkTrack->FindSector(kEye, true);
+                        for (size_t k = 0; k < kNodes.size(); ++k) {
+                            const NiVec3 v = kNodes[k] - kEye;
+                            const float fAhead = v.x * d.x + v.z * d.z, fSide = std::fabs(v.x * d.z - v.z * d.x);
+                            if (fAhead <= 0.0f || fSide > fAhead * kView.m_fRight || std::hypot(v.x, v.z) > fReach)
+                                continue;
+                            if (!pkTrack->IsSectorVisible(0, pkTrack->FindSector(kNodes[k], false), false)) {
+                                if (iUnseen++ < 3)
+                                    ADD_FAILURE() << "node " << k << " in view of the camera behind node " << c;
+                            }
+                        }
+                    }
+                    EXPECT_EQ(iUnseen, 0);
+                    pkTrack->FindSector(kScene.GetCameraManager()->GetCameraNode()->m_worldTranslate, true);
+                }
                 for (int i = 0; i < 8; ++i)
                     EXPECT_NE(pkTrack->FindSector(pkKarts->GetGridPosition(i), false), 255) << "grid slot " << i;
                 pkLine->UpdateSubtree(0.0f);
