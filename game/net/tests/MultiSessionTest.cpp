@@ -27,6 +27,24 @@ Alert AlertOf(Machine& k)
     return {k.m_kView.m_iAlertCode, k.m_kView.m_kAlertTexts.empty() ? "" : k.m_kView.m_kAlertTexts[0]};
 }
 
+// The debug lines written while it lives; the sink before it is put back at its end.
+struct DebugLines {
+    std::vector<std::string> kLines;
+    KartDebugSink kOld = KartSetDebugOutputSink([this](const char* pcText) { kLines.emplace_back(pcText); });
+    ~DebugLines() { KartSetDebugOutputSink(kOld); }
+    DebugLines() = default;
+    DebugLines(const DebugLines&) = delete;
+    DebugLines& operator=(const DebugLines&) = delete;
+    // How many lines hold every one of the pieces.
+    long Count(std::initializer_list<const char*> kPieces) const
+    {
+        return std::count_if(kLines.begin(), kLines.end(), [&](const std::string& k) {
+            return std::all_of(kPieces.begin(), kPieces.end(),
+                               [&](const char* pc) { return k.find(pc) != std::string::npos; });
+        });
+    }
+};
+
 // A port where nobody listens.
 std::uint16_t DeadPort()
 {
@@ -151,8 +169,7 @@ TEST(MultiSessionTest, AHostThatLeavesDuringTheRaceSendsItsPlayersToTheMenusAlon
 
 TEST(MultiSessionTest, AHostSilentDuringTheRaceSendsItsPlayersToTheMenusAfterTheLimit)
 {
-    std::vector<std::string> kLog;
-    KartDebugSink kOldSink = KartSetDebugOutputSink([&](const char* pcText) { kLog.emplace_back(pcText); });
+    DebugLines kLog;
     Machine kHost("Host", 1);
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
@@ -180,10 +197,7 @@ TEST(MultiSessionTest, AHostSilentDuringTheRaceSendsItsPlayersToTheMenusAfterThe
     ASSERT_TRUE(RunUntil({&kAnna}, fStep, [&] { return kAnna.Menu() != nullptr; }));
     EXPECT_EQ(kAnna.m_kLink.Count("menu"), 1u);
     EXPECT_EQ(kAnna.Session().GetRole(), 0);
-    KartSetDebugOutputSink(kOldSink);
-    EXPECT_EQ(std::count_if(kLog.begin(), kLog.end(),
-                            [](const std::string& k) { return k.find("the host sent nothing for 30.") != std::string::npos; }),
-              1);
+    EXPECT_EQ(kLog.Count({"the host sent nothing for 30."}), 1);
 }
 
 TEST(MultiSessionTest, PlayersWhoLeaveAreDroppedInTheLobbyCountAsLoadedAndEndTheirRace)
@@ -259,8 +273,7 @@ TEST(MultiSessionTest, APlayerWhoLeavesBeforeTheHostsRaceHasLoadedLeavesItOnceLo
 
 TEST(MultiSessionTest, APlayerSilentWhileTheOthersLoadIsDroppedAsALeaverAfterTheLimit)
 {
-    std::vector<std::string> kLog;
-    KartDebugSink kOldSink = KartSetDebugOutputSink([&](const char* pcText) { kLog.emplace_back(pcText); });
+    DebugLines kLog;
     Machine kHost("Host", 1);
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
@@ -297,19 +310,12 @@ TEST(MultiSessionTest, APlayerSilentWhileTheOthersLoadIsDroppedAsALeaverAfterThe
     EXPECT_FALSE(kHost.Session().LeftWhileLoading(6));
     for (Machine* pk : Others)
         EXPECT_EQ(pk->m_kLink.Count("race end 5 1"), 1u) << pk->m_kLink.m_kProfile.UserName;
-    KartSetDebugOutputSink(kOldSink);
-    EXPECT_EQ(std::count_if(kLog.begin(), kLog.end(),
-                            [](const std::string& k) {
-                                return k.find("kart 5 (Carl) sent nothing for 30.") !=
-                                       std::string::npos;
-                            }),
-              1);
+    EXPECT_EQ(kLog.Count({"kart 5 (Carl) sent nothing for 30."}), 1);
 }
 
 TEST(MultiSessionTest, APlayerSilentWhileItsKartRacesIsDroppedAsALeaverAfterTheLimit)
 {
-    std::vector<std::string> kLog;
-    KartDebugSink kOldSink = KartSetDebugOutputSink([&](const char* pcText) { kLog.emplace_back(pcText); });
+    DebugLines kLog;
     Machine kHost("Host", 1);
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
@@ -344,13 +350,7 @@ TEST(MultiSessionTest, APlayerSilentWhileItsKartRacesIsDroppedAsALeaverAfterTheL
     EXPECT_EQ(kHost.Server()->GetPlayer(5), nullptr);
     EXPECT_TRUE(kHost.Race()->HasKartLeft(5));
     EXPECT_FALSE(kHost.Session().LeftWhileLoading(5));
-    KartSetDebugOutputSink(kOldSink);
-    EXPECT_EQ(std::count_if(kLog.begin(), kLog.end(),
-                            [](const std::string& k) {
-                                return k.find("kart 5 (Carl) sent nothing for 40.") != std::string::npos &&
-                                       k.find("while its kart raced") != std::string::npos;
-                            }),
-              1);
+    EXPECT_EQ(kLog.Count({"kart 5 (Carl) sent nothing for 40.", "while its kart raced"}), 1);
 }
 
 TEST(MultiSessionTest, AHostAloneStartsAtItsClickAndTheClockOnlyMovesForward)

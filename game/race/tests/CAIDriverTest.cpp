@@ -82,6 +82,16 @@ void Drive(OvalRace& r, int iSlot, float s0, float s1, float fSpeed)
     }
 }
 
+// Loads the race and drives kart 0 from 10 m before the line to 10 m past it a lap later.
+void DriveFromBeforeTheLineToPastItALapLater(OvalRace& r)
+{
+    r.Load();
+    r.Place(0, -10.0f);
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    Drive(r, 0, -10.0f, r.oval.Length() + 10.0f, 10.0f);
+}
+
 }  // namespace
 
 TEST(CAIDriver, LapsCountForwardCrossingsOnlyWithInterpolatedTimes)
@@ -128,11 +138,7 @@ TEST(CAIDriver, AHostSendsUntimedCrossingsToTheNetwork)
     o.iKarts = 1;
     o.iRole = INetworkLink::ROLE_HOST;
     OvalRace r(o);
-    r.Load();
-    r.Place(0, -10.0f);
-    r.physics->Report(*r.game);
-    r.Start(0.0f);
-    Drive(r, 0, -10.0f, r.oval.Length() + 10.0f, 10.0f);
+    DriveFromBeforeTheLineToPastItALapLater(r);
     ASSERT_EQ(r.network->kLaps.size(), 2u);
     EXPECT_FALSE(r.network->kLaps[0].bCounted);
     EXPECT_TRUE(r.network->kLaps[1].bCounted);
@@ -149,11 +155,7 @@ TEST(CAIDriver, TheLapThatEndsAHostsRaceIsInItsResults)
     o.iLaps = 1;
     o.iRole = INetworkLink::ROLE_HOST;
     OvalRace r(o);
-    r.Load();
-    r.Place(0, -10.0f);
-    r.physics->Report(*r.game);
-    r.Start(0.0f);
-    Drive(r, 0, -10.0f, r.oval.Length() + 10.0f, 10.0f);
+    DriveFromBeforeTheLineToPastItALapLater(r);
     ASSERT_EQ(r.network->iResults, 1);
     ASSERT_EQ(r.network->kLaps.size(), 2u);
     const int iKart = r.game->KartOfSlot(0);
