@@ -261,19 +261,27 @@ static void AllocatePicture(GLsizei w, GLsizei h) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 }
 
+// Makes a new texture, bound, holding a picture of w x h drawn as it is (nearest, one
+// level); its object id goes to *id.
+static GLuint NewPictureTexture(GLsizei w, GLsizei h, std::uint64_t* id) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    *id = NextObjectId();
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    AllocatePicture(w, h);
+    return tex;
+}
+
 void CreateObjects(Surface& s) {
     GlSurfaceObjects& o = *s.Gl();
     const GLsizei w = static_cast<GLsizei>(s.Width()), h = static_cast<GLsizei>(s.Height());
     switch (s.GetKind()) {
     case Surface::Kind::Primary:
     case Surface::Kind::RenderTarget: {
-        glGenTextures(1, &o.colorTex);
-        o.colorTexId = NextObjectId();
-        glBindTexture(GL_TEXTURE_2D, o.colorTex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        AllocatePicture(w, h);
+        o.colorTex = NewPictureTexture(w, h, &o.colorTexId);
         o.levels = 1;
         // New render targets start black.
         FillColor(s, RECT{0, 0, w, h}, 0);
@@ -1111,13 +1119,7 @@ void TakeSpareWhileRead(Surface& s) {
         }
     }
     if (!spare.tex) {
-        glGenTextures(1, &spare.tex);
-        spare.id = NextObjectId();
-        glBindTexture(GL_TEXTURE_2D, spare.tex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        AllocatePicture(w, h);
+        spare.tex = NewPictureTexture(w, h, &spare.id);
         Current().shadow.valid = false;
     }
     g_spares.push_back(SparePicture{o.colorTex, o.colorTexId, w, h});
