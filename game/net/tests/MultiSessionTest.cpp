@@ -45,6 +45,13 @@ struct DebugLines {
     }
 };
 
+// Seconds the host has heard nothing from the player of a kart; -1 once he is dropped.
+float SilenceOfPlayer(Machine& kHost, int iKart)
+{
+    const CNetPlayerSlot* pkPlayer = kHost.Server()->GetPlayer(iKart);
+    return pkPlayer ? pkPlayer->m_pkConnection->GetSilence() : -1.0f;
+}
+
 // A port where nobody listens.
 std::uint16_t DeadPort()
 {
@@ -292,11 +299,7 @@ TEST(MultiSessionTest, APlayerSilentWhileTheOthersLoadIsDroppedAsALeaverAfterThe
 
     // Just short of the limit the host still waits for him.
     const float fStep = 0.25f;
-    auto CarlSilence = [&] {
-        const CNetPlayerSlot* pkCarl = kHost.Server()->GetPlayer(5);
-        return pkCarl ? pkCarl->m_pkConnection->GetSilence() : -1.0f;
-    };
-    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return CarlSilence() >= 29.5f; }));
+    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return SilenceOfPlayer(kHost, 5) >= 29.5f; }));
     EXPECT_EQ(kHost.State(), CMultiSession::STATE_LOADED);
     EXPECT_EQ(kHost.m_kLink.Count("race end"), 0u);
 
@@ -329,16 +332,12 @@ TEST(MultiSessionTest, APlayerSilentWhileItsKartRacesIsDroppedAsALeaverAfterTheL
     // From here Carl's machine sends nothing at all, its connection open.
     const auto Others = {&kHost, &kAnna};
     const float fStep = 0.25f;
-    auto CarlSilence = [&] {
-        const CNetPlayerSlot* pkCarl = kHost.Server()->GetPlayer(5);
-        return pkCarl ? pkCarl->m_pkConnection->GetSilence() : -1.0f;
-    };
     KartRecord* pkCarlsKart = kHost.Race()->GetContestantByKart(5)->GetKartRecord();
     ASSERT_EQ(pkCarlsKart->Activity, ACTIVITY_RACING);
-    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return CarlSilence() >= 29.5f; }));
+    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return SilenceOfPlayer(kHost, 5) >= 29.5f; }));
     // Once the host counts his kart finished, he has nothing more to send: he stays.
     pkCarlsKart->Activity = ACTIVITY_FINISHED;
-    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return CarlSilence() >= 40.0f; }));
+    ASSERT_TRUE(RunUntil(Others, fStep, [&] { return SilenceOfPlayer(kHost, 5) >= 40.0f; }));
     EXPECT_EQ(kHost.m_kLink.Count("race end"), 0u);
 
     // A kart still racing whose player is silent past the limit: dropped as a player that
