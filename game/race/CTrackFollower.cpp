@@ -103,6 +103,11 @@ void CTrackFollower::Init(CRaceContestant* pkContestant, CDriverLinker* pkLinker
     m_bStartZone = m_bWrongWay = false;
     m_iFirstHint = m_iSecondHint = -1;
     m_fLastReturn = -CRacingLine::FAR;
+    m_iWalkFrom = m_iWalked = 0;
+    m_bJumpCredited = false;
+    m_fJumpCredit = 0.0f;
+    m_fNodeClock = GetRaceClock();
+    m_bNodeClockRunning = false;
 
     m_iNodeCount = static_cast<int>(m_pkLine->m_kNodes.size());
     m_kBox = m_pkLine->m_kKartBox;
@@ -134,6 +139,32 @@ void CTrackFollower::Init(CRaceContestant* pkContestant, CDriverLinker* pkLinker
     m_iLapAtLastCrossing = pkContestant->m_iLapCount;
 }
 
+float CTrackFollower::LineLength(int i, int iSteps) const
+{
+    const int iStep = iSteps < 0 ? -1 : 1;
+    float fLength = 0.0f;
+    for (int j = 0; j != iSteps; j += iStep)
+        fLength += FlatDistance(Node(i + j).m_kPosition, Node(i + j + iStep).m_kPosition);
+    return fLength;
+}
+
+void CTrackFollower::MarkQuarter(int k)
+{
+    if (std::abs(k - m_aiQuarterNodes[0]) <= QUARTER_REACH)
+        m_abQuarter[0] = true;
+    else if (std::abs(k - m_aiQuarterNodes[2]) <= QUARTER_REACH)
+        m_abQuarter[1] = true;
+    else if (std::abs(k - m_aiQuarterNodes[1]) <= QUARTER_REACH)
+        m_abQuarter[2] = true;
+}
+
+bool CTrackFollower::IsBeyondLine(int k, float x) const
+{
+    if (k < START_ZONE || k >= m_iNodeCount - START_ZONE)
+        return x >= 0.0f;
+    return k < m_iNodeCount / 2;
+}
+
 void CTrackFollower::UpdateNode()
 {
     if (m_iNodeCount == 0)
@@ -144,6 +175,18 @@ void CTrackFollower::UpdateNode()
     const float f = FlatDistance(F, Node(i + 1).m_kPosition);
     const float e = FlatDistance(F, Node(i - 1).m_kPosition);
     const float d = FlatDistance(F, Node(i).m_kPosition);
+    // The credit for jumps: what the kart may have covered since the last frame, while
+    // the race runs.
+    const float fClock = GetRaceClock();
+    const bool bRunning = m_pkLine->m_iRaceState == CRacingLine::STATE_RUNNING;
+    if (bRunning && m_bNodeClockRunning) {
+        const float fCap = JUMP_SPEED_FACTOR * m_fMaxSpeed * JUMP_CREDIT_SECONDS;
+        const float fElapsed = std::clamp(fClock - m_fNodeClock, 0.0f, JUMP_CREDIT_SECONDS);
+        m_fJumpCredit = std::min(fCap, m_fJumpCredit + JUMP_SPEED_FACTOR * m_fMaxSpeed * fElapsed);
+    }
+    m_fNodeClock = fClock;
+    m_bNodeClockRunning = bRunning;
+    int iWalked = 0;
     if (!(f > d && e > d)) {
         const int iStep = f < e ? 1 : -1;
         for (int j = 0; j < m_iNodeCount; ++j) {
@@ -153,17 +196,50 @@ void CTrackFollower::UpdateNode()
                 break;
             m_fSearchDistance = fDistance;
             m_iCurrentNode = k;
+            iWalked = iStep * j;
+        }
+    }
+    // The front point's distance to the node found.
+    float fNearest = std::min(d, m_fSearchDistance);
+    if (m_pkContestant->m_iRole == ROLE_REMOTE && fNearest > JUMP_SEARCH_DISTANCE) {
+        // A kart driven from another machine far from the node the walk ended at has
+        // jumped: the walk stops at the first node nearer than its neighbours, which after
+        // a jump may lie across the infield. It is at the nearest node it could have
+        // reached along the line, within its credit either way.
+        for (const int iStep : {1, -1}) {
+            float fAlong = 0.0f;
+            for (int j = 1; j < m_iNodeCount / 2; ++j) {
+                fAlong += FlatDistance(Node(i + iStep * (j - 1)).m_kPosition, Node(i + iStep * j).m_kPosition);
+                if (fAlong > m_fJumpCredit)
+                    break;
+                const float fDistance = FlatDistance(F, Node(i + iStep * j).m_kPosition);
+                if (fDistance < fNearest) {
+                    fNearest = fDistance;
+                    m_iCurrentNode = Wrap(i + iStep * j);
+                    iWalked = iStep * j;
+                }
+            }
         }
     }
     const int k = m_iCurrentNode;
     m_bStartZone = m_pkLine->m_iRaceState == CRacingLine::STATE_RUNNING &&
                    (k < START_ZONE || k >= m_iNodeCount - START_ZONE);
-    if (std::abs(k - m_aiQuarterNodes[0]) <= QUARTER_REACH)
-        m_abQuarter[0] = true;
-    else if (std::abs(k - m_aiQuarterNodes[2]) <= QUARTER_REACH)
-        m_abQuarter[1] = true;
-    else if (std::abs(k - m_aiQuarterNodes[1]) <= QUARTER_REACH)
-        m_abQuarter[2] = true;
+
+    // Less the line the kart moved along in this frame.
+    const float fMoved = iWalked != 0 ? LineLength(i, iWalked) : 0.0f;
+    m_bJumpCredited = fMoved <= m_fJumpCredit;
+    m_fJumpCredit = std::max(0.0f, m_fJumpCredit - fMoved);
+    m_iWalkFrom = i;
+    m_iWalked = iWalked;
+
+    if (std::abs(iWalked) <= START_ZONE) {
+        MarkQuarter(k);
+    } else if (m_bJumpCredited) {
+        // A jump marks every node it passed over, as a kart driving there would have.
+        const int iStep = iWalked < 0 ? -1 : 1;
+        for (int j = iStep; j != iWalked + iStep; j += iStep)
+            MarkQuarter(Wrap(i + j));
+    }
     m_iPreviousNode = m_iCurrentNode;
 }
 
@@ -194,7 +270,8 @@ void CTrackFollower::UpdateLap()
     const NiVec3 kFront = GetFrontPoint();
     CRacingLine& r = *m_pkLine;
     const bool bHost = r.m_iNetworkRole == INetworkLink::ROLE_HOST;
-    if (m_bStartZone) {
+    const bool bJump = std::abs(m_iWalked) > START_ZONE && r.m_iRaceState == CRacingLine::STATE_RUNNING;
+    if (m_bStartZone || bJump) {
         const NiVec3& N0 = Node(0).m_kPosition;
         NiVec3 v = r.m_kFinishPoint - N0;
         float fLength = FlatLength(v);
@@ -206,9 +283,28 @@ void CTrackFollower::UpdateLap()
         if (fLength > 0.0f) {
             const float p = ((m_kPreviousFront.x - N0.x) * v.x + (m_kPreviousFront.z - N0.z) * v.z) / fLength;
             const float c = ((kFront.x - N0.x) * v.x + (kFront.z - N0.z) * v.z) / fLength;
+            bool bBackward = p >= 0.0f && c < 0.0f;
+            bool bForward = p < 0.0f && c >= 0.0f;
+            // Share of the time between the two frames after the crossing.
+            float fAfter = bForward ? c / (c - p) : 0.0f;
+            if (bJump) {
+                // Across a jump the two front points may lie far from the line: the side
+                // of each comes from its node, and the crossing's moment from the share of
+                // the jump's length beyond node 0. A jump beyond the kart's credit crosses
+                // nothing forward; a backward one always counts (it only costs the kart).
+                const bool bWasBeyond = IsBeyondLine(m_iWalkFrom, p);
+                const bool bIsBeyond = IsBeyondLine(m_iCurrentNode, c);
+                bForward = m_iWalked > 0 && !bWasBeyond && bIsBeyond && m_bJumpCredited;
+                bBackward = m_iWalked < 0 && bWasBeyond && !bIsBeyond;
+                if (bForward) {
+                    const float fWhole = LineLength(m_iWalkFrom, m_iWalked);
+                    const int iToZero = m_iNodeCount - m_iWalkFrom;
+                    fAfter = fWhole > 0.0f ? std::clamp(1.0f - LineLength(m_iWalkFrom, iToZero) / fWhole, 0.0f, 1.0f) : 0.0f;
+                }
+            }
             int& iLaps = m_pkContestant->m_iLapCount;
             bool bCrossed = false;
-            if (p >= 0.0f && c < 0.0f) {
+            if (bBackward) {
                 bCrossed = true;
                 if (iLaps == m_iLapAtLastCrossing)
                     --m_iCrossingDebt;
@@ -216,7 +312,7 @@ void CTrackFollower::UpdateLap()
                     SendNetworkLap(iLaps, m_fLapTime, false);
                 for (bool& b : m_abQuarter)
                     b = false;
-            } else if (p < 0.0f && c >= 0.0f) {
+            } else if (bForward) {
                 bCrossed = true;
                 if (iLaps == m_iLapAtLastCrossing) {
                     if (m_iCrossingDebt == 0)
@@ -228,7 +324,7 @@ void CTrackFollower::UpdateLap()
                     const bool bQuarters = m_abQuarter[0] && m_abQuarter[1] && m_abQuarter[2];
                     if (bQuarters && r.m_iNetworkRole != INetworkLink::ROLE_CLIENT) {
                         // The moment of the crossing, between this frame and the last.
-                        const float t = fClock - c / (c - p) * (fClock - m_fPreviousClock);
+                        const float t = fClock - fAfter * (fClock - m_fPreviousClock);
                         const float fLapTime = t - m_fLastCrossingTime;
                         float& fFinish = r.m_kLapTimes.m_afFinishTime[m_iKartNumber];
                         if (fFinish == 0.0f) {
@@ -476,6 +572,7 @@ bool CTrackFollower::ResetOntoLine()
     }
     ResetHints();
     m_iCurrentNode = m_iPreviousNode = a;
+    m_iWalked = 0;
     // The kart now faces the line's way: it has nothing to turn back from.
     m_pkLine->m_abRecovery[size_t(m_iKartNumber)] = false;
     m_fLastReturn = GetRaceClock();

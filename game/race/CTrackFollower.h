@@ -20,6 +20,17 @@ public:
     static constexpr float HIDDEN_PENALTY_SECONDS = 5.0f;
     static constexpr float HIDDEN_PASS_SECONDS = 10.0f;
     static constexpr float HIDDEN_MIN_SPEED = 1.0f;
+    // A kart whose node moves by more than START_ZONE nodes in one frame (a kart driven
+    // from another machine whose frames stalled, or a very long frame) has jumped: the
+    // quarter marks and the finish line it passed count only when the line's length it
+    // skipped is within its credit, which grows at JUMP_SPEED_FACTOR times the kart's top
+    // speed, up to JUMP_CREDIT_SECONDS of it, and shrinks by every metre of line it moves.
+    static constexpr float JUMP_SPEED_FACTOR = 1.5f;
+    static constexpr float JUMP_CREDIT_SECONDS = 30.0f;
+    // A kart driven from another machine whose front lies farther than this (m) from the
+    // node the walk found has jumped: its node is looked for along the line within its
+    // credit.
+    static constexpr float JUMP_SEARCH_DISTANCE = 15.0f;
 
     // Binds the follower to a kart of the loaded racing line.
     void Init(CRaceContestant* pkContestant, CDriverLinker* pkLinker);
@@ -68,6 +79,13 @@ public:
 
 private:
     int Wrap(int i) const;
+    // Length along the line from node i over iSteps nodes (either way).
+    float LineLength(int i, int iSteps) const;
+    void MarkQuarter(int k);
+    // The side of the finish line a front point stands on (true: beyond it), from its
+    // place along the start zone's direction x when node k is in the start zone, else
+    // from the half of the lap node k lies in.
+    bool IsBeyondLine(int k, float x) const;
     // The kart ahead in the current order, or -1.
     int KartAhead();
     void SendNetworkLap(int iLap, float fTime, bool bCounted);
@@ -105,4 +123,12 @@ private:
     int m_aiQuarterNodes[3] = {};  // n/4, 3n/4, n/2
     bool m_abQuarter[3] = {};      // passed near n/4, n/2, 3n/4
     float m_fLastReturn = 0.0f;
+    // This frame's walk: the node it started from, the nodes it moved (signed) and
+    // whether a jump was within the kart's credit.
+    int m_iWalkFrom = 0;
+    int m_iWalked = 0;
+    bool m_bJumpCredited = false;
+    float m_fJumpCredit = 0.0f;
+    float m_fNodeClock = 0.0f;
+    bool m_bNodeClockRunning = false;
 };

@@ -163,6 +163,58 @@ TEST(CAIDriver, TheLapThatEndsAHostsRaceIsInItsResults)
     EXPECT_EQ(r.network->kResults.m_afBestLap[iKart], r.network->kLaps[1].fTime);
 }
 
+TEST(CAIDriver, AHostCountsTheLapOfARemoteKartWhoseFramesJumpOnlyWhenItCouldHaveDrivenIt)
+{
+    // A kart driven from another machine crosses the line at the start, then its frames
+    // come in bursts: it stands still, then its pose jumps 30-65 m ahead (up to 16 nodes),
+    // over each quarter mark's reach and over the finish line, landing outside the start
+    // zone. After a stall of 4 s each jump is no faster than the kart could drive; after
+    // 0.5 s the later ones are teleports at over 100 m/s.
+    struct Case {
+        float fHold;
+        bool bCounted;
+    } akCases[] = {{4.0f, true}, {0.5f, false}};
+    for (const Case& c : akCases) {
+        OvalRaceOptions o;
+        o.iKarts = 2;
+        o.iLaps = 1;
+        o.iRole = INetworkLink::ROLE_HOST;
+        OvalRace r(o);
+        r.Load();
+        r.Place(1, -10.0f);
+        r.Start(0.0f);
+        Drive(r, 1, -10.0f, 10.0f, 10.0f);
+        const float L = r.oval.Length();
+        float fLanded = 0.0f;
+        for (float s : {40.0f, 95.0f, 160.0f, 225.0f, L + 30.0f}) {
+            for (float t = 0.0f; t < c.fHold; t += OvalRace::DT)
+                r.Frame();
+            fLanded = r.game->m_fRaceClock;
+            r.Place(1, s);
+            r.Frame();
+        }
+        r.RunUntil([] { return false; }, 1.0f);
+        int iCounted = 0, iUncounted = 0;
+        for (const FakeNetwork::Lap& l : r.network->kLaps)
+            if (l.iSlot == 1)
+                ++(l.bCounted ? iCounted : iUncounted);
+        const int iKart = r.game->KartOfSlot(1);
+        const float fFinish = r.Line().m_kLapTimes.m_afFinishTime[iKart];
+        SCOPED_TRACE(c.fHold);
+        EXPECT_EQ(iCounted, c.bCounted ? 1 : 0);
+        EXPECT_EQ(r.Contestant(1)->m_iLapCount, c.bCounted ? 1 : 0);
+        if (c.bCounted) {
+            // The start's crossing from the grid was untimed; no other crossing was seen.
+            EXPECT_EQ(iUncounted, 1);
+            // Crossed between the last two frames of the last jump.
+            EXPECT_GE(fFinish, fLanded - OvalRace::DT);
+            EXPECT_LE(fFinish, fLanded + OvalRace::DT);
+        } else {
+            EXPECT_EQ(fFinish, 0.0f);
+        }
+    }
+}
+
 TEST(CAIDriver, WrongWayNoticeAfterTwoSecondsAndPenaltiesInACareerCountdownSeries)
 {
     struct Case {
