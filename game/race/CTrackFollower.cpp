@@ -299,7 +299,8 @@ void CTrackFollower::UpdateLap()
                 if (bForward) {
                     const float fWhole = LineLength(m_iWalkFrom, m_iWalked);
                     const int iToZero = m_iNodeCount - m_iWalkFrom;
-                    fAfter = fWhole > 0.0f ? std::clamp(1.0f - LineLength(m_iWalkFrom, iToZero) / fWhole, 0.0f, 1.0f) : 0.0f;
+                    const float fBefore = LineLength(m_iWalkFrom, iToZero);
+                    fAfter = fWhole > 0.0f ? std::clamp(1.0f - fBefore / fWhole, 0.0f, 1.0f) : 0.0f;
                 }
             }
             int& iLaps = m_pkContestant->m_iLapCount;
