@@ -9,6 +9,9 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float SECTOR_LENGTH = 15.0f;  // metres of track per sector
+// Length of each of the two straights of the 250cc layouts, short and long (m).
+constexpr float SHORT_STRAIGHT = 340.0f;
+constexpr float LONG_STRAIGHT = 360.0f;
 
 NiVec3 CatmullRom(const NiVec3& p0, const NiVec3& p1, const NiVec3& p2, const NiVec3& p3, float t)
 {
@@ -270,6 +273,9 @@ CircuitParams MakeSiteCircuit(int iSite, bool bLong)
     const float R = kSite.fRadius * (bLong ? 1.4f : 1.0f);
     const int iControls = bLong ? 24 : 16;
     const float fPhase = 0.9f * p.m_iSite;
+    // The 250cc layouts are split across the middle by two straights: their rounds have no
+    // stretch long enough for those karts to reach their speed between bends.
+    const float fStraight = pkInfo && pkInfo->InCategory[2] ? (bLong ? LONG_STRAIGHT : SHORT_STRAIGHT) : 0.0f;
     // The wiggles are softened until no corner is tighter than the walls and the sector
     // boundaries allow (their inner ends would fold over).
     const float fTightest = 1.0f / (p.m_fWidth * 0.5f + p.m_fVerge + 8.0f);
@@ -282,7 +288,19 @@ CircuitParams MakeSiteCircuit(int iSite, bool bLong)
             if (bLong)
                 r += 0.06f * std::cos(6 * t + fPhase);
             r = 1.0f + fSoften * r;
-            p.m_kControl.emplace_back(R * r * std::cos(t), R * r * std::sin(t));
+            const float x = R * r * std::cos(t), z = R * r * std::sin(t);
+            if (fStraight <= 0.0f) {
+                p.m_kControl.emplace_back(x, z);
+            } else if (j % (iControls / 2) == iControls / 4) {
+                // The top and the bottom of the round: a straight along x, its points
+                // evenly spaced so that the spline runs straight between them.
+                const int iSpans = std::max(2, static_cast<int>(std::lround(fStraight / (2.0f * PI * R / iControls))));
+                for (int k = 0; k <= iSpans; ++k)
+                    p.m_kControl.emplace_back(x + std::sin(t) * fStraight * (0.5f - static_cast<float>(k) / iSpans), z);
+            } else {
+                // The two halves of the round move apart by the straights' length.
+                p.m_kControl.emplace_back(x + (std::cos(t) > 0.0f ? 0.5f : -0.5f) * fStraight, z);
+            }
         }
         const CircuitLayout kLayout = MakeCircuitLayout(p);
         float fMax = 0.0f;

@@ -88,7 +88,8 @@ TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsClassSpeed)
 
 // A pilot's kart at speed given the steering demand the pilots allow themselves there
 // turns without sliding out; full lock at that speed asks the tyres for about twice their
-// grip and spins it.
+// grip and spins it. The 250cc kart's wide tyres hold its full lock (its pilots' limit is
+// well over half of it): it turns without spinning.
 TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
 {
     for (int iCategory : {0, 1, 2}) {
@@ -126,7 +127,7 @@ TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
                 fTurned = std::max(fTurned, std::fabs(std::atan2(h.x, h.z)));
             }
             const std::string kName = std::to_string(iCategory) + (bFullLock ? " full lock" : " pilots' limit");
-            if (bFullLock) {
+            if (bFullLock && fLimit < 0.6f) {
                 EXPECT_GT(fWorstSlip, 0.6f) << kName;
             } else {
                 EXPECT_LT(fWorstSlip, 0.3f) << kName;

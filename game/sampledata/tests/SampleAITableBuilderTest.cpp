@@ -6,12 +6,14 @@
 #include "engine/animation/NiEngineRegistration.h"
 #include "game/career/CTrackInfo.h"
 #include "game/race/CRacingLine.h"
+#include "game/race/KartPhysicsProperties.h"
 #include "game/sampledata/SampleCircuitBuilder.h"
 #include "game/sampledata/SampleCircuitLayout.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -153,5 +155,53 @@ TEST(SampleAITables, EveryRacedClassOfEveryLayoutGetsATableOfItsRacingLine)
                 ++iWindows;
             }
     EXPECT_GT(iWindows, 0);
+    fs::remove_all(kTop);
+}
+
+// The 250cc karts reach their speed on every layout they race on: each layout's tables plan
+// the class speed, or nearly, along a stretch of a straight, not only at a node or two
+// between bends.
+TEST(SampleAITables, Every250ccLayoutHasAStretchPlannedAtTheClassSpeed)
+{
+    NiRegisterAllEngineClasses();
+    const fs::path kTop = fs::temp_directory_path() / ("ai-tables-250-" + std::to_string(::getpid()));
+    fs::create_directories(kTop / "circuits");
+    fs::create_directories(kTop / "scripts");
+    std::string kError;
+    const std::string kText = std::string(KART_SOURCE_DIR) + "/data/scripts/";
+    ASSERT_TRUE(WriteAITables((kTop / "circuits").string(), (kTop / "scripts").string(), kText + "kartphysics/",
+                              kText + "physettings.cfg", kError))
+        << kError;
+    KartPhysicsProperties kKart;
+    KartPropertyRequest kRequest;
+    kRequest.m_iCategory = 2;
+    kRequest.m_bAI = true;
+    kRequest.m_kFolder = kText + "kartphysics/";
+    ASSERT_TRUE(kKart.LoadProperties(kRequest, kError)) << kError;
+    const float fNear = 0.95f * kKart.GetMaxSpeed();
+    int iLayouts = 0;
+    for (int iSite = 0; iSite < TRACK_COUNT; ++iSite) {
+        if (!GetTrackInfo(iSite)->InCategory[2])
+            continue;
+        for (bool bLong : {false, true}) {
+            const CircuitParams kParams = MakeSiteCircuit(iSite, bLong);
+            const std::vector<NiVec3> kNodes = CircuitRacingNodes(kParams);
+            const int n = static_cast<int>(kNodes.size());
+            std::vector<float> kSpeed(static_cast<size_t>(n));
+            const std::string kStem = (kTop / "circuits" / kParams.m_kStem).string();
+            ASSERT_EQ(CRacingLine::ReadTable(CRacingLine::IdealSpeedFile(kStem, 2), n, kSpeed.data()), n);
+            // The longest run of nodes planned near the class speed, in metres, round the lap.
+            float fLongest = 0.0f, fRun = 0.0f;
+            for (int i = 0; i < 2 * n; ++i) {
+                const int a = i % n, b = (i + 1) % n;
+                const bool bNear = kSpeed[size_t(a)] >= fNear && kSpeed[size_t(b)] >= fNear;
+                fRun = bNear ? fRun + (kNodes[size_t(b)] - kNodes[size_t(a)]).Length() : 0.0f;
+                fLongest = std::max(fLongest, std::min(fRun, 1e4f));
+            }
+            EXPECT_GE(fLongest, 60.0f) << kParams.m_kStem;
+            ++iLayouts;
+        }
+    }
+    EXPECT_EQ(iLayouts, 6);
     fs::remove_all(kTop);
 }
