@@ -78,12 +78,16 @@ void NiAVObject::UpdateWorldTransform() {
         m_worldRotate = pkParent->m_worldRotate * m_localRotate;
         m_worldTranslate = pkParent->m_worldTranslate +
                            pkParent->m_worldScale * (pkParent->m_worldRotate * m_localTranslate);
-        m_worldVelocity = pkParent->m_worldVelocity + pkParent->m_worldRotate * m_localVelocity;
+        // Zero unless this object or its parent has a velocity (kept with the collision data).
+        if (m_spCollision || pkParent->m_spCollision) {
+            SetWorldVelocity(pkParent->GetWorldVelocity() +
+                             pkParent->m_worldRotate * GetLocalVelocity());
+        }
     } else {
         m_worldScale = m_fLocalScale;
         m_worldRotate = m_localRotate;
         m_worldTranslate = m_localTranslate;
-        m_worldVelocity = m_localVelocity;
+        if (m_spCollision) m_spCollision->m_kWorldVelocity = m_spCollision->m_kLocalVelocity;
     }
 }
 
@@ -189,17 +193,17 @@ bool HasVolume(const NiAVObject* pkObject) {
 bool NiAVObject::TestCollision(float fTime, NiAVObject* pkOther) {
     if (!pkOther) return false;
     if (!HasVolume(this) && !HasVolume(pkOther)) {
-        return NiBoundSphere::TestMovingIntersect(fTime, *GetWorldBound(), m_worldVelocity,
+        return NiBoundSphere::TestMovingIntersect(fTime, *GetWorldBound(), GetWorldVelocity(),
                                                   *pkOther->GetWorldBound(),
-                                                  pkOther->m_worldVelocity);
+                                                  pkOther->GetWorldVelocity());
     }
     std::unique_ptr<NiBoundingVolume> spTempA, spTempB;
     const NiBoundingVolume* pkA = CollisionOperand(this, spTempA);
     const NiBoundingVolume* pkB = CollisionOperand(pkOther, spTempB);
     // No volume can stand for an object without one while no kind fills the factories.
     if (!pkA || !pkB) return false;
-    return NiBoundingVolume::TestIntersect(fTime, *pkA, m_worldVelocity, *pkB,
-                                           pkOther->m_worldVelocity);
+    return NiBoundingVolume::TestIntersect(fTime, *pkA, GetWorldVelocity(), *pkB,
+                                           pkOther->GetWorldVelocity());
 }
 
 bool NiAVObject::FindCollisions(float fTime, NiAVObject* pkOther, float& rfTime,
@@ -208,15 +212,15 @@ bool NiAVObject::FindCollisions(float fTime, NiAVObject* pkOther, float& rfTime,
     if (!pkOther) return false;
     if (!HasVolume(this) && !HasVolume(pkOther)) {
         return NiBoundSphere::FindMovingIntersect(
-            fTime, *GetWorldBound(), m_worldVelocity, *pkOther->GetWorldBound(),
-            pkOther->m_worldVelocity, rfTime, rkPoint, bWantNormals, rkNormal, rkOtherNormal);
+            fTime, *GetWorldBound(), GetWorldVelocity(), *pkOther->GetWorldBound(),
+            pkOther->GetWorldVelocity(), rfTime, rkPoint, bWantNormals, rkNormal, rkOtherNormal);
     }
     std::unique_ptr<NiBoundingVolume> spTempA, spTempB;
     const NiBoundingVolume* pkA = CollisionOperand(this, spTempA);
     const NiBoundingVolume* pkB = CollisionOperand(pkOther, spTempB);
     if (!pkA || !pkB) return false;
-    return NiBoundingVolume::FindIntersect(fTime, *pkA, m_worldVelocity, *pkB,
-                                           pkOther->m_worldVelocity, rfTime, rkPoint,
+    return NiBoundingVolume::FindIntersect(fTime, *pkA, GetWorldVelocity(), *pkB,
+                                           pkOther->GetWorldVelocity(), rfTime, rkPoint,
                                            bWantNormals, rkNormal, rkOtherNormal);
 }
 
@@ -307,7 +311,7 @@ void NiAVObject::CopyMembers(NiAVObject* pkCopy) {
     pkCopy->m_localTranslate = m_localTranslate;
     pkCopy->m_localRotate = m_localRotate;
     pkCopy->m_fLocalScale = m_fLocalScale;
-    pkCopy->m_localVelocity = m_localVelocity;
+    pkCopy->SetLocalVelocity(GetLocalVelocity());
     if (m_kProperties.CountItems() > 0) CopyPropertyList(pkCopy);
 }
 
@@ -342,7 +346,9 @@ void NiAVObject::ReadFromStream(NiStream& kStream) {
     m_localTranslate.ReadFromStream(kStream);
     m_localRotate.ReadFromStream(kStream);
     kStream.ReadFloat(m_fLocalScale);
-    m_localVelocity.ReadFromStream(kStream);
+    NiVec3 kLocalVelocity;
+    kLocalVelocity.ReadFromStream(kStream);
+    SetLocalVelocity(kLocalVelocity);
 
     uint32_t uiCount = 0;
     kStream.ReadUInt32(uiCount);
@@ -397,7 +403,7 @@ void NiAVObject::WriteToStream(NiStream& kStream) const {
     m_localTranslate.WriteToStream(kStream);
     m_localRotate.WriteToStream(kStream);
     kStream.WriteFloat(m_fLocalScale);
-    m_localVelocity.WriteToStream(kStream);
+    GetLocalVelocity().WriteToStream(kStream);
     kStream.WriteUInt32(m_kProperties.CountItems());
     for (const NiRefListNode<NiProperty>* p = &m_kProperties; p; p = p->GetNext()) {
         if (p->GetItem()) kStream.WriteLinkId(p->GetItem());
@@ -415,7 +421,7 @@ bool NiAVObject::IsEqualTo(const NiObject* pkOther) const {
     if (!pkAV) return false;
     if (GetAppCulledFlag() != pkAV->GetAppCulledFlag()) return false;
     if (!(m_localTranslate == pkAV->m_localTranslate) || m_localRotate != pkAV->m_localRotate ||
-        m_fLocalScale != pkAV->m_fLocalScale || !(m_localVelocity == pkAV->m_localVelocity)) {
+        m_fLocalScale != pkAV->m_fLocalScale || !(GetLocalVelocity() == pkAV->GetLocalVelocity())) {
         return false;
     }
     if (!NiListItemsEqual(m_kProperties, pkAV->m_kProperties)) return false;
@@ -434,11 +440,11 @@ void NiAVObject::AppendDebugStrings(NiDebugLines& kLines) const {
     NiAppendDebugLine(kLines, m_localTranslate.FormatDebugLine("m_localTranslate"));
     NiAppendDebugLine(kLines, m_localRotate.FormatDebugLine("m_localRotate"));
     NiAppendDebugLine(kLines, NiDebugLineFloat("m_fLocalScale", m_fLocalScale));
-    NiAppendDebugLine(kLines, m_localVelocity.FormatDebugLine("m_localVelocity"));
+    NiAppendDebugLine(kLines, GetLocalVelocity().FormatDebugLine("m_localVelocity"));
     NiAppendDebugLine(kLines, m_worldTranslate.FormatDebugLine("m_worldTranslate"));
     NiAppendDebugLine(kLines, m_worldRotate.FormatDebugLine("m_worldRotate"));
     NiAppendDebugLine(kLines, NiDebugLineFloat("m_worldScale", m_worldScale));
-    NiAppendDebugLine(kLines, m_worldVelocity.FormatDebugLine("m_worldVelocity"));
+    NiAppendDebugLine(kLines, GetWorldVelocity().FormatDebugLine("m_worldVelocity"));
     NiAppendDebugLine(kLines, m_worldBound.FormatDebugLine("m_worldBound"));
     NiAppendDebugLine(kLines, NiDebugLineFormat("m_ePropagate = %s",
                                                 PROPAGATION_NAMES[GetPropagationMode()]));

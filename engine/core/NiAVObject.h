@@ -200,9 +200,27 @@ public:
     NiMat3 m_worldRotate = NiMat3::Identity;
     NiVec3 m_worldTranslate;
     float m_worldScale = 1.0f;
-    NiVec3 m_localVelocity;
-    NiVec3 m_worldVelocity;
     NiBoundSphere m_worldBound;
+
+    // Velocities (zero unless set), used by collision tests and positional sound. Most
+    // objects never have one: they are kept with the collision data, made on the first
+    // velocity that is not zero, so that every object is 24 bytes smaller.
+    const NiVec3& GetLocalVelocity() const {
+        return m_spCollision ? m_spCollision->m_kLocalVelocity : NiVec3::Zero;
+    }
+    void SetLocalVelocity(const NiVec3& kVelocity) {
+        if (m_spCollision || !(kVelocity == NiVec3::Zero)) {
+            Collision().m_kLocalVelocity = kVelocity;
+        }
+    }
+    const NiVec3& GetWorldVelocity() const {
+        return m_spCollision ? m_spCollision->m_kWorldVelocity : NiVec3::Zero;
+    }
+    void SetWorldVelocity(const NiVec3& kVelocity) {
+        if (m_spCollision || !(kVelocity == NiVec3::Zero)) {
+            Collision().m_kWorldVelocity = kVelocity;
+        }
+    }
 
 protected:
     // The steps of UpdateDownward before the bound: AnimateControllers of every property
@@ -221,11 +239,14 @@ private:
 
     // The collision members, which few objects use: made when one is first set, so that
     // an object without them (most of a scene) keeps one pointer instead of four fields.
+    // What only some objects have: collision volumes and callback, and velocities.
     struct CollisionData {
         std::unique_ptr<NiBoundingVolume> m_spModelVolume;
         std::unique_ptr<NiBoundingVolume> m_spWorldVolume;
         NiCollisionCallback m_pfnCallback = nullptr;
         uint32_t m_uiCallbackData = 0;
+        NiVec3 m_kLocalVelocity;
+        NiVec3 m_kWorldVelocity;
     };
     CollisionData& Collision() {
         if (!m_spCollision) m_spCollision = std::make_unique<CollisionData>();

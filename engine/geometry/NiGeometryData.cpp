@@ -50,11 +50,11 @@ NiGeometryData::NiGeometryData(uint16_t usVertices, NiVec3* pkVertex, NiVec3* pk
                                NiRgba* pkColor, NiVec2* pkTexture)
     : m_usVertices(usVertices),
       m_usTextureSets(pkTexture ? 1 : 0),
+      m_usDataId(NiGeometryDataIdCounter++),
       m_pVertex(pkVertex),
       m_pNormal(pkNormal),
       m_pColor(pkColor),
-      m_pTexture(pkTexture),
-      m_usDataId(NiGeometryDataIdCounter++) {
+      m_pTexture(pkTexture) {
     if (usVertices && pkVertex) m_bound.ComputeFromPoints(usVertices, pkVertex);
 }
 

@@ -81,6 +81,14 @@ public:
     uint16_t m_usVertices = 0;
     uint16_t m_usTextureSets = 0;
     NiBoundSphere m_bound;
+
+protected:
+    // Here, in the bound's tail, rather than after the arrays: the object ends on a 4-byte
+    // boundary, so a derived class's counts fill its last 8 bytes.
+    uint16_t m_usDataId = 0;
+    uint16_t m_usChangeCount = 0;
+
+public:
     NiVec3* m_pVertex = nullptr;
     NiVec3* m_pNormal = nullptr;
     NiRgba* m_pColor = nullptr;
@@ -88,7 +96,4 @@ public:
 
 protected:
     void FreeArrays();
-
-    uint16_t m_usDataId = 0;
-    uint16_t m_usChangeCount = 0;
 };

@@ -239,7 +239,7 @@ bool PrepareTrees(NiTriBasedGeom* pkA, const NiCollisionSide& kSideA, NiTriBased
         NiOBBTree* pkTree = pkShape->GetCollisionTree();
         if (!pkTree) return false;
         pkTree->m_fTimeStep = fTime;
-        pkTree->m_kWorldVelocity = pkShape->m_worldVelocity;
+        pkTree->m_kWorldVelocity = pkShape->GetWorldVelocity();
         pkTree->SetWorldTransform(pkShape->m_worldRotate, pkShape->m_worldTranslate,
                                   pkShape->m_worldScale);
     }
@@ -415,8 +415,8 @@ bool AnyTrianglePair(NiTriBasedGeom* pkA, NiTriBasedGeom* pkB, TPair kPair) {
     if (!pkA->TriData() || !pkB->TriData()) return false;
     return AnyWorldTriangle(pkA, [&](NiVec3* pA0, NiVec3* pA1, NiVec3* pA2) {
         return AnyWorldTriangle(pkB, [&](NiVec3* pB0, NiVec3* pB1, NiVec3* pB2) {
-            NiTriTriIntersector kIntersector(pA0, pA1, pA2, &pkA->m_worldVelocity, pB0, pB1, pB2,
-                                             &pkB->m_worldVelocity);
+            NiTriTriIntersector kIntersector(pA0, pA1, pA2, &pkA->GetWorldVelocity(), pB0, pB1, pB2,
+                                             &pkB->GetWorldVelocity());
             return kPair(kIntersector);
         });
     });
@@ -445,8 +445,8 @@ bool NiTriBasedGeom::TestTrianglesAgainstVolume(NiTriBasedGeom* pkT, float fTime
     if (!pkModel || !pkWorld || !pkT->TriData()) return false;
     pkWorld->UpdateWorld(*pkModel, pkO->m_worldRotate, pkO->m_worldTranslate, pkO->m_worldScale);
     return AnyWorldTriangle(pkT, [&](NiVec3* p0, NiVec3* p1, NiVec3* p2) {
-        return NiBoundingVolume::TestTriangle(fTime, *pkWorld, pkO->m_worldVelocity, *p0, *p1, *p2,
-                                              pkT->m_worldVelocity);
+        return NiBoundingVolume::TestTriangle(fTime, *pkWorld, pkO->GetWorldVelocity(), *p0, *p1, *p2,
+                                              pkT->GetWorldVelocity());
     });
 }
 
@@ -458,8 +458,8 @@ int NiTriBasedGeom::FindTrianglesAgainstVolume(NiTriBasedGeom* pkT, float fTime,
     pkWorld->UpdateWorld(*pkModel, pkO->m_worldRotate, pkO->m_worldTranslate, pkO->m_worldScale);
     const bool bStopped = AnyWorldTriangle(pkT, [&](NiVec3* p0, NiVec3* p1, NiVec3* p2) {
         // The record's A side is the triangle side.
-        return NiBoundingVolume::FindTriangle(fTime, *pkWorld, pkO->m_worldVelocity, *p0, *p1, *p2,
-                                              pkT->m_worldVelocity, kRecord.time, kRecord.point,
+        return NiBoundingVolume::FindTriangle(fTime, *pkWorld, pkO->GetWorldVelocity(), *p0, *p1, *p2,
+                                              pkT->GetWorldVelocity(), kRecord.time, kRecord.point,
                                               bWantNormals, kRecord.normalB, kRecord.normalA) &&
                NiAVObject::ReportCollision(kRecord) == 1;
     });

@@ -53,9 +53,10 @@ public:
     bool IsEqualTo(const NiObject* pkOther) const override;
     void AppendDebugStrings(NiDebugLines& kLines) const override;
 
-    // The two counts side by side: the object is 8 bytes smaller so (one per shape).
-    uint32_t m_uiTriListLength = 0;
+    // The two counts in the base's last 8 bytes, the short one first: the object takes 96
+    // bytes instead of 104 (one per shape).
     uint16_t m_usNormalGroupCount = 0;
+    uint32_t m_uiTriListLength = 0;
     uint16_t* m_pTriList = nullptr;
     NiNormalGroup* m_pNormalGroups = nullptr;
 

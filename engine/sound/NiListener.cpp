@@ -19,7 +19,6 @@ bool NiListener::RegisterLoader() {
 NiListener::NiListener() {
     m_localRotate.MakeDiagonal(1.0f, 1.0f, 1.0f);
     m_localTranslate = NiVec3(0.0f, 0.0f, 0.0f);
-    m_localVelocity = NiVec3(0.0f, 0.0f, 0.0f);
 }
 
 NiListener::~NiListener() { Close(); }
@@ -45,7 +44,7 @@ void NiSendMotionToLayer(H3DPOBJECT hObject, const NiAVObject& kObject, const Ni
         AIL_set_3D_orientation(hObject, f.x, f.y, -f.z, u.x, u.y, -u.z);
     }
     const float fDivisor = 1000.0f * NiSoundSystem::GetSoundSystem()->GetVelocityScale();
-    const NiVec3& v = kObject.m_worldVelocity;
+    const NiVec3& v = kObject.GetWorldVelocity();
     AIL_set_3D_velocity_vector(hObject, v.x / fDivisor, v.y / fDivisor, -v.z / fDivisor);
 }
 

@@ -176,7 +176,7 @@ void CGameSoundManager::Update(float fElapsed) {
             const float fSqr = kVelocity.SqrLength();
             if (!std::isfinite(fSqr) || fSqr > kCameraCutSqrSpeed) kVelocity = NiVec3(0.0f, 0.0f, 0.0f);
         }
-        m_pkListener->m_localVelocity = kVelocity;
+        m_pkListener->SetLocalVelocity(kVelocity);
         m_kListenerLastPosition = kPosition;
         m_pkListener->UpdateWorldTransform();
     }

@@ -34,7 +34,7 @@ void PositionalVoice::UpdateMotion(float fElapsed) {
     }
     m_kLastPosition = kPosition;
     // The source's world velocity is the node's plus its own rotated into the world.
-    const NiVec3 kOwn = kVelocity.Minus(m_spNode->m_worldVelocity);
-    m_spSource->m_localVelocity = m_spNode->m_worldRotate.Transpose().TimesVector(kOwn);
+    const NiVec3 kOwn = kVelocity.Minus(m_spNode->GetWorldVelocity());
+    m_spSource->SetLocalVelocity(m_spNode->m_worldRotate.Transpose().TimesVector(kOwn));
     m_spSource->UpdateWorldTransform();
 }

@@ -38,10 +38,10 @@ TEST_F(NiNodeTest, WorldTransformComposesParentScaleRotationAndTranslation) {
     spParent->m_fLocalScale = 2.0f;
     spParent->m_localRotate.MakeZRotation(static_cast<float>(M_PI / 2));
     spParent->m_localTranslate = NiVec3(0.0f, 0.0f, 5.0f);
-    spParent->m_localVelocity = NiVec3(0.0f, 0.0f, 1.0f);
+    spParent->SetLocalVelocity(NiVec3(0.0f, 0.0f, 1.0f));
     SceneTestLeaf* pkChild = new SceneTestLeaf;
     pkChild->m_localTranslate = NiVec3(1.0f, 0.0f, 0.0f);
-    pkChild->m_localVelocity = NiVec3(1.0f, 0.0f, 0.0f);
+    pkChild->SetLocalVelocity(NiVec3(1.0f, 0.0f, 0.0f));
     spParent->InsertChild(pkChild);
 
     spParent->UpdateSubtree(0.0f);
@@ -52,7 +52,34 @@ TEST_F(NiNodeTest, WorldTransformComposesParentScaleRotationAndTranslation) {
     ExpectNear(pkChild->m_worldTranslate, NiVec3(0.0f, -2.0f, 5.0f));
     EXPECT_EQ(pkChild->m_worldScale, 2.0f);
     // The parent's scale does not enter the velocity.
-    ExpectNear(pkChild->m_worldVelocity, NiVec3(0.0f, -1.0f, 1.0f));
+    ExpectNear(pkChild->GetWorldVelocity(), NiVec3(0.0f, -1.0f, 1.0f));
+}
+
+// Objects without a velocity of their own take their parent's, and lose it when the
+// parent stops.
+TEST_F(NiNodeTest, ObjectsWithoutVelocityMoveWithTheirParentAndStopWithIt) {
+    NiRef<NiNode> spRoot = new NiNode;
+    spRoot->m_localRotate.MakeZRotation(static_cast<float>(M_PI / 2));
+    spRoot->SetLocalVelocity(NiVec3(0.0f, 0.0f, 3.0f));
+    NiNode* pkMid = new NiNode;
+    SceneTestLeaf* pkLeaf = new SceneTestLeaf;
+    spRoot->InsertChild(pkMid);
+    pkMid->InsertChild(pkLeaf);
+
+    spRoot->UpdateSubtree(0.0f);
+    ExpectNear(pkMid->GetWorldVelocity(), NiVec3(0.0f, 0.0f, 3.0f));
+    ExpectNear(pkLeaf->GetWorldVelocity(), NiVec3(0.0f, 0.0f, 3.0f));
+    EXPECT_EQ(pkLeaf->GetLocalVelocity(), NiVec3::Zero);
+
+    pkMid->SetLocalVelocity(NiVec3(1.0f, 0.0f, 0.0f));  // turned by the root's rotation
+    spRoot->UpdateSubtree(0.0f);
+    ExpectNear(pkLeaf->GetWorldVelocity(), NiVec3(0.0f, -1.0f, 3.0f));
+
+    spRoot->SetLocalVelocity(NiVec3::Zero);
+    pkMid->SetLocalVelocity(NiVec3::Zero);
+    spRoot->UpdateSubtree(0.0f);
+    EXPECT_EQ(pkMid->GetWorldVelocity(), NiVec3::Zero);
+    EXPECT_EQ(pkLeaf->GetWorldVelocity(), NiVec3::Zero);
 }
 
 // root -> (mid -> (a, b), c): bounds merge upward; updating one leaf's subtree refreshes
@@ -358,7 +385,7 @@ TEST_F(NiNodeTest, CollisionTreeOfTwoNodesWithoutPropagationAnswersWhenBoundsTou
 
     NiCollisionSide kA{spA, spA}, kB{spB, spB};
     EXPECT_FALSE(spA->TestCollisionTree(0.0f, kA, kB));
-    spA->m_localVelocity = NiVec3(2.0f, 0.0f, 0.0f);  // closes the gap of 1 within the step
+    spA->SetLocalVelocity(NiVec3(2.0f, 0.0f, 0.0f));  // closes the gap of 1 within the step
     spA->UpdateSubtree(0.0f);
     EXPECT_TRUE(spA->TestCollisionTree(1.0f, kA, kB));
 }

@@ -26,6 +26,7 @@ struct AVFields {
     uint16_t usFlags = 4;
     float afTranslate[3] = {0.0f, 0.0f, 0.0f};
     float fScale = 1.0f;
+    float afVelocity[3] = {0.0f, 0.0f, 0.0f};
     std::vector<uint32_t> kProperties;
     uint32_t uiHasCollision = 0;
 };
@@ -38,7 +39,7 @@ void AVPart(RecordBuilder& b, const AVFields& f) {
     const float afRotate[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (float v : afRotate) b.F32(v);
     b.F32(f.fScale);
-    b.F32(0.0f).F32(0.0f).F32(0.0f);
+    for (float v : f.afVelocity) b.F32(v);
     b.U32(static_cast<uint32_t>(f.kProperties.size()));
     for (uint32_t id : f.kProperties) b.Link(id);
     b.U32(f.uiHasCollision);
@@ -70,6 +71,7 @@ RecordBuilder BuildScene() {
     kChild.usFlags = 4 | 1;  // app-culled
     kChild.afTranslate[0] = 2.0f;
     kChild.fScale = 3.0f;
+    kChild.afVelocity[1] = -1.5f;
     AVPart(b, kChild);
     NodePart(b, {}, {});
 
@@ -110,6 +112,8 @@ TEST_F(NiSceneStreamTest, SceneReadFromBuiltBytesLinksChildrenPropertiesAndLight
     EXPECT_TRUE(pkChild->GetAppCulledFlag());
     EXPECT_EQ(pkChild->m_localTranslate, NiVec3(2.0f, 0.0f, 0.0f));
     EXPECT_EQ(pkChild->m_fLocalScale, 3.0f);
+    EXPECT_EQ(pkChild->GetLocalVelocity(), NiVec3(0.0f, -1.5f, 0.0f));
+    EXPECT_EQ(pkRoot->GetLocalVelocity(), NiVec3::Zero);
 
     auto* pkAlpha = NiCastTo<NiAlphaProperty>(pkRoot->FindPropertyOfType(NiProperty::ALPHA));
     ASSERT_NE(pkAlpha, nullptr);
@@ -160,6 +164,7 @@ TEST_F(NiSceneStreamTest, SceneWrittenBackReadsAsAnEqualScene) {
     pkAgain->DetachAllEffects();
     EXPECT_TRUE(pkAgain->IsEqualTo(spRoot));
     EXPECT_TRUE(spPointB->IsEqualTo(spPointA));
+    EXPECT_EQ(pkAgain->GetChildAt(0)->GetLocalVelocity(), NiVec3(0.0f, -1.5f, 0.0f));
 }
 
 TEST_F(NiSceneStreamTest, EffectWithoutAffectedNodesWritesCountZeroAndNothingElse) {

@@ -50,7 +50,7 @@ struct TreeShape {
         spNode->m_worldRotate = kRotate;
         spNode->m_worldTranslate = kTranslate;
         spNode->m_worldScale = fScale;
-        spNode->m_worldVelocity = kVelocity;
+        spNode->SetWorldVelocity(kVelocity);
         pkTree->m_fTimeStep = fStep;
         pkTree->m_kWorldVelocity = kVelocity;
         pkTree->SetWorldTransform(kRotate, kTranslate, fScale);

@@ -130,7 +130,7 @@ TEST_F(NiShapeCollisionTreeTest, ShapesCollideThroughTreesAndTrianglePairs) {
         spB->m_localTranslate = {0.25f, 0.25f, 1};
         spA->UpdateSubtree(0.0f);
         spB->UpdateSubtree(0.0f);
-        spB->m_worldVelocity = {0, 0, -4};
+        spB->SetWorldVelocity({0, 0, -4});
         NiCollisionSide kSideA = Side(spA), kSideB = Side(spB);
 
         EXPECT_TRUE(spA->TestCollisionTree(1.0f, kSideA, kSideB));
@@ -151,7 +151,7 @@ TEST_F(NiShapeCollisionTreeTest, ShapesCollideThroughTreesAndTrianglePairs) {
         }
 
         // Rising instead: no contact during the step.
-        spB->m_worldVelocity = {0, 0, 4};
+        spB->SetWorldVelocity({0, 0, 4});
         EXPECT_FALSE(spA->TestCollisionTree(1.0f, kSideA, kSideB));
         g_kShapeReports.clear();
         EXPECT_EQ(spA->FindCollisionsTree(1.0f, kSideA, kSideB), 0);

@@ -126,7 +126,7 @@ TEST_F(GameSoundManager, ListenerFollowsTheCameraWithoutCutVelocities) {
         spCamera->UpdateWorldTransform();
         kManager.Update(c.fElapsed);
         const NiListener* pkListener = kManager.GetListener();
-        EXPECT_NEAR(pkListener->m_worldVelocity.x, c.kVelocity.x, 1e-3f) << c.kMove.x;
+        EXPECT_NEAR(pkListener->GetWorldVelocity().x, c.kVelocity.x, 1e-3f) << c.kMove.x;
         EXPECT_TRUE(pkListener->m_worldTranslate == spCamera->m_worldTranslate);
     }
     // The camera's view direction (first column) becomes the listener's face.
