@@ -574,3 +574,55 @@ TEST(CKartPhysics, EngineTorqueIsNeverNaN)
             EXPECT_EQ(pk->GetCar()->GetWheelTorque(wheel), 0.0f) << fGas;
     }
 }
+
+// The wheels' slide is judged on the friction work of one internal step of the world, not
+// on what a frame gathered: a computer kart cornering at 60 % of its pilots' steering limit,
+// at 95 % of its class speed, reports as much slide with three internal steps per frame
+// (about 28 frames per second) as with one, and as many frames over the pilots' slide mark.
+TEST(CKartPhysics, WheelSlideReadsTheSameAtAnyFrameRate)
+{
+    for (int iCategory : {0, 1}) {
+        float afMean[2] = {}, afFlagged[2] = {};
+        for (int iRun = 0; iRun < 2; ++iRun) {
+            const int iSteps = iRun == 0 ? 1 : 3;
+            const float t = static_cast<float>(iSteps) / 85.0f;
+            DriveWorld w(1.0f, 800.0f);
+            CKartBuildSpec kSpec = MakeKartSpec(0, iCategory, {0, 0.4f, -750.0f});
+            kSpec.m_bAI = true;
+            kSpec.m_bCareer = false;
+            CKartPhysics* pk = w.AddKart(kSpec);
+            ASSERT_TRUE(pk);
+            RunFor(w, 1.0f);
+            InputEvent e;
+            e.axisY = 1.0f;
+            pk->OnInputEvent(&e);
+            const float v = 0.95f * pk->GetMaxSpeed();
+            for (int i = 0; i < 85 * 30 && pk->GetSpeed() < v; ++i)
+                w.Frame();
+            ASSERT_GE(pk->GetSpeed(), v) << iCategory;
+            const float fGrip = KartSteeringGrip(pk->GetProperties(), pk->GetCar()->GetWheelbase());
+            e.axisX = 0.6f * SteeringDemandLimit(fGrip, pk->GetProperties().max_speed_full_steering_angle / 3.6f, v);
+            pk->OnInputEvent(&e);
+            const int iFrames = static_cast<int>(3.0f / t);
+            int iCounted = 0;
+            for (int i = 0; i < iFrames; ++i) {
+                pk->PreStep(t);
+                w.kWorld.Step(t);
+                pk->PostStep(t);
+                float fSlip = 0.0f;
+                for (const SKartWheelContact& r : pk->GetContacts().GetWheelRecords())
+                    fSlip = std::max(fSlip, r.fSlip);
+                pk->GetContacts().ClearRecords();
+                if (i < iFrames / 3)
+                    continue; // settling into the turn
+                ++iCounted;
+                afMean[iRun] += fSlip;
+                afFlagged[iRun] += fSlip > 0.3f ? 1.0f : 0.0f;
+            }
+            afMean[iRun] /= static_cast<float>(iCounted);
+            afFlagged[iRun] /= static_cast<float>(iCounted);
+        }
+        EXPECT_NEAR(afMean[1], afMean[0], 0.05f + 0.25f * afMean[0]) << iCategory;
+        EXPECT_NEAR(afFlagged[1], afFlagged[0], 0.1f) << iCategory;
+    }
+}
