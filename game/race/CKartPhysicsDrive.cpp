@@ -242,6 +242,11 @@ void CKartPhysics::PreStep(float t)
                 m_pkCar->SetWheelLocked(2, false);
                 m_pkCar->SetWheelLocked(3, false);
                 m_bRearLocked = false;
+                // The full steering the lock allows at any speed ends with it. Falling from
+                // above the top speed, it lasted up to a second after the brake let go: the
+                // rear wheels gripped again with the front ones turned several times further
+                // than the speed allows, and the kart spun.
+                m_fSteerReference = p.max_speed_full_steering_angle;
             }
             m_fBrakeHold = 0.0f;
         }

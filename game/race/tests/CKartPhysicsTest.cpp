@@ -140,7 +140,8 @@ TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
 // A player's kart in a bend, the steering held there with taps of the key as a person
 // does, the brake key pressed briefly or held: the kart slows and keeps turning the way it
 // turned; it does not slide round (the angle between where it points and where it goes
-// stays small). The 100cc kart braking on its rear wheels alone spun under a 0.2 s press.
+// stays small). The 100cc kart braking on its rear wheels alone spun under a 0.2 s press;
+// the faster karts spun once a press long enough to lock the rear wheels let go.
 TEST(CKartPhysics, APlayersKartBrakingInABendDoesNotSpin)
 {
     struct Case {
@@ -149,7 +150,8 @@ TEST(CKartPhysics, APlayersKartBrakingInABendDoesNotSpin)
         float fSteering;  // held within 0.03
     };
     const Case aCases[] = {{0, 12.0f, 0.3f}, {0, 16.0f, 0.15f}, {0, 16.0f, 0.3f}, {1, 16.0f, 0.3f},
-                           {1, 22.0f, 0.15f}, {2, 16.0f, 0.3f}, {2, 22.0f, 0.15f}};
+                           {1, 22.0f, 0.15f}, {1, 22.0f, 0.3f}, {2, 16.0f, 0.3f}, {2, 22.0f, 0.15f},
+                           {2, 30.0f, 0.3f}};
     for (const Case& c : aCases) {
         for (float fPress : {0.1f, 0.2f, 0.4f, 1.0f}) {
             const std::string kName = std::to_string(c.iCategory) + " at " + std::to_string(c.fSpeed) + " m/s, steering " +
