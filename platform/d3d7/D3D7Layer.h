@@ -152,6 +152,11 @@ struct SpeedOptions {
     // only once it has been shown, a flip giving the back buffer a spare picture meanwhile).
     // Callers that read the window's own surface first call FinishPresents.
     bool presentOnOwnThread = true;
+    // A draw that tests no depth or stencil is drawn into the target without its z-buffer,
+    // and a clear of the whole z-buffer waits until a draw or a lock uses the buffer: a
+    // software rasteriser then takes its quicker paths for pictures without depth (the
+    // screen's 2D layer) and clears no depth a frame never tests.
+    bool attachDepthOnUse = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

@@ -526,12 +526,25 @@ protected:
     HRESULT DoClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                     DWORD stencil) override {
         if (!gl::EnsureContext()) return DDERR_GENERIC;
-        if (flags & D3DCLEAR_TARGET) {
-            bool whole = false;
-            for (const RECT& r : rects) whole = whole || m_target->Covers(r);
-            m_target->BeforeGlWrite(whole);
+        bool whole = false;
+        for (const RECT& r : rects) whole = whole || m_target->Covers(r);
+        if (flags & D3DCLEAR_TARGET) m_target->BeforeGlWrite(whole);
+        Surface* zs = m_target->AttachedZ();
+        if (zs && GetSpeedOptions().attachDepthOnUse) {
+            const DWORD zFlags = flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+            if (zFlags && whole && zs->Width() == m_target->Width() && zs->Height() == m_target->Height()) {
+                // Held until the buffer is used; the colour keeps the framebuffer as it is.
+                gl::HoldDepthClear(*zs, (zFlags & D3DCLEAR_ZBUFFER ? GL_DEPTH_BUFFER_BIT : 0) |
+                                           (zFlags & D3DCLEAR_STENCIL ? GL_STENCIL_BUFFER_BIT : 0),
+                                   double(z), GLint(stencil & 0xFF));
+                flags &= ~zFlags;
+                if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
+            } else if (zFlags) {
+                gl::SendHeldClear(*m_target, *zs);
+            }
+            if (!(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !gl::DepthAttached(*zs)) zs = nullptr;
         }
-        gl::BindTarget(*m_target, m_target->AttachedZ());
+        gl::BindTarget(*m_target, zs);
         if (flags & D3DCLEAR_TARGET) m_target->MarkDrawn();
         GLbitfield mask = 0;
         if (flags & D3DCLEAR_TARGET) {
@@ -624,6 +637,16 @@ protected:
             }
         }
 
+        // The z-buffer is attached for draws that test depth or stencil (its held clear
+        // sent first), or always when that way of saving work is off.
+        Surface* z = m_target->AttachedZ();
+        if (z && GetSpeedOptions().attachDepthOnUse) {
+            bool depth = false, stencil = false;
+            DepthUse(depth, stencil);
+            if (depth || stencil) gl::SendHeldClear(*m_target, *z);
+            else z = nullptr;
+        }
+
         // Every GL call below is skipped when the context already holds its value.
         gl::DrawShadow& sh = gl::Shadow();
         const bool known = sh.valid;
@@ -633,7 +656,7 @@ protected:
             sh.generation = generation;
             sh.activeTexture = 0;
         }
-        gl::BindTarget(*m_target, m_target->AttachedZ());
+        gl::BindTarget(*m_target, z);
         m_target->MarkDrawn();
         if (!known || sh.program != p->id) {
             glUseProgram(p->id);
@@ -1086,6 +1109,18 @@ private:
         return true;
     }
 
+    // Whether the draw's states test depth and stencil in GL.
+    void DepthUse(bool& depth, bool& stencil) const {
+        Surface* z = m_target->AttachedZ();
+        depth = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
+        // A test that passes everything and writes nothing is no test (GL's stencil sees a
+        // passed depth test either way).
+        if (depth && GetSpeedOptions().skipIdleDepthTest && m_rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_ALWAYS &&
+            !m_rs[D3DRENDERSTATE_ZWRITEENABLE])
+            depth = false;
+        stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) && m_rs[D3DRENDERSTATE_STENCILENABLE];
+    }
+
     // Depth, stencil, blending, culling, bias and fill, each set only when it changed.
     void ApplyRasterStates(gl::DrawShadow& sh, bool known) {
         auto enable = [known](GLenum cap, bool on, bool& cached) {
@@ -1094,13 +1129,8 @@ private:
             else glDisable(cap);
             cached = on;
         };
-        Surface* z = m_target->AttachedZ();
-        bool depth = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
-        // A test that passes everything and writes nothing is no test (GL's stencil sees a
-        // passed depth test either way).
-        if (depth && GetSpeedOptions().skipIdleDepthTest && m_rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_ALWAYS &&
-            !m_rs[D3DRENDERSTATE_ZWRITEENABLE])
-            depth = false;
+        bool depth = false, stencil = false;
+        DepthUse(depth, stencil);
         enable(GL_DEPTH_TEST, depth, sh.depthTest);
         if (depth) {
             const GLenum func = CompareGl(m_rs[D3DRENDERSTATE_ZFUNC]);
@@ -1114,8 +1144,6 @@ private:
                 sh.depthMask = mask;
             }
         }
-        const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
-                             m_rs[D3DRENDERSTATE_STENCILENABLE];
         enable(GL_STENCIL_TEST, stencil, sh.stencilTest);
         if (stencil) {
             const GLint func[3] = {GLint(CompareGl(m_rs[D3DRENDERSTATE_STENCILFUNC])),

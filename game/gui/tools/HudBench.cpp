@@ -8,7 +8,8 @@
 // saving work: frame-memory, idle-depth (a depth test that passes all and writes nothing
 // left on), transparent-border (no scissor to the box of a texture's visible texels),
 // group-polygons (screen polygons drawn in list order), present-thread (the picture shown in
-// the window by the drawing thread, which waits for its drawing).
+// the window by the drawing thread, which waits for its drawing), depth-on-use (the z-buffer
+// attached and cleared for every draw, not only for those that test it).
 //
 //   hudbench [--frames N] [--shot OUT.bmp] [--default-heap] [--without WAYS]
 //
@@ -43,7 +44,7 @@
 namespace {
 
 // The ways of saving work that --without switches off.
-const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread";
+const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread,depth-on-use";
 
 LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWindowProcA(hWnd, uiMessage, w, l); }
 
@@ -228,6 +229,8 @@ int main(int argc, char** argv)
                     NiCamera::SetGroupScreenPolygons(false);
                 } else if (kWay == "present-thread") {
                     kSpeed.presentOnOwnThread = false;
+                } else if (kWay == "depth-on-use") {
+                    kSpeed.attachDepthOnUse = false;
                 } else {
                     std::fprintf(stderr, "hudbench: --without takes %s, not \"%s\"\n", WAYS, kWay.c_str());
                     return 2;

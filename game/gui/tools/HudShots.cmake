@@ -3,7 +3,7 @@
 # all pictures are the same byte for byte.
 #   cmake -DHUDBENCH=<program> -DOUT=<picture folder> -P HudShots.cmake   (run where data/ is)
 file(MAKE_DIRECTORY ${OUT})
-set(ways frame-memory idle-depth idle-alpha-test transparent-border group-polygons present-thread)
+set(ways frame-memory idle-depth idle-alpha-test transparent-border group-polygons present-thread depth-on-use)
 string(REPLACE ";" "," all "${ways}")
 foreach(run on ${ways} off)
   set(args --frames 30 --shot ${OUT}/hud-${run}.bmp)

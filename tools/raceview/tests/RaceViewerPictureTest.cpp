@@ -253,7 +253,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         ASSERT_TRUE(kOn.bSkyBehindWorld && kOn.bClearColour && !kOn.bOpaqueFrontToBack);
         ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
-                    kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread &&
+                    kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse &&
                     NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
@@ -290,6 +290,8 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             {"screen polygons in list order", [](auto&, auto&) {}, 0, true},
             {"presented by the drawing thread", [](auto&, auto& kLayer) { kLayer.presentOnOwnThread = false; }, 0,
              false},
+            {"the z-buffer attached and cleared for every draw",
+             [](auto&, auto& kLayer) { kLayer.attachDepthOnUse = false; }, 0, false},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -298,6 +300,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.skipIdleAlphaTest = false;
                  kLayer.scissorTransparentBorder = false;
                  kLayer.presentOnOwnThread = false;
+                 kLayer.attachDepthOnUse = false;
              },
              0, true},
         };
