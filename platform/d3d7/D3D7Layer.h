@@ -157,6 +157,11 @@ struct SpeedOptions {
     // software rasteriser then takes its quicker paths for pictures without depth (the
     // screen's 2D layer) and clears no depth a frame never tests.
     bool attachDepthOnUse = true;
+    // Textures are stored blue first, and a last texture stage whose result cannot leave
+    // 0..1 is not clamped (the write clamps anyway). GL's values are the same either way;
+    // a software rasteriser then shades plain textured draws that test no depth in 8-bit
+    // steps, which round their own way: a few levels per channel on some pixels.
+    bool eightBitShading = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

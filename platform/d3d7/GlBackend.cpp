@@ -386,8 +386,15 @@ void UploadTexture(Surface& root) {
         rgba.resize(size_t(s->Width()) * s->Height() * 4);
         ToRGBA8(s->Layout(), s->Memory().data(), s->Pitch(), s->Width(), s->Height(), pal,
                 rgba.data());
-        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(s->Width()),
-                     GLsizei(s->Height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (GetSpeedOptions().eightBitShading) {
+            // Blue first, as pictures are (see AllocatePicture).
+            for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, GLsizei(s->Width()), GLsizei(s->Height()), 0,
+                         GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(s->Width()), GLsizei(s->Height()), 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        }
         s->m_cpuDirty = false;
         if (level == 0) {
             // The box of the texels that are not wholly transparent (see DoDraw's scissor).

@@ -39,6 +39,7 @@ struct ProgramKey {
     DWORD fogTable = 0, fogVertex = 0;
     DWORD fog = 0, rangeFog = 0;
     DWORD alphaFunc = D3DCMP_ALWAYS;
+    DWORD eightBitShading = 0;
     struct Stage {
         DWORD cop, carg1, carg2, aop, aarg1, aarg2, tci, ttff;
         DWORD texture, key;
@@ -156,6 +157,19 @@ std::string MaterialSource(DWORD src, DWORD fvf, const char* material) {
     if (src == D3DMCS_COLOR1 && (fvf & D3DFVF_DIFFUSE)) return "aDiffuse";
     if (src == D3DMCS_COLOR2 && (fvf & D3DFVF_SPECULAR)) return "aSpecular";
     return material;
+}
+
+// Whether a stage reads the texture factor (a uniform). The software rasteriser's 8-bit
+// shading gets uniforms wrong (measured: a stage selecting the factor drew another colour),
+// so such programs keep their clamp, which keeps them off it.
+bool UsesTextureFactor(const ProgramKey& k) {
+    for (DWORD i = 0; i < k.stageCount; ++i) {
+        const ProgramKey::Stage& s = k.stages[i];
+        if (s.cop == D3DTOP_BLENDFACTORALPHA || s.aop == D3DTOP_BLENDFACTORALPHA) return true;
+        for (DWORD arg : {s.carg1, s.carg2, s.aarg1, s.aarg2})
+            if ((arg & D3DTA_SELECTMASK) == D3DTA_TFACTOR) return true;
+    }
+    return false;
 }
 
 void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut) {
@@ -314,7 +328,16 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
             alpha = i == 0 ? "vDiffuse.a" : "cur.a";
         else
             alpha = "(" + OpExpr(s.aop, ArgExpr(s.aarg1, true, i, b1), ArgExpr(s.aarg2, true, i, b2), i) + ").a";
-        fs << "  cur = clamp(vec4((" << c << ").rgb, " << alpha << "), 0.0, 1.0);\n";
+        // Products and selections of values in 0..1 stay there; the last stage's result then
+        // needs no clamp (the colour's write clamps it), which keeps simple shaders simple.
+        auto bounded = [](DWORD op) {
+            return op == D3DTOP_MODULATE || op == D3DTOP_SELECTARG1 || op == D3DTOP_SELECTARG2 || op == D3DTOP_DISABLE;
+        };
+        if (k.eightBitShading && i + 1 == k.stageCount && !k.specularEnable && !k.fog &&
+            k.alphaFunc == D3DCMP_ALWAYS && bounded(s.cop) && bounded(s.aop) && !UsesTextureFactor(k))
+            fs << "  cur = vec4((" << c << ").rgb, " << alpha << ");\n";
+        else
+            fs << "  cur = clamp(vec4((" << c << ").rgb, " << alpha << "), 0.0, 1.0);\n";
     }
     if (k.specularEnable) fs << "  cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);\n";
     if (k.fog) {
@@ -602,6 +625,7 @@ protected:
         k.fogVertex = k.fog ? m_rs[D3DRENDERSTATE_FOGVERTEXMODE] : 0;
         k.rangeFog = k.fog && m_rs[D3DRENDERSTATE_RANGEFOGENABLE];
         k.alphaFunc = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? m_rs[D3DRENDERSTATE_ALPHAFUNC] : D3DCMP_ALWAYS;
+        k.eightBitShading = GetSpeedOptions().eightBitShading;
         if (k.alphaFunc == D3DCMP_GREATER && GetSpeedOptions().skipIdleAlphaTest && BlendKeepsZeroAlphaAway())
             k.alphaFunc = D3DCMP_ALWAYS;
         const bool keyEnable = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0;

@@ -253,7 +253,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         ASSERT_TRUE(kOn.bSkyBehindWorld && kOn.bClearColour && !kOn.bOpaqueFrontToBack);
         ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
-                    kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse &&
+                    kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse && kLayerOn.eightBitShading &&
                     NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
@@ -292,6 +292,8 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
              false},
             {"the z-buffer attached and cleared for every draw",
              [](auto&, auto& kLayer) { kLayer.attachDepthOnUse = false; }, 0, false},
+            {"every stage clamped, textures red first", [](auto&, auto& kLayer) { kLayer.eightBitShading = false; },
+             0, false},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -301,6 +303,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.scissorTransparentBorder = false;
                  kLayer.presentOnOwnThread = false;
                  kLayer.attachDepthOnUse = false;
+                 kLayer.eightBitShading = false;
              },
              0, true},
         };
