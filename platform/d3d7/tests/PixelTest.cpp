@@ -805,7 +805,7 @@ TEST(HeldDepthClear, DrawsAndLocksSeeTheSameBuffersAsAnImmediateClear) {
         {"a partial clear after a held one", 24,
          [&](Scene& s) {
              s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.2f, 0);
-             D3DRECT part{8, 0, 16, 16};
+             D3DRECT part{{8}, {0}, {16}, {16}};
              s.device->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 0.9f, 0);
              rect(s, 0, 16, 0.5f, 0xFF0000FFu, true);  // only where 0.9
          },
