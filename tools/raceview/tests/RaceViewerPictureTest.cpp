@@ -275,7 +275,11 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             int iAllowed;
             bool bListOrder; // screen polygons drawn in list order, not grouped
         } kWays[] = {
-            {"the sky first, under the world", [](auto& kDraw, auto&) { kDraw.bSkyBehindWorld = false; }, 0, false},
+            // Drawn first, the sky tests no depth and goes to the target without its
+            // z-buffer, where the software rasteriser covers a few pixels on triangle edges
+            // otherwise (8 and 3 measured; the game draws the sky behind the world).
+            {"the sky first, under the world", [](auto& kDraw, auto&) { kDraw.bSkyBehindWorld = false; },
+             kReference.w * kReference.h / 10000, false},
             {"depth cleared alone", [](auto& kDraw, auto&) { kDraw.bClearColour = false; }, 0, false},
             {"opaque shapes front to back", [](auto& kDraw, auto&) { kDraw.bOpaqueFrontToBack = true; },
              kReference.w * kReference.h / 10000, false},
