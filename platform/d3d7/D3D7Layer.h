@@ -152,6 +152,16 @@ struct SpeedOptions {
     // only once it has been shown, a flip giving the back buffer a spare picture meanwhile).
     // Callers that read the window's own surface first call FinishPresents.
     bool presentOnOwnThread = true;
+    // A draw that tests no depth or stencil is drawn into the target without its z-buffer,
+    // and a clear of the whole z-buffer waits until a draw or a lock uses the buffer: a
+    // software rasteriser then takes its quicker paths for pictures without depth (the
+    // screen's 2D layer) and clears no depth a frame never tests.
+    bool attachDepthOnUse = true;
+    // Textures are stored blue first, and a last texture stage whose result cannot leave
+    // 0..1 is not clamped (the write clamps anyway). GL's values are the same either way;
+    // a software rasteriser then shades plain textured draws that test no depth in 8-bit
+    // steps, which round their own way: a few levels per channel on some pixels.
+    bool eightBitShading = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();

@@ -347,6 +347,33 @@ void BindTarget(Surface& color, Surface* depth) {
     }
 }
 
+bool DepthAttached(const Surface& z) { return Current().drawDepth == z.Id(); }
+
+void HoldDepthClear(Surface& z, GLbitfield bits, double depth, GLint stencil) {
+    GlSurfaceObjects& o = *z.Gl();
+    o.heldClear |= bits;
+    if (bits & GL_DEPTH_BUFFER_BIT) o.heldDepth = depth;
+    if (bits & GL_STENCIL_BUFFER_BIT) o.heldStencil = stencil;
+}
+
+// Clears the bound draw framebuffer's z-buffer with the held values (whole buffer).
+static void ClearHeld(GlSurfaceObjects& o) {
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearDepth(o.heldDepth);
+    glClearStencil(o.heldStencil);
+    glClear(o.heldClear);
+    o.heldClear = 0;
+    EndWork();
+}
+
+void SendHeldClear(Surface& color, Surface& z) {
+    if (!z.Gl()->heldClear) return;
+    BindTarget(color, &z);
+    ClearHeld(*z.Gl());
+}
+
 void UploadTexture(Surface& root) {
     if (!root.m_cpuDirty || !root.Gl()) return;
     std::vector<Surface*> chain = root.MipChain();
@@ -359,8 +386,15 @@ void UploadTexture(Surface& root) {
         rgba.resize(size_t(s->Width()) * s->Height() * 4);
         ToRGBA8(s->Layout(), s->Memory().data(), s->Pitch(), s->Width(), s->Height(), pal,
                 rgba.data());
-        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(s->Width()),
-                     GLsizei(s->Height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (GetSpeedOptions().eightBitShading) {
+            // Blue first, as pictures are (see AllocatePicture).
+            for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, GLsizei(s->Width()), GLsizei(s->Height()), 0,
+                         GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(s->Width()), GLsizei(s->Height()), 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        }
         s->m_cpuDirty = false;
         if (level == 0) {
             // The box of the texels that are not wholly transparent (see DoDraw's scissor).
@@ -446,6 +480,18 @@ void WriteColor(Surface& s, int x, int y, int w, int h, const std::uint8_t* rgba
 
 void ReadDepth(Surface& z, const RECT& r) {
     ContextState& cs = Current();
+    if (z.Gl()->heldClear) {
+        // The held clear goes through a framebuffer of the z-buffer alone, which covers
+        // all of it whatever target it serves.
+        glBindFramebuffer(GL_FRAMEBUFFER, cs.readFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        AttachDepth(GL_FRAMEBUFFER, &z);
+        glDrawBuffer(GL_NONE);
+        ClearHeld(*z.Gl());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, cs.readFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     AttachDepth(GL_READ_FRAMEBUFFER, &z);

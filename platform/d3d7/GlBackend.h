@@ -35,6 +35,12 @@ struct GlSurfaceObjects {
     bool alphaBoxValid = false;
     int alphaBox[4] = {0, 0, 0, 0};
     std::uint64_t alphaBoxGeneration = 0;
+    // z-buffers: a clear of the whole buffer not sent to GL yet (GL clear bits, 0 when
+    // none) and its values. It is sent when GL next uses the buffer, so a frame that tests
+    // no depth neither clears nor attaches it.
+    GLbitfield heldClear = 0;
+    double heldDepth = 1.0;
+    GLint heldStencil = 0;
 };
 
 namespace gl {
@@ -121,6 +127,14 @@ void DestroyObjects(GlSurfaceObjects& o);
 
 // Binds the draw framebuffer to a colour target and optional z-buffer.
 void BindTarget(Surface& color, Surface* depth);
+// Whether the current context's draw framebuffer has this z-buffer attached.
+bool DepthAttached(const Surface& z);
+// Holds back a clear of the whole z-buffer (GL depth and/or stencil bits) until GL next
+// uses the buffer; bits already held and not cleared again keep their values.
+void HoldDepthClear(Surface& z, GLbitfield bits, double depth, GLint stencil);
+// Binds the colour target with the z-buffer and sends the z-buffer's held clear, if any.
+// Forgets the draw shadow when it sends one.
+void SendHeldClear(Surface& color, Surface& z);
 // Uploads every mip level of a texture chain from its memory when it changed.
 void UploadTexture(Surface& root);
 // Brings the key mask of an uploaded texture up to date for the key colour (0x00RRGGBB,

@@ -39,6 +39,7 @@ struct ProgramKey {
     DWORD fogTable = 0, fogVertex = 0;
     DWORD fog = 0, rangeFog = 0;
     DWORD alphaFunc = D3DCMP_ALWAYS;
+    DWORD eightBitShading = 0;
     struct Stage {
         DWORD cop, carg1, carg2, aop, aarg1, aarg2, tci, ttff;
         DWORD texture, key;
@@ -156,6 +157,19 @@ std::string MaterialSource(DWORD src, DWORD fvf, const char* material) {
     if (src == D3DMCS_COLOR1 && (fvf & D3DFVF_DIFFUSE)) return "aDiffuse";
     if (src == D3DMCS_COLOR2 && (fvf & D3DFVF_SPECULAR)) return "aSpecular";
     return material;
+}
+
+// Whether a stage reads the texture factor (a uniform). The software rasteriser's 8-bit
+// shading gets uniforms wrong (measured: a stage selecting the factor drew another colour),
+// so such programs keep their clamp, which keeps them off it.
+bool UsesTextureFactor(const ProgramKey& k) {
+    for (DWORD i = 0; i < k.stageCount; ++i) {
+        const ProgramKey::Stage& s = k.stages[i];
+        if (s.cop == D3DTOP_BLENDFACTORALPHA || s.aop == D3DTOP_BLENDFACTORALPHA) return true;
+        for (DWORD arg : {s.carg1, s.carg2, s.aarg1, s.aarg2})
+            if ((arg & D3DTA_SELECTMASK) == D3DTA_TFACTOR) return true;
+    }
+    return false;
 }
 
 void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut) {
@@ -314,7 +328,16 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
             alpha = i == 0 ? "vDiffuse.a" : "cur.a";
         else
             alpha = "(" + OpExpr(s.aop, ArgExpr(s.aarg1, true, i, b1), ArgExpr(s.aarg2, true, i, b2), i) + ").a";
-        fs << "  cur = clamp(vec4((" << c << ").rgb, " << alpha << "), 0.0, 1.0);\n";
+        // Products and selections of values in 0..1 stay there; the last stage's result then
+        // needs no clamp (the colour's write clamps it), which keeps simple shaders simple.
+        auto bounded = [](DWORD op) {
+            return op == D3DTOP_MODULATE || op == D3DTOP_SELECTARG1 || op == D3DTOP_SELECTARG2 || op == D3DTOP_DISABLE;
+        };
+        if (k.eightBitShading && i + 1 == k.stageCount && !k.specularEnable && !k.fog &&
+            k.alphaFunc == D3DCMP_ALWAYS && bounded(s.cop) && bounded(s.aop) && !UsesTextureFactor(k))
+            fs << "  cur = vec4((" << c << ").rgb, " << alpha << ");\n";
+        else
+            fs << "  cur = clamp(vec4((" << c << ").rgb, " << alpha << "), 0.0, 1.0);\n";
     }
     if (k.specularEnable) fs << "  cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);\n";
     if (k.fog) {
@@ -526,12 +549,25 @@ protected:
     HRESULT DoClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                     DWORD stencil) override {
         if (!gl::EnsureContext()) return DDERR_GENERIC;
-        if (flags & D3DCLEAR_TARGET) {
-            bool whole = false;
-            for (const RECT& r : rects) whole = whole || m_target->Covers(r);
-            m_target->BeforeGlWrite(whole);
+        bool whole = false;
+        for (const RECT& r : rects) whole = whole || m_target->Covers(r);
+        if (flags & D3DCLEAR_TARGET) m_target->BeforeGlWrite(whole);
+        Surface* zs = m_target->AttachedZ();
+        if (zs && GetSpeedOptions().attachDepthOnUse) {
+            const DWORD zFlags = flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+            if (zFlags && whole && zs->Width() == m_target->Width() && zs->Height() == m_target->Height()) {
+                // Held until the buffer is used; the colour keeps the framebuffer as it is.
+                gl::HoldDepthClear(*zs, (zFlags & D3DCLEAR_ZBUFFER ? GL_DEPTH_BUFFER_BIT : 0) |
+                                           (zFlags & D3DCLEAR_STENCIL ? GL_STENCIL_BUFFER_BIT : 0),
+                                   double(z), GLint(stencil & 0xFF));
+                flags &= ~zFlags;
+                if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
+            } else if (zFlags) {
+                gl::SendHeldClear(*m_target, *zs);
+            }
+            if (!(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !gl::DepthAttached(*zs)) zs = nullptr;
         }
-        gl::BindTarget(*m_target, m_target->AttachedZ());
+        gl::BindTarget(*m_target, zs);
         if (flags & D3DCLEAR_TARGET) m_target->MarkDrawn();
         GLbitfield mask = 0;
         if (flags & D3DCLEAR_TARGET) {
@@ -589,6 +625,7 @@ protected:
         k.fogVertex = k.fog ? m_rs[D3DRENDERSTATE_FOGVERTEXMODE] : 0;
         k.rangeFog = k.fog && m_rs[D3DRENDERSTATE_RANGEFOGENABLE];
         k.alphaFunc = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? m_rs[D3DRENDERSTATE_ALPHAFUNC] : D3DCMP_ALWAYS;
+        k.eightBitShading = GetSpeedOptions().eightBitShading;
         if (k.alphaFunc == D3DCMP_GREATER && GetSpeedOptions().skipIdleAlphaTest && BlendKeepsZeroAlphaAway())
             k.alphaFunc = D3DCMP_ALWAYS;
         const bool keyEnable = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0;
@@ -624,6 +661,16 @@ protected:
             }
         }
 
+        // The z-buffer is attached for draws that test depth or stencil (its held clear
+        // sent first), or always when that way of saving work is off.
+        Surface* z = m_target->AttachedZ();
+        if (z && GetSpeedOptions().attachDepthOnUse) {
+            bool depth = false, stencil = false;
+            DepthUse(depth, stencil);
+            if (depth || stencil) gl::SendHeldClear(*m_target, *z);
+            else z = nullptr;
+        }
+
         // Every GL call below is skipped when the context already holds its value.
         gl::DrawShadow& sh = gl::Shadow();
         const bool known = sh.valid;
@@ -633,7 +680,7 @@ protected:
             sh.generation = generation;
             sh.activeTexture = 0;
         }
-        gl::BindTarget(*m_target, m_target->AttachedZ());
+        gl::BindTarget(*m_target, z);
         m_target->MarkDrawn();
         if (!known || sh.program != p->id) {
             glUseProgram(p->id);
@@ -1086,6 +1133,18 @@ private:
         return true;
     }
 
+    // Whether the draw's states test depth and stencil in GL.
+    void DepthUse(bool& depth, bool& stencil) const {
+        Surface* z = m_target->AttachedZ();
+        depth = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
+        // A test that passes everything and writes nothing is no test (GL's stencil sees a
+        // passed depth test either way).
+        if (depth && GetSpeedOptions().skipIdleDepthTest && m_rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_ALWAYS &&
+            !m_rs[D3DRENDERSTATE_ZWRITEENABLE])
+            depth = false;
+        stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) && m_rs[D3DRENDERSTATE_STENCILENABLE];
+    }
+
     // Depth, stencil, blending, culling, bias and fill, each set only when it changed.
     void ApplyRasterStates(gl::DrawShadow& sh, bool known) {
         auto enable = [known](GLenum cap, bool on, bool& cached) {
@@ -1094,13 +1153,8 @@ private:
             else glDisable(cap);
             cached = on;
         };
-        Surface* z = m_target->AttachedZ();
-        bool depth = z && m_rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
-        // A test that passes everything and writes nothing is no test (GL's stencil sees a
-        // passed depth test either way).
-        if (depth && GetSpeedOptions().skipIdleDepthTest && m_rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_ALWAYS &&
-            !m_rs[D3DRENDERSTATE_ZWRITEENABLE])
-            depth = false;
+        bool depth = false, stencil = false;
+        DepthUse(depth, stencil);
         enable(GL_DEPTH_TEST, depth, sh.depthTest);
         if (depth) {
             const GLenum func = CompareGl(m_rs[D3DRENDERSTATE_ZFUNC]);
@@ -1114,8 +1168,6 @@ private:
                 sh.depthMask = mask;
             }
         }
-        const bool stencil = z && (z->Desc().ddpfPixelFormat.dwFlags & DDPF_STENCILBUFFER) &&
-                             m_rs[D3DRENDERSTATE_STENCILENABLE];
         enable(GL_STENCIL_TEST, stencil, sh.stencilTest);
         if (stencil) {
             const GLint func[3] = {GLint(CompareGl(m_rs[D3DRENDERSTATE_STENCILFUNC])),

@@ -33,10 +33,13 @@ const char* const RACEVIEW_USAGE =
     "                  group-polygons (screen polygons of one texture drawn together\n"
     "                  where none they pass overlaps them), present-thread (the\n"
     "                  picture shown in the window by the thread that drew it, which\n"
-    "                  waits for its drawing)\n"
+    "                  waits for its drawing), depth-on-use (the z-buffer attached\n"
+    "                  and cleared for every draw, not only for those that test it),\n"
+    "                  eight-bit-shading (textures stored red first and every stage\n"
+    "                  clamped, which keeps a software rasteriser off its 8-bit shading)\n"
     "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
 
-const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait,batch-scenes,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread";
+const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait,batch-scenes,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread,depth-on-use,eight-bit-shading";
 
 namespace {
 
@@ -91,6 +94,8 @@ bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kO
                               : kWay == "transparent-border" ? &kOptions.m_bTransparentBorder
                               : kWay == "group-polygons"  ? &kOptions.m_bGroupPolygons
                               : kWay == "present-thread"  ? &kOptions.m_bPresentThread
+                              : kWay == "depth-on-use"    ? &kOptions.m_bDepthOnUse
+                              : kWay == "eight-bit-shading" ? &kOptions.m_bEightBitShading
                                                           : nullptr;
                 if (!pbWay) {
                     kError = "--without takes ways from " + std::string(RACEVIEW_DRAWING_WAYS) + ", not \"" + kWay + "\"";

@@ -27,6 +27,8 @@ struct RaceViewOptions {
     bool m_bTransparentBorder = true;
     bool m_bGroupPolygons = true;
     bool m_bPresentThread = true;
+    bool m_bDepthOnUse = true;
+    bool m_bEightBitShading = true;
 
     // Whether the race is shown in a window (neither a picture nor figures are asked for).
     bool IsWindowed() const { return m_kShot.empty() && !m_bBench; }

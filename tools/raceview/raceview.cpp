@@ -124,6 +124,8 @@ int main(int argc, char** argv)
     kSpeed.skipIdleAlphaTest = kOptions.m_bIdleAlphaTest;
     kSpeed.scissorTransparentBorder = kOptions.m_bTransparentBorder;
     kSpeed.presentOnOwnThread = kOptions.m_bPresentThread;
+    kSpeed.attachDepthOnUse = kOptions.m_bDepthOnUse;
+    kSpeed.eightBitShading = kOptions.m_bEightBitShading;
     NiCamera::SetGroupScreenPolygons(kOptions.m_bGroupPolygons);
     d3d7::SetSpeedOptions(kSpeed);
     CRaceScene::DrawOptions kDraw;

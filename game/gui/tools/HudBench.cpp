@@ -8,9 +8,15 @@
 // saving work: frame-memory, idle-depth (a depth test that passes all and writes nothing
 // left on), transparent-border (no scissor to the box of a texture's visible texels),
 // group-polygons (screen polygons drawn in list order), present-thread (the picture shown in
-// the window by the drawing thread, which waits for its drawing).
+// the window by the drawing thread, which waits for its drawing), depth-on-use (the z-buffer
+// attached and cleared for every draw, not only for those that test it), eight-bit-shading
+// (textures stored red first and every stage clamped, which keeps a software rasteriser off
+// its 8-bit shading). --against REF.bmp compares the shot with a picture of the same size:
+// it prints how many pixels differ and by how much, and fails above --tolerance levels per
+// channel (default 0).
 //
-//   hudbench [--frames N] [--shot OUT.bmp] [--default-heap] [--without WAYS]
+//   hudbench [--frames N] [--shot OUT.bmp [--against REF.bmp [--tolerance L]]] [--default-heap]
+//            [--without WAYS]
 //
 // Run it pinned, e.g.: LP_NUM_THREADS=2 taskset -c 0,1 hudbench
 #include <algorithm>
@@ -43,7 +49,7 @@
 namespace {
 
 // The ways of saving work that --without switches off.
-const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread";
+const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread,depth-on-use,eight-bit-shading";
 
 LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWindowProcA(hWnd, uiMessage, w, l); }
 
@@ -60,13 +66,61 @@ double ProcessSeconds()
     return double(kNow.tv_sec) + double(kNow.tv_nsec) * 1e-9;
 }
 
-// The presented picture as a 24-bit BMP.
-bool WriteShot(const char* pcPath)
+// The 24-bit BMP's pixel bytes (blue, green, red; rows bottom-up, padded to 4 bytes) of a
+// picture of the given size; false when the file is not one.
+bool ReadBmp24(const char* pcPath, int iWidth, int iHeight, std::vector<unsigned char>& kOut)
+{
+    std::FILE* pkFile = std::fopen(pcPath, "rb");
+    if (!pkFile)
+        return false;
+    unsigned char acHeader[54] = {};
+    const size_t uStride = (size_t(iWidth) * 3 + 3) & ~size_t(3);
+    kOut.assign(uStride * size_t(iHeight), 0);
+    auto Get32 = [&acHeader](int i) {
+        return std::uint32_t(acHeader[i]) | std::uint32_t(acHeader[i + 1]) << 8 | std::uint32_t(acHeader[i + 2]) << 16 |
+               std::uint32_t(acHeader[i + 3]) << 24;
+    };
+    bool bOk = std::fread(acHeader, 1, sizeof acHeader, pkFile) == sizeof acHeader && acHeader[0] == 'B' &&
+               acHeader[1] == 'M' && Get32(10) == 54 && Get32(18) == std::uint32_t(iWidth) &&
+               Get32(22) == std::uint32_t(iHeight) && acHeader[28] == 24 &&
+               std::fread(kOut.data(), 1, kOut.size(), pkFile) == kOut.size();
+    std::fclose(pkFile);
+    return bOk;
+}
+
+// The presented picture as a 24-bit BMP; with a reference, the two compared: true when
+// every channel of every pixel is within the tolerance.
+bool WriteShot(const char* pcPath, const char* pcAgainst, int iTolerance)
 {
     std::vector<std::uint32_t> kPixels;
     int iWidth = 0;
     int iHeight = 0;
-    return d3d7::ReadPresentedImage(kPixels, iWidth, iHeight) && d3d7::WriteBmp24(pcPath, kPixels, iWidth, iHeight);
+    if (!d3d7::ReadPresentedImage(kPixels, iWidth, iHeight) || !d3d7::WriteBmp24(pcPath, kPixels, iWidth, iHeight)) {
+        std::fprintf(stderr, "hudbench: cannot write %s\n", pcPath);
+        return false;
+    }
+    if (!pcAgainst)
+        return true;
+    std::vector<unsigned char> kShot, kReference;
+    if (!ReadBmp24(pcPath, iWidth, iHeight, kShot) || !ReadBmp24(pcAgainst, iWidth, iHeight, kReference)) {
+        std::fprintf(stderr, "hudbench: %s is no %dx%d 24-bit picture\n", pcAgainst, iWidth, iHeight);
+        return false;
+    }
+    const size_t uStride = kShot.size() / size_t(iHeight);
+    int iDiffering = 0, iMost = 0;
+    for (int y = 0; y < iHeight; ++y)
+        for (int x = 0; x < iWidth; ++x) {
+            int iPixel = 0;
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = size_t(y) * uStride + size_t(x) * 3 + size_t(c);
+                iPixel = std::max(iPixel, std::abs(int(kShot[i]) - int(kReference[i])));
+            }
+            iDiffering += iPixel > 0;
+            iMost = std::max(iMost, iPixel);
+        }
+    std::printf("%s against %s: %d of %d pixels differ, by at most %d levels (tolerance %d)\n", pcPath, pcAgainst,
+                iDiffering, iWidth * iHeight, iMost, iTolerance);
+    return iMost <= iTolerance;
 }
 
 // Eight karts going round a circle on the stadium's short layout.
@@ -101,7 +155,7 @@ public:
 
 // One size: the HUD loaded for it, frames run, the two times printed. False without a
 // renderer or without the HUD's files.
-bool Run(int iWidth, int iHeight, int iFrames, const char* pcShot)
+bool Run(int iWidth, int iHeight, int iFrames, const char* pcShot, const char* pcAgainst, int iTolerance)
 {
     HWND hWnd = CreateWindowExA(0, "hudbench", "hudbench", WS_POPUP, 0, 0, iWidth, iHeight, nullptr, nullptr,
                                 nullptr, nullptr);
@@ -179,10 +233,8 @@ bool Run(int iWidth, int iHeight, int iFrames, const char* pcShot)
                         "draw and present %.3f ms per frame (%d frames), process CPU share %.0f %%\n",
                         iWidth, iHeight, dUpdate * 1000.0 / iMeasured, dDraw * 1000.0 / iMeasured, iMeasured,
                         dWall > 0.0 ? 100.0 * dCpu / dWall : 0.0);
-            if (pcShot && !WriteShot(pcShot)) {
-                std::fprintf(stderr, "hudbench: cannot write %s\n", pcShot);
+            if (pcShot && !WriteShot(pcShot, pcAgainst, iTolerance))
                 bOk = false;
-            }
         }
         pkHud.reset();
         SetHudRaceSource(nullptr);
@@ -202,12 +254,18 @@ int main(int argc, char** argv)
 {
     int iFrames = 300;
     const char* pcShot = nullptr;
+    const char* pcAgainst = nullptr;
+    int iTolerance = 0;
     for (int i = 1; i < argc; ++i) {
         const bool bValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--frames") && bValue) {
             iFrames = std::max(1, std::atoi(argv[++i]));
         } else if (!std::strcmp(argv[i], "--shot") && bValue) {
             pcShot = argv[++i];
+        } else if (!std::strcmp(argv[i], "--against") && bValue) {
+            pcAgainst = argv[++i];
+        } else if (!std::strcmp(argv[i], "--tolerance") && bValue) {
+            iTolerance = std::max(0, std::atoi(argv[++i]));
         } else if (!std::strcmp(argv[i], "--without") && bValue) {
             // Ways of saving work switched off, to measure each one or to compare pictures.
             const std::string kList = argv[++i];
@@ -228,6 +286,10 @@ int main(int argc, char** argv)
                     NiCamera::SetGroupScreenPolygons(false);
                 } else if (kWay == "present-thread") {
                     kSpeed.presentOnOwnThread = false;
+                } else if (kWay == "depth-on-use") {
+                    kSpeed.attachDepthOnUse = false;
+                } else if (kWay == "eight-bit-shading") {
+                    kSpeed.eightBitShading = false;
                 } else {
                     std::fprintf(stderr, "hudbench: --without takes %s, not \"%s\"\n", WAYS, kWay.c_str());
                     return 2;
@@ -240,7 +302,8 @@ int main(int argc, char** argv)
             kSpeed.keepFrameMemory = false;
             d3d7::SetSpeedOptions(kSpeed);
         } else {
-            std::fprintf(stderr, "usage: hudbench [--frames N] [--shot OUT.bmp] [--default-heap] [--without WAYS]\n"
+            std::fprintf(stderr, "usage: hudbench [--frames N] [--shot OUT.bmp [--against REF.bmp [--tolerance L]]]\n"
+                         "                [--default-heap] [--without WAYS]\n"
                          "  WAYS: comma-separated, from %s\n", WAYS);
             return 2;
         }
@@ -252,6 +315,6 @@ int main(int argc, char** argv)
     kClass.lpfnWndProc = WindowProc;
     kClass.lpszClassName = "hudbench";
     RegisterClassA(&kClass);
-    const bool bOk = Run(640, 480, iFrames, pcShot) && Run(800, 600, iFrames, nullptr);
+    const bool bOk = Run(640, 480, iFrames, pcShot, pcAgainst, iTolerance) && Run(800, 600, iFrames, nullptr, nullptr, 0);
     return bOk ? 0 : 1;
 }

@@ -767,3 +767,101 @@ TEST(TransparentBorder, ScissoredQuadsWithoutTheirAlphaTestDrawTheSamePicture) {
     }
     d3d7::SetSpeedOptions(d3d7::SpeedOptions{});
 }
+
+// A clear of the whole z-buffer is held until a draw tests depth or stencil or a lock reads
+// the buffer; draws that test neither go to the target without it. Every sequence must leave
+// the same picture and z-buffer as clearing and attaching at once does.
+TEST(HeldDepthClear, DrawsAndLocksSeeTheSameBuffersAsAnImmediateClear) {
+    struct V {
+        float x, y, z, rhw;
+        DWORD diffuse;
+    };
+    // A screen rectangle at depth z; depth: z enabled, LESS, with writes.
+    auto rect = [](Scene& s, float x0, float x1, float z, DWORD argb, bool depth) {
+        s.device->SetRenderState(D3DRENDERSTATE_ZENABLE, depth);
+        s.device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESS);
+        s.device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, depth);
+        const V quad[4] = {{x0, 0, z, 1, argb}, {x1, 0, z, 1, argb}, {x1, 16, z, 1, argb}, {x0, 16, z, 1, argb}};
+        EXPECT_EQ(D3D_OK, s.device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+                                                  const_cast<V*>(quad), 4, 0));
+    };
+    struct HeldCase {
+        const char* name;
+        DWORD zBits;
+        std::function<void(Scene&)> steps;
+        int x;              // a pixel of row 5 the sequence decides
+        std::uint32_t rgb;  // and its colour
+    };
+    const HeldCase kCases[] = {
+        {"the next depth test sees the held clear, not the last frame's depth", 24,
+         [&](Scene& s) {
+             s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             rect(s, 0, 16, 0.6f, 0xFF00FF00u, true);
+             s.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.2f, 0);
+             rect(s, 0, 4, 0.9f, 0xFFFF0000u, false);  // no depth test: drawn
+             rect(s, 0, 16, 0.4f, 0xFF0000FFu, true);  // behind 0.2: hidden
+         },
+         8, 0x00FF00},
+        {"a partial clear after a held one", 24,
+         [&](Scene& s) {
+             s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.2f, 0);
+             D3DRECT part{{8}, {0}, {16}, {16}};
+             s.device->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 0.9f, 0);
+             rect(s, 0, 16, 0.5f, 0xFF0000FFu, true);  // only where 0.9
+         },
+         12, 0x0000FF},
+        {"two held clears, depth then stencil", 32,
+         [&](Scene& s) {
+             s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+             rect(s, 0, 16, 0.5f, 0xFF00FF00u, true);
+             s.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.3f, 0);
+             s.device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 0.0f, 7);
+             s.device->SetRenderState(D3DRENDERSTATE_STENCILENABLE, TRUE);
+             s.device->SetRenderState(D3DRENDERSTATE_STENCILFUNC, D3DCMP_EQUAL);
+             s.device->SetRenderState(D3DRENDERSTATE_STENCILREF, 7);
+             rect(s, 0, 8, 0.1f, 0xFFFF00FFu, false);  // stencil 7 everywhere: drawn
+             s.device->SetRenderState(D3DRENDERSTATE_STENCILENABLE, FALSE);
+             rect(s, 8, 16, 0.4f, 0xFF0000FFu, true);  // behind 0.3: hidden
+         },
+         12, 0x00FF00},
+        {"a lock of the z-buffer reads the held clear", 32,
+         [&](Scene& s) {
+             s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+             rect(s, 0, 16, 0.5f, 0xFF00FF00u, true);
+             s.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.25f, 3);
+         },
+         8, 0x00FF00},
+    };
+    for (const HeldCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto buffers = [&](bool held) {
+            d3d7::SpeedOptions o;
+            o.attachDepthOnUse = held;
+            d3d7::SetSpeedOptions(o);
+            Scene s(16, 16, c.zBits);
+            s.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+            s.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+            s.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+            s.device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+            c.steps(s);
+            std::vector<std::uint32_t> out;
+            for (int x = 0; x < 16; ++x) out.push_back(s.Pixel(x, 5));
+            EXPECT_TRUE(Near(s.Pixel(c.x, 5), c.rgb, 0)) << (held ? "held" : "at once");
+            DDSURFACEDESC2 d = Desc();
+            EXPECT_EQ(DD_OK, s.z->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+            const DWORD bytes = (c.zBits + 7) / 8;
+            for (int y = 0; y < 16; y += 5)
+                for (int x = 0; x < 16; ++x) {
+                    std::uint32_t v = 0;
+                    std::memcpy(&v, static_cast<const std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * bytes, bytes);
+                    out.push_back(v);
+                }
+            s.z->Unlock(nullptr);
+            return out;
+        };
+        const std::vector<std::uint32_t> kAtOnce = buffers(false);
+        const std::vector<std::uint32_t> kHeld = buffers(true);
+        EXPECT_EQ(kAtOnce, kHeld);
+    }
+    d3d7::SetSpeedOptions(d3d7::SpeedOptions{});
+}

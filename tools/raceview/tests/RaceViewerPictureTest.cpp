@@ -253,7 +253,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         ASSERT_TRUE(kOn.bSkyBehindWorld && kOn.bClearColour && !kOn.bOpaqueFrontToBack);
         ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
-                    kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread &&
+                    kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse && kLayerOn.eightBitShading &&
                     NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
@@ -275,7 +275,11 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             int iAllowed;
             bool bListOrder; // screen polygons drawn in list order, not grouped
         } kWays[] = {
-            {"the sky first, under the world", [](auto& kDraw, auto&) { kDraw.bSkyBehindWorld = false; }, 0, false},
+            // Drawn first, the sky tests no depth and goes to the target without its
+            // z-buffer, where the software rasteriser covers a few pixels on triangle edges
+            // otherwise (8 and 3 measured; the game draws the sky behind the world).
+            {"the sky first, under the world", [](auto& kDraw, auto&) { kDraw.bSkyBehindWorld = false; },
+             kReference.w * kReference.h / 10000, false},
             {"depth cleared alone", [](auto& kDraw, auto&) { kDraw.bClearColour = false; }, 0, false},
             {"opaque shapes front to back", [](auto& kDraw, auto&) { kDraw.bOpaqueFrontToBack = true; },
              kReference.w * kReference.h / 10000, false},
@@ -290,6 +294,10 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             {"screen polygons in list order", [](auto&, auto&) {}, 0, true},
             {"presented by the drawing thread", [](auto&, auto& kLayer) { kLayer.presentOnOwnThread = false; }, 0,
              false},
+            {"the z-buffer attached and cleared for every draw",
+             [](auto&, auto& kLayer) { kLayer.attachDepthOnUse = false; }, 0, false},
+            {"every stage clamped, textures red first", [](auto&, auto& kLayer) { kLayer.eightBitShading = false; },
+             0, false},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -298,6 +306,8 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.skipIdleAlphaTest = false;
                  kLayer.scissorTransparentBorder = false;
                  kLayer.presentOnOwnThread = false;
+                 kLayer.attachDepthOnUse = false;
+                 kLayer.eightBitShading = false;
              },
              0, true},
         };
