@@ -18,6 +18,33 @@ void RunFor(DriveWorld& w, float fSeconds)
         w.Frame();
 }
 
+// A computer kart of the class on the flat strip, at full throttle (e) until it reaches
+// fFraction of its top speed or iSeconds pass; answers the speed it was to reach.
+float AddComputerKartAtSpeed(DriveWorld& w, CKartPhysics*& pk, InputEvent& e, int iCategory, bool bCareer,
+                             float fFraction, int iSeconds)
+{
+    CKartBuildSpec kSpec = MakeKartSpec(0, iCategory, {0, 0.4f, -750.0f});
+    kSpec.m_bAI = true;
+    kSpec.m_bCareer = bCareer;
+    pk = w.AddKart(kSpec);
+    if (!pk)
+        return 0.0f;
+    RunFor(w, 1.0f);
+    e.axisY = 1.0f;
+    pk->OnInputEvent(&e);
+    const float v = fFraction * pk->GetMaxSpeed();
+    for (int i = 0; i < 85 * iSeconds && pk->GetSpeed() < v; ++i)
+        w.Frame();
+    return v;
+}
+
+// The computer pilots' steering limit of the kart at speed v.
+float PilotsSteeringLimit(CKartPhysics* pk, float v)
+{
+    const float fGrip = KartSteeringGrip(pk->GetProperties(), pk->GetCar()->GetWheelbase());
+    return SteeringDemandLimit(fGrip, pk->GetProperties().max_speed_full_steering_angle / 3.6f, v);
+}
+
 } // namespace
 
 // Every class's kart reaches its class speed at full throttle on the flat, through every
@@ -95,21 +122,12 @@ TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
     for (int iCategory : {0, 1, 2}) {
         for (bool bFullLock : {false, true}) {
             DriveWorld w(1.0f, 800.0f);
-            CKartBuildSpec kSpec = MakeKartSpec(0, iCategory, {0, 0.4f, -750.0f});
-            kSpec.m_bAI = true;
-            CKartPhysics* pk = w.AddKart(kSpec);
-            ASSERT_TRUE(pk);
-            RunFor(w, 1.0f);
+            CKartPhysics* pk = nullptr;
             InputEvent e;
-            e.axisY = 1.0f;
-            pk->OnInputEvent(&e);
-            const float v = 0.7f * pk->GetMaxSpeed();
-            for (int i = 0; i < 85 * 20 && pk->GetSpeed() < v; ++i)
-                w.Frame();
+            const float v = AddComputerKartAtSpeed(w, pk, e, iCategory, true, 0.7f, 20);
+            ASSERT_TRUE(pk);
             ASSERT_GE(pk->GetSpeed(), v) << iCategory;
-            const float fGrip = KartSteeringGrip(pk->GetProperties(), pk->GetCar()->GetWheelbase());
-            const float fLimit =
-                SteeringDemandLimit(fGrip, pk->GetProperties().max_speed_full_steering_angle / 3.6f, v);
+            const float fLimit = PilotsSteeringLimit(pk, v);
             ASSERT_GT(fLimit, 0.2f);
             ASSERT_LT(fLimit, 0.9f);
             e.axisX = bFullLock ? 1.0f : fLimit;
@@ -589,21 +607,12 @@ TEST(CKartPhysics, WheelSlideReadsTheSameAtAnyFrameRate)
             const int iSteps = iRun == 0 ? 1 : 3;
             const float t = static_cast<float>(iSteps) / 85.0f;
             DriveWorld w(1.0f, 800.0f);
-            CKartBuildSpec kSpec = MakeKartSpec(0, iCategory, {0, 0.4f, -750.0f});
-            kSpec.m_bAI = true;
-            kSpec.m_bCareer = false;
-            CKartPhysics* pk = w.AddKart(kSpec);
-            ASSERT_TRUE(pk);
-            RunFor(w, 1.0f);
+            CKartPhysics* pk = nullptr;
             InputEvent e;
-            e.axisY = 1.0f;
-            pk->OnInputEvent(&e);
-            const float v = 0.95f * pk->GetMaxSpeed();
-            for (int i = 0; i < 85 * 30 && pk->GetSpeed() < v; ++i)
-                w.Frame();
+            const float v = AddComputerKartAtSpeed(w, pk, e, iCategory, false, 0.95f, 30);
+            ASSERT_TRUE(pk);
             ASSERT_GE(pk->GetSpeed(), v) << iCategory;
-            const float fGrip = KartSteeringGrip(pk->GetProperties(), pk->GetCar()->GetWheelbase());
-            e.axisX = 0.6f * SteeringDemandLimit(fGrip, pk->GetProperties().max_speed_full_steering_angle / 3.6f, v);
+            e.axisX = 0.6f * PilotsSteeringLimit(pk, v);
             pk->OnInputEvent(&e);
             const int iFrames = static_cast<int>(3.0f / t);
             int iCounted = 0;

@@ -21,6 +21,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every layout's tables written by the builder into a folder of their own, removed at the end.
+struct TablesFolder {
+    explicit TablesFolder(const std::string& kTag)
+        : m_kTop(fs::temp_directory_path() / (kTag + std::to_string(::getpid()))),
+          m_kText(std::string(KART_SOURCE_DIR) + "/data/scripts/")
+    {
+        NiRegisterAllEngineClasses();
+        fs::create_directories(m_kTop / "circuits");
+        fs::create_directories(m_kTop / "scripts");
+        m_bWritten = WriteAITables((m_kTop / "circuits").string(), (m_kTop / "scripts").string(),
+                                   m_kText + "kartphysics/", m_kText + "physettings.cfg", m_kError);
+    }
+    ~TablesFolder() { fs::remove_all(m_kTop); }
+    TablesFolder(const TablesFolder&) = delete;
+    TablesFolder& operator=(const TablesFolder&) = delete;
+
+    fs::path m_kTop;
+    std::string m_kText;
+    std::string m_kError;
+    bool m_bWritten = false;
+};
+
 // A stadium of two 120 m straights and half circles of 12 m, a node every 4 m.
 std::vector<NiVec3> Stadium(std::vector<bool>* pkOnStraight = nullptr)
 {
@@ -163,15 +185,10 @@ TEST(SampleAITables, BendsAreSlowerAndBrakedForAndTheStraightsFlatOut)
 
 TEST(SampleAITables, EveryRacedClassOfEveryLayoutGetsATableOfItsRacingLine)
 {
-    NiRegisterAllEngineClasses();
-    const fs::path kTop = fs::temp_directory_path() / ("ai-tables-" + std::to_string(::getpid()));
-    fs::create_directories(kTop / "circuits");
-    fs::create_directories(kTop / "scripts");
+    const TablesFolder kTables("ai-tables-");
+    ASSERT_TRUE(kTables.m_bWritten) << kTables.m_kError;
+    const fs::path& kTop = kTables.m_kTop;
     std::string kError;
-    const std::string kText = std::string(KART_SOURCE_DIR) + "/data/scripts/";
-    ASSERT_TRUE(WriteAITables((kTop / "circuits").string(), (kTop / "scripts").string(), kText + "kartphysics/",
-                              kText + "physettings.cfg", kError))
-        << kError;
     // The builder's line is the line a race samples from the layout's model.
     const CircuitParams kParams = MakeSiteCircuit(1, true);
     std::vector<NiVec3> kSampled;
@@ -211,7 +228,6 @@ TEST(SampleAITables, EveryRacedClassOfEveryLayoutGetsATableOfItsRacingLine)
                 ++iWindows;
             }
     EXPECT_GT(iWindows, 0);
-    fs::remove_all(kTop);
 }
 
 // The 250cc karts reach their speed on every layout they race on: each layout's tables plan
@@ -219,15 +235,11 @@ TEST(SampleAITables, EveryRacedClassOfEveryLayoutGetsATableOfItsRacingLine)
 // between bends.
 TEST(SampleAITables, Every250ccLayoutHasAStretchPlannedAtTheClassSpeed)
 {
-    NiRegisterAllEngineClasses();
-    const fs::path kTop = fs::temp_directory_path() / ("ai-tables-250-" + std::to_string(::getpid()));
-    fs::create_directories(kTop / "circuits");
-    fs::create_directories(kTop / "scripts");
+    const TablesFolder kTables("ai-tables-250-");
+    ASSERT_TRUE(kTables.m_bWritten) << kTables.m_kError;
+    const fs::path& kTop = kTables.m_kTop;
+    const std::string& kText = kTables.m_kText;
     std::string kError;
-    const std::string kText = std::string(KART_SOURCE_DIR) + "/data/scripts/";
-    ASSERT_TRUE(WriteAITables((kTop / "circuits").string(), (kTop / "scripts").string(), kText + "kartphysics/",
-                              kText + "physettings.cfg", kError))
-        << kError;
     KartPhysicsProperties kKart;
     KartPropertyRequest kRequest;
     kRequest.m_iCategory = 2;
@@ -259,5 +271,4 @@ TEST(SampleAITables, Every250ccLayoutHasAStretchPlannedAtTheClassSpeed)
         }
     }
     EXPECT_EQ(iLayouts, 6);
-    fs::remove_all(kTop);
 }
