@@ -194,11 +194,10 @@ void CKartContacts::OnBodyImpactEnd(const KitObject& kOther)
         --m_iContactCount;
 }
 
-void CKartContacts::CollectWheels(int iSteps)
+void CKartContacts::CollectWheels()
 {
     const float fAverage = m_pkProperties ? m_pkProperties->avg_energy : 0.0f;
     const float fThreshold = m_pkProperties ? m_pkProperties->threshold_factor : 0.0f;
-    const float fSteps = static_cast<float>(std::max(1, iSteps));
     for (int w = 0; w < WHEELS; ++w) {
         if (m_akRemembered[w].empty()) {
             m_kWheelRecords.push_back({0.0f, 0.0f, 0, w, SURFACE_GROUND});
@@ -206,7 +205,7 @@ void CKartContacts::CollectWheels(int iSteps)
         }
         const float fRatio = std::fabs(GetWheelSpin(w)) * GetSpinNormaliser(w);
         for (Remembered& k : m_akRemembered[w]) {
-            const float e = k.pkContact->TakeEnergy() / fSteps;
+            const float e = k.pkContact->TakeEnergy();
             float fSlip = fAverage > 0.0f ? ((e / fAverage) - 1.0f) * fThreshold * 0.5f : 0.0f;
             fSlip = std::isfinite(fSlip) ? std::clamp(fSlip, 0.0f, 1.0f) : 0.0f;
             m_kWheelRecords.push_back({fSlip, fRatio, fSlip > 0.0f ? 1 : 0, w, k.iKind});

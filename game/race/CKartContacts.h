@@ -32,10 +32,8 @@ public:
     // Removes the listeners and forgets every contact.
     void Detach();
     // One wheel-contact record per remembered contact of each wheel, or a quiet ground
-    // record for a wheel without contact. iSteps: the world's internal steps since the last
-    // call. A contact's friction work adds up over them, and the slide is judged on one
-    // step's share, so that a frame of several steps reads as much slide as a frame of one.
-    void CollectWheels(int iSteps = 1);
+    // record for a wheel without contact.
+    void CollectWheels();
 
     std::vector<SKartBodyCollision>& GetBodyRecords() { return m_kBodyRecords; }
     std::vector<SKartWheelContact>& GetWheelRecords() { return m_kWheelRecords; }

@@ -177,7 +177,6 @@ bool CKartPhysics::Build(CKitObjectStore& kStore, const CKartBuildSpec& kSpec, s
     for (int w = 0; w < 4; ++w)
         apkAxles[w] = m_pkCar->GetAxle(w);
     m_kContacts.Setup(m_iIndex, m_pkBody, m_apkWheels, apkAxles, p, ToKit(m_kBoxSize));
-    m_lCollectedSteps = m_kWorld.GetStepCount();
     m_kShadow.Setup(m_pkBody, m_kBoxSize, kSpec.m_kShadowLight, kSpec.m_kGround);
 
     CKartMotionController::Settings kMotion;
@@ -481,9 +480,7 @@ void CKartPhysics::PostStep(float t)
         return;
     if (m_iState != STATE_FROZEN) {
         FillFrame();
-        const long lSteps = m_kWorld.GetStepCount();
-        m_kContacts.CollectWheels(static_cast<int>(std::min(lSteps - m_lCollectedSteps, 1000L)));
-        m_lCollectedSteps = lSteps;
+        m_kContacts.CollectWheels();
         if (m_pkShadowTarget) {
             m_kShadow.Cast(m_kWorld);
             for (int i = 0; i < CKartShadowCaster::CORNERS; ++i)

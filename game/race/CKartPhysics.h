@@ -133,7 +133,6 @@ private:
     float WheelRadius(int w) const;
 
     KitWorld& m_kWorld;
-    long m_lCollectedSteps = 0;  // the world's step count when the wheels were last read
     CKitObjectStore* m_pkStore = nullptr;
     IKartRecordParts* m_pkRecord = nullptr;
     KartPhysicsProperties m_kProperties;

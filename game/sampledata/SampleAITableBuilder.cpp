@@ -39,12 +39,6 @@ constexpr float CLASS_PULL[3] = {3.5f * 1.1f, 5.1f * 1.1f, 6.4f * 1.1f};
 // Nodes on either side of a node whose three-point bend counts (the line's node spacing is
 // a few metres: the bend is measured over about eight).
 constexpr int BEND_REACH = 2;
-// A change of direction: bends of opposite sense within this distance (m) either side of a
-// node, each at least this sharp (1/m). The kart must swing from one bend's lean to the
-// other's in a short time, and the pilots' steering lags the swing, so such a node is
-// planned as a bend as sharp as the two together.
-constexpr float SWING_REACH = 20.0f;
-constexpr float SWING_MIN_CURVATURE = 0.01f;
 // A straight: curvature below this (1/m) over at least this many nodes.
 constexpr float STRAIGHT_CURVATURE = 0.02f;
 constexpr int STRAIGHT_NODES = 12;
@@ -60,51 +54,12 @@ int Wrap(int i, int n)
     return r < 0 ? r + n : r;
 }
 
-// Curvature of the circle through three points in the ground plane (0 for a straight),
-// signed by the sense of the turn.
-float SignedCurvature(const NiVec3& a, const NiVec3& b, const NiVec3& c)
+// Curvature of the circle through three points in the ground plane (0 for a straight).
+float ThreePointCurvature(const NiVec3& a, const NiVec3& b, const NiVec3& c)
 {
     const float fCross = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
     const float fProduct = FlatDistance(a, b) * FlatDistance(b, c) * FlatDistance(a, c);
-    return fProduct > 0.0f ? 2.0f * fCross / fProduct : 0.0f;
-}
-
-float ThreePointCurvature(const NiVec3& a, const NiVec3& b, const NiVec3& c)
-{
-    return std::fabs(SignedCurvature(a, b, c));
-}
-
-// Each node's bend raised to the sum of the sharpest left and right bends within
-// SWING_REACH either side where both are found.
-std::vector<float> WithSwings(const std::vector<NiVec3>& kLine, std::vector<float> kBend)
-{
-    const int n = static_cast<int>(kLine.size());
-    std::vector<float> kSigned(static_cast<size_t>(n)), kStep(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        kSigned[size_t(i)] = SignedCurvature(kLine[size_t(Wrap(i - BEND_REACH, n))], kLine[size_t(i)],
-                                             kLine[size_t(Wrap(i + BEND_REACH, n))]);
-        kStep[size_t(i)] = FlatDistance(kLine[size_t(i)], kLine[size_t(Wrap(i + 1, n))]);
-    }
-    for (int i = 0; i < n; ++i) {
-        float fLeft = std::max(0.0f, kSigned[size_t(i)]), fRight = std::max(0.0f, -kSigned[size_t(i)]);
-        float fAhead = 0.0f, fBehind = 0.0f;
-        for (int j = 1; j < n && (fAhead <= SWING_REACH || fBehind <= SWING_REACH); ++j) {
-            for (int iSide : {1, -1}) {
-                float& fDistance = iSide > 0 ? fAhead : fBehind;
-                if (fDistance > SWING_REACH)
-                    continue;
-                const int k = Wrap(i + iSide * j, n);
-                fDistance += kStep[size_t(iSide > 0 ? Wrap(k - 1, n) : k)];
-                if (fDistance > SWING_REACH)
-                    continue;
-                fLeft = std::max(fLeft, kSigned[size_t(k)]);
-                fRight = std::max(fRight, -kSigned[size_t(k)]);
-            }
-        }
-        if (std::min(fLeft, fRight) >= SWING_MIN_CURVATURE)
-            kBend[size_t(i)] = std::max(kBend[size_t(i)], fLeft + fRight);
-    }
-    return kBend;
+    return fProduct > 0.0f ? 2.0f * std::fabs(fCross) / fProduct : 0.0f;
 }
 
 // The bend at each node: the largest three-point curvature round it.
@@ -166,7 +121,7 @@ AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& k
     const int n = static_cast<int>(kLine.size());
     if (n < 3)
         return t;
-    const std::vector<float> kBend = WithSwings(kLine, Bends(kLine));
+    const std::vector<float> kBend = Bends(kLine);
     auto Step = [&](int i) { return FlatDistance(kLine[size_t(i)], kLine[size_t(Wrap(i + 1, n))]); };
     // Each node's speed: what its bend allows, never more than the top speed.
     std::vector<float> kCap(static_cast<size_t>(n)), v(static_cast<size_t>(n));

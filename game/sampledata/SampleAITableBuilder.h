@@ -31,9 +31,8 @@ struct AITables {
     std::vector<float> m_kThrottle;    // -1..1, one per node
 };
 
-// The tables of one class on a racing line: the speed each bend allows (a change of
-// direction counts as a bend as sharp as its two bends together), lowered before it by what
-// the brakes can take off; full throttle on the straights, part throttle in the
+// The tables of one class on a racing line: the speed each bend allows, lowered before it
+// by what the brakes can take off; full throttle on the straights, part throttle in the
 // bends and the brakes where the speed must come down.
 AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& kLimits);
 

@@ -74,63 +74,7 @@ std::vector<NiVec3> Stadium(std::vector<bool>* pkOnStraight = nullptr)
     return k;
 }
 
-// A closed line from pieces of (length, curvature), a node every 2 m; pkCurvature gets each
-// node's curvature.
-std::vector<NiVec3> FromPieces(const std::vector<std::pair<float, float>>& kPieces, std::vector<float>* pkCurvature)
-{
-    std::vector<NiVec3> k;
-    float x = 0.0f, z = 0.0f, fHeading = 0.0f;
-    for (const auto& [fLength, fCurvature] : kPieces)
-        for (int i = 0; i < static_cast<int>(fLength / 2.0f + 0.5f); ++i) {
-            k.push_back(NiVec3(x, 0, z));
-            pkCurvature->push_back(fCurvature);
-            // Midpoint heading over the 2 m step.
-            const float a = fHeading + fCurvature;
-            x += 2.0f * std::sin(a);
-            z += 2.0f * std::cos(a);
-            fHeading += 2.0f * fCurvature;
-        }
-    return k;
-}
-
 }  // namespace
-
-TEST(SampleAITables, AChangeOfDirectionIsPlannedSlowerThanEitherOfItsBends)
-{
-    // A stadium of 140 m straights and half circles of 64 m (radius 20.4 m); in each straight
-    // an S of bends of 60 m radius (left, right, left, 30 + 60 + 30 m); on the way back,
-    // turned half round, it undoes the first one's shift, so the line closes.
-    const float PI = 3.14159265f, R = 60.0f, HALF = 64.0f / PI;
-    const std::vector<std::pair<float, float>> kStraight = {{10.0f, 0.0f}, {30.0f, 1.0f / R}, {60.0f, -1.0f / R},
-                                                            {30.0f, 1.0f / R}, {10.0f, 0.0f}};
-    std::vector<std::pair<float, float>> kPieces = kStraight;
-    kPieces.push_back({64.0f, 1.0f / HALF});
-    kPieces.insert(kPieces.end(), kStraight.begin(), kStraight.end());
-    kPieces.push_back({64.0f, 1.0f / HALF});
-    std::vector<float> kCurvature;
-    const std::vector<NiVec3> kLine = FromPieces(kPieces, &kCurvature);
-    ASSERT_LT((kLine.front() - kLine.back()).Length(), 2.1f);
-    AIKartLimits kLimits;
-    kLimits.m_fMaxSpeed = 30.0f;
-    kLimits.m_fCornerGrip = 8.0f;
-    kLimits.m_fBraking = 6.0f;
-    const AITables t = ComputeAITables(kLine, kLimits);
-    ASSERT_EQ(t.m_kIdealSpeed.size(), kLine.size());
-    const size_t n = kLine.size();
-    int iSwings = 0;
-    for (size_t i = 0; i < n; ++i) {
-        // Where the S turns from one sense to the other, the pilots must take both bends'
-        // lean in one swing: the node is planned well below either bend's own speed.
-        if (kCurvature[i] * kCurvature[(i + 1) % n] < 0.0f) {
-            ++iSwings;
-            EXPECT_LE(t.m_kIdealSpeed[i], 0.85f * std::sqrt(8.0f * R)) << i;
-        }
-        // The half circles, bends of one sense, keep their own bend's speed.
-        if (kCurvature[i] > 0.04f && kCurvature[(i + 5) % n] > 0.04f && kCurvature[(i + n - 5) % n] > 0.04f)
-            EXPECT_NEAR(t.m_kIdealSpeed[i], std::sqrt(8.0f * HALF), 0.5f) << i;
-    }
-    EXPECT_EQ(iSwings, 4);
-}
 
 TEST(SampleAITables, BendsAreSlowerAndBrakedForAndTheStraightsFlatOut)
 {
