@@ -166,4 +166,11 @@ struct SpeedOptions {
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();
 
+// The names tools give the ways above, in the order of SPEED_WAY_NAMES: stream-vertices,
+// lock-no-wait, batch-scenes, frame-memory, idle-depth, transparent-border, idle-alpha-test,
+// present-thread, depth-on-use, eight-bit-shading.
+extern const char* const SPEED_WAY_NAMES;
+// Switches off the way named; false (options unchanged) for a name that is not one of them.
+bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options);
+
 }  // namespace d3d7

@@ -1330,4 +1330,30 @@ SpeedOptions GetSpeedOptions() {
     return g_speedOptions;
 }
 
+const char* const SPEED_WAY_NAMES =
+    "stream-vertices,lock-no-wait,batch-scenes,frame-memory,idle-depth,transparent-border,idle-alpha-test,"
+    "present-thread,depth-on-use,eight-bit-shading";
+
+bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
+    static constexpr std::pair<const char*, bool SpeedOptions::*> WAYS[] = {
+        {"stream-vertices", &SpeedOptions::streamVertices},
+        {"lock-no-wait", &SpeedOptions::lockWithoutWait},
+        {"batch-scenes", &SpeedOptions::sceneEndWithoutFlush},
+        {"frame-memory", &SpeedOptions::keepFrameMemory},
+        {"idle-depth", &SpeedOptions::skipIdleDepthTest},
+        {"transparent-border", &SpeedOptions::scissorTransparentBorder},
+        {"idle-alpha-test", &SpeedOptions::skipIdleAlphaTest},
+        {"present-thread", &SpeedOptions::presentOnOwnThread},
+        {"depth-on-use", &SpeedOptions::attachDepthOnUse},
+        {"eight-bit-shading", &SpeedOptions::eightBitShading},
+    };
+    for (const auto& [name, member] : WAYS) {
+        if (way == name) {
+            options.*member = false;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace d3d7

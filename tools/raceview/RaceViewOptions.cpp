@@ -36,10 +36,9 @@ const char* const RACEVIEW_USAGE =
     "                  waits for its drawing), depth-on-use (the z-buffer attached\n"
     "                  and cleared for every draw, not only for those that test it),\n"
     "                  eight-bit-shading (textures stored red first and every stage\n"
-    "                  clamped, which keeps a software rasteriser off its 8-bit shading)\n"
+    "                  clamped, which keeps a software rasteriser off its 8-bit shading),\n"
+    "                  frame-memory (the allocator's thresholds left as they are)\n"
     "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
-
-const char* const RACEVIEW_DRAWING_WAYS = "sky-behind,clear-colour,stream-vertices,lock-no-wait,batch-scenes,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread,depth-on-use,eight-bit-shading";
 
 namespace {
 
@@ -84,24 +83,17 @@ bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kO
             while (uStart <= kList.size()) {
                 const size_t uEnd = std::min(kList.find(',', uStart), kList.size());
                 const std::string kWay = kList.substr(uStart, uEnd - uStart);
-                bool* pbWay = kWay == "sky-behind"        ? &kOptions.m_bSkyBehind
-                              : kWay == "clear-colour"    ? &kOptions.m_bClearColour
-                              : kWay == "stream-vertices" ? &kOptions.m_bStreamVertices
-                              : kWay == "lock-no-wait"    ? &kOptions.m_bLockWithoutWait
-                              : kWay == "batch-scenes"    ? &kOptions.m_bBatchScenes
-                              : kWay == "idle-depth"      ? &kOptions.m_bIdleDepth
-                              : kWay == "idle-alpha-test" ? &kOptions.m_bIdleAlphaTest
-                              : kWay == "transparent-border" ? &kOptions.m_bTransparentBorder
-                              : kWay == "group-polygons"  ? &kOptions.m_bGroupPolygons
-                              : kWay == "present-thread"  ? &kOptions.m_bPresentThread
-                              : kWay == "depth-on-use"    ? &kOptions.m_bDepthOnUse
-                              : kWay == "eight-bit-shading" ? &kOptions.m_bEightBitShading
-                                                          : nullptr;
-                if (!pbWay) {
-                    kError = "--without takes ways from " + std::string(RACEVIEW_DRAWING_WAYS) + ", not \"" + kWay + "\"";
+                bool* pbWay = kWay == "sky-behind"       ? &kOptions.m_bSkyBehind
+                              : kWay == "clear-colour"   ? &kOptions.m_bClearColour
+                              : kWay == "group-polygons" ? &kOptions.m_bGroupPolygons
+                                                         : nullptr;
+                if (pbWay) {
+                    *pbWay = false;
+                } else if (!d3d7::SwitchOffSpeedWay(kWay, kOptions.m_kSpeed)) {
+                    kError = std::string("--without takes ways from sky-behind,clear-colour,group-polygons,") +
+                             d3d7::SPEED_WAY_NAMES + ", not \"" + kWay + "\"";
                     return false;
                 }
-                *pbWay = false;
                 uStart = uEnd + 1;
             }
         } else if (kArg == "--track" || kArg == "--weather" || kArg == "--frames" || kArg == "--shot") {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/d3d7/D3D7Layer.h"
+
 struct RaceViewOptions {
     std::string m_kTrack = "typique-court";  // the short layout of site 0
     int m_iWeather = 0;
@@ -15,20 +17,13 @@ struct RaceViewOptions {
     bool m_bAITables = true;    // the pilots read the track's AI tables
     bool m_bHelp = false;
     // Ways of drawing faster switched off (a comma-separated list of
-    // RACEVIEW_DRAWING_WAYS), to measure each one or to compare pictures.
+    // the race scene's, the camera's and d3d7::SPEED_WAY_NAMES), to measure each one or to
+    // compare pictures.
     bool m_bFrontToBack = false;  // --front-to-back: on
     bool m_bSkyBehind = true;
     bool m_bClearColour = true;
-    bool m_bStreamVertices = true;
-    bool m_bLockWithoutWait = true;
-    bool m_bBatchScenes = true;
-    bool m_bIdleDepth = true;
-    bool m_bIdleAlphaTest = true;
-    bool m_bTransparentBorder = true;
     bool m_bGroupPolygons = true;
-    bool m_bPresentThread = true;
-    bool m_bDepthOnUse = true;
-    bool m_bEightBitShading = true;
+    d3d7::SpeedOptions m_kSpeed;  // the GL layer's own ways
 
     // Whether the race is shown in a window (neither a picture nor figures are asked for).
     bool IsWindowed() const { return m_kShot.empty() && !m_bBench; }
@@ -41,4 +36,3 @@ bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kO
 
 extern const char* const RACEVIEW_USAGE;
 // The names --without takes.
-extern const char* const RACEVIEW_DRAWING_WAYS;

@@ -111,23 +111,14 @@ int main(int argc, char** argv)
     NiRegisterAllEngineClasses();
     NiRegisterSoundClasses();
 
+    // Before the viewer opens: the allocator's thresholds are read with the first GL context.
+    NiCamera::SetGroupScreenPolygons(kOptions.m_bGroupPolygons);
+    d3d7::SetSpeedOptions(kOptions.m_kSpeed);
     CRaceViewer kViewer(kOptions);
     if (!kViewer.Open(kError)) {
         std::fprintf(stderr, "raceview: %s\n", kError.c_str());
         return 1;
     }
-    d3d7::SpeedOptions kSpeed;
-    kSpeed.streamVertices = kOptions.m_bStreamVertices;
-    kSpeed.lockWithoutWait = kOptions.m_bLockWithoutWait;
-    kSpeed.sceneEndWithoutFlush = kOptions.m_bBatchScenes;
-    kSpeed.skipIdleDepthTest = kOptions.m_bIdleDepth;
-    kSpeed.skipIdleAlphaTest = kOptions.m_bIdleAlphaTest;
-    kSpeed.scissorTransparentBorder = kOptions.m_bTransparentBorder;
-    kSpeed.presentOnOwnThread = kOptions.m_bPresentThread;
-    kSpeed.attachDepthOnUse = kOptions.m_bDepthOnUse;
-    kSpeed.eightBitShading = kOptions.m_bEightBitShading;
-    NiCamera::SetGroupScreenPolygons(kOptions.m_bGroupPolygons);
-    d3d7::SetSpeedOptions(kSpeed);
     CRaceScene::DrawOptions kDraw;
     kDraw.bOpaqueFrontToBack = kOptions.m_bFrontToBack;
     kDraw.bSkyBehindWorld = kOptions.m_bSkyBehind;

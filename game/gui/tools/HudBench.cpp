@@ -5,8 +5,9 @@
 // data/ (the build folder). --shot writes the last 640 x 480 picture as a 24-bit BMP;
 // --default-heap leaves the allocator's thresholds as they are (the GL layer's
 // keepFrameMemory off; the same as --without frame-memory). --without switches off ways of
-// saving work: frame-memory, idle-depth (a depth test that passes all and writes nothing
-// left on), transparent-border (no scissor to the box of a texture's visible texels),
+// saving work: stream-vertices, lock-no-wait and batch-scenes (as raceview describes them),
+// frame-memory, idle-depth (a depth test that passes all and writes nothing left on),
+// transparent-border (no scissor to the box of a texture's visible texels),
 // group-polygons (screen polygons drawn in list order), present-thread (the picture shown in
 // the window by the drawing thread, which waits for its drawing), depth-on-use (the z-buffer
 // attached and cleared for every draw, not only for those that test it), eight-bit-shading
@@ -48,8 +49,12 @@
 
 namespace {
 
-// The ways of saving work that --without switches off.
-const char* const WAYS = "frame-memory,idle-depth,idle-alpha-test,transparent-border,group-polygons,present-thread,depth-on-use,eight-bit-shading";
+// The ways of saving work --without switches off: the camera's grouping of screen polygons
+// and the GL layer's own.
+std::string Ways()
+{
+    return std::string("group-polygons,") + d3d7::SPEED_WAY_NAMES;
+}
 
 LRESULT WindowProc(HWND hWnd, UINT uiMessage, WPARAM w, LPARAM l) { return DefWindowProcA(hWnd, uiMessage, w, l); }
 
@@ -274,24 +279,11 @@ int main(int argc, char** argv)
             while (uStart <= kList.size()) {
                 const size_t uEnd = std::min(kList.find(',', uStart), kList.size());
                 const std::string kWay = kList.substr(uStart, uEnd - uStart);
-                if (kWay == "frame-memory") {
-                    kSpeed.keepFrameMemory = false;
-                } else if (kWay == "idle-depth") {
-                    kSpeed.skipIdleDepthTest = false;
-                } else if (kWay == "idle-alpha-test") {
-                    kSpeed.skipIdleAlphaTest = false;
-                } else if (kWay == "transparent-border") {
-                    kSpeed.scissorTransparentBorder = false;
-                } else if (kWay == "group-polygons") {
+                if (kWay == "group-polygons") {
                     NiCamera::SetGroupScreenPolygons(false);
-                } else if (kWay == "present-thread") {
-                    kSpeed.presentOnOwnThread = false;
-                } else if (kWay == "depth-on-use") {
-                    kSpeed.attachDepthOnUse = false;
-                } else if (kWay == "eight-bit-shading") {
-                    kSpeed.eightBitShading = false;
+                } else if (d3d7::SwitchOffSpeedWay(kWay, kSpeed)) {
                 } else {
-                    std::fprintf(stderr, "hudbench: --without takes %s, not \"%s\"\n", WAYS, kWay.c_str());
+                    std::fprintf(stderr, "hudbench: --without takes %s, not \"%s\"\n", Ways().c_str(), kWay.c_str());
                     return 2;
                 }
                 uStart = uEnd + 1;
@@ -304,7 +296,7 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "usage: hudbench [--frames N] [--shot OUT.bmp [--against REF.bmp [--tolerance L]]]\n"
                          "                [--default-heap] [--without WAYS]\n"
-                         "  WAYS: comma-separated, from %s\n", WAYS);
+                         "  WAYS: comma-separated, from %s\n", Ways().c_str());
             return 2;
         }
     }
