@@ -32,9 +32,10 @@ constexpr float MIN_BRAKE_PEDAL = 0.05f;
 constexpr float LIFT_DECELERATION = 1.0f;
 // The karts' mean pull on full throttle from a standstill to 95 % of their class speed on the
 // flat (m/s², measured with the class's pilots' kart), for the classes of 95, 125 and 180 km/h,
-// with a tenth more for the pull at low speed the mean hides. The 125cc figure stays at the
-// pull of that kart before it gained power (5.1; it now gives 5.5): the keyboard pilot drives
-// the player's kart by these tables too, and its runs were tuned on them.
+// with a tenth more for the pull at low speed the mean hides. The 125cc and 250cc figures
+// stay at the pulls of those karts before they gained power (5.1 and 6.4; they now give 8.9
+// and 8.3): the keyboard pilot drives the player's kart, which pulls about as before, by
+// these tables too, and its runs were tuned on them.
 constexpr float CLASS_PULL[3] = {3.5f * 1.1f, 5.1f * 1.1f, 6.4f * 1.1f};
 // Nodes on either side of a node whose three-point bend counts (the line's node spacing is
 // a few metres: the bend is measured over about eight).

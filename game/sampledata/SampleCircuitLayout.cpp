@@ -12,6 +12,10 @@ constexpr float SECTOR_LENGTH = 15.0f;  // metres of track per sector
 // Length of each of the two straights of the 250cc layouts, short and long (m).
 constexpr float SHORT_STRAIGHT = 340.0f;
 constexpr float LONG_STRAIGHT = 360.0f;
+// The stadium's long layout, raced in 100cc and 125cc, gets two shorter ones: its wiggles
+// leave no stretch where a 125cc kart reaches its speed.
+constexpr float STADIUM_LONG_STRAIGHT = 120.0f;
+constexpr int STADIUM_SITE = 9;
 
 NiVec3 CatmullRom(const NiVec3& p0, const NiVec3& p1, const NiVec3& p2, const NiVec3& p3, float t)
 {
@@ -275,7 +279,9 @@ CircuitParams MakeSiteCircuit(int iSite, bool bLong)
     const float fPhase = 0.9f * p.m_iSite;
     // The 250cc layouts are split across the middle by two straights: their rounds have no
     // stretch long enough for those karts to reach their speed between bends.
-    const float fStraight = pkInfo && pkInfo->InCategory[2] ? (bLong ? LONG_STRAIGHT : SHORT_STRAIGHT) : 0.0f;
+    float fStraight = pkInfo && pkInfo->InCategory[2] ? (bLong ? LONG_STRAIGHT : SHORT_STRAIGHT) : 0.0f;
+    if (p.m_iSite == STADIUM_SITE && bLong)
+        fStraight = STADIUM_LONG_STRAIGHT;
     // The wiggles are softened until no corner is tighter than the walls and the sector
     // boundaries allow (their inner ends would fold over).
     const float fTightest = 1.0f / (p.m_fWidth * 0.5f + p.m_fVerge + 8.0f);

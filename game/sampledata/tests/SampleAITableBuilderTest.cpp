@@ -174,45 +174,54 @@ TEST(SampleAITables, EveryRacedClassOfEveryLayoutGetsATableOfItsRacingLine)
     EXPECT_GT(iWindows, 0);
 }
 
-// The 250cc karts reach their speed on every layout they race on: each layout's tables plan
-// the class speed, or nearly, along a stretch of a straight, not only at a node or two
-// between bends.
-TEST(SampleAITables, Every250ccLayoutHasAStretchPlannedAtTheClassSpeed)
+// The 125cc and 250cc karts reach their speed on every layout they race on: each layout's
+// tables plan the class speed, or nearly, along a stretch of a straight, not only at a node
+// or two between bends (the shared layouts' wiggles leave the 125cc karts less room).
+TEST(SampleAITables, EveryFastClassLayoutHasAStretchPlannedNearTheClassSpeed)
 {
-    const TablesFolder kTables("ai-tables-250-");
+    struct Case {
+        int iCategory;
+        float fShare;   // of the class speed
+        float fMetres;  // the stretch at least that fast
+        int iLayouts;
+    };
+    const Case akCases[] = {{1, 0.9f, 15.0f, 14}, {2, 0.95f, 60.0f, 6}};
+    const TablesFolder kTables("ai-tables-fast-");
     ASSERT_TRUE(kTables.m_bWritten) << kTables.m_kError;
     const fs::path& kTop = kTables.m_kTop;
     const std::string& kText = kTables.m_kText;
-    std::string kError;
-    KartPhysicsProperties kKart;
-    KartPropertyRequest kRequest;
-    kRequest.m_iCategory = 2;
-    kRequest.m_bAI = true;
-    kRequest.m_kFolder = kText + "kartphysics/";
-    ASSERT_TRUE(kKart.LoadProperties(kRequest, kError)) << kError;
-    const float fNear = 0.95f * kKart.GetMaxSpeed();
-    int iLayouts = 0;
-    for (int iSite = 0; iSite < TRACK_COUNT; ++iSite) {
-        if (!GetTrackInfo(iSite)->InCategory[2])
-            continue;
-        for (bool bLong : {false, true}) {
-            const CircuitParams kParams = MakeSiteCircuit(iSite, bLong);
-            const std::vector<NiVec3> kNodes = CircuitRacingNodes(kParams);
-            const int n = static_cast<int>(kNodes.size());
-            std::vector<float> kSpeed(static_cast<size_t>(n));
-            const std::string kStem = (kTop / "circuits" / kParams.m_kStem).string();
-            ASSERT_EQ(CRacingLine::ReadTable(CRacingLine::IdealSpeedFile(kStem, 2), n, kSpeed.data()), n);
-            // The longest run of nodes planned near the class speed, in metres, round the lap.
-            float fLongest = 0.0f, fRun = 0.0f;
-            for (int i = 0; i < 2 * n; ++i) {
-                const int a = i % n, b = (i + 1) % n;
-                const bool bNear = kSpeed[size_t(a)] >= fNear && kSpeed[size_t(b)] >= fNear;
-                fRun = bNear ? fRun + (kNodes[size_t(b)] - kNodes[size_t(a)]).Length() : 0.0f;
-                fLongest = std::max(fLongest, std::min(fRun, 1e4f));
+    for (const Case& c : akCases) {
+        std::string kError;
+        KartPhysicsProperties kKart;
+        KartPropertyRequest kRequest;
+        kRequest.m_iCategory = c.iCategory;
+        kRequest.m_bAI = true;
+        kRequest.m_kFolder = kText + "kartphysics/";
+        ASSERT_TRUE(kKart.LoadProperties(kRequest, kError)) << kError;
+        const float fNear = c.fShare * kKart.GetMaxSpeed();
+        int iLayouts = 0;
+        for (int iSite = 0; iSite < TRACK_COUNT; ++iSite) {
+            if (!GetTrackInfo(iSite)->InCategory[c.iCategory])
+                continue;
+            for (bool bLong : {false, true}) {
+                const CircuitParams kParams = MakeSiteCircuit(iSite, bLong);
+                const std::vector<NiVec3> kNodes = CircuitRacingNodes(kParams);
+                const int n = static_cast<int>(kNodes.size());
+                std::vector<float> kSpeed(static_cast<size_t>(n));
+                const std::string kStem = (kTop / "circuits" / kParams.m_kStem).string();
+                ASSERT_EQ(CRacingLine::ReadTable(CRacingLine::IdealSpeedFile(kStem, c.iCategory), n, kSpeed.data()), n);
+                // The longest run of nodes planned near the class speed, in metres, round the lap.
+                float fLongest = 0.0f, fRun = 0.0f;
+                for (int i = 0; i < 2 * n; ++i) {
+                    const int a = i % n, b = (i + 1) % n;
+                    const bool bNear = kSpeed[size_t(a)] >= fNear && kSpeed[size_t(b)] >= fNear;
+                    fRun = bNear ? fRun + (kNodes[size_t(b)] - kNodes[size_t(a)]).Length() : 0.0f;
+                    fLongest = std::max(fLongest, std::min(fRun, 1e4f));
+                }
+                EXPECT_GE(fLongest, c.fMetres) << kParams.m_kStem << " " << c.iCategory;
+                ++iLayouts;
             }
-            EXPECT_GE(fLongest, 60.0f) << kParams.m_kStem;
-            ++iLayouts;
         }
+        EXPECT_EQ(iLayouts, c.iLayouts) << c.iCategory;
     }
-    EXPECT_EQ(iLayouts, 6);
 }
