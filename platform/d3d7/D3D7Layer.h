@@ -101,11 +101,13 @@ int GeneratedProgramCount();
 // in the present step: the pixel work of render-target locks (after their wait for the
 // drawing) and the presenting calls. With present timing on, a presenting call first
 // waits for the drawing queued before it (not counted) and then for its own GL work
-// (counted), so that the time is the present's alone.
+// (counted), so that the time is the present's alone. atlasDraws counts the draws that
+// sampled a small texture from the atlas (SpeedOptions::smallTextureAtlas).
 struct LayerStatistics {
     std::uint64_t bufferBytes = 0;
     std::uint64_t presents = 0;
     double presentSeconds = 0.0;
+    std::uint64_t atlasDraws = 0;
 };
 LayerStatistics GetLayerStatistics();
 void ResetLayerStatistics();
@@ -162,13 +164,27 @@ struct SpeedOptions {
     // a software rasteriser then shades plain textured draws that test no depth in 8-bit
     // steps, which round their own way: a few levels per channel on some pixels.
     bool eightBitShading = true;
+    // Textures of one level and at most 32 texels a side are also copied into cells of
+    // one shared texture, and a draw that samples one of them with clamped coordinates
+    // within 0..1 samples its cell instead (its coordinates mapped there): runs of draws
+    // of different small textures (glyphs of text and digits) then bind one texture, and
+    // a software rasteriser stores its per-texture state once per run, not once per draw.
+    // The texels are the same; the mapped coordinates may round a filter weight the
+    // other way: at most a level or two per channel on a few pixels.
+    bool smallTextureAtlas = true;
+    // A draw without indices whose vertices go through the stream buffer is placed there
+    // at a whole number of vertices from its start and drawn from that first vertex, with
+    // the vertex pointers left at the start: consecutive draws of one vertex layout then
+    // change no vertex state, which a software rasteriser's vertex stage would otherwise
+    // take up anew for every draw.
+    bool steadyVertexPointers = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();
 
 // The names tools give the ways above, in the order of SPEED_WAY_NAMES: stream-vertices,
 // lock-no-wait, batch-scenes, frame-memory, idle-depth, transparent-border, idle-alpha-test,
-// present-thread, depth-on-use, eight-bit-shading.
+// present-thread, depth-on-use, eight-bit-shading, texture-atlas, steady-pointers.
 extern const char* const SPEED_WAY_NAMES;
 // Switches off the way named; false (options unchanged) for a name that is not one of them.
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options);

@@ -192,10 +192,12 @@ std::uint64_t g_ringGenerations = 0;
 constexpr std::size_t kRingStartBytes = std::size_t(1) << 20;
 }  // namespace
 
-StreamSpan StreamVertices(const void* data, std::size_t bytes) {
+StreamSpan StreamVertices(const void* data, std::size_t bytes, std::size_t unit) {
     ContextState& cs = Current();
-    // Spans start on 16-byte boundaries (any vertex layout reads aligned floats there).
+    // Spans start on 16-byte boundaries (any vertex layout reads aligned floats there), or
+    // on multiples of the unit asked for.
     const std::size_t span = (bytes + 15) & ~std::size_t(15);
+    if (unit > 0 && cs.ringVbo) cs.ringUsed = (cs.ringUsed + unit - 1) / unit * unit;
     if (!cs.ringVbo || cs.ringUsed + span > cs.ringSize) {
         // A new buffer: queued draws keep the storage of the old one until they are done.
         if (cs.ringVbo) {
@@ -315,6 +317,7 @@ void DestroyObjects(GlSurfaceObjects& o) {
     if (o.colorTex) glDeleteTextures(1, &o.colorTex);
     if (o.keyMaskTex) glDeleteTextures(1, &o.keyMaskTex);
     if (o.depthRb) glDeleteRenderbuffers(1, &o.depthRb);
+    ReleaseAtlasCell(o);
     o = GlSurfaceObjects{};
     // Attachments of other contexts' framebuffers are replaced on their next bind (they
     // are keyed by texture id, never reused).
@@ -422,6 +425,11 @@ void UploadTexture(Surface& root) {
     o.levels = int(chain.size());
     o.keyMaskValid = false;
     root.m_cpuDirty = false;
+    // rgba holds level 0 when there is no other.
+    if (chain.size() == 1 && GetSpeedOptions().smallTextureAtlas)
+        PlaceInAtlas(root, rgba.data(), GetSpeedOptions().eightBitShading);
+    else
+        ReleaseAtlasCell(o);
     EndWork(true);
 }
 
@@ -696,6 +704,7 @@ bool g_presentTiming = false;
 }  // namespace
 
 void CountBufferBytes(std::size_t bytes) { g_statistics.bufferBytes += bytes; }
+void CountAtlasDraw() { ++g_statistics.atlasDraws; }
 
 namespace {
 
@@ -1332,7 +1341,7 @@ SpeedOptions GetSpeedOptions() {
 
 const char* const SPEED_WAY_NAMES =
     "stream-vertices,lock-no-wait,batch-scenes,frame-memory,idle-depth,transparent-border,idle-alpha-test,"
-    "present-thread,depth-on-use,eight-bit-shading";
+    "present-thread,depth-on-use,eight-bit-shading,texture-atlas,steady-pointers";
 
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
     static constexpr std::pair<const char*, bool SpeedOptions::*> WAYS[] = {
@@ -1346,6 +1355,8 @@ bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
         {"present-thread", &SpeedOptions::presentOnOwnThread},
         {"depth-on-use", &SpeedOptions::attachDepthOnUse},
         {"eight-bit-shading", &SpeedOptions::eightBitShading},
+        {"texture-atlas", &SpeedOptions::smallTextureAtlas},
+        {"steady-pointers", &SpeedOptions::steadyVertexPointers},
     };
     for (const auto& [name, member] : WAYS) {
         if (way == name) {

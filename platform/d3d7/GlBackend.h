@@ -35,6 +35,11 @@ struct GlSurfaceObjects {
     bool alphaBoxValid = false;
     int alphaBox[4] = {0, 0, 0, 0};
     std::uint64_t alphaBoxGeneration = 0;
+    // Small textures of one level: the cell of the shared atlas that holds a copy of the
+    // upload (-1: none), current while the surface's GL picture is that upload's
+    // (atlasGeneration is the surface's GL generation then).
+    int atlasCell = -1;
+    std::uint64_t atlasGeneration = 0;
     // z-buffers: a clear of the whole buffer not sent to GL yet (GL clear bits, 0 when
     // none) and its values. It is sent when GL next uses the buffer, so a frame that tests
     // no depth neither clears nor attaches it.
@@ -114,13 +119,14 @@ void EndDrawWork();
 // that queued draws still read makes a software rasteriser finish those draws first; the
 // ring only ever writes where no queued draw reads (unsynchronised maps of unused ranges,
 // and a new buffer when it is full), so streaming never waits. Leaves the ring bound as
-// the array buffer.
+// the array buffer. The offset is a multiple of 16 bytes, or of the unit given (a vertex
+// size, multiple of 4, so that a draw can name its first vertex from the ring's start).
 struct StreamSpan {
     GLuint buffer = 0;
     std::size_t offset = 0;
     std::uint64_t generation = 0;
 };
-StreamSpan StreamVertices(const void* data, std::size_t bytes);
+StreamSpan StreamVertices(const void* data, std::size_t bytes, std::size_t unit = 16);
 
 void CreateObjects(Surface& s);
 void DestroyObjects(GlSurfaceObjects& o);
@@ -137,6 +143,30 @@ void HoldDepthClear(Surface& z, GLbitfield bits, double depth, GLint stencil);
 void SendHeldClear(Surface& color, Surface& z);
 // Uploads every mip level of a texture chain from its memory when it changed.
 void UploadTexture(Surface& root);
+
+// The atlas of small textures (SpeedOptions::smallTextureAtlas): a texture of one level
+// and at most kAtlasTexelsMax texels a side is copied at upload into a cell of one shared
+// texture, inside a border of one texel that repeats its edge. Sampled with clamped
+// coordinates within 0..1 and one filter for magnification and minification, the copy
+// gives the texture's own texels, so that draws of different small textures in a row
+// (glyphs) all bind the atlas: a software rasteriser then stores its per-texture state
+// once for the whole run instead of once per draw.
+constexpr int kAtlasTexelsMax = 32;
+// Copies level 0 of an uploaded texture (its texels, 4 bytes each in upload order, blue
+// first when bgra) into its cell, taking a free one when it has none. A texture of other
+// size gives its cell back; a full atlas leaves the texture out.
+void PlaceInAtlas(Surface& s, const std::uint8_t* texels, bool bgra);
+// Gives a texture's cell back (its GL objects go, or it no longer fits).
+void ReleaseAtlasCell(GlSurfaceObjects& o);
+// Where a texture's copy lies: the atlas texture and the map of the texture's
+// coordinates into it (u' = u * scale[0] + offset[0], v' likewise). False when the
+// texture has no current copy.
+struct AtlasPlace {
+    GLuint texture = 0;
+    double scale[2]{};
+    double offset[2]{};
+};
+bool AtlasPlaceOf(const Surface& s, AtlasPlace& out);
 // Brings the key mask of an uploaded texture up to date for the key colour (0x00RRGGBB,
 // as the texture's layout expands it).
 void UploadKeyMask(Surface& root, std::uint32_t keyRgb);
@@ -193,6 +223,8 @@ GLuint BuildProgram(const char* vs, const char* fs);
 
 // Benchmark counters (LayerStatistics): bytes sent to GL buffers.
 void CountBufferBytes(std::size_t bytes);
+// Benchmark counters: a draw that samples the atlas.
+void CountAtlasDraw();
 
 // The GL buffer holding an index list a draw uses, bound as the element buffer when it was
 // filled. One is kept per list (found by its address and length); the list is compared

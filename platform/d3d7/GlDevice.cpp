@@ -671,6 +671,12 @@ protected:
             else z = nullptr;
         }
 
+        // A small texture may be sampled from its cell of the atlas, with the vertices'
+        // coordinates mapped there.
+        gl::AtlasPlace atlas;
+        DrawCall atlasCall = call;
+        const bool inAtlas = AtlasDraw(call, k, atlas, atlasCall);
+
         // Every GL call below is skipped when the context already holds its value.
         gl::DrawShadow& sh = gl::Shadow();
         const bool known = sh.valid;
@@ -805,7 +811,7 @@ protected:
             Surface* tex = m_textures[s];
             if (!tex) continue;
             const GLuint sampler = m_samplers.For(s, m_tss[s], tex->Gl()->levels);
-            bindUnit(s, tex->Gl()->colorTex, sampler);
+            bindUnit(s, inAtlas && s == 0 ? atlas.texture : tex->Gl()->colorTex, sampler);
             const GLint unitIndex = GLint(s);
             if (p->Changed(Program::TEX0 + s, unitIndex)) glUniform1i(p->tex[s], unitIndex);
             if (k.stages[s].key) {
@@ -821,53 +827,58 @@ protected:
             glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
             sh.scissorOff = false;
         }
+        // The scissor above read the draw's own coordinates; GL gets the mapped ones.
+        const DrawCall& source = inAtlas ? atlasCall : call;
         // Vertices: a vertex buffer's own GL copy, refilled only when its vertices changed
         // since it was made (the vertices from the first to the last this draw uses);
-        // the caller's memory goes through the stream buffer.
+        // the caller's memory goes through the stream buffer. A draw without indices puts
+        // its vertices there at a whole number of vertices from the start and names its
+        // first vertex, so that the pointers stay as they are from one draw to the next.
+        const bool steady = GetSpeedOptions().steadyVertexPointers && !source.indices;
         GLuint arrayBuffer = 0;
         size_t base = 0;
         auto stream = [&](const void* data, size_t bytes) {
-            const gl::StreamSpan span = gl::StreamVertices(data, bytes);
+            const gl::StreamSpan span = gl::StreamVertices(data, bytes, steady ? source.stride : 16);
             sh.arrayBuffer = span.buffer;
             return span;
         };
         const bool streaming = GetSpeedOptions().streamVertices;
         if (!streaming) {
             // Every change replaces the contents of a buffer of its own.
-            if (call.buffer) {
-                VertexBuffer::GlCopy& copy = call.buffer->Gl();
-                const DWORD end = call.start + call.vertexCount;
+            if (source.buffer) {
+                VertexBuffer::GlCopy& copy = source.buffer->Gl();
+                const DWORD end = source.start + source.vertexCount;
                 if (!copy.buffer) glGenBuffers(1, &copy.buffer);
                 arrayBuffer = copy.buffer;
-                if (copy.streamed || copy.revision != call.buffer->Revision() || copy.vertices < end) {
+                if (copy.streamed || copy.revision != source.buffer->Revision() || copy.vertices < end) {
                     glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
                     sh.arrayBuffer = arrayBuffer;
-                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * end, call.buffer->Data(), GL_STATIC_DRAW);
-                    gl::CountBufferBytes(size_t(call.stride) * end);
-                    copy.revision = call.buffer->Revision();
+                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(source.stride) * end, source.buffer->Data(), GL_STATIC_DRAW);
+                    gl::CountBufferBytes(size_t(source.stride) * end);
+                    copy.revision = source.buffer->Revision();
                     copy.vertices = end;
                     copy.streamed = false;
                 }
-                base = size_t(call.start) * call.stride;
+                base = size_t(source.start) * source.stride;
             } else {
                 arrayBuffer = gl::Current().replaceVbo;
                 glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
                 sh.arrayBuffer = arrayBuffer;
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
-                gl::CountBufferBytes(size_t(call.stride) * call.vertexCount);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(source.stride) * source.vertexCount, source.vertices, GL_STREAM_DRAW);
+                gl::CountBufferBytes(size_t(source.stride) * source.vertexCount);
             }
-        } else if (call.buffer) {
-            VertexBuffer::GlCopy& copy = call.buffer->Gl();
-            const DWORD end = call.start + call.vertexCount;
-            const bool current = copy.revision == call.buffer->Revision() && copy.vertices >= end;
+        } else if (source.buffer) {
+            VertexBuffer::GlCopy& copy = source.buffer->Gl();
+            const DWORD end = source.start + source.vertexCount;
+            const bool current = copy.revision == source.buffer->Revision() && copy.vertices >= end;
             if (copy.streamed) {
                 // A buffer whose vertices change goes through the stream ring; its span
                 // there serves until it changes again or the ring moves on.
                 if (!current || copy.ringGeneration != gl::Current().ringGeneration) {
-                    const gl::StreamSpan span = stream(call.buffer->Data(), size_t(call.stride) * end);
+                    const gl::StreamSpan span = stream(source.buffer->Data(), size_t(source.stride) * end);
                     copy.ringOffset = span.offset;
                     copy.ringGeneration = span.generation;
-                    copy.revision = call.buffer->Revision();
+                    copy.revision = source.buffer->Revision();
                     copy.vertices = end;
                 }
                 arrayBuffer = gl::Current().ringVbo;
@@ -877,29 +888,34 @@ protected:
                 glGenBuffers(1, &copy.buffer);
                 glBindBuffer(GL_ARRAY_BUFFER, copy.buffer);
                 sh.arrayBuffer = copy.buffer;
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.stride) * end, call.buffer->Data(), GL_STATIC_DRAW);
-                gl::CountBufferBytes(size_t(call.stride) * end);
-                copy.revision = call.buffer->Revision();
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(source.stride) * end, source.buffer->Data(), GL_STATIC_DRAW);
+                gl::CountBufferBytes(size_t(source.stride) * end);
+                copy.revision = source.buffer->Revision();
                 copy.vertices = end;
                 arrayBuffer = copy.buffer;
             } else if (!current) {
                 // Changed after its first fill: from now on it streams.
                 copy.streamed = true;
-                const gl::StreamSpan span = stream(call.buffer->Data(), size_t(call.stride) * end);
+                const gl::StreamSpan span = stream(source.buffer->Data(), size_t(source.stride) * end);
                 copy.ringOffset = span.offset;
                 copy.ringGeneration = span.generation;
-                copy.revision = call.buffer->Revision();
+                copy.revision = source.buffer->Revision();
                 copy.vertices = end;
                 arrayBuffer = span.buffer;
                 base = copy.ringOffset;
             } else {
                 arrayBuffer = copy.buffer;
             }
-            base += size_t(call.start) * call.stride;
+            base += size_t(source.start) * source.stride;
         } else {
-            const gl::StreamSpan span = stream(call.vertices, size_t(call.stride) * call.vertexCount);
+            const gl::StreamSpan span = stream(source.vertices, size_t(source.stride) * source.vertexCount);
             arrayBuffer = span.buffer;
             base = span.offset;
+        }
+        GLint first = 0;
+        if (steady && arrayBuffer == gl::Current().ringVbo && base % source.stride == 0) {
+            first = GLint(base / source.stride);
+            base = 0;
         }
         if (!known || sh.arrayBuffer != arrayBuffer) {
             glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
@@ -908,7 +924,7 @@ protected:
         // The pointers name offsets into the bound buffer. The stream buffer keeps its name
         // when its storage is replaced, so they stay right while the buffer, the first
         // vertex and the layout do.
-        if (!sh.attribsSet || sh.attribFvf != call.fvf || sh.attribStride != call.stride ||
+        if (!sh.attribsSet || sh.attribFvf != source.fvf || sh.attribStride != source.stride ||
             sh.attribBuffer != arrayBuffer || sh.attribBase != base) {
             std::uint32_t wanted = 0;
             size_t offset = base;
@@ -926,17 +942,17 @@ protected:
                 pointers[count++] = Pointer{index, size, type, norm, offset};
                 offset += bytes;
             };
-            const DWORD pos = call.fvf & D3DFVF_POSITION_MASK;
+            const DWORD pos = source.fvf & D3DFVF_POSITION_MASK;
             if (pos == D3DFVF_XYZRHW) attrib(0, 4, GL_FLOAT, GL_FALSE, 16);
             else attrib(0, 3, GL_FLOAT, GL_FALSE, 12);
             if (pos >= D3DFVF_XYZB1) offset += size_t((pos - D3DFVF_XYZB1) / 2 + 1) * 4;  // blend weights unused
-            if (call.fvf & D3DFVF_NORMAL) attrib(1, 3, GL_FLOAT, GL_FALSE, 12);
-            if (call.fvf & D3DFVF_RESERVED1) offset += 4;
-            if (call.fvf & D3DFVF_DIFFUSE) attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-            if (call.fvf & D3DFVF_SPECULAR) attrib(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-            const DWORD texCount = (call.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+            if (source.fvf & D3DFVF_NORMAL) attrib(1, 3, GL_FLOAT, GL_FALSE, 12);
+            if (source.fvf & D3DFVF_RESERVED1) offset += 4;
+            if (source.fvf & D3DFVF_DIFFUSE) attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+            if (source.fvf & D3DFVF_SPECULAR) attrib(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+            const DWORD texCount = (source.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
             for (DWORD i = 0; i < texCount; ++i) {
-                const DWORD fmt = (call.fvf >> (16 + 2 * i)) & 3u;
+                const DWORD fmt = (source.fvf >> (16 + 2 * i)) & 3u;
                 const GLint n = fmt == D3DFVF_TEXTUREFORMAT1 ? 1 : fmt == D3DFVF_TEXTUREFORMAT3 ? 3
                                                                  : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
                 attrib(4 + i, n, GL_FLOAT, GL_FALSE, size_t(n) * 4);
@@ -953,31 +969,31 @@ protected:
             }
             for (int i = 0; i < count; ++i) {
                 const Pointer& a = pointers[i];
-                glVertexAttribPointer(a.index, a.size, a.type, a.norm, GLsizei(call.stride),
+                glVertexAttribPointer(a.index, a.size, a.type, a.norm, GLsizei(source.stride),
                                       reinterpret_cast<const void*>(a.offset));
             }
             sh.enabledAttribs = wanted;
-            sh.attribFvf = call.fvf;
-            sh.attribStride = call.stride;
+            sh.attribFvf = source.fvf;
+            sh.attribStride = source.stride;
             sh.attribBuffer = arrayBuffer;
             sh.attribBase = base;
             sh.attribsSet = true;
         }
-        const GLenum mode = call.type == D3DPT_POINTLIST      ? GL_POINTS
-                            : call.type == D3DPT_LINELIST     ? GL_LINES
-                            : call.type == D3DPT_LINESTRIP    ? GL_LINE_STRIP
-                            : call.type == D3DPT_TRIANGLELIST ? GL_TRIANGLES
-                            : call.type == D3DPT_TRIANGLESTRIP ? GL_TRIANGLE_STRIP
+        const GLenum mode = source.type == D3DPT_POINTLIST      ? GL_POINTS
+                            : source.type == D3DPT_LINELIST     ? GL_LINES
+                            : source.type == D3DPT_LINESTRIP    ? GL_LINE_STRIP
+                            : source.type == D3DPT_TRIANGLELIST ? GL_TRIANGLES
+                            : source.type == D3DPT_TRIANGLESTRIP ? GL_TRIANGLE_STRIP
                                                                : GL_TRIANGLE_FAN;
-        if (call.indices) {
-            const GLuint elementBuffer = gl::IndexBufferFor(call.indices, call.indexCount);
+        if (source.indices) {
+            const GLuint elementBuffer = gl::IndexBufferFor(source.indices, source.indexCount);
             if (!known || sh.elementBuffer != elementBuffer) {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
                 sh.elementBuffer = elementBuffer;
             }
-            glDrawElements(mode, GLsizei(call.indexCount), GL_UNSIGNED_SHORT, nullptr);
+            glDrawElements(mode, GLsizei(source.indexCount), GL_UNSIGNED_SHORT, nullptr);
         } else {
-            glDrawArrays(mode, 0, GLsizei(call.vertexCount));
+            glDrawArrays(mode, first, GLsizei(source.vertexCount));
         }
         sh.valid = true;
         gl::EndDrawWork();
@@ -1133,6 +1149,58 @@ private:
         return true;
     }
 
+    // Whether the draw samples its one texture from the atlas (SpeedOptions::
+    // smallTextureAtlas): the texture has a current copy there, stage 0 alone samples it,
+    // with set 0 of 2D coordinates untransformed, clamped on both axes, within 0..1 at
+    // every vertex (so everywhere between them), bilinear for magnification and
+    // minification; no colour key. The copy's border then gives every sample the texels
+    // the texture gives. The vertices go to `out` with their coordinates mapped.
+    bool AtlasDraw(const DrawCall& call, const ProgramKey& k, gl::AtlasPlace& place, DrawCall& out) {
+        if (!GetSpeedOptions().smallTextureAtlas || k.stageCount < 1 || !m_textures[0] || k.stages[0].key) return false;
+        for (DWORD s = 1; s < k.stageCount; ++s)
+            if (m_textures[s]) return false;
+        const DWORD* t = m_tss[0];
+        if ((t[D3DTSS_TEXCOORDINDEX] & 0xFFFF) != 0 || (t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != D3DTTFF_DISABLE)
+            return false;
+        if (t[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP || t[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP) return false;
+        // Bilinear only: the mapped coordinates round a little differently, which moves a
+        // bilinear weight by a trace but a nearest texel by a whole texel where a pixel's
+        // centre falls on a texel's edge (as it does for sprites drawn texel for pixel).
+        if (t[D3DTSS_MAGFILTER] != D3DTFG_LINEAR || t[D3DTSS_MINFILTER] != D3DTFN_LINEAR) return false;
+        const DWORD texCount = (call.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+        if (texCount < 1 || ((call.fvf >> 16) & 3u) != D3DFVF_TEXTUREFORMAT2) return false;
+        if (!gl::AtlasPlaceOf(*m_textures[0], place)) return false;
+        // Where set 0 lies in a vertex: after the position, normal, point size and colours.
+        const DWORD pos = call.fvf & D3DFVF_POSITION_MASK;
+        size_t offset = pos == D3DFVF_XYZRHW ? 16 : 12;
+        if (pos >= D3DFVF_XYZB1) offset += size_t((pos - D3DFVF_XYZB1) / 2 + 1) * 4;
+        if (call.fvf & D3DFVF_NORMAL) offset += 12;
+        if (call.fvf & D3DFVF_RESERVED1) offset += 4;
+        if (call.fvf & D3DFVF_DIFFUSE) offset += 4;
+        if (call.fvf & D3DFVF_SPECULAR) offset += 4;
+        if (offset + 8 > call.stride) return false;
+        const size_t bytes = size_t(call.stride) * call.vertexCount;
+        for (DWORD i = 0; i < call.vertexCount; ++i) {
+            float uv[2];
+            std::memcpy(uv, call.vertices + size_t(i) * call.stride + offset, sizeof uv);
+            if (!(uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f)) return false;
+        }
+        m_atlasVertices.assign(call.vertices, call.vertices + bytes);
+        for (DWORD i = 0; i < call.vertexCount; ++i) {
+            std::uint8_t* vertex = m_atlasVertices.data() + size_t(i) * call.stride + offset;
+            float uv[2];
+            std::memcpy(uv, vertex, sizeof uv);
+            for (int c = 0; c < 2; ++c) uv[c] = float(double(uv[c]) * place.scale[c] + place.offset[c]);
+            std::memcpy(vertex, uv, sizeof uv);
+        }
+        gl::CountAtlasDraw();
+        out = call;
+        out.vertices = m_atlasVertices.data();
+        out.buffer = nullptr;
+        out.start = 0;
+        return true;
+    }
+
     // Whether the draw's states test depth and stencil in GL.
     void DepthUse(bool& depth, bool& stencil) const {
         Surface* z = m_target->AttachedZ();
@@ -1264,6 +1332,7 @@ private:
     Program* m_lastProgram = nullptr;
     ProgramKey m_lastKey;
     StageSamplers m_samplers;
+    std::vector<std::uint8_t> m_atlasVertices;  // a draw's vertices mapped into the atlas
 };
 
 }  // namespace

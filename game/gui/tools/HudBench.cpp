@@ -12,7 +12,9 @@
 // the window by the drawing thread, which waits for its drawing), depth-on-use (the z-buffer
 // attached and cleared for every draw, not only for those that test it), eight-bit-shading
 // (textures stored red first and every stage clamped, which keeps a software rasteriser off
-// its 8-bit shading). --against REF.bmp compares the shot with a picture of the same size:
+// its 8-bit shading), texture-atlas (small textures sampled from their own textures, not from
+// cells of one shared texture), steady-pointers (the vertex pointers moved to each draw's
+// vertices in the stream buffer). --against REF.bmp compares the shot with a picture of the same size:
 // it prints how many pixels differ and by how much, and fails above --tolerance levels per
 // channel (default 0).
 //

@@ -3,17 +3,18 @@
 # Every way but the 8-bit shading leaves the picture as it is: runs without 8-bit shading
 # (or what it needs: no idle depth or alpha test, no z-buffer) are the same byte for byte as
 # the one without it alone, the other exact ways the same as the one with every way on. The
-# 8-bit shading rounds its own way: the picture without it, and the one without the scissor
-# to visible texels (which moves where its spans start), are within 6 levels per channel of
-# the one with every way on.
+# 8-bit shading rounds its own way: the picture without it, and the ones without the scissor
+# to visible texels (which moves where its spans start) and without the atlas of small
+# textures (whose mapped coordinates round a filter weight the other way now and then), are
+# within 6 levels per channel of the one with every way on.
 #   cmake -DHUDBENCH=<program> -DOUT=<picture folder> -P HudShots.cmake   (run where data/ is)
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 file(MAKE_DIRECTORY ${OUT})
 set(ways frame-memory idle-depth idle-alpha-test transparent-border group-polygons present-thread depth-on-use
-    eight-bit-shading)
+    eight-bit-shading texture-atlas steady-pointers)
 # The ways without which the 8-bit shading does not take place.
 set(full_shading eight-bit-shading idle-depth idle-alpha-test depth-on-use off)
-set(near_on eight-bit-shading transparent-border)
+set(near_on eight-bit-shading transparent-border texture-atlas)
 string(REPLACE ";" "," all "${ways}")
 foreach(run on ${ways} off)
   set(args --frames 30 --shot ${OUT}/hud-${run}.bmp)

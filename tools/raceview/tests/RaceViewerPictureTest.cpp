@@ -254,6 +254,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
                     kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse && kLayerOn.eightBitShading &&
+                    kLayerOn.smallTextureAtlas && kLayerOn.steadyVertexPointers &&
                     NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
@@ -298,6 +299,10 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
              [](auto&, auto& kLayer) { kLayer.attachDepthOnUse = false; }, 0, false},
             {"every stage clamped, textures red first", [](auto&, auto& kLayer) { kLayer.eightBitShading = false; },
              0, false},
+            {"small textures sampled from their own textures",
+             [](auto&, auto& kLayer) { kLayer.smallTextureAtlas = false; }, 0, false},
+            {"vertex pointers moved to each draw", [](auto&, auto& kLayer) { kLayer.steadyVertexPointers = false; },
+             0, false},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -308,6 +313,8 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.presentOnOwnThread = false;
                  kLayer.attachDepthOnUse = false;
                  kLayer.eightBitShading = false;
+                 kLayer.smallTextureAtlas = false;
+                 kLayer.steadyVertexPointers = false;
              },
              0, true},
         };
