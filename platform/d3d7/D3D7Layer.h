@@ -162,13 +162,19 @@ struct SpeedOptions {
     // a software rasteriser then shades plain textured draws that test no depth in 8-bit
     // steps, which round their own way: a few levels per channel on some pixels.
     bool eightBitShading = true;
+    // Linear table fog under a perspective projection: the fog factor, affine in the eye
+    // depth, is computed per vertex and interpolated (clamped per pixel) instead of being
+    // computed from each pixel's interpolated depth, and the last stage of a fogged
+    // program that only multiplies or selects is not clamped. The same values but for
+    // float rounding: at most a level on a few pixels.
+    bool vertexFog = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();
 
 // The names tools give the ways above, in the order of SPEED_WAY_NAMES: stream-vertices,
 // lock-no-wait, batch-scenes, frame-memory, idle-depth, transparent-border, idle-alpha-test,
-// present-thread, depth-on-use, eight-bit-shading.
+// present-thread, depth-on-use, eight-bit-shading, vertex-fog.
 extern const char* const SPEED_WAY_NAMES;
 // Switches off the way named; false (options unchanged) for a name that is not one of them.
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options);

@@ -1332,7 +1332,7 @@ SpeedOptions GetSpeedOptions() {
 
 const char* const SPEED_WAY_NAMES =
     "stream-vertices,lock-no-wait,batch-scenes,frame-memory,idle-depth,transparent-border,idle-alpha-test,"
-    "present-thread,depth-on-use,eight-bit-shading";
+    "present-thread,depth-on-use,eight-bit-shading,vertex-fog";
 
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
     static constexpr std::pair<const char*, bool SpeedOptions::*> WAYS[] = {
@@ -1346,6 +1346,7 @@ bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
         {"present-thread", &SpeedOptions::presentOnOwnThread},
         {"depth-on-use", &SpeedOptions::attachDepthOnUse},
         {"eight-bit-shading", &SpeedOptions::eightBitShading},
+        {"vertex-fog", &SpeedOptions::vertexFog},
     };
     for (const auto& [name, member] : WAYS) {
         if (way == name) {

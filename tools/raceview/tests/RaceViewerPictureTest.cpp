@@ -4,7 +4,9 @@
 // the sky by its colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +66,19 @@ int Differing(const Picture& a, const Picture& b) {
     for (int y = 0; y < std::min(a.h, b.h); ++y)
         for (int x = 0; x < std::min(a.w, b.w); ++x) n += a.At(x, y) != b.At(x, y);
     return n;
+}
+
+// The largest difference of one channel between the two pictures.
+int LargestDifference(const Picture& a, const Picture& b) {
+    int iLargest = 0;
+    for (int y = 0; y < std::min(a.h, b.h); ++y)
+        for (int x = 0; x < std::min(a.w, b.w); ++x)
+            for (int iShift : {0, 8, 16}) {
+                const int ca = static_cast<int>((a.At(x, y) >> iShift) & 0xFF);
+                const int cb = static_cast<int>((b.At(x, y) >> iShift) & 0xFF);
+                iLargest = std::max(iLargest, std::abs(ca - cb));
+            }
+    return iLargest;
 }
 
 class RaceViewerPictureTest : public ::testing::Test {
@@ -254,10 +269,11 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
                     kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse && kLayerOn.eightBitShading &&
+                    kLayerOn.vertexFog &&
                     NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
-                           int iAllowed) {
+                           int iAllowed, int iLevels) {
             kViewer.GetScene().SetDrawOptions(kDraw);
             d3d7::SetSpeedOptions(kLayer);
             // Two frames: the second one draws over the first one's picture.
@@ -266,6 +282,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             kViewer.GetScene().SetDrawOptions(kOn);
             d3d7::SetSpeedOptions(kLayerOn);
             EXPECT_LE(Differing(kReference, k), iAllowed) << pcWay;
+            if (iLevels > 0) EXPECT_LE(LargestDifference(kReference, k), iLevels) << pcWay;
         };
         // Each way turned from what the viewer uses, and the pixels it may change.
         using Turn = void (*)(CRaceScene::DrawOptions&, d3d7::SpeedOptions&);
@@ -274,6 +291,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             Turn pfTurn;
             int iAllowed;
             bool bListOrder; // screen polygons drawn in list order, not grouped
+            int iLevels = 0; // how far a differing pixel may be off, per channel (0: any)
         } kWays[] = {
             // Drawn first, the sky tests no depth and goes to the target without its
             // z-buffer, where the software rasteriser covers a few pixels on triangle edges
@@ -298,6 +316,9 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
              [](auto&, auto& kLayer) { kLayer.attachDepthOnUse = false; }, 0, false},
             {"every stage clamped, textures red first", [](auto&, auto& kLayer) { kLayer.eightBitShading = false; },
              0, false},
+            // The same fog values but for float rounding: a few pixels a level off.
+            {"linear fog from each pixel's depth", [](auto&, auto& kLayer) { kLayer.vertexFog = false; },
+             kReference.w * kReference.h / 1000, false, 1},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -308,15 +329,16 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.presentOnOwnThread = false;
                  kLayer.attachDepthOnUse = false;
                  kLayer.eightBitShading = false;
+                 kLayer.vertexFog = false;
              },
-             0, true},
+             kReference.w * kReference.h / 1000, true, 1},
         };
         for (const auto& kWay : kWays) {
             CRaceScene::DrawOptions kDraw = kOn;
             d3d7::SpeedOptions kLayer = kLayerOn;
             kWay.pfTurn(kDraw, kLayer);
             NiCamera::SetGroupScreenPolygons(!kWay.bListOrder);
-            Compare(kWay.pcWay, kDraw, kLayer, kWay.iAllowed);
+            Compare(kWay.pcWay, kDraw, kLayer, kWay.iAllowed, kWay.iLevels);
         }
         NiCamera::SetGroupScreenPolygons(true);
         // And on again.
