@@ -1332,7 +1332,7 @@ SpeedOptions GetSpeedOptions() {
 
 const char* const SPEED_WAY_NAMES =
     "stream-vertices,lock-no-wait,batch-scenes,frame-memory,idle-depth,transparent-border,idle-alpha-test,"
-    "present-thread,depth-on-use,eight-bit-shading,vertex-fog";
+    "present-thread,depth-on-use,eight-bit-shading,vertex-fog,magnified-one-level";
 
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
     static constexpr std::pair<const char*, bool SpeedOptions::*> WAYS[] = {
@@ -1347,6 +1347,7 @@ bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
         {"depth-on-use", &SpeedOptions::attachDepthOnUse},
         {"eight-bit-shading", &SpeedOptions::eightBitShading},
         {"vertex-fog", &SpeedOptions::vertexFog},
+        {"magnified-one-level", &SpeedOptions::magnifiedOneLevel},
     };
     for (const auto& [name, member] : WAYS) {
         if (way == name) {

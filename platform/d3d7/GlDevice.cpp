@@ -11,6 +11,7 @@
 
 #include "platform/d3d7/Device.h"
 #include "platform/d3d7/GlBackend.h"
+#include "platform/d3d7/Magnification.h"
 
 namespace d3d7 {
 namespace {
@@ -822,7 +823,9 @@ protected:
                 glUniformMatrix4fv(p->texMat[s], 1, GL_FALSE, &m_texMat[s].m[0][0]);
             Surface* tex = m_textures[s];
             if (!tex) continue;
-            const GLuint sampler = m_samplers.For(s, m_tss[s], tex->Gl()->levels);
+            int levels = tex->Gl()->levels;
+            if (levels > 1 && GetSpeedOptions().magnifiedOneLevel && StageMagnified(s, call, *tex)) levels = 1;
+            const GLuint sampler = m_samplers.For(s, m_tss[s], levels);
             bindUnit(s, tex->Gl()->colorTex, sampler);
             const GLint unitIndex = GLint(s);
             if (p->Changed(Program::TEX0 + s, unitIndex)) glUniform1i(p->tex[s], unitIndex);
@@ -1003,6 +1006,31 @@ protected:
     }
 
 private:
+    // Whether a stage whose texture has mipmaps reads only its first level all over the
+    // draw (see DrawIsMagnified): then a sampler without mipmaps gives the same texels.
+    // Only for filters alike in both directions (GL then switches at a level of detail of
+    // 0) and coordinates taken as they are from the vertices.
+    bool StageMagnified(DWORD s, const DrawCall& call, const Surface& tex) const {
+        const DWORD* t = m_tss[s];
+        const bool linearMin = t[D3DTSS_MINFILTER] == D3DTFN_LINEAR || t[D3DTSS_MINFILTER] == D3DTFN_ANISOTROPIC;
+        const bool linearMag = t[D3DTSS_MAGFILTER] != D3DTFG_POINT;
+        if (t[D3DTSS_MIPFILTER] == D3DTFP_NONE || linearMin != linearMag || t[D3DTSS_MAXMIPLEVEL] != 0 ||
+            (t[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u) != D3DTSS_TCI_PASSTHRU ||
+            t[D3DTSS_TEXTURETRANSFORMFLAGS] != D3DTTFF_DISABLE)
+            return false;
+        MagnificationQuery q;
+        q.world = m_world;
+        q.view = m_view;
+        q.proj = m_proj;
+        q.width = float(m_viewport.dwWidth);
+        q.height = float(m_viewport.dwHeight);
+        q.texCoordSet = t[D3DTSS_TEXCOORDINDEX] & 0xFFFFu;
+        q.texWidth = float(tex.Width());
+        q.texHeight = float(tex.Height());
+        q.lodBias = AsFloat(t[D3DTSS_MIPMAPLODBIAS]);
+        return DrawIsMagnified(call, q);
+    }
+
     // Whether a fragment of alpha 0 leaves the target as it was: a source-alpha blend (source
     // times 0 plus the target times 1), with no depth or stencil written.
     bool BlendLeavesZeroAlphaAsItWas() const {

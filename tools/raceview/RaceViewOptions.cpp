@@ -38,7 +38,8 @@ const char* const RACEVIEW_USAGE =
     "                  eight-bit-shading (textures stored red first and every stage\n"
     "                  clamped, which keeps a software rasteriser off its 8-bit shading),\n"
     "                  vertex-fog (linear fog computed for each pixel from its depth,\n"
-    "                  not per vertex),\n"
+    "                  not per vertex), magnified-one-level (textures seen magnified\n"
+    "                  all over a draw still sampled through their mipmaps),\n"
     "                  frame-memory (the allocator's thresholds left as they are)\n"
     "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
 

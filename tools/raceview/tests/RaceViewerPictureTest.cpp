@@ -269,7 +269,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
         ASSERT_TRUE(kLayerOn.streamVertices && kLayerOn.lockWithoutWait && kLayerOn.sceneEndWithoutFlush &&
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
                     kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse && kLayerOn.eightBitShading &&
-                    kLayerOn.vertexFog &&
+                    kLayerOn.vertexFog && kLayerOn.magnifiedOneLevel &&
                     NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
@@ -319,6 +319,8 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             // The same fog values but for float rounding: a few pixels a level off.
             {"linear fog from each pixel's depth", [](auto&, auto& kLayer) { kLayer.vertexFog = false; },
              kReference.w * kReference.h / 1000, false, 1},
+            {"mipmaps where every pixel is magnified", [](auto&, auto& kLayer) { kLayer.magnifiedOneLevel = false; },
+             0, false},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -330,6 +332,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.attachDepthOnUse = false;
                  kLayer.eightBitShading = false;
                  kLayer.vertexFog = false;
+                 kLayer.magnifiedOneLevel = false;
              },
              kReference.w * kReference.h / 1000, true, 1},
         };
