@@ -178,13 +178,25 @@ struct SpeedOptions {
     // change no vertex state, which a software rasteriser's vertex stage would otherwise
     // take up anew for every draw.
     bool steadyVertexPointers = true;
+    // Linear table fog under a perspective projection: the fog factor, affine in the eye
+    // depth, is computed per vertex and interpolated (clamped per pixel) instead of being
+    // computed from each pixel's interpolated depth, and the last stage of a fogged
+    // program that only multiplies or selects is not clamped. The same values but for
+    // float rounding: at most a level on a few pixels.
+    bool vertexFog = true;
+    // A draw that samples a mipmapped texture magnified at every pixel it covers (its
+    // texels per pixel bounded on the processor, with a margin) samples it without
+    // mipmaps: only the first level is read either way, and the rasteriser computes no
+    // level of detail per pixel.
+    bool magnifiedOneLevel = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();
 
 // The names tools give the ways above, in the order of SPEED_WAY_NAMES: stream-vertices,
 // lock-no-wait, batch-scenes, frame-memory, idle-depth, transparent-border, idle-alpha-test,
-// present-thread, depth-on-use, eight-bit-shading, texture-atlas, steady-pointers.
+// present-thread, depth-on-use, eight-bit-shading, texture-atlas, steady-pointers, vertex-fog,
+// magnified-one-level.
 extern const char* const SPEED_WAY_NAMES;
 // Switches off the way named; false (options unchanged) for a name that is not one of them.
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options);

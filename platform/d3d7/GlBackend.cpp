@@ -1341,7 +1341,7 @@ SpeedOptions GetSpeedOptions() {
 
 const char* const SPEED_WAY_NAMES =
     "stream-vertices,lock-no-wait,batch-scenes,frame-memory,idle-depth,transparent-border,idle-alpha-test,"
-    "present-thread,depth-on-use,eight-bit-shading,texture-atlas,steady-pointers";
+    "present-thread,depth-on-use,eight-bit-shading,texture-atlas,steady-pointers,vertex-fog,magnified-one-level";
 
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
     static constexpr std::pair<const char*, bool SpeedOptions::*> WAYS[] = {
@@ -1357,6 +1357,8 @@ bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
         {"eight-bit-shading", &SpeedOptions::eightBitShading},
         {"texture-atlas", &SpeedOptions::smallTextureAtlas},
         {"steady-pointers", &SpeedOptions::steadyVertexPointers},
+        {"vertex-fog", &SpeedOptions::vertexFog},
+        {"magnified-one-level", &SpeedOptions::magnifiedOneLevel},
     };
     for (const auto& [name, member] : WAYS) {
         if (way == name) {

@@ -11,6 +11,7 @@
 
 #include "platform/d3d7/Device.h"
 #include "platform/d3d7/GlBackend.h"
+#include "platform/d3d7/Magnification.h"
 
 namespace d3d7 {
 namespace {
@@ -40,6 +41,8 @@ struct ProgramKey {
     DWORD fog = 0, rangeFog = 0;
     DWORD alphaFunc = D3DCMP_ALWAYS;
     DWORD eightBitShading = 0;
+    // Linear table fog whose factor is computed per vertex (see SpeedOptions::vertexFog).
+    DWORD vertexFog = 0;
     struct Stage {
         DWORD cop, carg1, carg2, aop, aarg1, aarg2, tci, ttff;
         DWORD texture, key;
@@ -264,6 +267,10 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
                 vs << "  vFog = clamp(exp(-uFogParams.z * fd), 0.0, 1.0);\n";
             else
                 vs << "  vFog = clamp(exp(-(uFogParams.z * fd) * (uFogParams.z * fd)), 0.0, 1.0);\n";
+        } else if (k.vertexFog) {
+            // Affine in the eye depth, so interpolated across the triangle it is the factor
+            // of each pixel's own depth; clamped per pixel.
+            vs << "  vFog = (uFogParams.y - pe.z) / max(uFogParams.y - uFogParams.x, 1e-6);\n";
         } else {
             vs << "  vFog = " << (hasSpecular ? "aSpecular.a" : "1.0") << ";\n";
         }
@@ -333,15 +340,22 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
         auto bounded = [](DWORD op) {
             return op == D3DTOP_MODULATE || op == D3DTOP_SELECTARG1 || op == D3DTOP_SELECTARG2 || op == D3DTOP_DISABLE;
         };
-        if (k.eightBitShading && i + 1 == k.stageCount && !k.specularEnable && !k.fog &&
-            k.alphaFunc == D3DCMP_ALWAYS && bounded(s.cop) && bounded(s.aop) && !UsesTextureFactor(k))
+        // A fogged stage mixes its result with the fog colour by a clamped factor, which
+        // stays in 0..1 as well (the program keeps a clamp, that of the factor).
+        const bool unclamped =
+            i + 1 == k.stageCount && !k.specularEnable && k.alphaFunc == D3DCMP_ALWAYS && bounded(s.cop) &&
+            bounded(s.aop) &&
+            (k.vertexFog || (k.eightBitShading && !k.fog && !UsesTextureFactor(k)));
+        if (unclamped)
             fs << "  cur = vec4((" << c << ").rgb, " << alpha << ");\n";
         else
             fs << "  cur = clamp(vec4((" << c << ").rgb, " << alpha << "), 0.0, 1.0);\n";
     }
     if (k.specularEnable) fs << "  cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);\n";
     if (k.fog) {
-        if (k.fogTable != D3DFOG_NONE) {
+        if (k.vertexFog) {
+            fs << "  cur.rgb = mix(uFogColor, cur.rgb, clamp(vFog, 0.0, 1.0));\n";
+        } else if (k.fogTable != D3DFOG_NONE) {
             fs << "  float fd = abs(vEyeDepth);\n  float f;\n";
             if (k.fogTable == D3DFOG_LINEAR)
                 fs << "  f = (uFogParams.y - fd) / max(uFogParams.y - uFogParams.x, 1e-6);\n";
@@ -624,6 +638,11 @@ protected:
         k.fogTable = k.fog ? m_rs[D3DRENDERSTATE_FOGTABLEMODE] : 0;
         k.fogVertex = k.fog ? m_rs[D3DRENDERSTATE_FOGVERTEXMODE] : 0;
         k.rangeFog = k.fog && m_rs[D3DRENDERSTATE_RANGEFOGENABLE];
+        // Per vertex only where every drawn point lies in front of the eye (a perspective
+        // projection: clip w is the eye depth times a positive factor), so that the eye
+        // depth the pixel fog takes the absolute value of is the signed one.
+        k.vertexFog = k.fog && k.fogTable == D3DFOG_LINEAR && !rhw && GetSpeedOptions().vertexFog &&
+                      m_proj._14 == 0.0f && m_proj._24 == 0.0f && m_proj._44 == 0.0f && m_proj._34 > 0.0f;
         k.alphaFunc = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? m_rs[D3DRENDERSTATE_ALPHAFUNC] : D3DCMP_ALWAYS;
         k.eightBitShading = GetSpeedOptions().eightBitShading;
         if (k.alphaFunc == D3DCMP_GREATER && GetSpeedOptions().skipIdleAlphaTest && BlendKeepsZeroAlphaAway())
@@ -810,7 +829,9 @@ protected:
                 glUniformMatrix4fv(p->texMat[s], 1, GL_FALSE, &m_texMat[s].m[0][0]);
             Surface* tex = m_textures[s];
             if (!tex) continue;
-            const GLuint sampler = m_samplers.For(s, m_tss[s], tex->Gl()->levels);
+            int levels = tex->Gl()->levels;
+            if (levels > 1 && GetSpeedOptions().magnifiedOneLevel && StageMagnified(s, call, *tex)) levels = 1;
+            const GLuint sampler = m_samplers.For(s, m_tss[s], levels);
             bindUnit(s, inAtlas && s == 0 ? atlas.texture : tex->Gl()->colorTex, sampler);
             const GLint unitIndex = GLint(s);
             if (p->Changed(Program::TEX0 + s, unitIndex)) glUniform1i(p->tex[s], unitIndex);
@@ -1001,6 +1022,31 @@ protected:
     }
 
 private:
+    // Whether a stage whose texture has mipmaps reads only its first level all over the
+    // draw (see DrawIsMagnified): then a sampler without mipmaps gives the same texels.
+    // Only for filters alike in both directions (GL then switches at a level of detail of
+    // 0) and coordinates taken as they are from the vertices.
+    bool StageMagnified(DWORD s, const DrawCall& call, const Surface& tex) const {
+        const DWORD* t = m_tss[s];
+        const bool linearMin = t[D3DTSS_MINFILTER] == D3DTFN_LINEAR || t[D3DTSS_MINFILTER] == D3DTFN_ANISOTROPIC;
+        const bool linearMag = t[D3DTSS_MAGFILTER] != D3DTFG_POINT;
+        if (t[D3DTSS_MIPFILTER] == D3DTFP_NONE || linearMin != linearMag || t[D3DTSS_MAXMIPLEVEL] != 0 ||
+            (t[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u) != D3DTSS_TCI_PASSTHRU ||
+            t[D3DTSS_TEXTURETRANSFORMFLAGS] != D3DTTFF_DISABLE)
+            return false;
+        MagnificationQuery q;
+        q.world = m_world;
+        q.view = m_view;
+        q.proj = m_proj;
+        q.width = float(m_viewport.dwWidth);
+        q.height = float(m_viewport.dwHeight);
+        q.texCoordSet = t[D3DTSS_TEXCOORDINDEX] & 0xFFFFu;
+        q.texWidth = float(tex.Width());
+        q.texHeight = float(tex.Height());
+        q.lodBias = AsFloat(t[D3DTSS_MIPMAPLODBIAS]);
+        return DrawIsMagnified(call, q);
+    }
+
     // Whether a fragment of alpha 0 leaves the target as it was: a source-alpha blend (source
     // times 0 plus the target times 1), with no depth or stencil written.
     bool BlendLeavesZeroAlphaAsItWas() const {

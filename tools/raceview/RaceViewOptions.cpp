@@ -40,6 +40,9 @@ const char* const RACEVIEW_USAGE =
     "                  texture-atlas (small textures sampled from their own textures,\n"
     "                  not from cells of one shared texture), steady-pointers (the\n"
     "                  vertex pointers moved to each draw's vertices),\n"
+    "                  vertex-fog (linear fog computed for each pixel from its depth,\n"
+    "                  not per vertex), magnified-one-level (textures seen magnified\n"
+    "                  all over a draw still sampled through their mipmaps),\n"
     "                  frame-memory (the allocator's thresholds left as they are)\n"
     "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
 

@@ -4,7 +4,9 @@
 // the sky by its colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +66,19 @@ int Differing(const Picture& a, const Picture& b) {
     for (int y = 0; y < std::min(a.h, b.h); ++y)
         for (int x = 0; x < std::min(a.w, b.w); ++x) n += a.At(x, y) != b.At(x, y);
     return n;
+}
+
+// The largest difference of one channel between the two pictures.
+int LargestDifference(const Picture& a, const Picture& b) {
+    int iLargest = 0;
+    for (int y = 0; y < std::min(a.h, b.h); ++y)
+        for (int x = 0; x < std::min(a.w, b.w); ++x)
+            for (int iShift : {0, 8, 16}) {
+                const int ca = static_cast<int>((a.At(x, y) >> iShift) & 0xFF);
+                const int cb = static_cast<int>((b.At(x, y) >> iShift) & 0xFF);
+                iLargest = std::max(iLargest, std::abs(ca - cb));
+            }
+    return iLargest;
 }
 
 class RaceViewerPictureTest : public ::testing::Test {
@@ -255,10 +270,11 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
                     kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse && kLayerOn.eightBitShading &&
                     kLayerOn.smallTextureAtlas && kLayerOn.steadyVertexPointers &&
+                    kLayerOn.vertexFog && kLayerOn.magnifiedOneLevel &&
                     NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
-                           int iAllowed) {
+                           int iAllowed, int iLevels) {
             kViewer.GetScene().SetDrawOptions(kDraw);
             d3d7::SetSpeedOptions(kLayer);
             // Two frames: the second one draws over the first one's picture.
@@ -267,6 +283,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             kViewer.GetScene().SetDrawOptions(kOn);
             d3d7::SetSpeedOptions(kLayerOn);
             EXPECT_LE(Differing(kReference, k), iAllowed) << pcWay;
+            if (iLevels > 0) EXPECT_LE(LargestDifference(kReference, k), iLevels) << pcWay;
         };
         // Each way turned from what the viewer uses, and the pixels it may change.
         using Turn = void (*)(CRaceScene::DrawOptions&, d3d7::SpeedOptions&);
@@ -275,6 +292,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
             Turn pfTurn;
             int iAllowed;
             bool bListOrder; // screen polygons drawn in list order, not grouped
+            int iLevels = 0; // how far a differing pixel may be off, per channel (0: any)
         } kWays[] = {
             // Drawn first, the sky tests no depth and goes to the target without its
             // z-buffer, where the software rasteriser covers a few pixels on triangle edges
@@ -303,6 +321,11 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
              [](auto&, auto& kLayer) { kLayer.smallTextureAtlas = false; }, 0, false},
             {"vertex pointers moved to each draw", [](auto&, auto& kLayer) { kLayer.steadyVertexPointers = false; },
              0, false},
+            // The same fog values but for float rounding: a few pixels a level off.
+            {"linear fog from each pixel's depth", [](auto&, auto& kLayer) { kLayer.vertexFog = false; },
+             kReference.w * kReference.h / 1000, false, 1},
+            {"mipmaps where every pixel is magnified", [](auto&, auto& kLayer) { kLayer.magnifiedOneLevel = false; },
+             0, false},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -315,15 +338,17 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.eightBitShading = false;
                  kLayer.smallTextureAtlas = false;
                  kLayer.steadyVertexPointers = false;
+                 kLayer.vertexFog = false;
+                 kLayer.magnifiedOneLevel = false;
              },
-             0, true},
+             kReference.w * kReference.h / 1000, true, 1},
         };
         for (const auto& kWay : kWays) {
             CRaceScene::DrawOptions kDraw = kOn;
             d3d7::SpeedOptions kLayer = kLayerOn;
             kWay.pfTurn(kDraw, kLayer);
             NiCamera::SetGroupScreenPolygons(!kWay.bListOrder);
-            Compare(kWay.pcWay, kDraw, kLayer, kWay.iAllowed);
+            Compare(kWay.pcWay, kDraw, kLayer, kWay.iAllowed, kWay.iLevels);
         }
         NiCamera::SetGroupScreenPolygons(true);
         // And on again.
