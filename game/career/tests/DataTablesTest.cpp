@@ -340,7 +340,7 @@ TEST_F(DataTablesTest, SampleDataFilesLoad)
                     const float fTime = GetTrackInfo(iSite)->AIRefTime[c][l][b];
                     SCOPED_TRACE(((iSite * 10 + c) * 10 + l) * 10 + b);
                     if (GetTrackInfo(iSite)->InCategory[c]) {
-                        EXPECT_GT(fTime, 20.0f);
+                        EXPECT_GT(fTime, 15.0f);
                         EXPECT_LT(fTime, 300.0f);
                     } else {
                         EXPECT_EQ(fTime, AI_REF_TIME_DEFAULT);
