@@ -76,16 +76,7 @@ std::vector<std::uint32_t> Draw(Scene& s, const std::vector<Quad>& quads, std::v
             EXPECT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLEFAN, kFullFvf, v, 4, 0));
         }
     }
-    std::vector<std::uint32_t> pixels;
-    DDSURFACEDESC2 r = Desc();
-    EXPECT_EQ(DD_OK, s.target->Lock(nullptr, &r, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
-    for (DWORD y = 0; y < s.height; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(r.lpSurface) + y * r.lPitch);
-        for (DWORD x = 0; x < s.width; ++x) pixels.push_back(row[x] & 0xFFFFFFu);
-    }
-    s.target->Unlock(nullptr);
-    return pixels;
+    return TargetPixels(s);
 }
 
 int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {

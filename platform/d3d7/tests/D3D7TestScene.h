@@ -117,6 +117,21 @@ inline ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expec
     return ::testing::AssertionSuccess();
 }
 
+// The target's pixels, row by row, without the unused top byte.
+inline std::vector<std::uint32_t> TargetPixels(const Scene& s) {
+    std::vector<std::uint32_t> pixels;
+    DDSURFACEDESC2 r = Desc();
+    EXPECT_EQ(DD_OK, s.target->Lock(nullptr, &r, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+    if (!r.lpSurface) return pixels;
+    for (DWORD y = 0; y < s.height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(r.lpSurface) + y * r.lPitch);
+        for (DWORD x = 0; x < s.width; ++x) pixels.push_back(row[x] & 0xFFFFFFu);
+    }
+    s.target->Unlock(nullptr);
+    return pixels;
+}
+
 // A texture of one colour in the given layout (enumerated format).
 inline IDirectDrawSurface7* SolidTexture(IDirectDraw7* dd, const DDPIXELFORMAT& pf, std::uint32_t argb,
                                          DWORD size = 4) {

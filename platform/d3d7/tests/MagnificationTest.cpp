@@ -122,16 +122,7 @@ TEST(MagnifiedOneLevel, DrawsThePictureOfTheMipmaps) {
             dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
             const FullVertex tris[6] = {c.quad[0], c.quad[1], c.quad[2], c.quad[0], c.quad[2], c.quad[3]};
             EXPECT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, const_cast<FullVertex*>(tris), 6, 0));
-            std::vector<std::uint32_t> pixels;
-            DDSURFACEDESC2 r = Desc();
-            EXPECT_EQ(DD_OK, s.target->Lock(nullptr, &r, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
-            for (DWORD y = 0; y < s.height; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(r.lpSurface) +
-                                                                         y * r.lPitch);
-                for (DWORD x = 0; x < s.width; ++x) pixels.push_back(row[x] & 0xFFFFFFu);
-            }
-            s.target->Unlock(nullptr);
-            return pixels;
+            return TargetPixels(s);
         };
         const std::vector<std::uint32_t> kMipmaps = picture(false);
         const std::vector<std::uint32_t> kOneLevel = picture(true);

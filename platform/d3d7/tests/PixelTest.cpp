@@ -742,22 +742,13 @@ TEST(TransparentBorder, ScissoredQuadsWithoutTheirAlphaTestDrawTheSamePicture) {
                                       {x0, y1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 0, 1}};
                 EXPECT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLEFAN, kFullFvf, quad, 4, 0));
             }
-            std::vector<std::uint32_t> pixels;
-            DDSURFACEDESC2 r = Desc();
-            EXPECT_EQ(DD_OK, s.target->Lock(nullptr, &r, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
-            for (DWORD y = 0; y < s.height; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(r.lpSurface) +
-                                                                         y * r.lPitch);
-                pixels.insert(pixels.end(), row, row + s.width);
-            }
-            s.target->Unlock(nullptr);
-            return pixels;
+            return TargetPixels(s);
         };
         const std::vector<std::uint32_t> kWhole = picture(false);
         const std::vector<std::uint32_t> kScissored = picture(true);
         int drawn = 0, differing = 0;
         for (size_t i = 0; i < kWhole.size(); ++i) {
-            drawn += (kWhole[i] & 0xFFFFFF) != kBackground;
+            drawn += kWhole[i] != kBackground;
             differing += kWhole[i] != kScissored[i];
         }
         EXPECT_GT(drawn, 40);
