@@ -9,7 +9,7 @@ using namespace d3d7test;
 
 namespace {
 
-constexpr DWORD kBackground = 0x00203040u;
+constexpr DWORD kAtlasBackground = 0x00203040u;
 
 IDirectDrawSurface7* PatternTexture(IDirectDraw7* dd, DWORD w, DWORD h, std::uint32_t seed) {
     DDSURFACEDESC2 d = Desc();
@@ -46,7 +46,7 @@ struct Quad {
 // Every quad in a row, from the caller's memory, then the picture read back.
 std::vector<std::uint32_t> Draw(Scene& s, const std::vector<Quad>& quads, std::vector<IDirectDrawSurface7*>& textures) {
     IDirect3DDevice7* dev = s.device;
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, kAtlasBackground, 1.0f, 0);
     for (size_t i = 0; i < quads.size(); ++i) {
         const Quad& q = quads[i];
         dev->SetTexture(0, textures[i]);
@@ -140,7 +140,7 @@ TEST(SmallTextureAtlas, DrawsTheSamePictureAsTheTexturesThemselves) {
         SetWays(false, false);
         const std::vector<std::uint32_t> kPlain = Draw(s, kQuads, textures);
         int drawn = 0;
-        for (std::uint32_t p : kPlain) drawn += p != kBackground;
+        for (std::uint32_t p : kPlain) drawn += p != kAtlasBackground;
         EXPECT_GT(drawn, 6000);
         EXPECT_EQ(Differing(kPlain, kSaving), 0);
     };

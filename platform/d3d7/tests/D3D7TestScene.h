@@ -20,6 +20,13 @@ inline DDSURFACEDESC2 Desc() {
     return d;
 }
 
+// A float render or texture-stage state's value as the state word that carries it.
+inline DWORD FloatBits(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, 4);
+    return d;
+}
+
 inline DDPIXELFORMAT ZFormat(DWORD bits, bool stencil) {
     DDPIXELFORMAT pf{};
     pf.dwSize = sizeof pf;

@@ -10,13 +10,7 @@ using namespace d3d7test;
 
 namespace {
 
-constexpr DWORD kBackground = 0x00000000u;
-
-DWORD FloatBits(float f) {
-    DWORD d;
-    std::memcpy(&d, &f, 4);
-    return d;
-}
+constexpr DWORD kMagnifiedBackground = 0x00000000u;
 
 // A 16 x 16 texture with all its levels: a red and green checker of single texels on the
 // first, blue on the others (any read of them shows).
@@ -119,7 +113,7 @@ TEST(MagnifiedOneLevel, DrawsThePictureOfTheMipmaps) {
             d3d7::SpeedOptions o = d3d7::GetSpeedOptions();
             o.magnifiedOneLevel = oneLevel;
             d3d7::SetSpeedOptions(o);
-            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagnifiedBackground, 1.0f, 0);
             const FullVertex tris[6] = {c.quad[0], c.quad[1], c.quad[2], c.quad[0], c.quad[2], c.quad[3]};
             EXPECT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, const_cast<FullVertex*>(tris), 6, 0));
             return TargetPixels(s);
@@ -128,7 +122,7 @@ TEST(MagnifiedOneLevel, DrawsThePictureOfTheMipmaps) {
         const std::vector<std::uint32_t> kOneLevel = picture(true);
         int drawn = 0, differing = 0;
         for (size_t i = 0; i < kMipmaps.size(); ++i) {
-            drawn += kMipmaps[i] != kBackground;
+            drawn += kMipmaps[i] != kMagnifiedBackground;
             differing += kMipmaps[i] != kOneLevel[i];
         }
         EXPECT_GT(drawn, 200);

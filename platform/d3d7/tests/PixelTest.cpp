@@ -90,12 +90,6 @@ D3DLIGHT7 Light(D3DLIGHTTYPE type) {
     return l;
 }
 
-DWORD FloatBits(float f) {
-    DWORD d;
-    std::memcpy(&d, &f, 4);
-    return d;
-}
-
 void Fog(IDirect3DDevice7* d, DWORD table, DWORD vertex, float start, float end) {
     Stage0(d, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
     d->SetRenderState(D3DRENDERSTATE_FOGENABLE, TRUE);
