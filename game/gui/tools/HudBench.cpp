@@ -34,7 +34,9 @@
 #include <vector>
 
 #include "engine/animation/NiEngineRegistration.h"
+#include "engine/core/NiImageFile.h"
 #include "engine/core/NiNode.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/d3d/NiD3DRender.h"
 #include "game/career/CReplayFrame.h"
@@ -73,30 +75,8 @@ double ProcessSeconds()
     return double(kNow.tv_sec) + double(kNow.tv_nsec) * 1e-9;
 }
 
-// The 24-bit BMP's pixel bytes (blue, green, red; rows bottom-up, padded to 4 bytes) of a
-// picture of the given size; false when the file is not one.
-bool ReadBmp24(const char* pcPath, int iWidth, int iHeight, std::vector<unsigned char>& kOut)
-{
-    std::FILE* pkFile = std::fopen(pcPath, "rb");
-    if (!pkFile)
-        return false;
-    unsigned char acHeader[54] = {};
-    const size_t uStride = (size_t(iWidth) * 3 + 3) & ~size_t(3);
-    kOut.assign(uStride * size_t(iHeight), 0);
-    auto Get32 = [&acHeader](int i) {
-        return std::uint32_t(acHeader[i]) | std::uint32_t(acHeader[i + 1]) << 8 | std::uint32_t(acHeader[i + 2]) << 16 |
-               std::uint32_t(acHeader[i + 3]) << 24;
-    };
-    bool bOk = std::fread(acHeader, 1, sizeof acHeader, pkFile) == sizeof acHeader && acHeader[0] == 'B' &&
-               acHeader[1] == 'M' && Get32(10) == 54 && Get32(18) == std::uint32_t(iWidth) &&
-               Get32(22) == std::uint32_t(iHeight) && acHeader[28] == 24 &&
-               std::fread(kOut.data(), 1, kOut.size(), pkFile) == kOut.size();
-    std::fclose(pkFile);
-    return bOk;
-}
-
-// The presented picture as a 24-bit BMP; with a reference, the two compared: true when
-// every channel of every pixel is within the tolerance.
+// The presented picture as a 24-bit BMP; with a reference picture, the two compared: true
+// when every channel of every pixel is within the tolerance.
 bool WriteShot(const char* pcPath, const char* pcAgainst, int iTolerance)
 {
     std::vector<std::uint32_t> kPixels;
@@ -108,20 +88,20 @@ bool WriteShot(const char* pcPath, const char* pcAgainst, int iTolerance)
     }
     if (!pcAgainst)
         return true;
-    std::vector<unsigned char> kShot, kReference;
-    if (!ReadBmp24(pcPath, iWidth, iHeight, kShot) || !ReadBmp24(pcAgainst, iWidth, iHeight, kReference)) {
-        std::fprintf(stderr, "hudbench: %s is no %dx%d 24-bit picture\n", pcAgainst, iWidth, iHeight);
+    NiRef<NiRawImageData> spReference = new NiRawImageData;
+    if (!NiLoadImageFile(pcAgainst, spReference) || spReference->GetWidth() != std::uint32_t(iWidth) ||
+        spReference->GetHeight() != std::uint32_t(iHeight)) {
+        std::fprintf(stderr, "hudbench: %s is no %dx%d picture\n", pcAgainst, iWidth, iHeight);
         return false;
     }
-    const size_t uStride = kShot.size() / size_t(iHeight);
     int iDiffering = 0, iMost = 0;
     for (int y = 0; y < iHeight; ++y)
         for (int x = 0; x < iWidth; ++x) {
+            const std::uint32_t uShot = kPixels[size_t(y) * size_t(iWidth) + size_t(x)];
+            const std::uint32_t uReference = spReference->GetRgb(std::uint32_t(x), std::uint32_t(y));
             int iPixel = 0;
-            for (int c = 0; c < 3; ++c) {
-                const size_t i = size_t(y) * uStride + size_t(x) * 3 + size_t(c);
-                iPixel = std::max(iPixel, std::abs(int(kShot[i]) - int(kReference[i])));
-            }
+            for (int iShift = 0; iShift < 24; iShift += 8)
+                iPixel = std::max(iPixel, std::abs(int((uShot >> iShift) & 0xFF) - int((uReference >> iShift) & 0xFF)));
             iDiffering += iPixel > 0;
             iMost = std::max(iMost, iPixel);
         }
@@ -283,8 +263,7 @@ int main(int argc, char** argv)
                 const std::string kWay = kList.substr(uStart, uEnd - uStart);
                 if (kWay == "group-polygons") {
                     NiCamera::SetGroupScreenPolygons(false);
-                } else if (d3d7::SwitchOffSpeedWay(kWay, kSpeed)) {
-                } else {
+                } else if (!d3d7::SwitchOffSpeedWay(kWay, kSpeed)) {
                     std::fprintf(stderr, "hudbench: --without takes %s, not \"%s\"\n", Ways().c_str(), kWay.c_str());
                     return 2;
                 }
