@@ -384,6 +384,12 @@ void DeleteGlBuffer(std::uint32_t buffer);
 
 // Size in bytes of one vertex of a flexible vertex format; 0 for an invalid format.
 DWORD FvfStride(DWORD fvf);
+// Components (1 to 4 floats) of texture coordinate set `set` of a format.
+DWORD FvfTexCoordComponents(DWORD fvf, DWORD set);
+// Where texture coordinate set `set` lies in a vertex of a format (bytes from its start),
+// after the position, blend weights, normal, point size, colours and the sets before it;
+// false when the format has fewer sets.
+bool FvfTexCoordOffset(DWORD fvf, DWORD set, std::size_t& offset);
 
 // Creates the device for a render target (GL or recording, by the surface's back end).
 HRESULT CreateDeviceFor(Direct3D* d3d, REFIID guid, Surface* target, IDirect3DDevice7** out);

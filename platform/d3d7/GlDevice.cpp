@@ -288,9 +288,7 @@ void GenerateSources(const ProgramKey& k, std::string& vsOut, std::string& fsOut
             vs << "    vec3 E = " << (k.localViewer ? "normalize(-P)" : "vec3(0.0, 0.0, -1.0)") << ";\n"
                << "    tc = vec4(2.0 * dot(E, N) * N - E, 1.0);\n";
         } else if (set < texCount) {
-            const DWORD fmt = (k.fvf >> (16 + 2 * set)) & 3u;
-            const int n = fmt == D3DFVF_TEXTUREFORMAT1 ? 1 : fmt == D3DFVF_TEXTUREFORMAT3 ? 3
-                                                           : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
+            const DWORD n = FvfTexCoordComponents(k.fvf, set);
             // Missing components: 1 right after the given ones, 0 beyond.
             if (n == 1) vs << "    tc = vec4(aTex" << set << ".x, 1.0, 0.0, 0.0);\n";
             if (n == 2) vs << "    tc = vec4(aTex" << set << ".xy, 1.0, 0.0);\n";
@@ -973,9 +971,7 @@ protected:
             if (source.fvf & D3DFVF_SPECULAR) attrib(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
             const DWORD texCount = (source.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
             for (DWORD i = 0; i < texCount; ++i) {
-                const DWORD fmt = (source.fvf >> (16 + 2 * i)) & 3u;
-                const GLint n = fmt == D3DFVF_TEXTUREFORMAT1 ? 1 : fmt == D3DFVF_TEXTUREFORMAT3 ? 3
-                                                                 : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
+                const GLint n = GLint(FvfTexCoordComponents(source.fvf, i));
                 attrib(4 + i, n, GL_FLOAT, GL_FALSE, size_t(n) * 4);
             }
             // Only the arrays whose switch differs from the context's are switched. The
@@ -1213,18 +1209,11 @@ private:
         // bilinear weight by a trace but a nearest texel by a whole texel where a pixel's
         // centre falls on a texel's edge (as it does for sprites drawn texel for pixel).
         if (t[D3DTSS_MAGFILTER] != D3DTFG_LINEAR || t[D3DTSS_MINFILTER] != D3DTFN_LINEAR) return false;
-        const DWORD texCount = (call.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-        if (texCount < 1 || ((call.fvf >> 16) & 3u) != D3DFVF_TEXTUREFORMAT2) return false;
+        size_t offset = 0;
+        if (!FvfTexCoordOffset(call.fvf, 0, offset) || FvfTexCoordComponents(call.fvf, 0) != 2 ||
+            offset + 8 > call.stride)
+            return false;
         if (!gl::AtlasPlaceOf(*m_textures[0], place)) return false;
-        // Where set 0 lies in a vertex: after the position, normal, point size and colours.
-        const DWORD pos = call.fvf & D3DFVF_POSITION_MASK;
-        size_t offset = pos == D3DFVF_XYZRHW ? 16 : 12;
-        if (pos >= D3DFVF_XYZB1) offset += size_t((pos - D3DFVF_XYZB1) / 2 + 1) * 4;
-        if (call.fvf & D3DFVF_NORMAL) offset += 12;
-        if (call.fvf & D3DFVF_RESERVED1) offset += 4;
-        if (call.fvf & D3DFVF_DIFFUSE) offset += 4;
-        if (call.fvf & D3DFVF_SPECULAR) offset += 4;
-        if (offset + 8 > call.stride) return false;
         const size_t bytes = size_t(call.stride) * call.vertexCount;
         for (DWORD i = 0; i < call.vertexCount; ++i) {
             float uv[2];

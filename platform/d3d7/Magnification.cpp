@@ -20,27 +20,6 @@ struct ClipVertex {
     double x, y, z, w, u, v;
 };
 
-// Where the two first components of a coordinate set lie in a vertex; false for positions
-// already transformed or a set with a single component.
-bool TexCoordOffset(DWORD fvf, DWORD set, std::size_t& offset) {
-    const DWORD pos = fvf & D3DFVF_POSITION_MASK;
-    if (pos == D3DFVF_XYZRHW || pos == 0) return false;
-    offset = 12;
-    if (pos >= D3DFVF_XYZB1) offset += std::size_t((pos - D3DFVF_XYZB1) / 2 + 1) * 4;
-    if (fvf & D3DFVF_NORMAL) offset += 12;
-    if (fvf & D3DFVF_RESERVED1) offset += 4;
-    if (fvf & D3DFVF_DIFFUSE) offset += 4;
-    if (fvf & D3DFVF_SPECULAR) offset += 4;
-    const DWORD texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    if (set >= texCount) return false;
-    auto components = [fvf](DWORD i) -> std::size_t {
-        const DWORD fmt = (fvf >> (16 + 2 * i)) & 3u;
-        return fmt == D3DFVF_TEXTUREFORMAT1 ? 1 : fmt == D3DFVF_TEXTUREFORMAT3 ? 3 : fmt == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
-    };
-    for (DWORD i = 0; i < set; ++i) offset += components(i) * 4;
-    return components(set) >= 2;
-}
-
 // The polygon left of a triangle in front of the near plane (clip z >= 0): 0, 3 or 4 points.
 int ClipNear(const ClipVertex (&tri)[3], ClipVertex (&out)[4]) {
     int n = 0;
@@ -142,8 +121,13 @@ bool TriangleWithin(const ClipVertex (&tri)[3], double width, double height, dou
 bool DrawIsMagnified(const DrawCall& call, const MagnificationQuery& query) {
     if (call.type != D3DPT_TRIANGLELIST && call.type != D3DPT_TRIANGLESTRIP && call.type != D3DPT_TRIANGLEFAN)
         return false;
+    // Positions still to be transformed, and a set of at least two coordinates.
+    const DWORD pos = call.fvf & D3DFVF_POSITION_MASK;
+    if (pos == D3DFVF_XYZRHW || pos == 0) return false;
     std::size_t tcOffset = 0;
-    if (!TexCoordOffset(call.fvf, query.texCoordSet, tcOffset) || tcOffset + 8 > call.stride) return false;
+    if (!FvfTexCoordOffset(call.fvf, query.texCoordSet, tcOffset) ||
+        FvfTexCoordComponents(call.fvf, query.texCoordSet) < 2 || tcOffset + 8 > call.stride)
+        return false;
     const DWORD points = call.indices ? call.indexCount : call.vertexCount;
     const DWORD triangles = call.type == D3DPT_TRIANGLELIST ? points / 3 : (points >= 3 ? points - 2 : 0);
     if (triangles > kMaxTriangles || query.width <= 0.0f || query.height <= 0.0f) return false;

@@ -165,6 +165,28 @@ HRESULT Palette::SetEntries(DWORD, DWORD dwStartingEntry, DWORD dwCount,
 // ---------------------------------------------------------------------------------------
 // Vertex buffers
 // ---------------------------------------------------------------------------------------
+DWORD FvfTexCoordComponents(DWORD fvf, DWORD set) {
+    switch ((fvf >> (16 + 2 * set)) & 3u) {
+    case D3DFVF_TEXTUREFORMAT1: return 1;
+    case D3DFVF_TEXTUREFORMAT3: return 3;
+    case D3DFVF_TEXTUREFORMAT4: return 4;
+    default: return 2;
+    }
+}
+
+bool FvfTexCoordOffset(DWORD fvf, DWORD set, std::size_t& offset) {
+    const DWORD pos = fvf & D3DFVF_POSITION_MASK;
+    offset = pos == D3DFVF_XYZRHW ? 16 : 12;
+    if (pos >= D3DFVF_XYZB1) offset += std::size_t((pos - D3DFVF_XYZB1) / 2 + 1) * 4;
+    if (fvf & D3DFVF_NORMAL) offset += 12;
+    if (fvf & D3DFVF_RESERVED1) offset += 4;
+    if (fvf & D3DFVF_DIFFUSE) offset += 4;
+    if (fvf & D3DFVF_SPECULAR) offset += 4;
+    if (set >= (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) return false;
+    for (DWORD i = 0; i < set; ++i) offset += std::size_t(FvfTexCoordComponents(fvf, i)) * 4;
+    return true;
+}
+
 DWORD FvfStride(DWORD fvf) {
     DWORD size = 0;
     switch (fvf & D3DFVF_POSITION_MASK) {
@@ -184,12 +206,7 @@ DWORD FvfStride(DWORD fvf) {
     const DWORD count = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     if (count > 8) return 0;
     for (DWORD i = 0; i < count; ++i) {
-        switch ((fvf >> (16 + 2 * i)) & 3u) {
-        case D3DFVF_TEXTUREFORMAT1: size += 4; break;
-        case D3DFVF_TEXTUREFORMAT2: size += 8; break;
-        case D3DFVF_TEXTUREFORMAT3: size += 12; break;
-        case D3DFVF_TEXTUREFORMAT4: size += 16; break;
-        }
+        size += FvfTexCoordComponents(fvf, i) * 4;
     }
     return size;
 }
