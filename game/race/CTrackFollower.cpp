@@ -104,6 +104,7 @@ void CTrackFollower::Init(CRaceContestant* pkContestant, CDriverLinker* pkLinker
     m_iFirstHint = m_iSecondHint = -1;
     m_fLastReturn = -CRacingLine::FAR;
     m_iWalkFrom = m_iWalked = 0;
+    m_fWalkedLength = 0.0f;
     m_bJumpCredited = false;
     m_fJumpCredit = 0.0f;
     m_fNodeClock = GetRaceClock();
@@ -231,6 +232,7 @@ void CTrackFollower::UpdateNode()
     m_fJumpCredit = std::max(0.0f, m_fJumpCredit - fMoved);
     m_iWalkFrom = i;
     m_iWalked = iWalked;
+    m_fWalkedLength = fMoved;
 
     if (std::abs(iWalked) <= START_ZONE) {
         MarkQuarter(k);
@@ -297,10 +299,10 @@ void CTrackFollower::UpdateLap()
                 bForward = m_iWalked > 0 && !bWasBeyond && bIsBeyond && m_bJumpCredited;
                 bBackward = m_iWalked < 0 && bWasBeyond && !bIsBeyond;
                 if (bForward) {
-                    const float fWhole = LineLength(m_iWalkFrom, m_iWalked);
                     const int iToZero = m_iNodeCount - m_iWalkFrom;
                     const float fBefore = LineLength(m_iWalkFrom, iToZero);
-                    fAfter = fWhole > 0.0f ? std::clamp(1.0f - fBefore / fWhole, 0.0f, 1.0f) : 0.0f;
+                    fAfter = m_fWalkedLength > 0.0f ? std::clamp(1.0f - fBefore / m_fWalkedLength, 0.0f, 1.0f)
+                                                    : 0.0f;
                 }
             }
             int& iLaps = m_pkContestant->m_iLapCount;
@@ -574,6 +576,7 @@ bool CTrackFollower::ResetOntoLine()
     ResetHints();
     m_iCurrentNode = m_iPreviousNode = a;
     m_iWalked = 0;
+    m_fWalkedLength = 0.0f;
     // The kart now faces the line's way: it has nothing to turn back from.
     m_pkLine->m_abRecovery[size_t(m_iKartNumber)] = false;
     m_fLastReturn = GetRaceClock();

@@ -123,10 +123,11 @@ private:
     int m_aiQuarterNodes[3] = {};  // n/4, 3n/4, n/2
     bool m_abQuarter[3] = {};      // passed near n/4, n/2, 3n/4
     float m_fLastReturn = 0.0f;
-    // This frame's walk: the node it started from, the nodes it moved (signed) and
-    // whether a jump was within the kart's credit.
+    // This frame's walk: the node it started from, the nodes it moved (signed), the
+    // line's length over them and whether a jump was within the kart's credit.
     int m_iWalkFrom = 0;
     int m_iWalked = 0;
+    float m_fWalkedLength = 0.0f;
     bool m_bJumpCredited = false;
     float m_fJumpCredit = 0.0f;
     float m_fNodeClock = 0.0f;
