@@ -237,9 +237,9 @@ protected:
 private:
     friend class NiNode;  // clears the parent of a removed child directly
 
-    // The collision members, which few objects use: made when one is first set, so that
-    // an object without them (most of a scene) keeps one pointer instead of four fields.
-    // What only some objects have: collision volumes and callback, and velocities.
+    // What few objects use: collision volumes and callback, and velocities. Made when one
+    // is first set, so that an object without them (most of a scene) keeps one pointer
+    // instead of six fields.
     struct CollisionData {
         std::unique_ptr<NiBoundingVolume> m_spModelVolume;
         std::unique_ptr<NiBoundingVolume> m_spWorldVolume;

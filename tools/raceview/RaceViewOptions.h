@@ -35,4 +35,3 @@ struct RaceViewOptions {
 bool ParseRaceViewOptions(int argc, const char* const* argv, RaceViewOptions& kOptions, std::string& kError);
 
 extern const char* const RACEVIEW_USAGE;
-// The names --without takes.
