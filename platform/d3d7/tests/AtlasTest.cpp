@@ -76,7 +76,7 @@ std::vector<std::uint32_t> Draw(Scene& s, const std::vector<Quad>& quads, std::v
             EXPECT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLEFAN, kFullFvf, v, 4, 0));
         }
     }
-    return TargetPixels(s);
+    return TargetPixels(s, 0xFFFFFFu);
 }
 
 int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {

@@ -124,8 +124,8 @@ inline ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expec
     return ::testing::AssertionSuccess();
 }
 
-// The target's pixels, row by row, without the unused top byte.
-inline std::vector<std::uint32_t> TargetPixels(const Scene& s) {
+// The target's pixels, row by row, each masked (0xFFFFFF: without the unused top byte).
+inline std::vector<std::uint32_t> TargetPixels(const Scene& s, std::uint32_t mask = 0xFFFFFFFFu) {
     std::vector<std::uint32_t> pixels;
     DDSURFACEDESC2 r = Desc();
     EXPECT_EQ(DD_OK, s.target->Lock(nullptr, &r, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
@@ -133,7 +133,7 @@ inline std::vector<std::uint32_t> TargetPixels(const Scene& s) {
     for (DWORD y = 0; y < s.height; ++y) {
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(r.lpSurface) + y * r.lPitch);
-        for (DWORD x = 0; x < s.width; ++x) pixels.push_back(row[x] & 0xFFFFFFu);
+        for (DWORD x = 0; x < s.width; ++x) pixels.push_back(row[x] & mask);
     }
     s.target->Unlock(nullptr);
     return pixels;

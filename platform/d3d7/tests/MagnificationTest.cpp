@@ -116,7 +116,7 @@ TEST(MagnifiedOneLevel, DrawsThePictureOfTheMipmaps) {
             dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagnifiedBackground, 1.0f, 0);
             const FullVertex tris[6] = {c.quad[0], c.quad[1], c.quad[2], c.quad[0], c.quad[2], c.quad[3]};
             EXPECT_EQ(D3D_OK, dev->DrawPrimitive(D3DPT_TRIANGLELIST, kFullFvf, const_cast<FullVertex*>(tris), 6, 0));
-            return TargetPixels(s);
+            return TargetPixels(s, 0xFFFFFFu);
         };
         const std::vector<std::uint32_t> kMipmaps = picture(false);
         const std::vector<std::uint32_t> kOneLevel = picture(true);

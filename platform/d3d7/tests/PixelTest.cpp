@@ -742,7 +742,7 @@ TEST(TransparentBorder, ScissoredQuadsWithoutTheirAlphaTestDrawTheSamePicture) {
         const std::vector<std::uint32_t> kScissored = picture(true);
         int drawn = 0, differing = 0;
         for (size_t i = 0; i < kWhole.size(); ++i) {
-            drawn += kWhole[i] != kBackground;
+            drawn += (kWhole[i] & 0xFFFFFF) != kBackground;
             differing += kWhole[i] != kScissored[i];
         }
         EXPECT_GT(drawn, 40);
