@@ -25,6 +25,7 @@
 #include "game/net/CMultiSession.h"
 #include "game/net/CNetworkDriver.h"
 #include "game/race/CAIDriver.h"
+#include "game/race/CRacingLine.h"
 #include "game/shell/CDriverSet.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CGameFlow.h"
@@ -45,6 +46,18 @@
 namespace {
 
 constexpr const char* WINDOW_CLASS = "racerun";
+
+// The pilots' view of the track's sectors for a measuring run: the sectors are found as the
+// scene finds them, and every one counts as seen.
+class SeeAllSectors : public ITrackSectorLink {
+public:
+    explicit SeeAllSectors(ITrackSectorLink* pkScene) : m_pkScene(pkScene) {}
+    int FindSector(const NiVec3& kPoint) override { return m_pkScene ? m_pkScene->FindSector(kPoint) : -1; }
+    bool IsSectorVisible(int /*iSector*/) override { return true; }
+
+private:
+    ITrackSectorLink* m_pkScene;
+};
 
 }  // namespace
 
@@ -163,7 +176,13 @@ bool CRaceRun::SetUpGame(std::string& kError)
 {
     // The player's kart is driven by its computer pilot from the start, or by its keys.
     if (IAIDriverLink* pkAI = m_pkApplication->GetDriverSet()->GetAI()) pkAI->SetPlayerAutopilot(!m_kOptions.m_bKeys);
-    if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) pkAI->SetUseTables(m_kOptions.m_bAITables);
+    if (CAIDriver* pkAI = m_pkProgram->GetAIDriver()) {
+        pkAI->SetUseTables(m_kOptions.m_bAITables);
+        if (m_kOptions.m_bSeeAll) {
+            m_pkSeeAll = std::make_unique<SeeAllSectors>(pkAI->GetTrackSectors());
+            pkAI->SetTrackSectors(m_pkSeeAll.get());
+        }
+    }
     if (m_kOptions.IsNetworked())
         return SetUpNetworkGame(kError);
     if (IsGameRun() || IsMenuRun())
@@ -328,6 +347,7 @@ bool CRaceRun::PlayUntilMenus(std::string& kError)
             if (!m_bRaceSeen && CRaceRunGames::TakeRaceSeed(uSeed))
                 CrtSrand(uSeed);
             m_bRaceSeen = true;
+            WatchHidden(fElapsed);
             if (IsKartRun()) {
                 WatchKart();
                 if (!m_kKeyError.empty()) {
@@ -500,8 +520,33 @@ void CRaceRun::TakeClassification()
     }
 }
 
+void CRaceRun::WatchHidden(float fElapsed)
+{
+    // Only while the race runs, and for each kart until it finishes.
+    const CRacingLine& kLine = CRacingLine::GetInstance();
+    if (kLine.m_iRaceState != CRacingLine::STATE_RUNNING)
+        return;
+    for (size_t k = 0; k < m_afHiddenSeconds.size(); ++k)
+        if (kLine.m_abHidden[k] && kLine.GetFinishTime(static_cast<int>(k)) <= 0.0f)
+            m_afHiddenSeconds[k] += fElapsed;
+}
+
+float CRaceRun::GetHiddenSeconds(int iKartNumber) const
+{
+    return iKartNumber >= 0 && iKartNumber < static_cast<int>(m_afHiddenSeconds.size())
+               ? m_afHiddenSeconds[static_cast<size_t>(iKartNumber)]
+               : 0.0f;
+}
+
 bool CRaceRun::CheckClassification(std::string& kWhy) const
 {
+    // A measuring run in which a kart was hidden measured something else.
+    if (m_kOptions.m_bSeeAll)
+        for (const RaceRunEntry& e : m_kClassification)
+            if (GetHiddenSeconds(e.iKartNumber) > 0.0f) {
+                kWhy = "kart " + std::to_string(e.iKartNumber) + " was hidden with --see-all";
+                return false;
+            }
     // At the keyboard the race ends when kart 0 finishes, and the game estimates the rest of
     // the others' races: only kart 0 must have finished on its own.
     if (m_kOptions.m_bKeys) {

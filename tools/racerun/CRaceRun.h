@@ -24,6 +24,7 @@
 
 class CKartApplication;
 class CAIDriver;
+class ITrackSectorLink;
 class CRaceRunProgram;
 
 // One line of the classification.
@@ -76,8 +77,12 @@ public:
     // The game's computer pilots (null before Open).
     const CAIDriver* GetAIDriver() const;
     // Every kart finished on its own (none estimated), each kart number is in the order
-    // once and the times rise with the places; false with the first reason.
+    // once and the times rise with the places, and with --see-all none was ever hidden;
+    // false with the first reason.
     bool CheckClassification(std::string& kWhy) const;
+    // Seconds of the race each kart (by kart number) spent hidden from the camera, moved
+    // along the line without its physics.
+    float GetHiddenSeconds(int iKartNumber) const;
     int GetFrames() const { return m_iFrames; }
     // The frames that drew the race (its own frames, not those that loaded or left it):
     // their count, wall time and the process's CPU time over them.
@@ -136,6 +141,8 @@ private:
     void WatchReplay();
     // In the replay view after the results: its menus command.
     void LeaveReplayView();
+    // After every race frame: adds the frame to the hidden seconds of each hidden kart.
+    void WatchHidden(float fElapsed);
     // After every race frame of a kart run: the trace, the placing of --place, kart 0's keys
     // and the best computer lap while the race runs.
     void WatchKart();
@@ -159,6 +166,9 @@ private:
     DrawnRace m_kDrawn;
     int m_iGivenUp = 0;
     std::vector<RaceRunEntry> m_kClassification;
+    std::array<float, 8> m_afHiddenSeconds{};
+    // --see-all: the pilots' view of the track's sectors in which every sector is seen.
+    std::unique_ptr<ITrackSectorLink> m_pkSeeAll;
     CRaceRunReplay m_kReplay;
     std::unique_ptr<CRaceRunTimeTrial> m_pkTrial;
     std::unique_ptr<CRaceRunNetwork> m_pkNetwork;

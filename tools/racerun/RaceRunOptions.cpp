@@ -16,7 +16,7 @@ const char* const RACERUN_USAGE =
     "                --join [ADDRESS] [--search-port PORT] [--go-silent S]]\n"
     "               [--save-after N | --load SLOT [--races-played N]] [--menus PATH]\n"
     "               [--keys SCRIPT] [--fps F] [--seconds S] [--trace FILE] [--check BOUNDS]\n"
-    "               [--place WHAT@T]\n"
+    "               [--place WHAT@T] [--see-all]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -53,6 +53,13 @@ const char* const RACERUN_USAGE =
     "                counts as won by the player)\n"
     "  --no-ai-tables  the computer pilots drive by their defaults, not the layout's AI tables\n"
     "                (to compare the two)\n"
+    "  --see-all     a measuring option: every track sector counts as seen by the camera, so\n"
+    "                no computer kart is ever hidden (taken off the physics and moved along the\n"
+    "                line at half speed, as the game does out of the camera's sight); every kart\n"
+    "                races on the physics all race. Printed: the seconds each kart was hidden\n"
+    "                (exit code 1 when one was). A single race of computer pilots only (not\n"
+    "                with another --game, --menus, LAN play or kart 0's --keys, --seconds,\n"
+    "                --trace, --check or --place)\n"
     "  LAN play on this machine (frames then follow the wall clock):\n"
     "  --host PORT   hosts a series of --circuits circuits on the port (1024-65535)\n"
     "  --players N   players of the game, this machine included (1-8, default 1): the host\n"
@@ -202,6 +209,7 @@ const std::vector<Option>& Options()
          }},
         Switch("--auto-win", &RaceRunOptions::m_bAutoWin),
         Switch("--no-ai-tables", &RaceRunOptions::m_bAITables, false),
+        Switch("--see-all", &RaceRunOptions::m_bSeeAll),
         {"--track", Takes::VALUE,
          [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
              // A stem names a file of the tracks folder, never a path elsewhere.
@@ -311,6 +319,10 @@ const char* BrokenRule(const RaceRunOptions& o)
     if ((o.IsKartRun() || !o.m_kPlace.empty()) && (o.m_kGame != "single" || !o.m_kMenuPath.empty() || o.IsNetworked()))
         return "--keys, --seconds, --trace, --check and --place drive one single race (not with another --game, "
                "--menus or LAN play)";
+    if (o.m_bSeeAll && (o.m_kGame != "single" || !o.m_kMenuPath.empty() || o.IsNetworked() || o.IsKartRun() ||
+                        !o.m_kPlace.empty()))
+        return "--see-all measures a single race of computer pilots (not with another --game, --menus, LAN play, "
+               "--keys, --seconds, --trace, --check or --place)";
     if (!o.m_kPlace.empty() && !o.m_bKeys)
         return "--place needs --keys (kart 0 at the keyboard)";
     if (o.m_kCheck == "back" && !o.m_kKeys.Presses(InputEvent::ACTION_BACK_ON_LINE))

@@ -4,6 +4,7 @@
 //           [--host PORT [--players N] [--silence-limit S] | --join [ADDRESS] [--search-port PORT] [--go-silent S]]
 //           [--save-after N | --load SLOT [--races-played N]] [--menus PATH]
 //           [--keys SCRIPT] [--fps F] [--seconds S] [--trace FILE] [--check BOUNDS] [--place WHAT@T]
+//           [--see-all]
 // Each option is one row of the parser's table (RaceRunOptions.cpp): its name, whether it
 // takes a value, and what it does with it.
 #pragma once
@@ -23,6 +24,9 @@ struct RaceRunOptions {
     // second are printed.
     bool m_bUnpaced = false;
     bool m_bAITables = true;  // false: the pilots drive by the defaults, not the AI tables
+    // A measuring run: every track sector counts as seen by the camera, so no computer kart
+    // is taken off the physics and moved along the line (hidden mode); a single race only.
+    bool m_bSeeAll = false;
     bool m_bHelp = false;
     // The game played: "single" (one single race), "timetrial" (kart 0 alone against its
     // ghost, the run quit after the laps), or the game types' runs of RaceRunGames.h:
@@ -90,7 +94,8 @@ struct RaceRunOptions {
 // that is not a plain file name, a game of none of the six names, a menu path of none of the
 // three, a joined address off loopback, --host with --join, --go-silent without --join, a
 // key list that does not read, fps 20-1000, seconds 0-3600, checks and places of none of
-// their names), or options that exclude each other.
+// their names), or options that exclude each other (--see-all with anything but a computer
+// pilots' single race).
 bool ParseRaceRunOptions(int argc, const char* const* argv, RaceRunOptions& kOptions, std::string& kError);
 
 extern const char* const RACERUN_USAGE;

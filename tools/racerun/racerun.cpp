@@ -123,6 +123,11 @@ int main(int argc, char** argv)
         for (const RaceRunEntry& k : kRun.GetClassification())
             std::printf(" %d", pkAI->GetWallHits(k.iKartNumber));
         std::printf("\n");
+        // How long each kart was hidden from the camera (none with --see-all).
+        std::printf("hidden s:");
+        for (const RaceRunEntry& k : kRun.GetClassification())
+            std::printf(" %.1f", static_cast<double>(kRun.GetHiddenSeconds(k.iKartNumber)));
+        std::printf("\n");
     }
     kRun.PrintReplay(stdout);
     if (kOptions.m_bUnpaced) {

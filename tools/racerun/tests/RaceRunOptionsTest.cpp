@@ -161,6 +161,29 @@ TEST(RaceRunOptions, KartZeroAtTheKeyboardTakesKeysFramesSecondsATraceAndChecks)
     }
 }
 
+TEST(RaceRunOptions, SeeAllMeasuresOnlyASingleRaceOfComputerPilots)
+{
+    RaceRunOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({}, options, error));
+    EXPECT_FALSE(options.m_bSeeAll);
+    ASSERT_TRUE(Parse({"--see-all", "--track", "stade-long", "--player-level", "0.5", "--draw"}, options, error))
+        << error;
+    EXPECT_TRUE(options.m_bSeeAll);
+    const std::vector<std::vector<const char*>> bad = {
+        {"--see-all", "--game", "championship"}, {"--see-all", "--game", "timetrial"},
+        {"--see-all", "--game", "calibrate"},    {"--see-all", "--menus", "attract"},
+        {"--see-all", "--host", "40000"},        {"--see-all", "--join"},
+        {"--see-all", "--keys", "pilot"},        {"--see-all", "--seconds", "10"},
+        {"--see-all", "--trace", "t.csv"},       {"--see-all", "--check", "pilot"},
+    };
+    for (const auto& args : bad) {
+        RaceRunOptions refused;
+        EXPECT_FALSE(Parse(args, refused, error)) << args[1] << " " << (args.size() > 2 ? args[2] : "");
+        EXPECT_NE(std::string::npos, error.find("--see-all")) << error;
+    }
+}
+
 TEST(RaceRunKeys, ReadsTimedPressesTapsSpeedsAndThePilot)
 {
     RaceRunKeys keys;
