@@ -179,6 +179,8 @@ bool DrawIsMagnified(const DrawCall& call, const MagnificationQuery& query) {
             i1 = index(t + 1);
             i2 = index(t + 2);
         }
+        // An index beyond the vertices handed over: nothing can be told of the draw.
+        if (i0 >= call.vertexCount || i1 >= call.vertexCount || i2 >= call.vertexCount) return false;
         const ClipVertex tri[3] = {clip[i0], clip[i1], clip[i2]};
         if (!TriangleWithin(tri, query.width, query.height, limit)) return false;
     }

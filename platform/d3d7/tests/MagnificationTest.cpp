@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/d3d7/Magnification.h"
 #include "platform/d3d7/tests/D3D7TestScene.h"
 
 using namespace d3d7test;
@@ -131,6 +132,28 @@ TEST(MagnifiedOneLevel, DrawsThePictureOfTheMipmaps) {
         tex->Release();
     }
     d3d7::SetSpeedOptions(d3d7::SpeedOptions{});
+}
+
+// An index past the vertices of the draw is not read: the draw cannot be judged. (A bigger
+// magnified draw first leaves magnified vertices in the judge's work space past the three.)
+TEST(MagnifiedOneLevel, AnIndexPastTheVerticesLeavesTheDrawUnjudged) {
+    std::vector<FullVertex> v(8, FullVertex{-1, 1, 2, 0, 0, -1, 0xFFFFFFFFu, 0, 0, 0});
+    v[1] = {1, 1, 2, 0, 0, -1, 0xFFFFFFFFu, 0, 1, 0};
+    v[2] = {1, -1, 2, 0, 0, -1, 0xFFFFFFFFu, 0, 1, 1};
+    for (size_t i = 3; i < v.size(); ++i) v[i] = v[i % 3];
+    d3d7::MagnificationQuery q;
+    q.world = q.view = Identity();
+    q.proj = Perspective();
+    q.width = q.height = 64.0f;
+    q.texWidth = q.texHeight = 16.0f;
+    const WORD kAll[] = {3, 4, 5, 6, 7, 5};
+    const WORD kPast[] = {0, 1, 7};
+    auto Call = [&](DWORD vertices, const WORD* indices, DWORD count) {
+        return d3d7::DrawCall{D3DPT_TRIANGLELIST, kFullFvf, sizeof(FullVertex),
+                              reinterpret_cast<const std::uint8_t*>(v.data()), vertices, indices, count};
+    };
+    EXPECT_TRUE(d3d7::DrawIsMagnified(Call(8, kAll, 6), q));
+    EXPECT_FALSE(d3d7::DrawIsMagnified(Call(3, kPast, 3), q));
 }
 
 }  // namespace
