@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,61 @@ void SetSecondFriction(btManifoldPoint& kPoint, const btCollisionObject* pkObjec
     const float fAcross = t.dot(kAxis) / fSliding;
     const float fRatio = pkMaterial->GetSecondFriction() / pkMaterial->GetFriction();
     kPoint.m_combinedFriction *= 1.0f + (fRatio - 1.0f) * fAcross * fAcross;
+}
+
+// A ball running onto the edge of a low step in a level surface (a kerb's edge a few
+// centimetres over the road, the seam where one strip meets the next a little higher)
+// rides up onto it: the contact takes the face's normal and the depth of the ball's lowest
+// point under the face, so the ball is lifted onto the face instead of thrown. Along the
+// edge's own normal, a rolling ball at 35 m/s meeting a 4 cm step took a kick of 17-19 m/s
+// upwards, and a kart's wheel kicked so rolled the kart over. Higher steps stay edges, and
+// a ball moving off an edge (a wheel pressed beyond a strip's end into a wall) is left alone.
+constexpr btScalar STEP_SHARE = 0.35f;     // highest step climbed, share of the radius
+constexpr btScalar STEP_LEVEL = 0.85f;     // the face at most about 30 degrees off level
+constexpr btScalar STEP_EDGE = 0.995f;     // cosine to the face's normal: nearer is a face contact
+constexpr btScalar STEP_APPROACH = 1.0f;   // m/s toward the edge
+void ClimbLowStep(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
+                  const btCollisionObjectWrapper* pkB)
+{
+    const bool bBallA = pkA->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    const btCollisionObjectWrapper* pkBall = bBallA ? pkA : pkB;
+    const btCollisionObjectWrapper* pkFace = bBallA ? pkB : pkA;
+    if (pkBall->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
+        pkFace->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE ||
+        !pkFace->getCollisionObject()->isStaticOrKinematicObject())
+        return;
+    const KitObject* pkSurface = KitWorld::FromNative(pkFace->getCollisionObject());
+    if (!pkSurface || (pkSurface->GetMaterial() && pkSurface->GetMaterial()->IsBarrier()))
+        return;
+    const auto* pkTriangle = static_cast<const btTriangleShape*>(pkFace->getCollisionShape());
+    const btTransform& kT = pkFace->getWorldTransform();
+    const btVector3 v0 = kT * pkTriangle->m_vertices1[0];
+    btVector3 f = (kT * pkTriangle->m_vertices1[1] - v0).cross(kT * pkTriangle->m_vertices1[2] - v0);
+    if (f.length2() < 1e-12f)
+        return;
+    f.normalize();
+    btVector3 kUp = -ToBt(pkSurface->GetWorld().GetGravity());
+    kUp = kUp.length2() > 1e-12f ? kUp.normalized() : btVector3(0, 1, 0);
+    if (f.dot(kUp) < 0.0f)
+        f = -f;
+    // The contact normal from the face toward the ball.
+    const btVector3 n = bBallA ? kPoint.m_normalWorldOnB : -kPoint.m_normalWorldOnB;
+    if (f.dot(kUp) < STEP_LEVEL || n.dot(f) > STEP_EDGE)
+        return;
+    const btScalar r = static_cast<const btSphereShape*>(pkBall->getCollisionShape())->getRadius();
+    const btScalar h = r - (pkBall->getWorldTransform().getOrigin() - v0).dot(f);
+    if (h <= 0.0f || h > STEP_SHARE * r)
+        return;
+    // Running onto the edge: the ball's velocity along the face has a part toward the edge.
+    const btRigidBody* pkBody = btRigidBody::upcast(pkBall->getCollisionObject());
+    btVector3 kToward = -(n - f * n.dot(f));
+    if (!pkBody || kToward.length2() < 1e-8f)
+        return;
+    kToward.normalize();
+    if (pkBody->getLinearVelocity().dot(kToward) < STEP_APPROACH)
+        return;
+    kPoint.m_normalWorldOnB = bBallA ? f : -f;
+    kPoint.m_distance1 = -h;
 }
 
 // A ball touches straight along the contact normal from its centre. The surfaces' edge
@@ -133,6 +189,7 @@ bool OnContactAdded(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0
         btAdjustInternalEdgeContacts(kPoint, pk0, pk1, iPart0, iIndex0);
     else if (IsSurface(pk1->getCollisionObject()))
         btAdjustInternalEdgeContacts(kPoint, pk1, pk0, iPart1, iIndex1);
+    ClimbLowStep(kPoint, pk0, pk1);
     CentreOnBall(kPoint, pk0, pk1);
     SetSecondFriction(kPoint, pk0->getCollisionObject(), pk1->getCollisionObject());
     SetSecondFriction(kPoint, pk1->getCollisionObject(), pk0->getCollisionObject());

@@ -181,6 +181,11 @@ private:
     bool m_bKeysChanged = false;
     bool m_bPlaced = false;
     float m_fPlacedTopKmh = 0.0f;  // kart 0's top speed when sent toward a barrier
+    // Sent toward a barrier: kart 0's wall hits and forward speed (km/h) at the last frame,
+    // and whether a wall hit came while it went 90 % of its top speed or more.
+    int m_iPlacedWallHits = 0;
+    float m_fPlacedLastKmh = 0.0f;
+    bool m_bHitAtSpeed = false;
     bool m_bEndedAtSeconds = false;
     float m_fBestComputerLap = 0.0f;
     float m_fPlayerBestLap = 0.0f;

@@ -147,6 +147,18 @@ void CRaceRun::WatchKart()
         pkKart->Reset(Placed(pkKart->GetFrame(), m_kOptions.m_kPlace), false);
         m_bPlaced = true;
         m_fPlacedTopKmh = kLine.m_fKartMaxSpeed * 3.6f;
+        const CAIDriver* pkAI = GetAIDriver();
+        m_iPlacedWallHits = pkAI ? pkAI->GetWallHits(m_iPlayerKart) : 0;
+    } else if (m_bPlaced && m_kOptions.m_kPlace.rfind("wall", 0) == 0) {
+        // A wall hit at its speed: a glancing hit may leave it most of that speed.
+        const CReplayFrame& f = pkKart->GetFrame();
+        const float fKmh = (f.m_kVelocity * f.m_kRotation.ToRotation().GetColumn(2)) * 3.6f;
+        const CAIDriver* pkAI = GetAIDriver();
+        const int iHits = pkAI ? pkAI->GetWallHits(m_iPlayerKart) : 0;
+        if (iHits > m_iPlacedWallHits && std::max(fKmh, m_fPlacedLastKmh) >= 0.9f * m_fPlacedTopKmh)
+            m_bHitAtSpeed = true;
+        m_iPlacedWallHits = iHits;
+        m_fPlacedLastKmh = fKmh;
     }
 
     if (!m_kOptions.m_bKeys)
@@ -293,8 +305,10 @@ bool CRaceRun::FinishKartRun(std::string& kWhy) const
             return false;
         if (m_kOptions.m_kPlace.rfind("wall", 0) != 0)
             return true;
-        // Sent toward a barrier: it ran into it at 90 % of its top speed or more (its speed
-        // then fell below half of that).
+        // Sent toward a barrier: it ran into it at 90 % of its top speed or more (a wall hit
+        // counted at that speed, or its speed then fell below half of that).
+        if (m_bHitAtSpeed)
+            return true;
         float fPeak = 0.0f;
         for (const KartTraceRow& r : m_kTrace.GetRows()) {
             if (r.fTime < m_kOptions.m_fPlaceAt)

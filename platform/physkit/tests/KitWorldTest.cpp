@@ -572,6 +572,41 @@ std::shared_ptr<KitShape> MakePatch(float x0, float z0, float x1, float z1, floa
 
 } // namespace
 
+// A ball rolling at 35 m/s from one surface onto another that starts a little higher (a
+// kerb's bare edge over the road) or level with it (the seam between two surfaces) rides
+// onto it and rolls on, wherever its steps fall against the edge. Pushed along the edge's own
+// normal, the ball met a 4 cm step with a kick of 17 m/s upwards: a kart's wheel kicked so
+// rolled the kart over.
+TEST(KitContacts, ABallRunningOntoALowStepRidesOntoItWithoutAKick)
+{
+    for (const float fStep : {0.0f, 0.02f, 0.04f})
+    for (int iPhase = 0; iPhase < 8; ++iPhase) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.1f);
+        kWorld.CreateFixedObject("road", MakePatch(-2, -60, 2, 0, 0.0f), {}, &kGround);
+        kWorld.CreateFixedObject("kerb", MakePatch(-2, 0, 2, 20, fStep), {}, &kGround);
+        KitMaterial kTyre("tyre", 1.0f, 0.1f);
+        KitBallTemplate kBall;
+        kBall.kName = "ball";
+        kBall.fRadius = 0.14f;
+        kBall.fMass = 2.5f;
+        kBall.pkMaterial = &kTyre;
+        // Steps of 35 / 85 m: the phases put the ball's last step before the edge 5 cm apart.
+        KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, -50.0f + 0.05f * iPhase});
+        ASSERT_NE(pk, nullptr);
+        pk->SetLinearVelocity({0.0f, 0.0f, 35.0f});
+        pk->SetAngularVelocity({35.0f / 0.14f, 0.0f, 0.0f});
+        float fRise = 0.0f;
+        while (pk->GetPose().position.z < 15.0f && kWorld.GetStepCount() < 3 * 85) {
+            kWorld.Step(kStep);
+            fRise = std::max(fRise, pk->GetLinearVelocity().y);
+        }
+        EXPECT_LT(fRise, 1.5f) << fStep << " phase " << iPhase;
+        EXPECT_NEAR(pk->GetPose().position.y, fStep + 0.14f, 0.01f) << fStep << " phase " << iPhase;
+        EXPECT_GT(pk->GetLinearVelocity().z, 30.0f) << fStep << " phase " << iPhase;
+    }
+}
+
 // A barrier stops or deflects what hits it and never lifts or tips it: a heavy box whose
 // mass centre lies low in it, hitting a barrier head-on and at 30 degrees at 25 m/s, and a
 // ball spinning as it rolls into it; its friction slows what slides along it. Against a plain
