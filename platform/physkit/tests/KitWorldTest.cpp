@@ -30,6 +30,17 @@ std::shared_ptr<KitShape> MakeGround(float fY, float fHalf = 20.0f, int iCells =
     return kBuilder.Compile();
 }
 
+// A ball of a kart wheel's size and mass.
+KitBallTemplate WheelBall(KitMaterial* pkMaterial)
+{
+    KitBallTemplate kBall;
+    kBall.kName = "ball";
+    kBall.fRadius = 0.14f;
+    kBall.fMass = 2.5f;
+    kBall.pkMaterial = pkMaterial;
+    return kBall;
+}
+
 KitObject* DropBox(KitWorld& kWorld, const KitVec3& kAt, const KitVec3& kSize = {1, 0.5f, 2},
                    KitMaterial* pkMaterial = nullptr)
 {
@@ -524,11 +535,7 @@ TEST(KitContacts, ABallRollingAcrossTriangleEdgesStaysOnTheSurface)
     KitMaterial kGround("ground", 1.0f, 0.1f);
     kWorld.CreateFixedObject("ground", MakeGround(0.0f, 200.0f, 160), {}, &kGround);
     KitMaterial kTyre("tyre", 1.0f, 0.1f);
-    KitBallTemplate kBall;
-    kBall.kName = "ball";
-    kBall.fRadius = 0.14f;
-    kBall.fMass = 2.5f;
-    kBall.pkMaterial = &kTyre;
+    const KitBallTemplate kBall = WheelBall(&kTyre);
     for (float fSpeed : {0.0f, 10.0f, 35.0f}) {
         KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, -150.0f});
         ASSERT_NE(pk, nullptr);
@@ -586,11 +593,7 @@ TEST(KitContacts, ABallRunningOntoALowStepRidesOntoItWithoutAKick)
         kWorld.CreateFixedObject("road", MakePatch(-2, -60, 2, 0, 0.0f), {}, &kGround);
         kWorld.CreateFixedObject("kerb", MakePatch(-2, 0, 2, 20, fStep), {}, &kGround);
         KitMaterial kTyre("tyre", 1.0f, 0.1f);
-        KitBallTemplate kBall;
-        kBall.kName = "ball";
-        kBall.fRadius = 0.14f;
-        kBall.fMass = 2.5f;
-        kBall.pkMaterial = &kTyre;
+        const KitBallTemplate kBall = WheelBall(&kTyre);
         // Steps of 35 / 85 m: the phases put the ball's last step before the edge 5 cm apart.
         KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, -50.0f + 0.05f * iPhase});
         ASSERT_NE(pk, nullptr);
@@ -638,12 +641,7 @@ TEST(KitContacts, ABarrierStopsAndDeflectsWithoutLiftingOrTipping)
         const KitVec3 v{fSpeed * std::sin(c.fAngle), 0.0f, fSpeed * std::cos(c.fAngle)};
         KitObject* pk = nullptr;
         if (c.bBall) {
-            KitBallTemplate kBall;
-            kBall.kName = "ball";
-            kBall.fRadius = 0.14f;
-            kBall.fMass = 2.5f;
-            kBall.pkMaterial = &kGround;
-            pk = kWorld.CreateBall(kBall, {0.0f, 0.14f, 0.0f});
+            pk = kWorld.CreateBall(WheelBall(&kGround), {0.0f, 0.14f, 0.0f});
             pk->SetAngularVelocity({fSpeed / 0.14f, 0.0f, 0.0f});
         } else {
             KitMovableTemplate kBox;
