@@ -316,11 +316,12 @@ const char* BrokenRule(const RaceRunOptions& o)
         return "--go-silent is for a joiner (--join)";
     if (o.m_iSaveAfter > 0 && o.m_iLoadSlot >= 0)
         return "--save-after and --load exclude each other";
-    if ((o.IsKartRun() || !o.m_kPlace.empty()) && (o.m_kGame != "single" || !o.m_kMenuPath.empty() || o.IsNetworked()))
+    const bool bSingleRace = o.m_kGame == "single" && o.m_kMenuPath.empty() && !o.IsNetworked();
+    const bool bKartZeroDriven = o.IsKartRun() || !o.m_kPlace.empty();
+    if (bKartZeroDriven && !bSingleRace)
         return "--keys, --seconds, --trace, --check and --place drive one single race (not with another --game, "
                "--menus or LAN play)";
-    if (o.m_bSeeAll && (o.m_kGame != "single" || !o.m_kMenuPath.empty() || o.IsNetworked() || o.IsKartRun() ||
-                        !o.m_kPlace.empty()))
+    if (o.m_bSeeAll && (!bSingleRace || bKartZeroDriven))
         return "--see-all measures a single race of computer pilots (not with another --game, --menus, LAN play, "
                "--keys, --seconds, --trace, --check or --place)";
     if (!o.m_kPlace.empty() && !o.m_bKeys)
