@@ -111,6 +111,12 @@ CReplayFrame Placed(const CReplayFrame& kFrame, const std::string& kWhat)
     return f;
 }
 
+// The body's speed along its forward axis in km/h (negative backwards), as the trace's.
+float ForwardKmh(const CReplayFrame& f)
+{
+    return (f.m_kVelocity * f.m_kRotation.ToRotation().GetColumn(2)) * 3.6f;
+}
+
 }  // namespace
 
 void CRaceRun::WatchKart()
@@ -151,8 +157,7 @@ void CRaceRun::WatchKart()
         m_iPlacedWallHits = pkAI ? pkAI->GetWallHits(m_iPlayerKart) : 0;
     } else if (m_bPlaced && m_kOptions.m_kPlace.rfind("wall", 0) == 0) {
         // A wall hit at its speed: a glancing hit may leave it most of that speed.
-        const CReplayFrame& f = pkKart->GetFrame();
-        const float fKmh = (f.m_kVelocity * f.m_kRotation.ToRotation().GetColumn(2)) * 3.6f;
+        const float fKmh = ForwardKmh(pkKart->GetFrame());
         const CAIDriver* pkAI = GetAIDriver();
         const int iHits = pkAI ? pkAI->GetWallHits(m_iPlayerKart) : 0;
         if (iHits > m_iPlacedWallHits && std::max(fKmh, m_fPlacedLastKmh) >= 0.9f * m_fPlacedTopKmh)
@@ -177,7 +182,7 @@ void CRaceRun::WatchKart()
     if (bRaceOn && GetRaceStatus(pkPlayer) == RACE_STATUS_RACING) {
         // Speed-triggered presses go by the body's forward speed, as the trace's speed_kmh.
         const CReplayFrame& f = pkKart->GetFrame();
-        m_kKeys.Trigger(fClock, (f.m_kVelocity * f.m_kRotation.ToRotation().GetColumn(2)) * 3.6f);
+        m_kKeys.Trigger(fClock, ForwardKmh(f));
         if (m_kKeys.IsPilot()) {
             std::vector<KeyboardPilot::Other> kOthers;
             for (int i = 1; i < pkGame->GetContestantCount(); ++i)
