@@ -166,11 +166,19 @@ start_kart() {
 
 # Without a window manager nothing gives the game's window the input focus (the game's
 # input reads the keyboard and the mouse only while it is the active application).
+# Only the mapped window takes the focus (the program may own unmapped helper windows too),
+# and the typing that follows waits until the focus is really there: after the second
+# copy's box closes, the server may hand the focus back late.
 focus_kart() {
-  local wid
-  wid=$(xdotool search --sync --pid "$PID" 2>/dev/null | head -1)
+  local wid i
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$PID" 2>/dev/null | head -1)
   if [ -z "$wid" ]; then fail "no window of the game"; return; fi
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  for ((i = 0; i < 50; i++)); do
+    xdotool windowfocus "$wid" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && return 0
+    sleep 0.1
+  done
+  fail "the game's window did not take the focus"
 }
 
 # Waits for the program's end; its exit code.
