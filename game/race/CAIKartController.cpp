@@ -317,8 +317,9 @@ bool CAIPilot::Drive(float e)
             m_fStuckTimer = 0.0f;
         }
     }
-    // In any other race a kart that turning back has not freed for 10 s (nose in a wall, on
-    // its side) is put back onto the line too: otherwise it would stand there to the end.
+    // In any other race a kart that turning back has not freed (nose in a wall, on its side,
+    // creeping round at full lock) is put back onto the line too: otherwise it would stand
+    // there to the end, and every second it creeps is lost to the karts that raced on.
     if (r.m_iGameType != GAME_MAIN_MENU && RaceRunning() && bRacing && !IsHidden()) {
         m_fStandingTimer = fSpeed < MENU_RESET_SPEED ? m_fStandingTimer + e : 0.0f;
         if (m_fStandingTimer > STANDING_RESET_SECONDS) {

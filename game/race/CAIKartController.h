@@ -22,7 +22,8 @@ public:
     static constexpr float RECOVERY_SECONDS = 1.0f;
     static constexpr float STUCK_REPORT_SECONDS = 5.0f;
     static constexpr float MENU_RESET_SPEED = 2.0f;
-    static constexpr float STANDING_RESET_SECONDS = 10.0f;
+    // Below MENU_RESET_SPEED this long, a racing kart is put back onto the line.
+    static constexpr float STANDING_RESET_SECONDS = 6.0f;
     // Turning back with its nose against a barrier moves a kart nowhere (it has no reverse):
     // after this long it is put back onto the line.
     static constexpr float PINNED_RESET_SECONDS = 2.0f;

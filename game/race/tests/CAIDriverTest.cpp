@@ -317,6 +317,27 @@ TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
     EXPECT_GT(r.Kart(1).Heading().z, 0.9f);
 }
 
+// A kart creeping at 1.5 m/s (too fast to count as stuck, nothing against its nose) is
+// put back onto the line once it has crept for STANDING_RESET_SECONDS, not left to creep.
+TEST(CAIDriver, AComputerKartCreepingAlongIsPutBackOnTheLine)
+{
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.Place(0, 60.0f);
+    r.Place(1, 20.0f);
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    r.physics->scripted[1] = true;
+    r.Kart(1).fSpeed = 1.5f;
+    r.physics->Report(*r.game);
+    const float t = CAIPilot::STANDING_RESET_SECONDS;
+    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, t - 0.1f));
+    EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 0.3f));
+    EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
+}
+
 // A kart put back onto the line is not placed into another: here the player's kart stands
 // on the line where the pinned kart would be put back (the order's kart ahead alone, which
 // never names the player, let the two bodies overlap).
