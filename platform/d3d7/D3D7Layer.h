@@ -189,6 +189,14 @@ struct SpeedOptions {
     // mipmaps: only the first level is read either way, and the rasteriser computes no
     // level of detail per pixel.
     bool magnifiedOneLevel = true;
+    // The presenting thread holds up to four presents before the drawing thread waits,
+    // rather than two. Its own GL work for a present (the copy into the window, the wait
+    // that it is done) queues behind whatever the drawing thread sent before, on a
+    // software rasteriser that serves every context in turn: with two in hand, a present
+    // was shown only once the rasteriser had caught up with the drawing, and the drawing
+    // thread, held until then, left the rasteriser idle while it prepared the next frame.
+    // The same pictures are drawn and shown; the window is at most four frames behind.
+    bool deepPresentQueue = true;
 };
 void SetSpeedOptions(const SpeedOptions& options);
 SpeedOptions GetSpeedOptions();
@@ -196,7 +204,7 @@ SpeedOptions GetSpeedOptions();
 // The names tools give the ways above, in the order of SPEED_WAY_NAMES: stream-vertices,
 // lock-no-wait, batch-scenes, frame-memory, idle-depth, transparent-border, idle-alpha-test,
 // present-thread, depth-on-use, eight-bit-shading, texture-atlas, steady-pointers, vertex-fog,
-// magnified-one-level.
+// magnified-one-level, deep-present-queue.
 extern const char* const SPEED_WAY_NAMES;
 // Switches off the way named; false (options unchanged) for a name that is not one of them.
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options);

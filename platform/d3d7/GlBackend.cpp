@@ -987,11 +987,15 @@ void ShowInWindow(const WindowShow& show) {
 // came. This thread owns the window's GL surface with a context of its own (taken from the
 // pool, not counted among the drawing threads): it waits for each picture's drawing, shows
 // it and swaps, while the thread that handed it over goes on. Presents are shown in the
-// order they come, at most two in its hands (the drawing is at most two frames ahead of
-// the window); a picture's texture is not drawn into again (WaitUntilRead) before its
+// order they come, at most four in its hands (SpeedOptions::deepPresentQueue; two without:
+// the drawing is that many frames ahead of the window); a picture's texture is not drawn
+// into again (WaitUntilRead) before its
 // present has read it, and a flip gives the back buffer a spare picture rather than one a
 // present still reads (TakeSpareWhileRead). Presents through the ramp, and timed presents,
 // are shown here too (the window stays with this thread) but their callers wait for them.
+constexpr std::size_t kPresentsInHand = 2;
+constexpr std::size_t kDeepPresentsInHand = 4;
+
 class Presenter {
 public:
     // Starts the thread when it is not running; false when no context is free. Under the
@@ -1013,11 +1017,11 @@ public:
         return false;
     }
 
-    // Hands a present over (after the one before the last is shown); waits until it is
-    // shown when asked to.
-    void Hand(const WindowShow& show, bool wait) {
+    // Hands a present over once fewer than `inHand` presents wait to be shown (counting the
+    // one being shown); waits until it is shown when asked to.
+    void Hand(const WindowShow& show, bool wait, std::size_t inHand) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.size() + (m_showing ? 1 : 0) < 2; });
+        m_changed.wait(lock, [this, inHand] { return m_queue.size() + (m_showing ? 1 : 0) < inHand; });
         m_queue.push_back(show);
         m_reading.push_back(show.sourceTexId);
         m_readingCount.store(int(m_reading.size()), std::memory_order_release);
@@ -1157,7 +1161,8 @@ struct SparePicture {
     int width = 0, height = 0;
 };
 std::vector<SparePicture> g_spares;
-constexpr std::size_t kMaxSpares = 4;
+// Enough for the pictures the presents in hand read and one more for the back buffer.
+constexpr std::size_t kMaxSpares = 6;
 
 }  // namespace
 
@@ -1246,7 +1251,8 @@ void Present(Surface& primary, HWND window) {
         if (SDL_GL_GetCurrentWindow() == sdlWindow) SDL_GL_MakeCurrent(own.window, own.context);
         show.drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         EndWork(true);
-        g_presenter.Hand(show, p.gamma || g_presentTiming);
+        g_presenter.Hand(show, p.gamma || g_presentTiming,
+                         GetSpeedOptions().deepPresentQueue ? kDeepPresentsInHand : kPresentsInHand);
         return;
     }
     StopPresenting();
@@ -1341,7 +1347,8 @@ SpeedOptions GetSpeedOptions() {
 
 const char* const SPEED_WAY_NAMES =
     "stream-vertices,lock-no-wait,batch-scenes,frame-memory,idle-depth,transparent-border,idle-alpha-test,"
-    "present-thread,depth-on-use,eight-bit-shading,texture-atlas,steady-pointers,vertex-fog,magnified-one-level";
+    "present-thread,depth-on-use,eight-bit-shading,texture-atlas,steady-pointers,vertex-fog,magnified-one-level,"
+    "deep-present-queue";
 
 bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
     static constexpr std::pair<const char*, bool SpeedOptions::*> WAYS[] = {
@@ -1359,6 +1366,7 @@ bool SwitchOffSpeedWay(const std::string& way, SpeedOptions& options) {
         {"steady-pointers", &SpeedOptions::steadyVertexPointers},
         {"vertex-fog", &SpeedOptions::vertexFog},
         {"magnified-one-level", &SpeedOptions::magnifiedOneLevel},
+        {"deep-present-queue", &SpeedOptions::deepPresentQueue},
     };
     for (const auto& [name, member] : WAYS) {
         if (way == name) {

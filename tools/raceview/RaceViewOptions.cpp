@@ -43,6 +43,8 @@ const char* const RACEVIEW_USAGE =
     "                  vertex-fog (linear fog computed for each pixel from its depth,\n"
     "                  not per vertex), magnified-one-level (textures seen magnified\n"
     "                  all over a draw still sampled through their mipmaps),\n"
+    "                  deep-present-queue (the drawing waits while two presents,\n"
+    "                  not four, wait to be shown),\n"
     "                  frame-memory (the allocator's thresholds left as they are)\n"
     "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
 

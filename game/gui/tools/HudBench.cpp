@@ -14,7 +14,8 @@
 // (textures stored red first and every stage clamped, which keeps a software rasteriser off
 // its 8-bit shading), texture-atlas (small textures sampled from their own textures, not from
 // cells of one shared texture), steady-pointers (the vertex pointers moved to each draw's
-// vertices in the stream buffer). --against REF.bmp compares the shot with a picture of the same size:
+// vertices in the stream buffer), deep-present-queue (two presents waiting to be shown at
+// most, not four). --against REF.bmp compares the shot with a picture of the same size:
 // it prints how many pixels differ and by how much, and fails above --tolerance levels per
 // channel (default 0).
 //

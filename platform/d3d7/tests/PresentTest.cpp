@@ -310,6 +310,69 @@ TEST(PresentedPicture, FlipShowsTheBackBufferThroughTheRamp) {
     DestroyWindow(hwnd);
 }
 
+// Frames presented one after the other without waiting, each drawing a band over the last
+// one's picture: whether two or four presents wait to be shown, every band drawn stays in
+// the back buffer, and the window and the presented picture show them all.
+TEST(PresentedPicture, FramesPresentedInARowKeepEveryBand) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.lpszClassName = "d3d7inarow";
+    RegisterClassA(&wc);
+    const d3d7::SpeedOptions kept = d3d7::GetSpeedOptions();
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "four presents in hand" : "two presents in hand");
+        d3d7::SpeedOptions options = kept;
+        options.presentOnOwnThread = true;
+        options.deepPresentQueue = deep;
+        d3d7::SetSpeedOptions(options);
+        HWND hwnd = CreateWindowExA(0, "d3d7inarow", "in a row", WS_OVERLAPPEDWINDOW, 0, 0, 96, 64, nullptr,
+                                    nullptr, nullptr, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(hwnd, &client));
+        const int w = int(client.right), h = int(client.bottom);
+        ASSERT_GE(h, 32);
+        Scene scene{DWORD(w), DWORD(h)};
+        const Target s{scene.device, scene.target, scene.width, scene.height};
+        ASSERT_EQ(DD_OK, scene.dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_MULTITHREADED));
+        DDSURFACEDESC2 d = Desc();
+        d.dwFlags = DDSD_CAPS;
+        d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        IDirectDrawSurface7* primary = nullptr;
+        ASSERT_EQ(DD_OK, scene.dd->CreateSurface(&d, &primary, nullptr));
+        IDirectDrawClipper* clipper = nullptr;
+        ASSERT_EQ(DD_OK, scene.dd->CreateClipper(0, &clipper, nullptr));
+        clipper->SetHWnd(0, hwnd);
+        primary->SetClipper(clipper);
+        POINT origin{0, 0};
+        ClientToScreen(hwnd, &origin);
+        const RECT all{0, 0, w, h};
+        RECT dst{origin.x, origin.y, origin.x + w, origin.y + h};
+
+        DrawPattern(s, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00FFFFFFu);
+        std::vector<std::uint32_t> expected = ReadTarget(s);
+        ASSERT_EQ(DD_OK, primary->Blt(&dst, s.target, const_cast<RECT*>(&all), DDBLT_WAIT, nullptr));
+        const int bands = 10;
+        for (int k = 0; k < bands; ++k) {
+            const std::uint32_t colour = 0x00102030u * std::uint32_t(k + 1);
+            D3DRECT band{{1}, {LONG(k * 3 + 1)}, {LONG(w - 1 - k)}, {LONG(k * 3 + 3)}};
+            ASSERT_EQ(D3D_OK, s.device->Clear(1, &band, D3DCLEAR_TARGET, colour, 1.0f, 0));
+            for (int y = band.y1; y < band.y2; ++y)
+                for (int x = band.x1; x < band.x2; ++x) expected[size_t(y) * w + x] = colour;
+            ASSERT_EQ(DD_OK, primary->Blt(&dst, s.target, const_cast<RECT*>(&all), DDBLT_WAIT, nullptr));
+        }
+        EXPECT_TRUE(SamePicture(WindowPixels(hwnd, w, h), w, expected, w, h));
+        int pw = 0, ph = 0;
+        const std::vector<std::uint32_t> shown = Presented(pw, ph);
+        EXPECT_TRUE(SamePicture(shown, pw, expected, w, h));
+        EXPECT_TRUE(SamePicture(ReadTarget(s), w, expected, w, h));
+        clipper->Release();
+        primary->Release();
+        DestroyWindow(hwnd);
+    }
+    d3d7::SetSpeedOptions(kept);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ramps, PresentedPicture, ::testing::Combine(::testing::ValuesIn(kRamps), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<RampCase, bool>>& info) {
                              std::string name = std::get<0>(info.param).name;

@@ -270,7 +270,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                     kLayerOn.skipIdleDepthTest && kLayerOn.skipIdleAlphaTest &&
                     kLayerOn.scissorTransparentBorder && kLayerOn.presentOnOwnThread && kLayerOn.attachDepthOnUse && kLayerOn.eightBitShading &&
                     kLayerOn.smallTextureAtlas && kLayerOn.steadyVertexPointers &&
-                    kLayerOn.vertexFog && kLayerOn.magnifiedOneLevel &&
+                    kLayerOn.vertexFog && kLayerOn.magnifiedOneLevel && kLayerOn.deepPresentQueue &&
                     NiCamera::GetGroupScreenPolygons());
         const Picture kReference = Shot(kViewer, "reference.bmp");
         auto Compare = [&](const char* pcWay, const CRaceScene::DrawOptions& kDraw, const d3d7::SpeedOptions& kLayer,
@@ -326,6 +326,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
              kReference.w * kReference.h / 1000, false, 1},
             {"mipmaps where every pixel is magnified", [](auto&, auto& kLayer) { kLayer.magnifiedOneLevel = false; },
              0, false},
+            {"two presents in hand", [](auto&, auto& kLayer) { kLayer.deepPresentQueue = false; }, 0, false},
             {"every way off",
              [](auto& kDraw, auto& kLayer) {
                  kDraw = CRaceScene::DrawOptions{false, false, false};
@@ -340,6 +341,7 @@ TEST_F(RaceViewerPictureTest, EachWayOfSavingWorkDrawsTheSamePicture) {
                  kLayer.steadyVertexPointers = false;
                  kLayer.vertexFog = false;
                  kLayer.magnifiedOneLevel = false;
+                 kLayer.deepPresentQueue = false;
              },
              kReference.w * kReference.h / 1000, true, 1},
         };
