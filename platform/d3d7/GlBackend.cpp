@@ -989,9 +989,8 @@ void ShowInWindow(const WindowShow& show) {
 // it and swaps, while the thread that handed it over goes on. Presents are shown in the
 // order they come, at most four in its hands (SpeedOptions::deepPresentQueue; two without:
 // the drawing is that many frames ahead of the window); a picture's texture is not drawn
-// into again (WaitUntilRead) before its
-// present has read it, and a flip gives the back buffer a spare picture rather than one a
-// present still reads (TakeSpareWhileRead). Presents through the ramp, and timed presents,
+// into again (WaitUntilRead) before its present has read it, and a flip gives the back
+// buffer a spare picture rather than one a present still reads (TakeSpareWhileRead). Presents through the ramp, and timed presents,
 // are shown here too (the window stays with this thread) but their callers wait for them.
 constexpr std::size_t kPresentsInHand = 2;
 constexpr std::size_t kDeepPresentsInHand = 4;
