@@ -125,6 +125,18 @@ std::vector<std::uint32_t> Presented(int& width, int& height) {
     return px;
 }
 
+// The window's primary surface with a clipper bound to the window, as a windowed program
+// presents through.
+void WindowedPrimary(IDirectDraw7* dd, HWND hwnd, IDirectDrawSurface7*& primary, IDirectDrawClipper*& clipper) {
+    DDSURFACEDESC2 d = Desc();
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    ASSERT_EQ(DD_OK, dd->CreateSurface(&d, &primary, nullptr));
+    ASSERT_EQ(DD_OK, dd->CreateClipper(0, &clipper, nullptr));
+    clipper->SetHWnd(0, hwnd);
+    primary->SetClipper(clipper);
+}
+
 DDGAMMARAMP MakeRamp(double (*curve)(int)) {
     DDGAMMARAMP r{};
     for (int i = 0; i < 256; ++i)
@@ -178,15 +190,9 @@ TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
     Scene scene{DWORD(w), DWORD(h)};
     const Target s{scene.device, scene.target, scene.width, scene.height};
     ASSERT_EQ(DD_OK, scene.dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_MULTITHREADED));
-    DDSURFACEDESC2 d = Desc();
-    d.dwFlags = DDSD_CAPS;
-    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     IDirectDrawSurface7* primary = nullptr;
-    ASSERT_EQ(DD_OK, scene.dd->CreateSurface(&d, &primary, nullptr));
     IDirectDrawClipper* clipper = nullptr;
-    ASSERT_EQ(DD_OK, scene.dd->CreateClipper(0, &clipper, nullptr));
-    clipper->SetHWnd(0, hwnd);
-    primary->SetClipper(clipper);
+    ASSERT_NO_FATAL_FAILURE(WindowedPrimary(scene.dd, hwnd, primary, clipper));
     IDirectDrawGammaControl* gamma = nullptr;
     ASSERT_EQ(DD_OK, primary->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&gamma)));
     DDGAMMARAMP ramp = MakeRamp(Ramp().curve);
@@ -335,15 +341,9 @@ TEST(PresentedPicture, FramesPresentedInARowKeepEveryBand) {
         Scene scene{DWORD(w), DWORD(h)};
         const Target s{scene.device, scene.target, scene.width, scene.height};
         ASSERT_EQ(DD_OK, scene.dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_MULTITHREADED));
-        DDSURFACEDESC2 d = Desc();
-        d.dwFlags = DDSD_CAPS;
-        d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
         IDirectDrawSurface7* primary = nullptr;
-        ASSERT_EQ(DD_OK, scene.dd->CreateSurface(&d, &primary, nullptr));
         IDirectDrawClipper* clipper = nullptr;
-        ASSERT_EQ(DD_OK, scene.dd->CreateClipper(0, &clipper, nullptr));
-        clipper->SetHWnd(0, hwnd);
-        primary->SetClipper(clipper);
+        ASSERT_NO_FATAL_FAILURE(WindowedPrimary(scene.dd, hwnd, primary, clipper));
         POINT origin{0, 0};
         ClientToScreen(hwnd, &origin);
         const RECT all{0, 0, w, h};
