@@ -24,6 +24,17 @@ using namespace d3d7test;
 
 LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
 
+// A plain 96 x 64 window of a class of its own (registered again on each use: the second
+// registration of a class changes nothing).
+HWND PlainWindow(const char* className) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, className, className, WS_OVERLAPPEDWINDOW, 0, 0, 96, 64, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
 struct ColorVertex {
     float x, y, z, rhw;
     DWORD diffuse;
@@ -126,8 +137,9 @@ std::vector<std::uint32_t> Presented(int& width, int& height) {
 }
 
 // The window's primary surface with a clipper bound to the window, as a windowed program
-// presents through.
+// presents through (after taking the normal cooperative level for the window).
 void WindowedPrimary(IDirectDraw7* dd, HWND hwnd, IDirectDrawSurface7*& primary, IDirectDrawClipper*& clipper) {
+    ASSERT_EQ(DD_OK, dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_MULTITHREADED));
     DDSURFACEDESC2 d = Desc();
     d.dwFlags = DDSD_CAPS;
     d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
@@ -177,19 +189,13 @@ private:
 };
 
 TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PlainWindowProc;
-    wc.lpszClassName = "d3d7present";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "d3d7present", "present", WS_OVERLAPPEDWINDOW, 0, 0, 96, 64, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND hwnd = PlainWindow("d3d7present");
     ASSERT_NE(hwnd, nullptr);
     RECT client{};
     ASSERT_TRUE(GetClientRect(hwnd, &client));
     const int w = int(client.right), h = int(client.bottom);
     Scene scene{DWORD(w), DWORD(h)};
     const Target s{scene.device, scene.target, scene.width, scene.height};
-    ASSERT_EQ(DD_OK, scene.dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_MULTITHREADED));
     IDirectDrawSurface7* primary = nullptr;
     IDirectDrawClipper* clipper = nullptr;
     ASSERT_NO_FATAL_FAILURE(WindowedPrimary(scene.dd, hwnd, primary, clipper));
@@ -269,12 +275,7 @@ TEST_P(PresentedPicture, IsTheBackBufferThroughTheRamp) {
 // A flipping chain shows its back buffer the same way (the window, of the desktop's size,
 // shows it scaled).
 TEST(PresentedPicture, FlipShowsTheBackBufferThroughTheRamp) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PlainWindowProc;
-    wc.lpszClassName = "d3d7flip";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "d3d7flip", "flip", WS_OVERLAPPEDWINDOW, 0, 0, 96, 64, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND hwnd = PlainWindow("d3d7flip");
     ASSERT_NE(hwnd, nullptr);
     IDirectDraw7* dd = nullptr;
     ASSERT_EQ(DD_OK, DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr));
@@ -320,10 +321,6 @@ TEST(PresentedPicture, FlipShowsTheBackBufferThroughTheRamp) {
 // one's picture: whether two or four presents wait to be shown, every band drawn stays in
 // the back buffer, and the window and the presented picture show them all.
 TEST(PresentedPicture, FramesPresentedInARowKeepEveryBand) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PlainWindowProc;
-    wc.lpszClassName = "d3d7inarow";
-    RegisterClassA(&wc);
     const d3d7::SpeedOptions kept = d3d7::GetSpeedOptions();
     for (const bool deep : {false, true}) {
         SCOPED_TRACE(deep ? "four presents in hand" : "two presents in hand");
@@ -331,8 +328,7 @@ TEST(PresentedPicture, FramesPresentedInARowKeepEveryBand) {
         options.presentOnOwnThread = true;
         options.deepPresentQueue = deep;
         d3d7::SetSpeedOptions(options);
-        HWND hwnd = CreateWindowExA(0, "d3d7inarow", "in a row", WS_OVERLAPPEDWINDOW, 0, 0, 96, 64, nullptr,
-                                    nullptr, nullptr, nullptr);
+        HWND hwnd = PlainWindow("d3d7inarow");
         ASSERT_NE(hwnd, nullptr);
         RECT client{};
         ASSERT_TRUE(GetClientRect(hwnd, &client));
@@ -340,7 +336,6 @@ TEST(PresentedPicture, FramesPresentedInARowKeepEveryBand) {
         ASSERT_GE(h, 32);
         Scene scene{DWORD(w), DWORD(h)};
         const Target s{scene.device, scene.target, scene.width, scene.height};
-        ASSERT_EQ(DD_OK, scene.dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_MULTITHREADED));
         IDirectDrawSurface7* primary = nullptr;
         IDirectDrawClipper* clipper = nullptr;
         ASSERT_NO_FATAL_FAILURE(WindowedPrimary(scene.dd, hwnd, primary, clipper));
