@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Sums up a set of races of tools/racerun/PilotRaces.sh: per class, the best kart's top speed
 as a share of the class speed, wall hits per kart per lap, and the finish spread (the last
-finisher's time over the winner's, less 1), over the computer karts that finished on their own.
+finisher's time over the winner's, less 1, and the other finishers' mean time behind the winner),
+over the computer karts that finished on their own.
    PilotRaces.py OUTDIR [all] [kart0]   (all: one line per race as well; kart0: leave out
                                          kart 0 rather than the player's kart 7)"""
 import sys, glob, os, re, statistics as st
@@ -42,7 +43,11 @@ for f in sorted(glob.glob(os.path.join(out, '*.txt'))):
     top = max(e['top'] for e in fin) / CLS[c] * 100 if fin else 0
     wl = [w / 3.0 for e, w in pil]
     spread = (max(e['time'] for e in fin) / min(e['time'] for e in fin) - 1) * 100 if len(fin) > 1 else float('nan')
-    r = dict(stem=stem, seed=seed, top=top, wmean=st.mean(wl), wmax=max(wl), spread=spread, bad=bad)
+    # The mean time behind the winner over the other finishers: moves with every kart's incidents,
+    # not only the last one's, so it tells small changes apart better than the spread does.
+    behind = (st.mean(e['time'] for e in fin) * len(fin) / (len(fin) - 1) / min(e['time'] for e in fin)
+              - len(fin) / (len(fin) - 1)) * 100 if len(fin) > 1 else float('nan')
+    r = dict(stem=stem, seed=seed, top=top, wmean=st.mean(wl), wmax=max(wl), spread=spread, behind=behind, bad=bad)
     rows[c].append(r)
     if every:
         print(f'{stem:24s} {c} s{seed}: top {top:5.1f} %  walls/kart/lap {r["wmean"]:.2f} (max {r["wmax"]:.2f})  spread {spread:5.1f} %  {"not finished: " + str(bad) if bad else ""}')
@@ -51,5 +56,6 @@ for c, rs in rows.items():
     tops = [r['top'] for r in rs]; sp = [r['spread'] for r in rs if r['spread'] == r['spread']]
     print(f'{["100cc","125cc","250cc"][c]}: {len(rs)} races; best top {min(tops):.0f}-{max(tops):.0f} % ({sum(t >= 90 for t in tops)}/{len(rs)} >= 90); '
           f'walls/kart/lap mean {st.mean(r["wmean"] for r in rs):.2f} (race max {max(r["wmean"] for r in rs):.2f}, one kart max {max(r["wmax"] for r in rs):.2f}); '
-          f'spread median {st.median(sp):.0f} ({min(sp):.0f}-{max(sp):.0f}) %, {sum(s <= 15 for s in sp)} <= 15 %; '
+          f'spread median {st.median(sp):.0f} ({min(sp):.0f}-{max(sp):.0f}) %, mean {st.mean(sp):.1f} %, {sum(s <= 15 for s in sp)} <= 15 %; '
+          f'behind the winner mean {st.mean(r["behind"] for r in rs if r["behind"] == r["behind"]):.1f} %; '
           f'races with a pilot not finished: {sum(1 for r in rs if r["bad"])}')
