@@ -155,6 +155,53 @@ TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
     }
 }
 
+// A pilot's kart swung left and right through S-bends at speed, as a pilot chasing its line
+// does, with the pilots' light brake at the start of every swing: its heading follows the
+// swings and never runs on past its path. With the common kart's light yaw damping the
+// 100cc kart's heading ran on after the brake and the kart spun round in these.
+TEST(CKartPhysics, APilotsKartSwungThroughSBendsDoesNotSpin)
+{
+    struct Case {
+        int iCategory;
+        float fFraction;  // of the class speed
+        float fSteering;  // held each way
+        float fHalf;      // seconds per swing
+    };
+    const Case aCases[] = {{0, 0.75f, 0.7f, 0.7f}, {0, 0.75f, 1.0f, 0.45f}, {0, 0.92f, 0.7f, 0.7f},
+                           {1, 0.92f, 1.0f, 0.45f}, {2, 0.92f, 1.0f, 0.45f}};
+    for (const Case& c : aCases) {
+        const std::string kName = std::to_string(c.iCategory) + " at " + std::to_string(c.fFraction) + ", steering " +
+                                  std::to_string(c.fSteering) + ", " + std::to_string(c.fHalf) + " s a swing";
+        DriveWorld w(1.0f, 800.0f);
+        CKartPhysics* pk = nullptr;
+        InputEvent e;
+        const float v = AddComputerKartAtSpeed(w, pk, e, c.iCategory, false, c.fFraction, 30);
+        ASSERT_TRUE(pk) << kName;
+        ASSERT_GE(pk->GetSpeed(), v) << kName;
+        const int iHalf = static_cast<int>(c.fHalf * 85.0f), iBrake = static_cast<int>(0.3f * 85.0f);
+        const NiVec3 kAhead = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
+        const float fStart = std::atan2(kAhead.x, kAhead.z);
+        float fWorstSlip = 0.0f, fLeast = 0.0f, fMost = 0.0f;
+        for (int i = 0; i < 4 * iHalf + 85; ++i) {
+            const int iSwing = i / iHalf;
+            e.axisX = iSwing >= 4 ? 0.0f : (iSwing % 2 ? -c.fSteering : c.fSteering);
+            e.axisY = iSwing < 4 && i % iHalf < iBrake ? -0.2f : 0.73f;
+            pk->OnInputEvent(&e);
+            w.Frame();
+            const KitVec3 u = pk->GetBody()->GetLinearVelocity();
+            const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
+            const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
+            if (fFlat > 2.0f)
+                fWorstSlip = std::max(fWorstSlip, std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)));
+            const float fTurned = std::remainder(std::atan2(h.x, h.z) - fStart, 6.2831853f);
+            fLeast = std::min(fLeast, fTurned);
+            fMost = std::max(fMost, fTurned);
+        }
+        EXPECT_LT(fWorstSlip, 0.35f) << kName;
+        EXPECT_GT(fMost - fLeast, 0.1f) << kName;
+    }
+}
+
 // A player's kart in a bend, the steering held there with taps of the key as a person
 // does, the brake key pressed briefly or held: the kart slows and keeps turning the way it
 // turned; it does not slide round (the angle between where it points and where it goes
