@@ -202,6 +202,61 @@ TEST(CKartPhysics, APilotsKartSwungThroughSBendsDoesNotSpin)
     }
 }
 
+// A pilot's kart swung through an S-bend at speed, a third harder than the pilots' steering
+// limit (a kerb, a bump or a kart alongside asks the tyres for more than the pilots plan),
+// on the throttle, coasting or on the light brake: the rear holds more sideways than the
+// front, so the kart runs wide rather than slides round. With the front holding more, the
+// 100cc kart spun in most swings at 18-25 m/s and the faster karts on the light brake.
+TEST(CKartPhysics, APilotsKartSwungThroughAnSBendDoesNotSpin)
+{
+    struct Case {
+        int iCategory;
+        float fSpeed;  // m/s when the swing starts
+    };
+    const Case aCases[] = {{0, 18.0f}, {0, 22.0f}, {0, 25.0f}, {1, 28.0f}, {1, 33.0f}, {2, 34.0f}, {2, 42.0f}};
+    for (const Case& c : aCases) {
+        for (float fHalf : {0.7f, 1.0f}) {
+            for (float fPedal : {0.73f, 0.0f, -0.2f}) {
+                const std::string kName = std::to_string(c.iCategory) + " at " + std::to_string(c.fSpeed) +
+                                          " m/s, " + std::to_string(fHalf) + " s each way, pedal " +
+                                          std::to_string(fPedal);
+                DriveWorld w(1.0f, 800.0f);
+                CKartPhysics* pk = nullptr;
+                InputEvent e;
+                CKartBuildSpec kSpec = MakeKartSpec(0, c.iCategory, {0, 0.4f, -750.0f});
+                kSpec.m_bAI = true;
+                kSpec.m_bCareer = false;
+                pk = w.AddKart(kSpec);
+                ASSERT_TRUE(pk) << kName;
+                RunFor(w, 1.0f);
+                e.axisY = 1.0f;
+                pk->OnInputEvent(&e);
+                for (int i = 0; i < 85 * 30 && pk->GetSpeed() < c.fSpeed; ++i)
+                    w.Frame();
+                ASSERT_GE(pk->GetSpeed(), c.fSpeed) << kName;
+                const float fSteer = std::min(1.0f, 1.3f * PilotsSteeringLimit(pk, c.fSpeed));
+                // Half a turn in, then full swings the other way, back, and over again; then
+                // straight ahead for a second.
+                const int iHalf = static_cast<int>(fHalf * 85.0f);
+                const float afSteer[] = {0.5f * fSteer, -fSteer, fSteer, -fSteer, 0.0f};
+                float fWorstSlip = 0.0f;
+                for (int i = 0; i < iHalf * 4 + 85; ++i) {
+                    e.axisX = afSteer[std::min(i / iHalf, 4)];
+                    e.axisY = fPedal;
+                    pk->OnInputEvent(&e);
+                    w.Frame();
+                    const KitVec3 u = pk->GetBody()->GetLinearVelocity();
+                    const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
+                    const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
+                    if (fFlat > 2.0f)
+                        fWorstSlip = std::max(fWorstSlip, std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)));
+                }
+                EXPECT_LT(fWorstSlip, 0.35f) << kName;
+            }
+        }
+    }
+}
+
 // A player's kart in a bend, the steering held there with taps of the key as a person
 // does, the brake key pressed briefly or held: the kart slows and keeps turning the way it
 // turned; it does not slide round (the angle between where it points and where it goes
