@@ -206,7 +206,7 @@ TEST(CKartPhysics, APilotsKartSwungThroughSBendsDoesNotSpin)
 // limit (a kerb, a bump or a kart alongside asks the tyres for more than the pilots plan),
 // on the throttle, coasting or on the light brake: the rear holds more sideways than the
 // front, so the kart runs wide rather than slides round. With the front holding more, the
-// 100cc kart spun in most swings at 18-25 m/s and the faster karts on the light brake.
+// 100cc kart spun in half the swings at 18-25 m/s and the faster karts on the light brake.
 TEST(CKartPhysics, APilotsKartSwungThroughAnSBendDoesNotSpin)
 {
     struct Case {
