@@ -18,24 +18,49 @@ void RunFor(DriveWorld& w, float fSeconds)
         w.Frame();
 }
 
-// A computer kart of the class on the flat strip, at full throttle (e) until it reaches
-// fFraction of its top speed or iSeconds pass; answers the speed it was to reach.
-float AddComputerKartAtSpeed(DriveWorld& w, CKartPhysics*& pk, InputEvent& e, int iCategory, bool bCareer,
-                             float fFraction, int iSeconds)
+// A computer kart of the class on the flat strip, settled, then at full throttle (e).
+CKartPhysics* AddComputerKart(DriveWorld& w, InputEvent& e, int iCategory, bool bCareer)
 {
     CKartBuildSpec kSpec = MakeKartSpec(0, iCategory, {0, 0.4f, -750.0f});
     kSpec.m_bAI = true;
     kSpec.m_bCareer = bCareer;
-    pk = w.AddKart(kSpec);
+    CKartPhysics* pk = w.AddKart(kSpec);
     if (!pk)
-        return 0.0f;
+        return nullptr;
     RunFor(w, 1.0f);
     e.axisY = 1.0f;
     pk->OnInputEvent(&e);
-    const float v = fFraction * pk->GetMaxSpeed();
-    for (int i = 0; i < 85 * iSeconds && pk->GetSpeed() < v; ++i)
+    return pk;
+}
+
+// Runs the world until the kart reaches v m/s or iSeconds pass.
+void RunUpTo(DriveWorld& w, const CKartPhysics& k, float v, int iSeconds)
+{
+    for (int i = 0; i < 85 * iSeconds && k.GetSpeed() < v; ++i)
         w.Frame();
+}
+
+// A computer kart (AddComputerKart) run up to fFraction of its top speed or for iSeconds;
+// answers the speed it was to reach.
+float AddComputerKartAtSpeed(DriveWorld& w, CKartPhysics*& pk, InputEvent& e, int iCategory, bool bCareer,
+                             float fFraction, int iSeconds)
+{
+    pk = AddComputerKart(w, e, iCategory, bCareer);
+    if (!pk)
+        return 0.0f;
+    const float v = fFraction * pk->GetMaxSpeed();
+    RunUpTo(w, *pk, v, iSeconds);
     return v;
+}
+
+// The angle between where the kart points and where it goes on the flat (radians); 0 while
+// it moves slower than 2 m/s.
+float SlideAngle(const CKartPhysics& k)
+{
+    const KitVec3 u = k.GetBody()->GetLinearVelocity();
+    const NiVec3 h = k.GetFrame().m_kRotation.ToRotation().GetColumn(2);
+    const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
+    return fFlat > 2.0f ? std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)) : 0.0f;
 }
 
 // The computer pilots' steering limit of the kart at speed v.
@@ -137,11 +162,8 @@ TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
             float fWorstSlip = 0.0f, fTurned = 0.0f;
             for (int i = 0; i < 85 * 2; ++i) {
                 w.Frame();
-                const KitVec3 u = pk->GetBody()->GetLinearVelocity();
+                fWorstSlip = std::max(fWorstSlip, SlideAngle(*pk));
                 const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
-                const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
-                if (fFlat > 2.0f)
-                    fWorstSlip = std::max(fWorstSlip, std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)));
                 fTurned = std::max(fTurned, std::fabs(std::atan2(h.x, h.z)));
             }
             const std::string kName = std::to_string(iCategory) + (bFullLock ? " full lock" : " pilots' limit");
@@ -188,11 +210,8 @@ TEST(CKartPhysics, APilotsKartSwungThroughSBendsDoesNotSpin)
             e.axisY = iSwing < 4 && i % iHalf < iBrake ? -0.2f : 0.73f;
             pk->OnInputEvent(&e);
             w.Frame();
-            const KitVec3 u = pk->GetBody()->GetLinearVelocity();
+            fWorstSlip = std::max(fWorstSlip, SlideAngle(*pk));
             const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
-            const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
-            if (fFlat > 2.0f)
-                fWorstSlip = std::max(fWorstSlip, std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)));
             const float fTurned = std::remainder(std::atan2(h.x, h.z) - fStart, 6.2831853f);
             fLeast = std::min(fLeast, fTurned);
             fMost = std::max(fMost, fTurned);
@@ -221,18 +240,10 @@ TEST(CKartPhysics, APilotsKartSwungThroughAnSBendDoesNotSpin)
                                           " m/s, " + std::to_string(fHalf) + " s each way, pedal " +
                                           std::to_string(fPedal);
                 DriveWorld w(1.0f, 800.0f);
-                CKartPhysics* pk = nullptr;
                 InputEvent e;
-                CKartBuildSpec kSpec = MakeKartSpec(0, c.iCategory, {0, 0.4f, -750.0f});
-                kSpec.m_bAI = true;
-                kSpec.m_bCareer = false;
-                pk = w.AddKart(kSpec);
+                CKartPhysics* pk = AddComputerKart(w, e, c.iCategory, false);
                 ASSERT_TRUE(pk) << kName;
-                RunFor(w, 1.0f);
-                e.axisY = 1.0f;
-                pk->OnInputEvent(&e);
-                for (int i = 0; i < 85 * 30 && pk->GetSpeed() < c.fSpeed; ++i)
-                    w.Frame();
+                RunUpTo(w, *pk, c.fSpeed, 30);
                 ASSERT_GE(pk->GetSpeed(), c.fSpeed) << kName;
                 const float fSteer = std::min(1.0f, 1.3f * PilotsSteeringLimit(pk, c.fSpeed));
                 // Half a turn in, then full swings the other way, back, and over again; then
@@ -245,11 +256,7 @@ TEST(CKartPhysics, APilotsKartSwungThroughAnSBendDoesNotSpin)
                     e.axisY = fPedal;
                     pk->OnInputEvent(&e);
                     w.Frame();
-                    const KitVec3 u = pk->GetBody()->GetLinearVelocity();
-                    const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
-                    const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
-                    if (fFlat > 2.0f)
-                        fWorstSlip = std::max(fWorstSlip, std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)));
+                    fWorstSlip = std::max(fWorstSlip, SlideAngle(*pk));
                 }
                 EXPECT_LT(fWorstSlip, 0.35f) << kName;
             }
@@ -297,14 +304,12 @@ TEST(CKartPhysics, APlayersKartBrakingInABendDoesNotSpin)
                 if (i == iBrake || i == iRelease)
                     Key(*pk, InputEvent::ACTION_BRAKE, i == iBrake);
                 w.Frame();
-                const KitVec3 u = pk->GetBody()->GetLinearVelocity();
                 const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
-                const float fFlat = std::sqrt(u.x * u.x + u.z * u.z);
                 const float fNow = std::atan2(h.x, h.z);
                 if (i == iBrake)
                     fHeading = fNow;
-                if (i >= iBrake && fFlat > 2.0f)
-                    fWorstSlip = std::max(fWorstSlip, std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)));
+                if (i >= iBrake)
+                    fWorstSlip = std::max(fWorstSlip, SlideAngle(*pk));
                 fTurned = fNow - fHeading;
             }
             EXPECT_LT(fWorstSlip, 0.25f) << kName;
