@@ -194,10 +194,13 @@ void CKartContacts::OnBodyImpactEnd(const KitObject& kOther)
         --m_iContactCount;
 }
 
-void CKartContacts::CollectWheels()
+void CKartContacts::CollectWheels(float fElapsed)
 {
     const float fAverage = m_pkProperties ? m_pkProperties->avg_energy : 0.0f;
     const float fThreshold = m_pkProperties ? m_pkProperties->threshold_factor : 0.0f;
+    // A frame at 20 frames a second holds three times the friction work of one at 60: read
+    // per frame as it stands, every slide would read three times as hard there.
+    const float fScale = fElapsed > 0.0f && std::isfinite(fElapsed) ? SLIP_FRAME / fElapsed : 1.0f;
     for (int w = 0; w < WHEELS; ++w) {
         if (m_akRemembered[w].empty()) {
             m_kWheelRecords.push_back({0.0f, 0.0f, 0, w, SURFACE_GROUND});
@@ -205,7 +208,7 @@ void CKartContacts::CollectWheels()
         }
         const float fRatio = std::fabs(GetWheelSpin(w)) * GetSpinNormaliser(w);
         for (Remembered& k : m_akRemembered[w]) {
-            const float e = k.pkContact->TakeEnergy();
+            const float e = k.pkContact->TakeEnergy() * fScale;
             float fSlip = fAverage > 0.0f ? ((e / fAverage) - 1.0f) * fThreshold * 0.5f : 0.0f;
             fSlip = std::isfinite(fSlip) ? std::clamp(fSlip, 0.0f, 1.0f) : 0.0f;
             m_kWheelRecords.push_back({fSlip, fRatio, fSlip > 0.0f ? 1 : 0, w, k.iKind});

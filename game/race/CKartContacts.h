@@ -32,8 +32,13 @@ public:
     // Removes the listeners and forgets every contact.
     void Detach();
     // One wheel-contact record per remembered contact of each wheel, or a quiet ground
-    // record for a wheel without contact.
-    void CollectWheels();
+    // record for a wheel without contact. fElapsed: the simulated seconds since the last
+    // collection (the friction work read covers them).
+    void CollectWheels(float fElapsed = SLIP_FRAME);
+
+    // The slip is read from the friction work of a frame of this length: the work of a
+    // longer or shorter frame is scaled to it, so that one slide reads alike at any frame rate.
+    static constexpr float SLIP_FRAME = 1.0f / 60.0f;
 
     std::vector<SKartBodyCollision>& GetBodyRecords() { return m_kBodyRecords; }
     std::vector<SKartWheelContact>& GetWheelRecords() { return m_kWheelRecords; }

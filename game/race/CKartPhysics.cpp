@@ -480,7 +480,10 @@ void CKartPhysics::PostStep(float t)
         return;
     if (m_iState != STATE_FROZEN) {
         FillFrame();
-        m_kContacts.CollectWheels();
+        // The world simulates at most its step cap of a long frame; the friction work read
+        // covers only that.
+        const KitWorldDesc& kDesc = m_kWorld.GetDesc();
+        m_kContacts.CollectWheels(std::min(t, static_cast<float>(kDesc.iMaxSubSteps) * kDesc.fStep));
         if (m_pkShadowTarget) {
             m_kShadow.Cast(m_kWorld);
             for (int i = 0; i < CKartShadowCaster::CORNERS; ++i)

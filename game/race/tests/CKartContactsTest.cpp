@@ -142,6 +142,43 @@ TEST(CKartContacts, WallInTheWorldAxisPlaneGivesARecordInTheWorld)
     EXPECT_EQ(k.kContacts.GetContactCount(), 1);
 }
 
+// A wheel skidding alike reads the same slip whether the frame held one physics step or
+// three (a frame at 20 frames a second against one near 85): the friction work of a frame is
+// scaled to a frame of the reading's length. Read per frame as it stood, the longer frame
+// read about three times the work.
+TEST(CKartContacts, OneSlideReadsAlikeAtAnyFrameRate)
+{
+    KartFixture k({1.0f, 0.5f, 2.0f}, true);
+    k.Fixed("grass", MakeFlatGround(0.0f), SURFACE_GRASS);
+    for (int i = 0; i < 60; ++i)
+        k.kWorld.Step(kStep);
+    // Frames of n steps with wheel 1 skidding sideways at the same speed in every step.
+    auto Slip = [&k](int n, float fElapsed) {
+        k.kContacts.ClearRecords();
+        for (int i = 0; i < n; ++i) {
+            k.apkWheels[1]->SetLinearVelocity({0, 0, 4});
+            k.kWorld.Step(kStep);
+        }
+        k.kContacts.CollectWheels(fElapsed);
+        return k.kContacts.GetWheelRecords()[1].fSlip;
+    };
+    // A contact energy figure that puts the one-step reading half way up the slip scale:
+    // slip = (work / figure - 1) / 2 once the figure is large enough not to clamp it at 1.
+    float fFigure = 0.001f, fSlip = 1.0f;
+    for (; fFigure < 1e6f && fSlip >= 1.0f; fFigure *= 2.0f) {
+        k.kProperties.avg_energy = fFigure;
+        fSlip = Slip(1, kStep);
+    }
+    ASSERT_GT(fSlip, 0.0f);
+    ASSERT_LT(fSlip, 1.0f);
+    k.kProperties.avg_energy = k.kProperties.avg_energy * (2.0f * fSlip + 1.0f) / 2.0f;
+    const float fOne = Slip(1, kStep);
+    ASSERT_GT(fOne, 0.2f);
+    ASSERT_LT(fOne, 0.8f);
+    EXPECT_NEAR(Slip(3, 3.0f * kStep), fOne, 0.1f);
+    EXPECT_GT(Slip(3, kStep), fOne + 0.3f);
+}
+
 TEST(CKartContacts, WheelRecordsOnStripsAndBumpers)
 {
     KartFixture k({1.0f, 0.5f, 2.0f}, true);
