@@ -130,6 +130,14 @@ void InputDeviceManager::StopThread() {
     CloseHandle(m_hThread);
     m_hThread = nullptr;
     m_dwThreadId = 0;
+    CloseRetiredEvents();
+}
+
+void InputDeviceManager::CloseRetiredEvents() {
+    std::lock_guard<std::mutex> kGuard(m_kSlotLock);
+    for (HANDLE h : m_kRetiredEvents)
+        CloseHandle(h);
+    m_kRetiredEvents.clear();
 }
 
 DWORD InputDeviceManager::ThreadMain(LPVOID pvManager) {
@@ -148,6 +156,10 @@ void InputDeviceManager::RunThread() {
         DWORD dwCount = 0;
         {
             std::lock_guard<std::mutex> kGuard(m_kSlotLock);
+            // No wait holds the freed slots' events now.
+            for (HANDLE h : m_kRetiredEvents)
+                CloseHandle(h);
+            m_kRetiredEvents.clear();
             for (int i = 0; i < SLOT_COUNT; ++i) {
                 if (m_akSlots[i].hEvent) {
                     ahEvents[dwCount] = m_akSlots[i].hEvent;
@@ -196,9 +208,16 @@ void InputDeviceManager::SetDeviceCallback(DInputDevice* pkDevice, InputDeviceCa
         pkDevice->Unacquire();
         if (pkDevice->GetInterface())
             pkDevice->GetInterface()->SetEventNotification(nullptr);
+        if (m_hThread) {
+            // The thread may be about to wait on this event: closed here, that wait would
+            // fail. It closes the event once it has taken the list again.
+            std::lock_guard<std::mutex> kGuard(m_kSlotLock);
+            m_kRetiredEvents.push_back(hEvent);
+        } else {
+            CloseHandle(hEvent);
+        }
         if (m_akSlots[SLOT_REFRESH].hEvent)
             SetEvent(m_akSlots[SLOT_REFRESH].hEvent);
-        CloseHandle(hEvent);
     }
     if (!pfnCallback)
         return;

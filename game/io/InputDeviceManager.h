@@ -68,6 +68,7 @@ private:
     bool CreateSystemDevices();
     void AddDevice(const DIDEVICEINSTANCEA& kInstance);
     bool StartThread();
+    void CloseRetiredEvents();
     static DWORD ThreadMain(LPVOID pvManager);
     void RunThread();
     static BOOL EnumerateDevice(LPCDIDEVICEINSTANCEA pkInstance, LPVOID pvManager);
@@ -90,4 +91,7 @@ private:
     DWORD m_dwThreadId = 0;
     bool m_bThreaded = false;
     std::atomic<int> m_iWaitFailures{0};
+    // Events of freed slots: the thread may still hold them in the list it waits on, so it
+    // closes them itself when it next takes the list (under the slot lock).
+    std::vector<HANDLE> m_kRetiredEvents;
 };
