@@ -17,7 +17,7 @@ for f in sorted(glob.glob(os.path.join(out, '*.txt'))):
     if not m: continue
     stem, c, seed = m.group(1), int(m.group(2)), int(m.group(3))
     lines = open(f).read().splitlines()
-    ents = []; walls = []; hid = []
+    ents = []; walls = []
     inside = False
     for ln in lines:
         if ln.startswith('place'): inside = True; continue
@@ -34,7 +34,6 @@ for f in sorted(glob.glob(os.path.join(out, '*.txt'))):
                 continue
             inside = False
         if ln.startswith('wall hits:'): walls = [int(x) for x in ln.split(':')[1].split()]
-        if ln.startswith('hidden s:'): hid = [float(x) for x in ln.split(':')[1].split()]
     if not ents:
         print(f'{stem} {c} s{seed}: no classification'); continue
     pil = [(e, walls[i] if i < len(walls) else 0) for i, e in enumerate(ents) if e['kart'] != PLAYER]
@@ -42,11 +41,11 @@ for f in sorted(glob.glob(os.path.join(out, '*.txt'))):
     bad = [e['kart'] for e, w in pil if not (e['status'] == 'finished' and e['est'] == 'no')]
     top = max(e['top'] for e in fin) / CLS[c] * 100 if fin else 0
     wl = [w / 3.0 for e, w in pil]
-    spread = (max(e['time'] for e in fin) / min(e['time'] for e in fin) - 1) * 100 if len(fin) > 1 else float('nan')
+    times = sorted(e['time'] for e in fin)
+    spread = (times[-1] / times[0] - 1) * 100 if len(times) > 1 else float('nan')
     # The mean time behind the winner over the other finishers: moves with every kart's incidents,
     # not only the last one's, so it tells small changes apart better than the spread does.
-    behind = (st.mean(e['time'] for e in fin) * len(fin) / (len(fin) - 1) / min(e['time'] for e in fin)
-              - len(fin) / (len(fin) - 1)) * 100 if len(fin) > 1 else float('nan')
+    behind = (st.mean(times[1:]) / times[0] - 1) * 100 if len(times) > 1 else float('nan')
     r = dict(stem=stem, seed=seed, top=top, wmean=st.mean(wl), wmax=max(wl), spread=spread, behind=behind, bad=bad)
     rows[c].append(r)
     if every:
