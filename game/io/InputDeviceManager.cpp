@@ -130,11 +130,11 @@ void InputDeviceManager::StopThread() {
     CloseHandle(m_hThread);
     m_hThread = nullptr;
     m_dwThreadId = 0;
+    std::lock_guard<std::mutex> kGuard(m_kSlotLock);
     CloseRetiredEvents();
 }
 
 void InputDeviceManager::CloseRetiredEvents() {
-    std::lock_guard<std::mutex> kGuard(m_kSlotLock);
     for (HANDLE h : m_kRetiredEvents)
         CloseHandle(h);
     m_kRetiredEvents.clear();
@@ -157,9 +157,7 @@ void InputDeviceManager::RunThread() {
         {
             std::lock_guard<std::mutex> kGuard(m_kSlotLock);
             // No wait holds the freed slots' events now.
-            for (HANDLE h : m_kRetiredEvents)
-                CloseHandle(h);
-            m_kRetiredEvents.clear();
+            CloseRetiredEvents();
             for (int i = 0; i < SLOT_COUNT; ++i) {
                 if (m_akSlots[i].hEvent) {
                     ahEvents[dwCount] = m_akSlots[i].hEvent;

@@ -68,6 +68,7 @@ private:
     bool CreateSystemDevices();
     void AddDevice(const DIDEVICEINSTANCEA& kInstance);
     bool StartThread();
+    // Closes the freed slots' events; the caller holds the slot lock.
     void CloseRetiredEvents();
     static DWORD ThreadMain(LPVOID pvManager);
     void RunThread();
