@@ -246,6 +246,12 @@ void CRaceRun::StartSingleRace()
         if (CGame* pkGame = GetCurrentGame())
             if (!pkGame->KartRecordList().empty() && pkGame->KartRecordList()[0])
                 pkGame->KartRecordList()[0]->RaceLevel = m_kOptions.m_fPlayerLevel;
+    // The computer pilots all at one level, to measure their driving without their gap.
+    if (m_kOptions.m_fPilotLevel >= 0.0f)
+        if (CGame* pkGame = GetCurrentGame())
+            for (std::size_t i = 1; i < pkGame->KartRecordList().size(); ++i)
+                if (KartRecord* pkRecord = pkGame->KartRecordList()[i])
+                    pkRecord->RaceLevel = m_kOptions.m_fPilotLevel;
     RequestRace();
 }
 

@@ -16,7 +16,7 @@ const char* const RACERUN_USAGE =
     "                --join [ADDRESS] [--search-port PORT] [--go-silent S]]\n"
     "               [--save-after N | --load SLOT [--races-played N]] [--menus PATH]\n"
     "               [--keys SCRIPT] [--fps F] [--seconds S] [--trace FILE] [--check BOUNDS]\n"
-    "               [--place WHAT@T] [--see-all]\n"
+    "               [--place WHAT@T] [--see-all] [--pilot-level X]\n"
     "  Plays a single race of the game on the layout \"data/circuits/STEM\": the game flow, the\n"
     "  race mode and the game's drivers, kart 0 driven by its computer pilot, fixed frames of\n"
     "  1/60 s; then prints the classification. Run it from the build folder that holds data/.\n"
@@ -248,6 +248,15 @@ const std::vector<Option>& Options()
              o.m_fPlayerLevel = static_cast<float>(d);
              return true;
          }},
+        {"--pilot-level", Takes::VALUE,
+         [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
+             double d = 0.0;
+             kTakes = "a level from 0 to 1";
+             if (!ReadReal(pcValue, 0.0, 1.0, d))
+                 return false;
+             o.m_fPilotLevel = static_cast<float>(d);
+             return true;
+         }},
         Whole("--host", 1024, 65535, "a port from 1024 to 65535", &RaceRunOptions::m_iHostPort),
         {"--join", Takes::MAYBE_VALUE,
          [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
@@ -324,6 +333,9 @@ const char* BrokenRule(const RaceRunOptions& o)
     if (o.m_bSeeAll && (!bSingleRace || bKartZeroDriven))
         return "--see-all measures a single race of computer pilots (not with another --game, --menus, LAN play, "
                "--keys, --seconds, --trace, --check or --place)";
+    if (o.m_fPilotLevel >= 0.0f && !bSingleRace)
+        return "--pilot-level sets the computer pilots of one single race (not with another --game, --menus or "
+               "LAN play)";
     if (!o.m_kPlace.empty() && !o.m_bKeys)
         return "--place needs --keys (kart 0 at the keyboard)";
     if (o.m_kCheck == "back" && !o.m_kKeys.Presses(InputEvent::ACTION_BACK_ON_LINE))

@@ -4,7 +4,7 @@
 //           [--host PORT [--players N] [--silence-limit S] | --join [ADDRESS] [--search-port PORT] [--go-silent S]]
 //           [--save-after N | --load SLOT [--races-played N]] [--menus PATH]
 //           [--keys SCRIPT] [--fps F] [--seconds S] [--trace FILE] [--check BOUNDS] [--place WHAT@T]
-//           [--see-all]
+//           [--see-all] [--pilot-level X]
 // Each option is one row of the parser's table (RaceRunOptions.cpp): its name, whether it
 // takes a value, and what it does with it.
 #pragma once
@@ -36,6 +36,8 @@ struct RaceRunOptions {
     bool m_bLapsGiven = false;
     // The level of kart 0's computer pilot, 0-1 (below 0: the player's own, 0).
     float m_fPlayerLevel = -1.0f;
+    // A single race's computer pilots all at this level, 0-1 (below 0: each its own).
+    float m_fPilotLevel = -1.0f;
     // Another general-settings file, and the file reference times are written to.
     std::string m_kGeneralSettings;
     std::string m_kReferenceTimes;

@@ -184,6 +184,26 @@ TEST(RaceRunOptions, SeeAllMeasuresOnlyASingleRaceOfComputerPilots)
     }
 }
 
+TEST(RaceRunOptions, PilotLevelSetsTheComputerPilotsOfOneSingleRace)
+{
+    RaceRunOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({}, options, error));
+    EXPECT_LT(options.m_fPilotLevel, 0.0f);
+    ASSERT_TRUE(Parse({"--see-all", "--pilot-level", "0.88", "--seed", "3"}, options, error)) << error;
+    EXPECT_FLOAT_EQ(options.m_fPilotLevel, 0.88f);
+    const std::vector<std::vector<const char*>> bad = {
+        {"--pilot-level", "1.5"},   {"--pilot-level", "-0.1"}, {"--pilot-level", "x"},
+        {"--pilot-level", "0.5", "--game", "championship"}, {"--pilot-level", "0.5", "--menus", "attract"},
+        {"--pilot-level", "0.5", "--host", "40000"},
+    };
+    for (const auto& args : bad) {
+        RaceRunOptions refused;
+        EXPECT_FALSE(Parse(args, refused, error)) << args[1] << " " << (args.size() > 2 ? args[2] : "");
+        EXPECT_NE(std::string::npos, error.find("--pilot-level")) << error;
+    }
+}
+
 TEST(RaceRunKeys, ReadsTimedPressesTapsSpeedsAndThePilot)
 {
     RaceRunKeys keys;
