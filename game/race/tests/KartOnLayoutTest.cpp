@@ -168,6 +168,29 @@ TEST(KartOnLayout, HitsABarrierAndStaysUprightOnTheTrack)
     }
 }
 
+// Running wide along a barrier at a shallow angle with the throttle held: the kart slides
+// along it and keeps at least half its pace; the barrier neither drags it to a stop nor
+// turns its nose in.
+TEST(KartOnLayout, RubsAlongABarrierWithoutBeingDraggedToAStop)
+{
+    for (const Layout& c : LAYOUTS) {
+        for (const float fSide : {1.0f, -1.0f}) {
+            LayoutRace r(c.iSite, false, c.iCategory);
+            ASSERT_EQ(r.Error(), "") << Name(c);
+            r.Run0();
+            const float fStart = 0.6f * r.Kart()->GetMaxSpeed();
+            r.PlaceKart(LongestStraight(r), fSide * (r.Barrier() - 1.0f), fSide * 8.0f / layout_race::DEG, fStart);
+            float fSlowest = fStart;
+            Drive(r, 3.0f, [&](const Sample& s) {
+                r.Key(UP, true);
+                if (s.t > 0.5f)
+                    fSlowest = std::min(fSlowest, s.fSpeed);
+            });
+            EXPECT_GT(fSlowest, 0.5f * fStart) << Name(c) << (fSide > 0.0f ? ", left" : ", right") << " barrier";
+        }
+    }
+}
+
 // Kart 0 at full throttle into a kart standing on the longest straight, from behind or into
 // its side, square or off centre: neither climbs onto the other nor tips over.
 TEST(KartOnLayout, RunsIntoAStandingKartWithoutClimbingOrTippingIt)
