@@ -171,6 +171,19 @@ Option Whole(const char* pcName, unsigned long ulLow, unsigned long ulHigh, cons
             }};
 }
 
+// A pilot's level, 0 to 1.
+Option Level(const char* pcName, float RaceRunOptions::*pfMember)
+{
+    return {pcName, Takes::VALUE, [=](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
+                double d = 0.0;
+                kTakes = "a level from 0 to 1";
+                if (!ReadReal(pcValue, 0.0, 1.0, d))
+                    return false;
+                o.*pfMember = static_cast<float>(d);
+                return true;
+            }};
+}
+
 Option Choice(const char* pcName, std::vector<std::string> kChoices, const char* pcTakes,
               std::string RaceRunOptions::*pkMember)
 {
@@ -239,24 +252,8 @@ const std::vector<Option>& Options()
         File("--gen", &RaceRunOptions::m_kGeneralSettings),
         File("--aiqualifs", &RaceRunOptions::m_kReferenceTimes),
         File("--career", &RaceRunOptions::m_kCareerTables),
-        {"--player-level", Takes::VALUE,
-         [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
-             double d = 0.0;
-             kTakes = "a level from 0 to 1";
-             if (!ReadReal(pcValue, 0.0, 1.0, d))
-                 return false;
-             o.m_fPlayerLevel = static_cast<float>(d);
-             return true;
-         }},
-        {"--pilot-level", Takes::VALUE,
-         [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
-             double d = 0.0;
-             kTakes = "a level from 0 to 1";
-             if (!ReadReal(pcValue, 0.0, 1.0, d))
-                 return false;
-             o.m_fPilotLevel = static_cast<float>(d);
-             return true;
-         }},
+        Level("--player-level", &RaceRunOptions::m_fPlayerLevel),
+        Level("--pilot-level", &RaceRunOptions::m_fPilotLevel),
         Whole("--host", 1024, 65535, "a port from 1024 to 65535", &RaceRunOptions::m_iHostPort),
         {"--join", Takes::MAYBE_VALUE,
          [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
