@@ -241,17 +241,17 @@ const CAIDriver* CRaceRun::GetAIDriver() const
 
 void CRaceRun::StartSingleRace()
 {
-    // Kart 0's pilot drives at the level asked for (the game types leave the player's at 0).
-    if (m_kOptions.m_fPlayerLevel >= 0.0f)
-        if (CGame* pkGame = GetCurrentGame())
-            if (!pkGame->KartRecordList().empty() && pkGame->KartRecordList()[0])
-                pkGame->KartRecordList()[0]->RaceLevel = m_kOptions.m_fPlayerLevel;
-    // The computer pilots all at one level, to measure their driving without their gap.
-    if (m_kOptions.m_fPilotLevel >= 0.0f)
-        if (CGame* pkGame = GetCurrentGame())
-            for (std::size_t i = 1; i < pkGame->KartRecordList().size(); ++i)
-                if (KartRecord* pkRecord = pkGame->KartRecordList()[i])
-                    pkRecord->RaceLevel = m_kOptions.m_fPilotLevel;
+    // Kart 0's pilot drives at the level asked for (the game types leave the player's at 0);
+    // the computer pilots all at one level when asked, to measure their driving without the
+    // gap between their own levels. Below 0: the level the game gave.
+    if (CGame* pkGame = GetCurrentGame()) {
+        const std::vector<KartRecord*>& kRecords = pkGame->KartRecordList();
+        for (std::size_t i = 0; i < kRecords.size(); ++i) {
+            const float fLevel = i == 0 ? m_kOptions.m_fPlayerLevel : m_kOptions.m_fPilotLevel;
+            if (kRecords[i] && fLevel >= 0.0f)
+                kRecords[i]->RaceLevel = fLevel;
+        }
+    }
     RequestRace();
 }
 
