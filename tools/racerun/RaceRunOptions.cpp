@@ -171,13 +171,12 @@ Option Whole(const char* pcName, unsigned long ulLow, unsigned long ulHigh, cons
             }};
 }
 
-// A pilot's level, 0 to 1.
-Option Level(const char* pcName, float RaceRunOptions::*pfMember)
+Option Real(const char* pcName, double dLow, double dHigh, const char* pcTakes, float RaceRunOptions::*pfMember)
 {
     return {pcName, Takes::VALUE, [=](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
                 double d = 0.0;
-                kTakes = "a level from 0 to 1";
-                if (!ReadReal(pcValue, 0.0, 1.0, d))
+                kTakes = pcTakes;
+                if (!ReadReal(pcValue, dLow, dHigh, d))
                     return false;
                 o.*pfMember = static_cast<float>(d);
                 return true;
@@ -252,8 +251,8 @@ const std::vector<Option>& Options()
         File("--gen", &RaceRunOptions::m_kGeneralSettings),
         File("--aiqualifs", &RaceRunOptions::m_kReferenceTimes),
         File("--career", &RaceRunOptions::m_kCareerTables),
-        Level("--player-level", &RaceRunOptions::m_fPlayerLevel),
-        Level("--pilot-level", &RaceRunOptions::m_fPilotLevel),
+        Real("--player-level", 0.0, 1.0, "a level from 0 to 1", &RaceRunOptions::m_fPlayerLevel),
+        Real("--pilot-level", 0.0, 1.0, "a level from 0 to 1", &RaceRunOptions::m_fPilotLevel),
         Whole("--host", 1024, 65535, "a port from 1024 to 65535", &RaceRunOptions::m_iHostPort),
         {"--join", Takes::MAYBE_VALUE,
          [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
@@ -284,15 +283,7 @@ const std::vector<Option>& Options()
              return false;
          }},
         Whole("--fps", 20, 1000, "frames per second from 20 to 1000", &RaceRunOptions::m_iFps),
-        {"--seconds", Takes::VALUE,
-         [](RaceRunOptions& o, const char* pcValue, std::string& kTakes) {
-             double d = 0.0;
-             kTakes = "seconds from 0 to 3600";
-             if (!ReadReal(pcValue, 0.0, 3600.0, d))
-                 return false;
-             o.m_fSeconds = static_cast<float>(d);
-             return true;
-         }},
+        Real("--seconds", 0.0, 3600.0, "seconds from 0 to 3600", &RaceRunOptions::m_fSeconds),
         File("--trace", &RaceRunOptions::m_kTrace),
         Choice("--check", {"pilot", "upright", "still", "back"}, "pilot, upright, still or back",
                &RaceRunOptions::m_kCheck),
