@@ -480,10 +480,11 @@ void CKartPhysics::PostStep(float t)
         return;
     if (m_iState != STATE_FROZEN) {
         FillFrame();
-        // The world simulates at most its step cap of a long frame; the friction work read
-        // covers only that.
+        // The friction work read covers the internal steps the world took this frame, whose
+        // count varies from frame to frame (at most the step cap in a long one).
         const KitWorldDesc& kDesc = m_kWorld.GetDesc();
-        m_kContacts.CollectWheels(std::min(t, static_cast<float>(kDesc.iMaxSubSteps) * kDesc.fStep));
+        m_kContacts.CollectWheels(
+            t > 0.0f ? static_cast<float>(m_kWorld.GetLastSteps()) * kDesc.fStep : 0.0f);
         if (m_pkShadowTarget) {
             m_kShadow.Cast(m_kWorld);
             for (int i = 0; i < CKartShadowCaster::CORNERS; ++i)

@@ -441,6 +441,7 @@ int KitWorld::Step(float fElapsed)
     const float fStep = m_kDesc.fStep;
     if (!(fStep > 0.0f) || !std::isfinite(fElapsed) || fElapsed <= 0.0f)
         return 0;
+    m_iLastSteps = 0;
     m_fPending += fElapsed;
     int iSteps = 0;
     while (m_fPending >= fStep * 0.999f && iSteps < m_kDesc.iMaxSubSteps) {
@@ -455,6 +456,7 @@ int KitWorld::Step(float fElapsed)
         m_fPending = 0.0f; // more time than the step cap allows is dropped
     if (m_fPending < 0.0f)
         m_fPending = 0.0f;
+    m_iLastSteps = iSteps;
     return iSteps;
 }
 
@@ -524,7 +526,7 @@ void KitWorld::EndPair(PairState& kPair)
     kPair.pkFrictionB.reset();
 }
 
-void KitWorld::PostStep(float)
+void KitWorld::PostStep(float fStep)
 {
     const float fTolerance = m_kDesc.fCollisionTolerance;
     std::vector<std::pair<long, long>> kSeen;
@@ -542,6 +544,13 @@ void KitWorld::PostStep(float)
         int iTouching = 0;
         const btRigidBody& kBody0 = *pk0->m_pkBody;
         const btRigidBody& kBody1 = *pk1->m_pkBody;
+        // The contact points were found before the step moved the bodies: the lever of a
+        // point is taken from where the centre was then, or a rolling wheel would read the
+        // distance it travelled in the step as slip against the ground.
+        const btVector3 kStart0 =
+            kBody0.getCenterOfMassPosition() - kBody0.getLinearVelocity() * fStep;
+        const btVector3 kStart1 =
+            kBody1.getCenterOfMassPosition() - kBody1.getLinearVelocity() * fStep;
         for (int p = 0; p < pkManifold->getNumContacts(); ++p) {
             const btManifoldPoint& kPt = pkManifold->getContactPoint(p);
             if (kPt.getDistance() > fTolerance)
@@ -552,10 +561,8 @@ void KitWorld::PostStep(float)
                         kPt.m_lateralFrictionDir2 * kPt.m_appliedImpulseLateral2;
             kPoint += (kPt.getPositionWorldOnA() + kPt.getPositionWorldOnB()) * 0.5f;
             const btVector3 kRelative =
-                kBody0.getVelocityInLocalPoint(kPt.getPositionWorldOnA() -
-                                               kBody0.getCenterOfMassPosition()) -
-                kBody1.getVelocityInLocalPoint(kPt.getPositionWorldOnB() -
-                                               kBody1.getCenterOfMassPosition());
+                kBody0.getVelocityInLocalPoint(kPt.getPositionWorldOnA() - kStart0) -
+                kBody1.getVelocityInLocalPoint(kPt.getPositionWorldOnB() - kStart1);
             fEnergy += std::fabs(kPt.m_appliedImpulseLateral1 *
                                  kRelative.dot(kPt.m_lateralFrictionDir1)) +
                        std::fabs(kPt.m_appliedImpulseLateral2 *

@@ -95,6 +95,8 @@ public:
     int Step(float fElapsed);
     // Internal steps since creation.
     long GetStepCount() const { return m_lStepCount; }
+    // Internal steps the last call of Step took.
+    int GetLastSteps() const { return m_iLastSteps; }
 
     // Casts every ray. With a non-empty include list only those objects are tested;
     // objects of the exclude list and objects without collision detection never are.
@@ -123,6 +125,7 @@ private:
     KitWorldDesc m_kDesc;
     float m_fPending = 0.0f;
     long m_lStepCount = 0;
+    int m_iLastSteps = 0;
     std::unique_ptr<btDefaultCollisionConfiguration> m_pkConfig;
     std::unique_ptr<btCollisionDispatcher> m_pkDispatcher;
     std::unique_ptr<btBroadphaseInterface> m_pkBroadphase;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace race_fixture;
@@ -175,6 +176,58 @@ TEST(CPhysicsDriver, AKartTurnedAtTheStartKeepsItsShapeInItsOwnAxes)
     }
     EXPECT_NEAR(fMaxX, 0.5f, 0.02f);
     EXPECT_NEAR(fMaxZ, 0.8f, 0.02f);
+}
+
+// A slide reads alike whether a frame holds one internal step or two: the wheels' friction
+// work is read per step taken. A 1/60 s frame holds one or two steps of 1/85 s, and read per
+// frame a steady slide flickered between one reading and twice it.
+TEST(CPhysicsDriver, ASlideReadsAlikeInFramesOfOneStepAndOfTwo)
+{
+    TrackFixture kTrack(1);
+    CPhysicsDriver d;
+    RecordingLinker kLinker;
+    d.SetLinker(&kLinker);
+    std::string kError;
+    ASSERT_TRUE(d.Start(kTrack.kSetup, kError)) << kError;
+    ASSERT_TRUE(d.Load(kError)) << kError;
+    CKartPhysics* pk = d.GetKart(0);
+    pk->GetProperties().threshold_factor = 1.0f;
+    // Each frame's reading as work over the average figure: 1 + 2 x slip, summed over the
+    // wheels. The figure is doubled until no wheel's slip reaches its clamp.
+    for (float fAverage = 0.05f;; fAverage *= 2.0f) {
+        ASSERT_LT(fAverage, 1e4f);
+        CReplayFrame f = pk->GetFrame();
+        f.m_kPosition = {0.0f, 0.3f, -60.0f};
+        f.m_kRotation = NiQuat::Identity;
+        f.m_fSpeed = 0.0f;
+        pk->Reset(f, false);
+        Drive(d, 0.5f);
+        pk->GetProperties().avg_energy = fAverage;
+        std::vector<float> kWork;
+        bool bClamped = false;
+        float fHighest = 0.0f;
+        for (int iFrame = 0; iFrame < 30; ++iFrame) {
+            pk->GetBody()->SetLinearVelocity({3.0f, 0.0f, 0.0f});
+            kLinker.kSkids.clear();
+            d.Update(1.0f / 60.0f);
+            float fWork = 0.0f;
+            for (const auto& r : kLinker.kSkids) {
+                fWork += 1.0f + 2.0f * r.second.fSlip;
+                bClamped |= r.second.fSlip >= 0.9f;
+                fHighest = std::max(fHighest, r.second.fSlip);
+            }
+            kWork.push_back(fWork);
+        }
+        if (bClamped)
+            continue;
+        EXPECT_GT(fHighest, 0.2f); // the slide reads, not the quiet floor
+        for (size_t i = 6; i + 1 < kWork.size(); ++i) {
+            const float fRatio = kWork[i + 1] / kWork[i];
+            EXPECT_GT(fRatio, 0.8f) << "frame " << i;
+            EXPECT_LT(fRatio, 1.25f) << "frame " << i;
+        }
+        break;
+    }
 }
 
 TEST(CPhysicsDriver, MissingKartNodesGetADefaultBox)

@@ -561,6 +561,53 @@ TEST(KitContacts, ABallRollingAcrossTriangleEdgesStaysOnTheSurface)
     }
 }
 
+// A ball rolling without slip does no friction work, however fast it turns: pressed into
+// the ground before every step as a wheel on its spring is and driven by a torque, its work
+// stays far under what the same ball resting on the ground and sliding along at 20 m/s
+// without spin does. The points' levers were
+// once taken from where the ball ended the step, so a rolling wheel read the way it travelled
+// in the step as slip, more the faster it went.
+TEST(KitContacts, ARollingBallDoesNoFrictionWork)
+{
+    constexpr float fRadius = 0.15f;
+    auto Run = [&](bool bRolling) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.0f);
+        kWorld.CreateFixedObject("ground", MakeGround(0.0f, 200.0f, 100), {}, &kGround);
+        KitMaterial kTyre("tyre", 1.0f, 0.0f);
+        KitBallTemplate kBall = WheelBall(&kTyre);
+        kBall.fRadius = fRadius;
+        kBall.fMass = 5.0f;
+        KitObject* pk = kWorld.CreateBall(kBall, {-180.0f, bRolling ? fRadius - 0.02f : fRadius, 0.0f});
+        Recorder kRecorder;
+        pk->SetFrictionListener(&kRecorder);
+        pk->SetLinearVelocity({bRolling ? 5.0f : 20.0f, 0.0f, 0.0f});
+        if (bRolling) {
+            pk->SetAngularVelocity({0.0f, 0.0f, -5.0f / fRadius});
+            pk->SetConstantTorque({0.0f, 0.0f, -8.0f}, 1000.0f);
+        }
+        float fMaxWork = 0.0f;
+        for (int i = 0; i < 6 * 85 && pk->GetPose().position.x < 150.0f; ++i) {
+            if (bRolling) {
+                KitPose kPose = pk->GetPose();
+                kPose.position.y = fRadius - 0.02f;
+                pk->SetPose(kPose);
+            }
+            kWorld.Step(kStep);
+            const float fWork = kRecorder.pkContact ? kRecorder.pkContact->TakeEnergy() : 0.0f;
+            if (!bRolling)
+                return fWork; // the first step of the slide
+            if (pk->GetLinearVelocity().x >= 20.0f)
+                fMaxWork = std::max(fMaxWork, fWork);
+        }
+        EXPECT_GE(pk->GetLinearVelocity().x, 20.0f);
+        return fMaxWork;
+    };
+    const float fSliding = Run(false);
+    EXPECT_GT(fSliding, 10.0f);
+    EXPECT_LT(Run(true), 0.05f * fSliding);
+}
+
 namespace {
 
 // A flat rectangle of ground from (x0, z0) to (x1, z1) at height y, in 2 m cells.
