@@ -509,8 +509,15 @@ void CAIFollowLine::AvoidStep()
     if (d2 < 2.0f * w || c2 < 2.0f * w)
         bFree2 = false;
 
+    // A pass is made at full throttle, except where the line brakes for a bend: a pass
+    // begun in a braking stretch keeps the line's brake, or the kart reaches the bend far
+    // above its speed and runs into the outer barrier.
     float fThrottle = 1.0f;
     bool bBraking = false;
+    if (const float fPace = TargetThrottle(); fPace < 0.0f) {
+        fThrottle = fPace;
+        bBraking = true;
+    }
     const CAIPerception* pkAhead = m_pkNearestAhead;
     if (Alert(0) && pkAhead && m_fOwnSpeed - pkAhead->fSpeed > m_fMaxSpeed * 0.33333334f) {
         fThrottle = BRAKE;

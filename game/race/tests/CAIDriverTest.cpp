@@ -703,6 +703,38 @@ TEST(CAIDriver, ThePlayersKartIsPutBackOnTheLineBehindAKartStandingThere)
     EXPECT_EQ(r.Contestant(0)->m_kFrame.m_fSpeed, 0.0f);
 }
 
+// A computer kart closing on a slower one where the line brakes for a bend keeps the line's
+// brake while it makes its pass: a pass at full throttle there took karts into the bend far
+// above its speed and into the outer barrier.
+TEST(CAIDriver, AComputerKartPassingWhereTheLineBrakesKeepsTheBrake)
+{
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    for (CRacingLineNode& k : r.Line().m_kNodes) {
+        k.m_fThrottle = -0.5f;
+        k.m_fIdealSpeed = 10.0f;
+    }
+    const int P = 1;
+    r.Place(0, 14.0f);
+    r.Place(P, 5.0f);
+    r.Start(0.0f);
+    r.physics->scripted.erase(P);
+    r.Kart(P).fSpeed = 16.0f;
+    r.Kart(0).fSpeed = 10.0f;
+    float s = 14.0f, fHighest = -1.0f;
+    for (int i = 0; i < 90 && r.Kart(P).fSpeed > 11.0f; ++i) {
+        s += 10.0f * OvalRace::DT;
+        r.Place(0, s);
+        r.Frame();
+        if (i > 0) // the pilot's first controls come with the second frame
+            fHighest = std::max(fHighest, r.Kart(P).fThrottle);
+    }
+    EXPECT_LT(fHighest, 0.0f);
+    EXPECT_LE(r.Kart(P).fSpeed, 11.0f);
+}
+
 // A computer kart at speed meets karts standing across the road ahead (a pile-up after a
 // spin): it must slow down to them, not run into one at more than half the top speed (a
 // collision the race judges as its fault). Steering round alone does not get it through.
