@@ -17,12 +17,13 @@ namespace {
 
 // Shares of the kart's grip the tables count on: a pilot is never exactly on the line, the
 // line's bends are not even, and the kart must keep grip to steer while it brakes.
-constexpr float CORNER_GRIP_SHARE = 0.7f;
-constexpr float BRAKING_GRIP_SHARE = 0.45f;
+constexpr float CORNER_GRIP_SHARE = 0.55f;
+constexpr float BRAKING_GRIP_SHARE = 0.35f;
 // Through a bend the kart's speed is held below the cube root of this figure over the bend
-// (m³/s³ per 1/m): at speed the pilots' steering lags the line, and the faster the kart the
-// wider it runs out of a bend it takes at the grip's limit.
-constexpr float CORNER_POWER = 400.0f;
+// (m³/s³ per 1/m), for the classes of 95, 125 and 180 km/h: at speed the pilots' steering
+// lags the line, and the faster the kart the wider it runs out of a bend it takes at the
+// grip's limit. The 125cc layouts' longest fast stretches are sweeps, which take more.
+constexpr float CLASS_CORNER_POWER[3] = {250.0f, 320.0f, 250.0f};
 // The most of the brake pedal the tables ask for (the brakes hold the wheels turning well
 // beyond it) and the least (below it braking is a lift off the throttle).
 constexpr float MAX_BRAKE_PEDAL = 0.6f;
@@ -32,11 +33,8 @@ constexpr float MIN_BRAKE_PEDAL = 0.05f;
 constexpr float LIFT_DECELERATION = 1.0f;
 // The karts' mean pull on full throttle from a standstill to 95 % of their class speed on the
 // flat (m/s², measured with the class's pilots' kart), for the classes of 95, 125 and 180 km/h,
-// with a tenth more for the pull at low speed the mean hides. The 125cc and 250cc figures
-// stay at the pulls of those karts before they gained power (5.1 and 6.4; they now give 8.9
-// and 8.3): the keyboard pilot drives the player's kart, which pulls about as before, by
-// these tables too, and its runs were tuned on them.
-constexpr float CLASS_PULL[3] = {3.5f * 1.1f, 5.1f * 1.1f, 6.4f * 1.1f};
+// with a tenth more for the pull at low speed the mean hides.
+constexpr float CLASS_PULL[3] = {3.5f * 1.1f, 8.9f * 1.1f, 8.3f * 1.1f};
 // Nodes on either side of a node whose three-point bend counts (the line's node spacing is
 // a few metres: the bend is measured over about eight).
 constexpr int BEND_REACH = 2;
@@ -112,7 +110,9 @@ AIKartLimits MakeAIKartLimits(const KartPhysicsProperties& kKart, float fGravity
         0.6f * std::fabs(fGravity) * std::max(0.0f, kKart.brake_deceleration_front + kKart.brake_deceleration_rear);
     const float fAlong = std::min(kKart.wheel_friction_factor_front, kKart.wheel_friction_factor_rear);
     k.m_fBraking = std::max(1.0f, std::min(BRAKING_GRIP_SHARE * fAlong * fLoad, MAX_BRAKE_PEDAL * k.m_fBrakePerPedal));
-    k.m_fAcceleration = CLASS_PULL[kKart.max_speed < 110.0f ? 0 : kKart.max_speed < 150.0f ? 1 : 2];
+    const int iClass = kKart.max_speed < 110.0f ? 0 : kKart.max_speed < 150.0f ? 1 : 2;
+    k.m_fAcceleration = CLASS_PULL[iClass];
+    k.m_fCornerPower = CLASS_CORNER_POWER[iClass];
     return k;
 }
 
@@ -128,7 +128,7 @@ AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& k
     std::vector<float> kCap(static_cast<size_t>(n)), v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const float fBend = kBend[size_t(i)];
-        kCap[size_t(i)] = fBend > 0.0f ? std::min({k.m_fMaxSpeed, std::sqrt(k.m_fCornerGrip / fBend), std::cbrt(CORNER_POWER / fBend)}) : k.m_fMaxSpeed;
+        kCap[size_t(i)] = fBend > 0.0f ? std::min({k.m_fMaxSpeed, std::sqrt(k.m_fCornerGrip / fBend), std::cbrt(k.m_fCornerPower / fBend)}) : k.m_fMaxSpeed;
         v[size_t(i)] = kCap[size_t(i)];
     }
     // Forwards round the line, twice so that it wraps: no node faster than the kart's pull
@@ -161,6 +161,14 @@ AITables ComputeAITables(const std::vector<NiVec3>& kLine, const AIKartLimits& k
             fThrottle = 0.0f;
         else
             fThrottle = 1.0f;
+    }
+    // A pilot reads the node nearest it, so it may read the node before a braking one for
+    // half a node's length after braking should have begun: that node brakes as hard.
+    const std::vector<float> kPlanned = t.m_kThrottle;
+    for (int i = 0; i < n; ++i) {
+        const float fNext = kPlanned[size_t(Wrap(i + 1, n))];
+        if (fNext < 0.0f)
+            t.m_kThrottle[size_t(i)] = std::min(t.m_kThrottle[size_t(i)], fNext);
     }
     return t;
 }

@@ -20,6 +20,7 @@ struct AIKartLimits {
     float m_fBraking = 6.0f;         // deceleration before a bend, m/s²
     float m_fBrakePerPedal = 16.0f;  // deceleration of the brake pedal pressed fully, m/s²
     float m_fAcceleration = 0.0f;    // pull on full throttle below top speed, m/s² (0: unbounded)
+    float m_fCornerPower = 250.0f;   // bend speed held below cbrt(this / curvature), m/s
 };
 
 // The limits of a class from its computer-kart properties and the physics' gravity and

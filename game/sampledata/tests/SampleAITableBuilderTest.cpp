@@ -106,6 +106,15 @@ TEST(SampleAITables, BendsAreSlowerAndBrakedForAndTheStraightsFlatOut)
             bBraked = true;
     }
     EXPECT_TRUE(bBraked);
+    // Where the planned speed comes down, the node before brakes too: a pilot reads the node
+    // nearest it, up to half a node before the braking begins.
+    const size_t n = kLine.size();
+    for (size_t j = 0; j < n; ++j) {
+        if (t.m_kIdealSpeed[j] - t.m_kIdealSpeed[(j + 1) % n] > 0.5f) {
+            EXPECT_LT(t.m_kThrottle[j], 0.0f) << j;
+            EXPECT_LT(t.m_kThrottle[(j + n - 1) % n], 0.0f) << j;
+        }
+    }
     // With the kart's pull given, the speed out of a bend rises no faster than the pull takes
     // it, so the straight's first nodes are planned below the top speed, on full throttle.
     kLimits.m_fAcceleration = 4.0f;
