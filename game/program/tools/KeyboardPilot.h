@@ -28,9 +28,10 @@ public:
     // The deceleration the braking distances are planned with (m/s²), and the share of the
     // tables' ideal speeds held. The tables are made for the pilots' analog controls; with
     // the brake in short presses and the steering at full lock or nothing, the 100cc kart
-    // ran wide into the walls of bends at 0.9 of them and 5 m/s².
+    // ran wide into the walls of bends at 0.9 of them and 5 m/s²; at 0.75 it fell behind
+    // the pilots' pace on the 125cc layouts.
     static constexpr float PLANNED_BRAKING = 3.5f;
-    static constexpr float IDEAL_SHARE = 0.75f;
+    static constexpr float IDEAL_SHARE = 0.85f;
     static constexpr float MIN_TARGET_SPEED = 6.0f;
     // The brake key is held at most this long at a time, then let go this long: held longer
     // the drive model locks the rear wheels (s).
