@@ -471,11 +471,15 @@ bool CAIFollowLine::Step(float)
                 Brake();
             }
         }
+        // Near a border the kart turns away from it by at least a little; slowed down there
+        // (scraping along a barrier round a sweep, the line far across the road) it turns
+        // away as hard as the line asks.
         fSteering = l * 0.5f;
+        const bool bSlow = m_fOwnSpeed < 0.5f * m_fMaxSpeed;
         if (d2 < w)
-            fSteering = (prev - 0.3f) * 0.5f;
+            fSteering = bSlow ? std::min(fSteering, (prev - 0.3f) * 0.5f) : (prev - 0.3f) * 0.5f;
         else if (d1 < w)
-            fSteering = (prev + 0.3f) * 0.5f;
+            fSteering = bSlow ? std::max(fSteering, (prev + 0.3f) * 0.5f) : (prev + 0.3f) * 0.5f;
     }
     if (!m_bWrongWay && MustBrakeForKartInPath()) {
         fThrottle = HARD_BRAKE;

@@ -735,6 +735,37 @@ TEST(CAIDriver, AComputerKartPassingWhereTheLineBrakesKeepsTheBrake)
     EXPECT_LE(r.Kart(P).fSpeed, 11.0f);
 }
 
+// A computer kart slowed down along a border turns back towards the line as hard as the
+// line asks: near a border the pilots steer away from it by a little, and that little, put
+// in place of the line's steering, held karts scraping along a barrier at a crawl round a
+// whole sweep while the line asked for full lock towards it.
+TEST(CAIDriver, ASlowComputerKartAlongABorderTurnsBackToTheLineAsHardAsTheLineAsks)
+{
+    for (const float u : {4.3f, -4.3f}) {
+        OvalRaceOptions o;
+        o.iKarts = 2;
+        OvalRace r(o);
+        r.Load();
+        const int P = 1;
+        r.Place(0, 60.0f);
+        r.Place(P, 10.0f, u);
+        // The nose 15 degrees in towards the border.
+        r.Kart(P).fHeading = u > 0.0f ? -0.26f : 0.26f;
+        r.physics->Report(*r.game);
+        r.Start(0.0f);
+        r.physics->scripted.erase(P);
+        r.Kart(P).fSpeed = 8.0f;
+        float fClosest = r.oval.W;
+        r.RunUntil([&] {
+            fClosest = std::min(fClosest, r.oval.W - std::fabs(r.oval.Offset(r.Kart(P).kPosition)));
+            return false;
+        }, 1.0f);
+        // Turned away at the little alone, it came within 0.20 m of the border.
+        EXPECT_GT(fClosest, 0.25f) << u;
+        EXPECT_EQ(r.Kart(P).iWallHits, 0) << u;
+    }
+}
+
 // A computer kart at speed meets karts standing across the road ahead (a pile-up after a
 // spin): it must slow down to them, not run into one at more than half the top speed (a
 // collision the race judges as its fault). Steering round alone does not get it through.
