@@ -439,9 +439,9 @@ void KitWorld::DeletePiece(KitCarPiece* pkPiece)
 int KitWorld::Step(float fElapsed)
 {
     const float fStep = m_kDesc.fStep;
+    m_iLastSteps = 0;
     if (!(fStep > 0.0f) || !std::isfinite(fElapsed) || fElapsed <= 0.0f)
         return 0;
-    m_iLastSteps = 0;
     m_fPending += fElapsed;
     int iSteps = 0;
     while (m_fPending >= fStep * 0.999f && iSteps < m_kDesc.iMaxSubSteps) {

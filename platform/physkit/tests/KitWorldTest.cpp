@@ -209,8 +209,10 @@ TEST(KitWorldStep, FixedStepsWithACap)
     KitWorld kWorld(kDesc);
     EXPECT_EQ(kWorld.Step(0.05f), 4);   // 4.25 steps of time
     EXPECT_EQ(kWorld.Step(999.0f), 4);  // a huge frame is cut to the cap, the rest dropped
-    EXPECT_EQ(kWorld.Step(0.001f), 0);
+    EXPECT_EQ(kWorld.GetLastSteps(), 4);
     EXPECT_EQ(kWorld.Step(NAN), 0);
+    EXPECT_EQ(kWorld.GetLastSteps(), 0);
+    EXPECT_EQ(kWorld.Step(0.001f), 0);
     EXPECT_EQ(kWorld.GetStepCount(), 8);
 }
 
