@@ -566,9 +566,9 @@ TEST(KitContacts, ABallRollingAcrossTriangleEdgesStaysOnTheSurface)
 // A ball rolling without slip does no friction work, however fast it turns: pressed into
 // the ground before every step as a wheel on its spring is and driven by a torque, its work
 // stays far under what the same ball resting on the ground and sliding along at 20 m/s
-// without spin does. The points' levers were
-// once taken from where the ball ended the step, so a rolling wheel read the way it travelled
-// in the step as slip, more the faster it went.
+// without spin does. The points' levers were once taken from where the ball ended the
+// step, so a rolling wheel read the way it travelled in the step as slip, more the faster
+// it went.
 TEST(KitContacts, ARollingBallDoesNoFrictionWork)
 {
     constexpr float fRadius = 0.15f;
