@@ -242,9 +242,18 @@ focus_kart
 # in a window (the system's box, or the game's own where the system has none) until the
 # player answers; then it ends with 0 and the first runs on.
 SECOND_LOG=$SHOTS/second.log
+# The box is found by its process, or else as the one new window: a box the toolkit draws
+# itself carries no process id where the X server has core fonts.
+windows_before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
 SDL_VIDEODRIVER=x11 "$KART" 2>"$SECOND_LOG" &
 SECOND=$!
-box=$(timeout 60 xdotool search --sync --onlyvisible --pid "$SECOND" 2>/dev/null | head -1)
+box=
+for ((i = 0; i < 300 && ${#box} == 0; i++)); do
+  box=$(xdotool search --onlyvisible --pid "$SECOND" 2>/dev/null | head -1)
+  [ -n "$box" ] || box=$(comm -13 <(echo "$windows_before") \
+                              <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -1)
+  [ -n "$box" ] || sleep 0.2
+done
 if [ -z "$box" ]; then
   fail "the second copy showed no window: $(cat "$SECOND_LOG")"
 else
