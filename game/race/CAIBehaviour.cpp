@@ -409,7 +409,15 @@ bool CAIFollowLine::Step(float)
 
     float fSteering;
     if (m_bWrongWay) {
+        // Turning round is done slowly: above the speed of full steering the wheels turn less
+        // the faster the kart goes, and pushing on at half throttle a kart facing back after
+        // a spin ran the wrong way for many seconds, swinging from side to side into the
+        // barriers. It brakes lightly down to that speed and turns round there.
         fThrottle = 0.5f;
+        if (r.m_fKartFullSteeringSpeed > 0.0f && m_fOwnSpeed > r.m_fKartFullSteeringSpeed) {
+            fThrottle = BRAKE;
+            bBraking = true;
+        }
         const float fTurn = m_fTurnFactor * (1.0f - c);
         const bool bPlus = (fLine > 0.0f && fTurn < d1) || (fLine < 0.0f && d2 < fTurn);
         fSteering = (prev + (bPlus ? 1.0f : -1.0f)) * 0.5f;

@@ -766,6 +766,43 @@ TEST(CAIDriver, ASlowComputerKartAlongABorderTurnsBackToTheLineAsHardAsTheLineAs
     }
 }
 
+// A computer kart facing back at speed (after a spin) turns round slowly: it brakes down to
+// the speed of full steering and turns there. Pushing on at half throttle, it ran the wrong
+// way faster and faster, its wheels turning less the faster it went.
+TEST(CAIDriver, AComputerKartFacingBackAtSpeedSlowsDownToTurnRound)
+{
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    // The karts' full steering up to 25 km/h, as the game's kart files give it.
+    const float fTurnSpeed = 7.0f;
+    r.Line().m_fKartFullSteeringSpeed = fTurnSpeed;
+    const int P = 1;
+    r.Place(0, 150.0f);
+    r.Place(P, 60.0f, 0.0f, true);
+    r.Start(0.0f);
+    r.physics->scripted.erase(P);
+    const float fStart = 2.5f * fTurnSpeed;
+    r.Kart(P).fSpeed = fStart;
+    float fFastest = 0.0f;
+    int iPushed = 0;
+    bool bTurnedRound = false;
+    r.RunUntil([&] {
+        const FakeKart& k = r.Kart(P);
+        fFastest = std::max(fFastest, k.fSpeed);
+        // Facing the wrong way faster than it can turn, it never drives on.
+        if (k.Heading().z < 0.0f && k.fSpeed > fTurnSpeed && k.fThrottle > 0.0f)
+            ++iPushed;
+        // Along the first straight (+z), the line's way.
+        bTurnedRound = k.Heading().z > 0.7f;
+        return bTurnedRound;
+    }, 8.0f);
+    EXPECT_LE(fFastest, fStart + 0.1f);
+    EXPECT_EQ(iPushed, 0);
+    EXPECT_TRUE(bTurnedRound);
+}
+
 // A computer kart at speed meets karts standing across the road ahead (a pile-up after a
 // spin): it must slow down to them, not run into one at more than half the top speed (a
 // collision the race judges as its fault). Steering round alone does not get it through.
