@@ -669,7 +669,10 @@ void CTrackFollower::AdvanceHidden(float e)
     const float fLength = u.Length();
     u = fLength > 0.0f ? u / fLength : Node(k).m_kUnitDirection;
     f.m_kRotation = FromAxes(NiVec3(u.z, 0.0f, -u.x), kNext.m_kUnitUp, u);
-    const float fTarget = 0.5f * Node(k).m_fIdealSpeed * (1.0f - m_fSkillHandicap);
+    // The speed the kart's pilot aims for on the physics: the node's ideal speed less the
+    // pilot's handicap. Half of it had every kart out of the camera's sight fall far behind:
+    // a race watched from the back of the field took the leaders a third longer.
+    const float fTarget = Node(k).m_fIdealSpeed * (1.0f - m_fSkillHandicap);
     const float fAcceleration = fTarget - m_fHiddenSpeed;
     const float fSpeed = std::max(m_fHiddenSpeed + e * fAcceleration, HIDDEN_MIN_SPEED);
     m_fHiddenSpeed = fSpeed;

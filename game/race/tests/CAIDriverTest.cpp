@@ -371,13 +371,13 @@ TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
         EXPECT_TRUE(r.Kart(iSlot).IsFrozen()) << iSlot;
         EXPECT_TRUE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(iSlot))]);
     }
-    // Half the ideal speed (the kart's top speed without tables), less the skill handicap
-    // of a weaker pilot; never below 1 m/s.
+    // The ideal speed (the kart's top speed without tables), less the skill handicap of a
+    // weaker pilot, as the pilots aim for on the physics; never below 1 m/s.
     const float fSpeed1 = r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed();
     const float fSpeed2 = r.ai->FindController(2)->GetPilot().GetFollower().GetHiddenSpeed();
     r.RunUntil([] { return false; }, 30.0f);
-    EXPECT_NEAR(r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed(), 10.0f, 0.5f);
-    EXPECT_NEAR(r.ai->FindController(2)->GetPilot().GetFollower().GetHiddenSpeed(), 10.0f * 0.8f, 0.5f);
+    EXPECT_NEAR(r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed(), 20.0f, 0.5f);
+    EXPECT_NEAR(r.ai->FindController(2)->GetPilot().GetFollower().GetHiddenSpeed(), 20.0f * 0.8f, 0.5f);
     EXPECT_GE(std::min(fSpeed1, fSpeed2), 1.0f);
     // Hidden karts still count their laps.
     EXPECT_GE(r.Contestant(1)->m_iLapCount, 1);
