@@ -558,8 +558,13 @@ void CRaceScene::SetDrawOptions(const DrawOptions& kOptions)
         return;
     }
     // Once the opaque world is drawn: the sky camera's scene on the far plane, so that the
-    // depth test keeps it to the pixels the world left.
+    // depth test keeps it to the pixels the world left. Only behind the race camera's
+    // world: the rain's camera collects through the same accumulator after the 2D
+    // overlay, and a second sky there would cover the overlay wherever the world left
+    // the far plane.
     m_spAccumulator->SetBackgroundPass([this] {
+        if (!m_pkCamera || m_spAccumulator->GetCamera() != m_pkCamera)
+            return;
         NiD3DRender* pkRenderer = m_pkDevice->GetRenderer();
         NiCamera* pkSky = m_pkDevice->GetSecondCamera();
         if (!pkRenderer || !pkSky)

@@ -9,9 +9,13 @@
 #include "engine/core/NiImageFile.h"
 #include "engine/core/NiRawImageData.h"
 #include "engine/animation/NiEngineRegistration.h"
+#include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiFogProperty.h"
+#include "engine/core/NiVertexColorProperty.h"
+#include "engine/render/NiScreenPolygon.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/scene/CRaceScene.h"
+#include "game/scene/CRainEffect.h"
 #include "game/scene/KartAnimationManager.h"
 #include "game/sampledata/SampleTrackBuilder.h"
 #include "game/scene/tests/SampleRaceFixture.h"
@@ -96,6 +100,53 @@ TEST_F(RaceSceneTest, FirstFrameShowsSkyAndTrackAndIsWrittenAsAScreenshot) {
         const uint32_t v = Pixel(32, y);
         EXPECT_GT(Red(v), 120) << std::hex << v << " row " << y;
         EXPECT_LT(Blue(v), 80) << std::hex << v << " row " << y;
+    }
+}
+
+// A flat control over the sky, drawn like the HUD's panels (blended, no depth test or
+// write), stays on the picture when the rain is drawn after the race camera's pass: the
+// rain's camera, drawing through the scene's sorting accumulator, must not draw the sky
+// behind the world a second time over the controls.
+TEST_F(RaceSceneTest, ScreenControlsOverTheSkyStayDrawnUnderTheRain) {
+    for (int iWeather : {0, 2}) {
+        m_kContext.m_iWeather = iWeather;
+        {
+            CRaceScene kScene;
+            CreateDevice(kScene, d3d7::Backend::OpenGL);
+            kScene.SetRainFactory([&kScene]() -> std::unique_ptr<IRainEffect> {
+                return std::make_unique<CRainEffect>(kScene.GetRenderDevice()->GetRenderer());
+            });
+            LoadRace(kScene);
+            ASSERT_EQ(kScene.GetRain() != nullptr, iWeather == 2);
+            // A green band over the top quarter of the screen, where the sky is.
+            const NiVec3 akCorners[4] = {{0, 0.75f, 0.0009f}, {1, 0.75f, 0.0009f}, {1, 1, 0.0009f}, {0, 1, 0.0009f}};
+            const NiRgba akGreen[4] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+            NiRef<NiScreenPolygon> spBand = new NiScreenPolygon(4, akCorners, nullptr, akGreen);
+            auto* pkColour = new NiVertexColorProperty;
+            pkColour->SetSourceMode(NiVertexColorProperty::SOURCE_EMISSIVE);
+            pkColour->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
+            spBand->GetPropertyState()->SetProperty(pkColour);
+            auto* pkBlend = new NiAlphaProperty;
+            pkBlend->SetAlphaBlending(true);
+            pkBlend->SetSrcBlendMode(NiAlphaProperty::ALPHA_SRCALPHA);
+            pkBlend->SetDestBlendMode(NiAlphaProperty::ALPHA_INVSRCALPHA);
+            spBand->GetPropertyState()->SetProperty(pkBlend);
+            kScene.GetRenderDevice()->GetCamera()->GetScreenPolygons().AddFirstEmpty(spBand);
+            kScene.Frame(0.02f);
+            kScene.RequestScreenshot("band.bmp");
+            kScene.Frame(0.02f);
+            EXPECT_EQ(kScene.GetLastScreenshot(), "band.bmp");
+            kScene.GetRenderDevice()->GetCamera()->GetScreenPolygons().RemoveAll();
+            kScene.Unload();
+            kScene.GetRenderDevice()->ReleaseRenderer();
+        }
+        NiRef<NiRawImageData> spShot = new NiRawImageData;
+        ASSERT_TRUE(NiLoadImageFile("band.bmp", spShot));
+        for (int x : {2, 32, 61}) {
+            const uint32_t v = spShot->GetRgb(x, 3);
+            EXPECT_GT(int((v >> 8) & 0xFF), 230) << std::hex << v << " weather " << iWeather;
+            EXPECT_LT(int(v & 0xFF), 30) << std::hex << v << " weather " << iWeather;
+        }
     }
 }
 
