@@ -175,7 +175,10 @@ void RaceTrack::UpdateFrame()
                 v = (pkFrame->m_kPosition.z - m_afFirst[2]) / fExtentZ;
             }
         }
-        float U = 1.0f - u;
+        // The first corner's z is the map's top edge. Seen from above with that edge up,
+        // the world's +x lies to the right (a camera's right is its direction crossed with
+        // its up), so x runs left to right: 1 - u would draw the track mirrored.
+        float U = u;
         float V = 1.0f - std::fabs(v);
         if (!m_bGhost) {
             U = std::clamp(U, 0.0f, 1.0f);

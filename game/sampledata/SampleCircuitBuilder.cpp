@@ -901,7 +901,7 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
     if (!WriteCircuitBorders(p, kTracksFolder, kError))
         return false;
 
-    // Light map and mini-map picture, over the track's bounds (x across, z up the picture).
+    // Light map and mini-map picture, over the track's bounds (x across, z down the picture).
     const float x0 = kLayout.m_kMin.x, x1 = kLayout.m_kMax.x, z0 = kLayout.m_kMin.z, z1 = kLayout.m_kMax.z;
     {
         SampleCanvas kLight(256, 256, SampleRgb(0.96f, 0.96f, 0.96f));
@@ -921,17 +921,19 @@ bool WriteCircuit(const CircuitParams& p, const std::string& kTracksFolder, cons
             return Fail(kError, kBase + "_light.nif: cannot be written");
     }
     {
+        // As the map's markers are placed: the lowest z on the top row, the lowest x on the left
+        // column, which is the track seen from above.
         SampleCanvas kMap(128, 128, SampleRgb(0, 0, 0, 0));
         for (int pass = 0; pass < 2; ++pass) {
             for (const CrossSection& k : S) {
                 const float u = (k.c.x - x0) / (x1 - x0) * 127.0f;
-                const float v = (1.0f - (k.c.z - z0) / (z1 - z0)) * 127.0f;
+                const float v = (k.c.z - z0) / (z1 - z0) * 127.0f;
                 kMap.Disc(u + 0.5f, v + 0.5f, pass == 0 ? 3.0f : 1.8f,
                           pass == 0 ? SampleRgb(0.1f, 0.1f, 0.1f, 0.9f) : SampleRgb(0.95f, 0.95f, 0.95f));
             }
         }
         const CrossSection& k = S[0];
-        kMap.Disc((k.c.x - x0) / (x1 - x0) * 127.0f + 0.5f, (1.0f - (k.c.z - z0) / (z1 - z0)) * 127.0f + 0.5f, 3.0f,
+        kMap.Disc((k.c.x - x0) / (x1 - x0) * 127.0f + 0.5f, (k.c.z - z0) / (z1 - z0) * 127.0f + 0.5f, 3.0f,
                   Colour(p.m_kKerbA));
         const std::string kMapFile = kInterfaceFolder + "/" + p.m_kStem + "_track.nif";
         if (!WriteSampleImageNif(kMapFile, kMap, true))

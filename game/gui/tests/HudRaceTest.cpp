@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/core/NiMat3.h"
 #include "game/gui/CColumnList.h"
 #include "game/gui/FastFont.h"
 #include "game/gui/KartList.h"
@@ -147,7 +148,7 @@ TEST_F(HudRaceTest, SpeedoMeterDigitsGearAndANeedleWithinItsImages)
     EXPECT_EQ(m_pkHud->GetSpeedoMeter()->GetShownSpeed(), 23);
 }
 
-TEST_F(HudRaceTest, MiniMapMarkersProjectFromTheSecondCornerToTheFirst)
+TEST_F(HudRaceTest, MiniMapMarkersPutTheFirstCornerTopLeftAndTheSecondBottomRight)
 {
     SetCorners(0.0f, 0.0f, 100.0f, 100.0f);
     m_kSource.karts = 3;
@@ -163,7 +164,7 @@ TEST_F(HudRaceTest, MiniMapMarkersProjectFromTheSecondCornerToTheFirst)
     EXPECT_FLOAT_EQ(afRect[3], 0.2f);
     kHud.Update(0.02f);
     const float w = RaceTrack::MARKER_WIDTH / 2, h = RaceTrack::MARKER_HEIGHT / 2;
-    const float afExpected[3][2] = {{0.2f - w, 0.2f - h}, {0.05f - w, 0.05f - h}, {0.05f - w, 0.05f - h}};
+    const float afExpected[3][2] = {{0.05f - w, 0.2f - h}, {0.2f - w, 0.05f - h}, {0.2f - w, 0.05f - h}};
     for (int i = 0; i < 3; ++i) {
         float x = 0, y = 0;
         pkMap->GetMarkerPosition(i, x, y);
@@ -181,6 +182,45 @@ TEST_F(HudRaceTest, MiniMapMarkersProjectFromTheSecondCornerToTheFirst)
     EXPECT_NEAR(x, 0.125f - w, 1e-6);
 }
 
+// The map is the track seen from above: whichever way a kart heads, what lies to its right
+// (a camera's right, the third column of its rotation, when the first is its direction
+// and the second is up) is drawn to the right of its heading on the map.
+TEST_F(HudRaceTest, MiniMapShowsTheTrackFromAboveNotMirrored)
+{
+    SetCorners(-100.0f, -100.0f, 100.0f, 100.0f);
+    m_kSource.karts = 3;
+    CInGameInterface& kHud = Load();
+    RaceTrack* pkMap = kHud.GetRaceTrack();
+    ASSERT_TRUE(pkMap);
+    for (const float fDegrees : {0.0f, 30.0f, 90.0f, 135.0f, 180.0f, 250.0f, 300.0f}) {
+        NiMat3 kFrame;
+        kFrame.MakeRotation(fDegrees * 3.14159265f / 180.0f, NiVec3(0.0f, 1.0f, 0.0f));
+        const NiVec3 kAt(10.0f, 0.0f, -20.0f);
+        m_kSource.frames[0].m_kPosition = kAt;
+        m_kSource.frames[1].m_kPosition = kAt + kFrame.GetColumn(0) * 30.0f;  // ahead
+        m_kSource.frames[2].m_kPosition = kAt + kFrame.GetColumn(2) * 30.0f;  // to the right
+        kHud.Update(0.02f);
+        float afX[3], afY[3];
+        for (int i = 0; i < 3; ++i)
+            pkMap->GetMarkerPosition(i, afX[i], afY[i]);
+        const float fAheadX = afX[1] - afX[0], fAheadY = afY[1] - afY[0];
+        const float fRightX = afX[2] - afX[0], fRightY = afY[2] - afY[0];
+        // Screen y runs upwards: the right of a heading is a quarter turn clockwise from it.
+        EXPECT_LT(fAheadX * fRightY - fAheadY * fRightX, 0.0f) << fDegrees;
+    }
+    // Heading to the map's top edge (the first corner's z), the right is the right of the map.
+    m_kSource.frames[0].m_kPosition = NiVec3(0.0f, 0.0f, 0.0f);
+    m_kSource.frames[1].m_kPosition = NiVec3(0.0f, 0.0f, -50.0f);
+    m_kSource.frames[2].m_kPosition = NiVec3(0.0f, 0.0f, -50.0f).Cross(NiVec3(0.0f, 1.0f, 0.0f));
+    kHud.Update(0.02f);
+    float afX[3], afY[3];
+    for (int i = 0; i < 3; ++i)
+        pkMap->GetMarkerPosition(i, afX[i], afY[i]);
+    EXPECT_GT(afY[1], afY[0]);
+    EXPECT_GT(afX[2], afX[0]);
+    EXPECT_NEAR(afY[2], afY[0], 1e-6);
+}
+
 TEST_F(HudRaceTest, TheGhostMarkerWaitsForTheFirstLapAndIsNotHeldOnTheMap)
 {
     SetCorners(0.0f, 0.0f, 100.0f, 100.0f);
@@ -194,7 +234,7 @@ TEST_F(HudRaceTest, TheGhostMarkerWaitsForTheFirstLapAndIsNotHeldOnTheMap)
     kHud.Update(0.02f);
     float x = 0, y = 0;
     pkMap->GetMarkerPosition(1, x, y);
-    EXPECT_LT(x, -30.0f);  // 222 map widths away, not held on the map
+    EXPECT_GT(x, 30.0f);  // 222 map widths away, not held on the map
     kHud.OnLapCompleted(0, 1, 30.0f);
     kHud.Update(0.02f);
     pkMap->GetMarkerPosition(1, x, y);
@@ -207,7 +247,7 @@ TEST_F(HudRaceTest, TheGhostMarkerWaitsForTheFirstLapAndIsNotHeldOnTheMap)
     kField.Update(0.02f);
     ASSERT_EQ(kField.GetRaceTrack()->GetMarkerCount(), 4);
     kField.GetRaceTrack()->GetMarkerPosition(3, x, y);
-    EXPECT_LT(x, -30.0f);
+    EXPECT_GT(x, 30.0f);
 }
 
 TEST_F(HudRaceTest, NoMarkersWithoutBothCornersOrWithAZeroExtent)
