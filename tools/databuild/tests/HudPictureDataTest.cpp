@@ -2,12 +2,14 @@
 // driven by the test (kart states, lap events, the race clock). At -4 s the countdown shows
 // "3"; at +10 s the watched kart's speed digits and a marker per kart are on the map, and
 // the race position stands clear of the map's frame; the small screen's panel section is
-// the one used.
+// the one used. Karts on a layout's road stand on the road of its mini-map picture.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/NiImage.h"
 #include "engine/core/NiNode.h"
+#include "engine/core/NiRawImageData.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "game/gui/BMPFont.h"
@@ -21,6 +23,8 @@
 #include "game/gui/RaceTrack.h"
 #include "game/gui/SpeedoMeter.h"
 #include "game/gui/tests/HudTestSupport.h"
+#include "game/career/CTrackInfo.h"
+#include "game/sampledata/SampleCircuitLayout.h"
 #include "game/sampledata/SampleHudBuilder.h"
 #include "game/scene/CTextureCache.h"
 #include "game/shell/GlobalScriptManager.h"
@@ -319,6 +323,70 @@ TEST_F(DataSet, TimePanelLabelsStandOnTheLinesOfTheirValuesInsideThePanel)
             EXPECT_LE(kLabel.lo, (kValue.lo + kValue.hi) * 0.5f);
             EXPECT_LT(RightOf(k.pkLabel->GetGeometry()), fValueLeft);
         }
+    }
+}
+
+// The mini-map's picture and its markers agree: karts all round a layout's racing line are
+// placed on the road the picture draws (its quad shows the picture's first row at the top
+// and its first column on the left). A picture drawn the other way round, in either
+// direction, puts most of them beside the road.
+TEST_F(DataSet, MiniMapMarkersOfKartsOnTheRoadLieOnThePicturesRoad)
+{
+    struct Case {
+        int m_iSite;
+        bool m_bLong;
+    };
+    for (const Case& c : {Case{0, false}, Case{2, true}, Case{9, false}}) {
+        const CircuitLayout kLayout = MakeCircuitLayout(MakeSiteCircuit(c.m_iSite, c.m_bLong));
+        const CTrackInfo* pkInfo = GetTrackInfo(c.m_iSite);
+        ASSERT_TRUE(pkInfo);
+        const std::string kStem = c.m_bLong ? pkInfo->LongStem : pkInfo->ShortStem;
+        SCOPED_TRACE(kStem);
+        NiRef<NiRawImageData> spPicture = NiImage::ReadRawImage(("data/interface/" + kStem + "_track.nif").c_str());
+        ASSERT_TRUE(spPicture && spPicture->GetFormat() == NiRawImageData::FORMAT_RGBA);
+
+        HudScene kScene(kW, kH);
+        ASSERT_TRUE(kScene.HasRenderer());
+        // The corners the layout's scene carries.
+        NiNode* apkCorner[2] = {new NiNode, new NiNode};
+        apkCorner[0]->AssignName("position01");
+        apkCorner[1]->AssignName("position02");
+        apkCorner[0]->m_worldTranslate = kLayout.m_kMin;
+        apkCorner[1]->m_worldTranslate = kLayout.m_kMax;
+        kScene.m_spRoot->InsertChild(apkCorner[0]);
+        kScene.m_spRoot->InsertChild(apkCorner[1]);
+        kScene.m_kRace.karts = 8;
+        kScene.m_kRace.stem = kStem;
+        kScene.LoadHud();
+        RaceTrack* pkMap = kScene.m_pkHud->GetRaceTrack();
+        ASSERT_TRUE(pkMap);
+        float afRect[4];
+        pkMap->GetMapRectangle(afRect);
+
+        const std::vector<CrossSection>& S = kLayout.m_kSections;
+        const size_t uiStep = std::max<size_t>(1, S.size() / 64);
+        int iPlaced = 0, iOnRoad = 0;
+        for (size_t j = 0; j < S.size(); j += 8 * uiStep) {
+            int iKarts = 0;
+            for (; iKarts < 8 && j + iKarts * uiStep < S.size(); ++iKarts)
+                kScene.m_kRace.frames[iKarts].m_kPosition = S[j + iKarts * uiStep].c;
+            kScene.m_pkHud->Update(1.0f / 60.0f);
+            for (int i = 0; i < iKarts; ++i) {
+                float x = 0, y = 0;
+                pkMap->GetMarkerPosition(i, x, y);
+                const float s = (x + RaceTrack::MARKER_WIDTH / 2 - afRect[0]) / (afRect[2] - afRect[0]);
+                const float t = 1.0f - (y + RaceTrack::MARKER_HEIGHT / 2 - afRect[1]) / (afRect[3] - afRect[1]);
+                const int iColumn = std::clamp(int(s * (spPicture->GetWidth() - 1) + 0.5f), 0,
+                                               int(spPicture->GetWidth()) - 1);
+                const int iRow = std::clamp(int(t * (spPicture->GetHeight() - 1) + 0.5f), 0,
+                                            int(spPicture->GetHeight()) - 1);
+                const uint8_t* pPixel = spPicture->GetPixels() + size_t(iRow) * spPicture->GetRowStride() + iColumn * 4;
+                ++iPlaced;
+                iOnRoad += pPixel[3] > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(iPlaced, 48);
+        EXPECT_EQ(iOnRoad, iPlaced);
     }
 }
 
