@@ -571,4 +571,49 @@ TEST(MenuScriptsTest, ShippedTextsFitEveryPlaceThatShowsThem) {
     StringTable::GetInstance().Clear();
 }
 
+// A choice shows its pressed look by a marker that moves to the chosen button's height and
+// keeps its own x: the buttons of such a choice stand in one column, or the marker shows
+// the first button whatever is chosen. The button nearest the marker is the chosen one.
+TEST(MenuScriptsTest, EachChoiceMarkerUnderlinesTheChosenButton) {
+    struct Choice {
+        const char* m_pcScript;
+        const char* m_pcMarker;
+        std::vector<std::string> m_kButtons;
+    };
+    const Choice CHOICES[] = {
+        {"menu_arcade.txt", "classe_de_kart_cs", {"classe_100cc", "classe_125cc", "classe_250cc"}},
+        {"menu_arcade.txt",
+         "arcade_cs_check_temp",
+         {"arcade_cs_ensoleillee", "arcade_cs_moderee", "arcade_cs_pluvieux", "arcade_cs_variable"}},
+    };
+    int iChecked = 0;
+    ForEachLoadedScript([&](const std::string& kName, ScriptControls&) {
+        for (const Choice& kChoice : CHOICES) {
+            if (kName != kChoice.m_pcScript)
+                continue;
+            auto* pkMarker = FindMenuControl<BaseGUI>(kChoice.m_pcMarker);
+            ASSERT_TRUE(pkMarker) << kChoice.m_pcMarker;
+            for (const std::string& kChosen : kChoice.m_kButtons) {
+                SetOptionButtonPressed(kChosen, kChoice.m_pcMarker, true);
+                const float fX = pkMarker->GetX() + pkMarker->GetWidth() / 2;
+                const float fY = pkMarker->GetY() + pkMarker->GetHeight() / 2;
+                std::string kNearest;
+                float fBest = 1e9f;
+                for (const std::string& kButton : kChoice.m_kButtons) {
+                    auto* pkButton = FindMenuControl<BaseGUI>(kButton);
+                    ASSERT_TRUE(pkButton) << kButton;
+                    // The middle of the button's lower edge.
+                    const float dx = pkButton->GetX() + pkButton->GetWidth() / 2 - fX;
+                    const float dy = pkButton->GetY() - fY;
+                    if (dx * dx + dy * dy < fBest)
+                        fBest = dx * dx + dy * dy, kNearest = kButton;
+                }
+                EXPECT_EQ(kNearest, kChosen) << kName << " " << kChoice.m_pcMarker;
+                ++iChecked;
+            }
+        }
+    });
+    EXPECT_EQ(iChecked, 7);
+}
+
 }  // namespace

@@ -366,10 +366,10 @@ back_to_main menu_carriere.txt piton_carriere_quitter
 click menu_principal.txt menu_arcade
 click menu_principal.txt arcade_single
 wait_screen container_arcade_course_simple
-click_at 150 399
+click_at 150 471
 click menu_arcade.txt arcade_cs_tours_moins
 click menu_arcade.txt arcade_cs_tours_moins
-shot_until single-race 30 60 390 260 408 "$ROW_CHOSEN" 20 "the circuit was not chosen"
+shot_until single-race 30 60 462 260 480 "$ROW_CHOSEN" 20 "the circuit was not chosen"
 click menu_arcade.txt arcade_cs_course
 # The loading screen is up only while the race loads: shot as soon as it shows.
 loads=$(grep -cF 'Menu screen "base_container"' "$LOG")
