@@ -32,10 +32,10 @@ void Frame(SampleCanvas& rkCanvas)
     rkCanvas.FillRect(W - 3, 0, W, H, FRAME);
 }
 
-// The ground plane of the layout fitted into the outline's box, keeping its proportions
-// (x across, z up the picture).
+// The ground plane of the layout fitted into the outline's box, keeping its proportions:
+// seen from above as the race's mini-map shows it (x across, z down the picture).
 struct Fit {
-    float fScale = 1.0f, fX = 0.0f, fY = 0.0f, fMinX = 0.0f, fMaxZ = 0.0f;
+    float fScale = 1.0f, fX = 0.0f, fY = 0.0f, fMinX = 0.0f, fMinZ = 0.0f;
     explicit Fit(const CircuitLayout& kLayout)
     {
         float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
@@ -50,10 +50,10 @@ struct Fit {
         fX = BOX_X0 + ((BOX_X1 - BOX_X0) - dx * fScale) * 0.5f;
         fY = BOX_Y0 + ((BOX_Y1 - BOX_Y0) - dz * fScale) * 0.5f;
         fMinX = x0;
-        fMaxZ = z1;
+        fMinZ = z0;
     }
     float X(const NiVec3& p) const { return fX + (p.x - fMinX) * fScale; }
-    float Y(const NiVec3& p) const { return fY + (fMaxZ - p.z) * fScale; }
+    float Y(const NiVec3& p) const { return fY + (p.z - fMinZ) * fScale; }
 };
 
 }  // namespace
