@@ -117,7 +117,9 @@ void KartList::OnLap(int iSlot, int iLap, float fLapTime)
         char acTime[7];
         hud::EncodeTime(m_afTotal[iSlot], acTime);
         char acText[16];
-        std::snprintf(acText, sizeof(acText), "%.2s:%.2s:%.2s", acTime, acTime + 2, acTime + 4);
+        // Minutes:seconds.hundredths, as the gaps below it and the results write a time (with
+        // a colon before the hundredths "01:46:75" read as hours, minutes and seconds).
+        std::snprintf(acText, sizeof(acText), "%.2s:%.2s.%.2s", acTime, acTime + 2, acTime + 4);
         m_akRowFont[ROW_TIME][static_cast<size_t>(iSlot)]->SetText(acText);
         return;
     }
