@@ -250,7 +250,8 @@ SECOND=$!
 box=
 for ((i = 0; i < 300 && ${#box} == 0; i++)); do
   box=$(xdotool search --onlyvisible --pid "$SECOND" 2>/dev/null | head -1)
-  [ -n "$box" ] || box=$(comm -13 <(echo "$windows_before") \
+  # No window with its process id for 10 s: the one new window.
+  [ -n "$box" ] || [ "$i" -lt 50 ] || box=$(comm -13 <(echo "$windows_before") \
                               <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -1)
   [ -n "$box" ] || sleep 0.2
 done
