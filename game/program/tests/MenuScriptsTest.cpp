@@ -585,8 +585,17 @@ TEST(MenuScriptsTest, EachChoiceMarkerUnderlinesTheChosenButton) {
         {"menu_arcade.txt",
          "arcade_cs_check_temp",
          {"arcade_cs_ensoleillee", "arcade_cs_moderee", "arcade_cs_pluvieux", "arcade_cs_variable"}},
+        {"menu_arcade.txt",
+         "classe_de_kart_champ",
+         {"arcade_champ_100cc_button", "arcade_champ_125cc_button", "arcade_champ_250cc_button"}},
+        {"menu_arcade.txt",
+         "arcade_champ_check_temp",
+         {"arcade_champ_ensoleillee", "arcade_champ_moderee", "arcade_champ_pluvieux", "arcade_champ_variable"}},
     };
-    int iChecked = 0;
+    size_t iExpected = 0;
+    for (const Choice& kChoice : CHOICES)
+        iExpected += kChoice.m_kButtons.size();
+    size_t iChecked = 0;
     ForEachLoadedScript([&](const std::string& kName, ScriptControls&) {
         for (const Choice& kChoice : CHOICES) {
             if (kName != kChoice.m_pcScript)
@@ -613,7 +622,8 @@ TEST(MenuScriptsTest, EachChoiceMarkerUnderlinesTheChosenButton) {
             }
         }
     });
-    EXPECT_EQ(iChecked, 7);
+    // Every choice of the table was found in its script and pressed.
+    EXPECT_EQ(iChecked, iExpected);
 }
 
 }  // namespace

@@ -332,8 +332,8 @@ click menu_principal.txt menu_arcade
 click menu_principal.txt arcade_champ
 click menu_principal.txt arcade_champ_new
 wait_screen container_arcade_championnat_selection
-click_at 150 399
-shot_until championship 30 60 390 260 408 "$ROW_CHOSEN" 20 "the circuit was not ticked"
+click_at 150 471
+shot_until championship 30 60 462 260 480 "$ROW_CHOSEN" 20 "the circuit was not ticked"
 click menu_arcade.txt arcade_championnat_creer_accepter
 wait_screen container_arcade_championnat && shot championship-circuits
 click menu_arcade_championnat.txt piton_arcade_classement
