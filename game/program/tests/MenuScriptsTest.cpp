@@ -591,6 +591,15 @@ TEST(MenuScriptsTest, EachChoiceMarkerUnderlinesTheChosenButton) {
         {"menu_arcade.txt",
          "arcade_champ_check_temp",
          {"arcade_champ_ensoleillee", "arcade_champ_moderee", "arcade_champ_pluvieux", "arcade_champ_variable"}},
+        {"menu_course_montre.txt",
+         "check_category",
+         {"course_contre_montre_100cc_button", "course_contre_montre_125cc_button",
+          "course_contre_montre_250cc_button"}},
+        {"menu_course_montre.txt", "check_temperature", {"ensoleillee", "moderee", "pluvieux", "variable"}},
+        {"menu_course_montre.txt", "check_voiture_fantome", {"fantome_oui", "fantome_non"}},
+        {"menu_course_montre.txt",
+         "classe_de_kart_cs",
+         {"course_best_100cc_button", "course_best_125cc_button", "course_best_250cc_button"}},
     };
     size_t iExpected = 0;
     for (const Choice& kChoice : CHOICES)
