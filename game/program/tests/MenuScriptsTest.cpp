@@ -600,6 +600,11 @@ TEST(MenuScriptsTest, EachChoiceMarkerUnderlinesTheChosenButton) {
         {"menu_course_montre.txt",
          "classe_de_kart_cs",
          {"course_best_100cc_button", "course_best_125cc_button", "course_best_250cc_button"}},
+        {"menu_multijoueur.txt", "classe_de_kart_cs", {"classe_100cc", "classe_125cc", "classe_250cc"}},
+        {"menu_multijoueur.txt",
+         "multijoueur_image_check_temperature",
+         {"multijoueur_temperature_0", "multijoueur_temperature_1", "multijoueur_temperature_2",
+          "multijoueur_temperature_3"}},
     };
     size_t iExpected = 0;
     for (const Choice& kChoice : CHOICES)
