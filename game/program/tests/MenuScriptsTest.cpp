@@ -605,6 +605,10 @@ TEST(MenuScriptsTest, EachChoiceMarkerUnderlinesTheChosenButton) {
          "multijoueur_image_check_temperature",
          {"multijoueur_temperature_0", "multijoueur_temperature_1", "multijoueur_temperature_2",
           "multijoueur_temperature_3"}},
+        {"menu_principal.txt", "option_joystick_check", {"option_joystick_digital", "option_joystick_analogique"}},
+        {"menu_principal.txt",
+         "option_feedback_check",
+         {"option_joystick_feedback_on", "option_joystick_feedback_off"}},
     };
     size_t iExpected = 0;
     for (const Choice& kChoice : CHOICES)
