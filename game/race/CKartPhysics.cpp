@@ -267,11 +267,16 @@ void CKartPhysics::SetState(int iState)
     // sight, then driven again) must not stay pinned where it was reset.
     if (iState != STATE_HELD_AFTER_RESET)
         DeleteHold();
+    m_bGhostUntilApart = false;
     switch (iState) {
     case STATE_DRIVEN:
         Motion(false);
         SetBodiesActive(true);
-        if (m_pkFilter)
+        // Let go after a reset, the kart stays a ghost while it overlaps another kart (the
+        // race's driver clears it once they are apart): made solid inside another, the two
+        // were pushed apart upwards and it rode on top of that kart, both nearly stopped.
+        m_bGhostUntilApart = m_pkFilter && m_iState == STATE_HELD_AFTER_RESET;
+        if (m_pkFilter && !m_bGhostUntilApart)
             m_pkFilter->ClearGhost(m_iIndex);
         m_bFrozen = false;
         break;
@@ -309,6 +314,15 @@ void CKartPhysics::SetState(int iState)
         break;
     }
     m_iState = iState;
+}
+
+void CKartPhysics::EndGhostAfterReset()
+{
+    if (!m_bGhostUntilApart)
+        return;
+    m_bGhostUntilApart = false;
+    if (m_pkFilter)
+        m_pkFilter->ClearGhost(m_iIndex);
 }
 
 void CKartPhysics::ReleaseRearLock()

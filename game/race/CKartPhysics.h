@@ -119,6 +119,10 @@ public:
     bool IsCareer() const { return m_bCareer; }
     int GetIndex() const { return m_iIndex; }
     double GetClock() const { return m_dClock; }
+    // Let go after a reset while overlapping another kart, the kart stays a ghost until the
+    // race's driver finds it apart from every other kart and ends it.
+    bool IsGhostUntilApart() const { return m_bGhostUntilApart; }
+    void EndGhostAfterReset();
     // The kart's ghost flag setter (the race's collision filter).
     void SetGhostSwitch(class CKartCollisionFilter* pkFilter) { m_pkFilter = pkFilter; }
 
@@ -144,6 +148,7 @@ private:
     KitObject* m_pkBody = nullptr;
     KitObject* m_apkWheels[4] = {};
     KitHold* m_pkHold = nullptr;
+    bool m_bGhostUntilApart = false;
     bool m_bFrozen = false;
     int m_iIndex = 0;
     int m_iCategory = 0;

@@ -503,6 +503,7 @@ void CPhysicsDriver::Update(float t)
         }
         pk->PreStep(t);
     }
+    EndGhostsApart();
     m_fTime += t;
     m_pkWorld->Step(t);
     for (size_t j = 0; j < m_kKarts.size(); ++j) {
@@ -535,6 +536,39 @@ void CPhysicsDriver::Update(float t)
         if (j == 0 && m_pkForceFeedback && m_pkForceFeedback->HasForceFeedback())
             m_pkForceFeedback->SetEngineVibration(k.GetVibrationLevel() > 0.0f, k.GetVibrationLevel());
         k.GetContacts().ClearRecords();
+    }
+}
+
+void CPhysicsDriver::EndGhostsApart()
+{
+    // Bounding spheres of the karts' boxes with a margin for the wheels: apart when they do
+    // not meet. Karts that are ghosts for good (replays, received ghosts) and karts taken off
+    // the physics meet nothing.
+    auto Radius = [](const CKartPhysics& k) {
+        const NiVec3 b = k.GetBoxSize();
+        return 0.5f * std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z) + 0.25f;
+    };
+    for (auto& pkGhost : m_kKarts) {
+        if (!pkGhost || !pkGhost->IsGhostUntilApart())
+            continue;
+        const KitVec3 a = pkGhost->GetBody()->GetPose().position;
+        bool bApart = true;
+        for (const auto& pkOther : m_kKarts) {
+            if (!pkOther || pkOther == pkGhost || pkOther->IsFrozen())
+                continue;
+            const int iState = pkOther->GetState();
+            if (iState == CKartPhysics::STATE_DIRECT_GHOST || iState == CKartPhysics::STATE_RECEIVED_GHOST ||
+                iState == CKartPhysics::STATE_REMOVED || iState == CKartPhysics::STATE_FROZEN)
+                continue;
+            const KitVec3 b = pkOther->GetBody()->GetPose().position;
+            const float r = Radius(*pkGhost) + Radius(*pkOther);
+            if ((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z) < r * r) {
+                bApart = false;
+                break;
+            }
+        }
+        if (bApart)
+            pkGhost->EndGhostAfterReset();
     }
 }
 

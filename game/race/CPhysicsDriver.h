@@ -162,6 +162,8 @@ public:
 private:
     float WeatherFactor() const;
     void ReportFrame(int iSlot);
+    // Ends the ghost of every kart let go after a reset that no longer meets another kart.
+    void EndGhostsApart();
 
     // Registered with the input driver for the menu keyboard while a race is loaded; it
     // ignores every event.

@@ -223,3 +223,44 @@ TEST(KartOnLayout, RunsIntoAStandingKartWithoutClimbingOrTippingIt)
         }
     }
 }
+
+// A computer kart put back onto the line is held 0.3 m up for 1.5 s, passing through other
+// karts meanwhile; a kart standing (or arriving) where it is held must not end up under it
+// when the hold lets go: the two drive off on the road, neither one on top of the other.
+TEST(KartOnLayout, AKartHeldAfterAResetOverAnotherDoesNotLandOnIt)
+{
+    const Layout c = LAYOUTS[0];
+    for (const float fArrival : {0.0f, 8.0f}) {
+        LayoutRace r(c.iSite, false, c.iCategory, 2);
+        ASSERT_EQ(r.Error(), "") << Name(c);
+        r.Run0();
+        const float s = LongestStraight(r);
+        // Kart 0 stands (or runs in at fArrival m/s to be there) where kart 1 is held.
+        r.PlaceKart(s + 15.0f - fArrival * CKartPhysics::HOLD_AFTER_RESET, 0.0f, 0.0f, fArrival);
+        r.PlaceKart(s + 15.5f, 0.0f, 0.0f, 0.0f, 1);
+        CReplayFrame kFrame;
+        const KitPose kPose = r.Kart(1)->GetBody()->GetPose();
+        kFrame.m_kPosition = {kPose.position.x, kPose.position.y - 0.3f, kPose.position.z};
+        kFrame.m_kRotation = NiQuat(kPose.rotation.w, kPose.rotation.x, kPose.rotation.y, kPose.rotation.z);
+        r.Kart(1)->Reset(kFrame, true);
+        const KitVec3 kHeld = r.Kart(1)->GetBody()->GetPose().position;
+        float fHighest = -1e9f;
+        Drive(r, 5.0f, [&](const Sample&) {
+            // Kart 0 drives on once kart 1 has been let go.
+            if (r.Clock() > CKartPhysics::HOLD_AFTER_RESET + 0.2f)
+                r.Key(UP, true);
+            const InputEvent e = JoystickDirection(InputEvent::ACTION_ACCELERATE, 0, 1, 1.0f);
+            r.Kart(1)->OnInputEvent(&e);
+            if (r.Clock() < CKartPhysics::HOLD_AFTER_RESET + 0.3f)
+                return;
+            const KitVec3 a = r.Kart(0)->GetBody()->GetPose().position;
+            const KitVec3 b = r.Kart(1)->GetBody()->GetPose().position;
+            if (std::hypot(a.x - b.x, a.z - b.z) < 2.0f)
+                fHighest = std::max(fHighest, std::fabs(a.y - b.y));
+        });
+        const KitVec3 b = r.Kart(1)->GetBody()->GetPose().position;
+        const std::string kName = fArrival > 0.0f ? "a kart arriving" : "a kart standing";
+        EXPECT_LT(fHighest, 0.15f) << kName << ": one body stood that far above the other";
+        EXPECT_GT(std::hypot(b.x - kHeld.x, b.z - kHeld.z), 10.0f) << kName << ": the held kart did not drive off";
+    }
+}
