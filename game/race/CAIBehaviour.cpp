@@ -422,8 +422,16 @@ bool CAIFollowLine::Step(float)
         const bool bPlus = (fLine > 0.0f && fTurn < d1) || (fLine < 0.0f && d2 < fTurn);
         fSteering = (prev + (bPlus ? 1.0f : -1.0f)) * 0.5f;
     } else if (r.m_abHardContact[size_t(m_pkFollower->GetKartNumber())]) {
-        fThrottle = BRAKE;
-        bBraking = true;
+        // Braking on every slip, a kart pulling away from a spin or a standstill (its rear
+        // wheels spin at full throttle, most of all in 250cc) crawled for many seconds
+        // between brake and throttle; below the minimum rule's speed it pulls away at the
+        // rule's throttle instead.
+        if (m_fOwnSpeed < MIN_THROTTLE_SPEED) {
+            fThrottle = MIN_THROTTLE;
+        } else {
+            fThrottle = BRAKE;
+            bBraking = true;
+        }
         fSteering = (fLine + prev) * 0.5f;
     } else if (m_bClosing) {
         AvoidStep();

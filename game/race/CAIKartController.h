@@ -26,7 +26,7 @@ public:
     static constexpr float STANDING_RESET_SECONDS = 6.0f;
     // Turning back with its nose against a barrier moves a kart nowhere (it has no reverse):
     // after this long it is put back onto the line.
-    static constexpr float PINNED_RESET_SECONDS = 2.0f;
+    static constexpr float PINNED_RESET_SECONDS = 1.0f;
     // After a return onto the line: the physics' hold (1.5 s) and a moment to move off.
     static constexpr float RETURN_GRACE_SECONDS = 2.5f;
     static constexpr float RECOVERY_THROTTLE = 0.9f;

@@ -302,15 +302,16 @@ void StartWithKartOnePinnedAtTheWall(OvalRace& r, float fPlayerZ)
 }  // namespace
 
 // Turning back with full lock and throttle cannot free a kart whose nose is against a
-// barrier (karts have no reverse): it is put back onto the line after 2 s of trying, not
-// left standing there.
+// barrier (karts have no reverse): it is put back onto the line after PINNED_RESET_SECONDS
+// of trying, not left standing there.
 TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
 {
     OvalRaceOptions o;
     o.iKarts = 2;
     OvalRace r(o);
     StartWithKartOnePinnedAtTheWall(r, 60.0f);
-    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 2.9f));
+    const float t = CAIPilot::RECOVERY_SECONDS + CAIPilot::PINNED_RESET_SECONDS;
+    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, t - 0.1f));
     EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 1.0f));
     // Back on the line, facing its way.
     EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
@@ -733,6 +734,50 @@ TEST(CAIDriver, AComputerKartPassingWhereTheLineBrakesKeepsTheBrake)
     }
     EXPECT_LT(fHighest, 0.0f);
     EXPECT_LE(r.Kart(P).fSpeed, 11.0f);
+}
+
+// Wheels that slip (the hard-contact flag) make a computer kart brake lightly at speed, but
+// pulling away slowly, with its rear wheels spinning, it eases the throttle to the minimum
+// rule's instead of braking (braking there, a kart crawled for seconds between brake and
+// throttle).
+TEST(CAIDriver, AComputerKartWhoseWheelsSlipBrakesAtSpeedAndEasesTheThrottlePullingAway)
+{
+    struct Case {
+        float fSpeed;
+        bool bBrakes;
+    };
+    for (const Case c : {Case{3.0f, false}, Case{CAIBehaviour::MIN_THROTTLE_SPEED - 1.0f, false},
+                         Case{CAIBehaviour::MIN_THROTTLE_SPEED + 4.0f, true}}) {
+        OvalRaceOptions o;
+        o.iKarts = 2;
+        OvalRace r(o);
+        r.Load();
+        const int P = 1;
+        r.Place(0, 150.0f);
+        r.Place(P, 20.0f);
+        r.Start(0.0f);
+        r.Kart(P).fSpeed = c.fSpeed;
+        // Past the start, when slips begin to count.
+        r.RunUntil([] { return false; }, CAIDriver::HARD_CONTACT_AFTER_START + 0.5f);
+        KartWheelContactRecord kSlip;
+        kSlip.fSlip = CAIDriver::HARD_CONTACT_SLIP + 0.2f;
+        kSlip.iWheel = 2;
+        float fLowest = 1.0f, fHighest = -1.0f;
+        for (int i = 0; i < 20; ++i) {
+            r.ai->OnKartSkid(P, kSlip);
+            r.Frame();
+            if (i > 0) {
+                fLowest = std::min(fLowest, r.Kart(P).fThrottle);
+                fHighest = std::max(fHighest, r.Kart(P).fThrottle);
+            }
+        }
+        if (c.bBrakes) {
+            EXPECT_LT(fHighest, 0.0f) << c.fSpeed << " m/s";
+        } else {
+            EXPECT_GT(fLowest, 0.0f) << c.fSpeed << " m/s";
+            EXPECT_LE(fHighest, CAIBehaviour::MIN_THROTTLE) << c.fSpeed << " m/s";
+        }
+    }
 }
 
 // A computer kart slowed down along a border turns back towards the line as hard as the

@@ -527,6 +527,10 @@ TEST(CKartPhysics, StatesHoldsAndResets)
         ++iFrames;
     }
     EXPECT_EQ(iFrames, 128); // the first frame whose timer exceeds 1.5 s
+    // A ghost until the race's driver finds it apart from the other karts.
+    EXPECT_TRUE(pk->IsGhostUntilApart());
+    EXPECT_TRUE(w.pkFilter->IsGhost(0));
+    pk->EndGhostAfterReset();
     EXPECT_FALSE(w.pkFilter->IsGhost(0));
     EXPECT_NEAR(pk->GetBody()->GetPose().position.z, 3.0f, 0.01f);
 
