@@ -76,7 +76,7 @@ void CAIPilot::Init(CRaceContestant* pkContestant, const std::vector<CRaceContes
     m_pkController = pkController;
     m_pkLinker = pkLinker;
     m_iRecoveryDirection = 2;
-    m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = m_fPinnedTimer = 0.0f;
+    m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = m_fPinnedTimer = m_fRolledTimer = 0.0f;
     m_fOutOfViewSince = -1.0f;
     m_kRecords.clear();
     m_kRecords.reserve(7);
@@ -325,6 +325,17 @@ bool CAIPilot::Drive(float e)
         if (m_fStandingTimer > STANDING_RESET_SECONDS) {
             m_kFollower.ResetOntoLine();
             m_fStandingTimer = 0.0f;
+        }
+    }
+    if (r.m_iGameType != GAME_MAIN_MENU && RaceRunning() && bRacing && !IsHidden()) {
+        // The y of the kart's up axis, from its rotation.
+        const NiQuat& q = m_pkContestant->m_kFrame.m_kRotation;
+        const float fUp = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
+        m_fRolledTimer = fUp < ROLLED_UP ? m_fRolledTimer + e : 0.0f;
+        if (m_fRolledTimer > ROLLED_RESET_SECONDS) {
+            m_fRolledTimer = m_fStandingTimer = m_fPinnedTimer = 0.0f;
+            m_kFollower.ResetOntoLine();
+            return false;
         }
     }
     if (bRacing && fSpeed <= STUCK_SPEED && r.m_abRecovery[iKart] && !IsHidden()) {

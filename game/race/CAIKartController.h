@@ -27,6 +27,10 @@ public:
     // Turning back with its nose against a barrier moves a kart nowhere (it has no reverse):
     // after this long it is put back onto the line.
     static constexpr float PINNED_RESET_SECONDS = 1.0f;
+    // On its side or its roof (its up axis more than 60 degrees from the vertical) this
+    // long, a racing kart is put back onto the line: it cannot right itself.
+    static constexpr float ROLLED_RESET_SECONDS = 1.0f;
+    static constexpr float ROLLED_UP = 0.5f;
     // After a return onto the line: the physics' hold (1.5 s) and a moment to move off.
     static constexpr float RETURN_GRACE_SECONDS = 2.5f;
     static constexpr float RECOVERY_THROTTLE = 0.9f;
@@ -76,6 +80,7 @@ private:
     float m_fStuckTimer = 0.0f;
     float m_fStandingTimer = 0.0f;  // below 2 m/s, for the return onto the line
     float m_fPinnedTimer = 0.0f;    // turning back, standing, a barrier within a kart length
+    float m_fRolledTimer = 0.0f;    // on its side or roof
     float m_fOutOfViewSince = -1.0f; // race clock since the kart's sector is unseen (< 0: seen)
     CTrackFollower m_kFollower;
     CAIKartController* m_pkController = nullptr;

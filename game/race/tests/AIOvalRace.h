@@ -173,6 +173,7 @@ inline NiQuat Facing(const NiVec3& d)
 struct FakeKart : public IKartControl {
     NiVec3 kPosition;
     float fHeading = 0.0f;  // angle about +y: the kart faces (sin, 0, cos)
+    float fRoll = 0.0f;     // angle about its forward axis (radians; pi on its roof)
     float fSpeed = 0.0f;
     float fSteering = 0.0f;  // the AI's first axis
     float fThrottle = 0.0f;
@@ -260,6 +261,12 @@ public:
             CReplayFrame f = kGame.GetContestant(int(i))->m_kFrame;
             f.m_kPosition = k.kPosition;
             f.m_kRotation = Facing(k.Heading());
+            if (k.fRoll != 0.0f) {
+                NiMat3 kYaw, kRoll;
+                kYaw = f.m_kRotation.ToRotation();
+                kRoll.MakeZRotation(k.fRoll);
+                f.m_kRotation.FromRotation(kYaw * kRoll);
+            }
             // As the kart physics writes it: twice the forward speed.
             f.m_fSpeed = k.fSpeed / FRAME_SPEED_TO_MPS;
             f.m_fPedal = k.fThrottle;

@@ -339,6 +339,36 @@ TEST(CAIDriver, AComputerKartCreepingAlongIsPutBackOnTheLine)
     EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
 }
 
+// A computer kart on its side or its roof cannot right itself: it is put back onto the
+// line, upright, after ROLLED_RESET_SECONDS, even while it slides on (here at 3 m/s, too
+// fast to count as standing). Tilted less than that, it drives on.
+TEST(CAIDriver, AComputerKartOnItsSideOrRoofIsPutBackOnTheLine)
+{
+    struct Case {
+        float fRollDegrees;
+        bool bReset;
+    };
+    for (const Case c : {Case{90.0f, true}, Case{180.0f, true}, Case{-100.0f, true}, Case{30.0f, false}}) {
+        OvalRaceOptions o;
+        o.iKarts = 2;
+        OvalRace r(o);
+        r.Load();
+        r.Place(0, 60.0f);
+        r.Place(1, 20.0f, 2.0f);
+        r.Start(0.0f);
+        r.RunUntil([] { return false; }, 1.0f);
+        r.Kart(1).fSpeed = 3.0f;
+        r.Kart(1).fRoll = c.fRollDegrees / 57.29578f;
+        r.physics->Report(*r.game);
+        const float t = CAIPilot::ROLLED_RESET_SECONDS;
+        const std::string kName = std::to_string(int(c.fRollDegrees)) + " degrees";
+        EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, t - 0.1f)) << kName;
+        EXPECT_EQ(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 0.3f), c.bReset) << kName;
+        if (c.bReset)
+            EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f) << kName;
+    }
+}
+
 // A kart put back onto the line is not placed into another: here the player's kart stands
 // on the line where the pinned kart would be put back (the order's kart ahead alone, which
 // never names the player, let the two bodies overlap).
