@@ -425,14 +425,19 @@ bool CAIFollowLine::Step(float)
         // Braking on every slip, a kart pulling away from a spin or a standstill (its rear
         // wheels spin at full throttle, most of all in 250cc) crawled for many seconds
         // between brake and throttle; below the minimum rule's speed it pulls away at the
-        // rule's throttle instead.
+        // rule's throttle instead, turning away from a border it scrapes along (the scraping
+        // keeps its wheels slipping: following the line alone it ground along the barrier).
+        fSteering = (fLine + prev) * 0.5f;
         if (m_fOwnSpeed < MIN_THROTTLE_SPEED) {
             fThrottle = MIN_THROTTLE;
+            if (d2 < w)
+                fSteering = std::min(fSteering, (prev - 0.3f) * 0.5f);
+            else if (d1 < w)
+                fSteering = std::max(fSteering, (prev + 0.3f) * 0.5f);
         } else {
             fThrottle = BRAKE;
             bBraking = true;
         }
-        fSteering = (fLine + prev) * 0.5f;
     } else if (m_bClosing) {
         AvoidStep();
         return false;
