@@ -25,8 +25,6 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float RACING_NODE_STEP = 4.0f;  // metres between racing-line nodes
-// A kerb's outer edge over the verge (m): lower than the step a wheel climbs.
-constexpr float KERB_TOP = 0.04f;
 
 int RacingNodeCount(float fLength)
 {
@@ -672,11 +670,15 @@ Built Build(const CircuitParams& p)
                 KerbKey& kKerb = KerbFor(kCorner[i], a.sector);
                 Mesh& kMesh = iSide < 0 ? *kKerb.inner : *kKerb.outer;
                 const float k0 = e, k1 = e + iSide * 1.2f;
-                kMesh.Quad(CircuitPoint(a, k0, 0.01f), CircuitPoint(a, k1, KERB_TOP), CircuitPoint(b, k1, KERB_TOP), CircuitPoint(b, k0, 0.01f), 0.0f, a.s / 2.0f,
+                kMesh.Quad(CircuitPoint(a, k0, 0.01f), CircuitPoint(a, k1, 0.06f), CircuitPoint(b, k1, 0.06f), CircuitPoint(b, k0, 0.01f), 0.0f, a.s / 2.0f,
                            1.0f, (a.s + CIRCUIT_SECTION_STEP) / 2.0f, kUp);
-                // No face down the outer edge: it stands no higher above the verge than a
-                // wheel climbs over an edge (a face there, 6 cm high, stopped a kart coming
-                // back from the verge dead; a slope instead threw one side up at speed).
+                // The outer edge slopes down to the verge: a step there, higher than a wheel
+                // climbs, stopped a kart coming back from the verge dead.
+                const float k2 = k1 + iSide * 0.4f;
+                NiVec3 kSlope = kUp * 0.4f + a.n * (0.07f * static_cast<float>(iSide));
+                kSlope.NormalizeInPlace();
+                kMesh.Quad(CircuitPoint(a, k1, 0.06f), CircuitPoint(b, k1, 0.06f), CircuitPoint(b, k2, -0.01f), CircuitPoint(a, k2, -0.01f), 0.0f, 0.0f,
+                           1.0f, 0.1f, kSlope, 0.8f);
             }
         }
         // Finish line across the road.

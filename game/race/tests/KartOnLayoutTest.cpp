@@ -266,8 +266,8 @@ TEST(KartOnLayout, AKartHeldAfterAResetOverAnotherDoesNotLandOnIt)
 }
 
 // Back from the verge onto the road across a corner's kerb, inside or outside the corner,
-// at the throttle: the wheels climb the kerb's low outer edge; it does not stop the kart
-// dead (6 cm high, with a face down to the verge, it did at 60 degrees, or threw it back).
+// at the throttle: the kerb's outer edge is a slope the wheels roll up, not a step that
+// stops the kart dead (at 60 degrees it did, or threw it back).
 TEST(KartOnLayout, AKartComingBackFromTheVergeRollsOverTheKerb)
 {
     for (const Layout& c : {LAYOUTS[0], LAYOUTS[3]}) {
@@ -295,7 +295,7 @@ TEST(KartOnLayout, AKartComingBackFromTheVergeRollsOverTheKerb)
                                 fStart);
                     float fSlowest = 1e9f;
                     bool bOnRoad = false;
-                    Drive(r, 4.0f, [&](const Sample& s) {
+                    Drive(r, 3.0f, [&](const Sample& s) {
                         r.Key(UP, true);
                         if (s.t > 0.2f && !bOnRoad)
                             fSlowest = std::min(fSlowest, s.fSpeed);
@@ -305,7 +305,7 @@ TEST(KartOnLayout, AKartComingBackFromTheVergeRollsOverTheKerb)
                                               std::to_string(int(fDegrees)) + " degrees at " +
                                               std::to_string(int(fStart)) + " m/s";
                     EXPECT_TRUE(bOnRoad) << kName;
-                    EXPECT_GT(fSlowest, 0.5f * fStart) << kName;
+                    EXPECT_GT(fSlowest, 0.8f * fStart) << kName;
                 }
             }
         }
