@@ -672,13 +672,8 @@ Built Build(const CircuitParams& p)
                 const float k0 = e, k1 = e + iSide * 1.2f;
                 kMesh.Quad(CircuitPoint(a, k0, 0.01f), CircuitPoint(a, k1, 0.06f), CircuitPoint(b, k1, 0.06f), CircuitPoint(b, k0, 0.01f), 0.0f, a.s / 2.0f,
                            1.0f, (a.s + CIRCUIT_SECTION_STEP) / 2.0f, kUp);
-                // The outer edge slopes down to the verge: a step there, higher than a wheel
-                // climbs, stopped a kart coming back from the verge dead.
-                const float k2 = k1 + iSide * 0.4f;
-                NiVec3 kSlope = kUp * 0.4f + a.n * (0.07f * static_cast<float>(iSide));
-                kSlope.NormalizeInPlace();
-                kMesh.Quad(CircuitPoint(a, k1, 0.06f), CircuitPoint(b, k1, 0.06f), CircuitPoint(b, k2, -0.01f), CircuitPoint(a, k2, -0.01f), 0.0f, 0.0f,
-                           1.0f, 0.1f, kSlope, 0.8f);
+                kMesh.Quad(CircuitPoint(a, k1, 0.06f), CircuitPoint(b, k1, 0.06f), CircuitPoint(b, k1, -0.05f), CircuitPoint(a, k1, -0.05f), 0.0f, 0.0f,
+                           1.0f, 0.1f, a.n * static_cast<float>(iSide), 0.8f);
             }
         }
         // Finish line across the road.
