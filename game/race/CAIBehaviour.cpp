@@ -430,7 +430,10 @@ bool CAIFollowLine::Step(float)
         fSteering = (fLine + prev) * 0.5f;
         if (m_fOwnSpeed < MIN_THROTTLE_SPEED) {
             fThrottle = MIN_THROTTLE;
-            fSteering = AwayFromBorder(fSteering, prev, d1, d2, w);
+            if (d2 < w)
+                fSteering = std::min(fSteering, (prev - 0.3f) * 0.5f);
+            else if (d1 < w)
+                fSteering = std::max(fSteering, (prev + 0.3f) * 0.5f);
         } else {
             fThrottle = BRAKE;
             bBraking = true;
@@ -489,7 +492,15 @@ bool CAIFollowLine::Step(float)
                 Brake();
             }
         }
-        fSteering = AwayFromBorder(l * 0.5f, prev, d1, d2, w);
+        // Near a border the kart turns away from it by at least a little; slowed down there
+        // (scraping along a barrier round a sweep, the line far across the road) it turns
+        // away as hard as the line asks.
+        fSteering = l * 0.5f;
+        const bool bSlow = m_fOwnSpeed < 0.5f * m_fMaxSpeed;
+        if (d2 < w)
+            fSteering = bSlow ? std::min(fSteering, (prev - 0.3f) * 0.5f) : (prev - 0.3f) * 0.5f;
+        else if (d1 < w)
+            fSteering = bSlow ? std::max(fSteering, (prev + 0.3f) * 0.5f) : (prev + 0.3f) * 0.5f;
     }
     if (!m_bWrongWay && MustBrakeForKartInPath()) {
         fThrottle = HARD_BRAKE;
@@ -497,19 +508,6 @@ bool CAIFollowLine::Step(float)
     }
     Finish(fSteering, fThrottle, bBraking);
     return false;
-}
-
-float CAIFollowLine::AwayFromBorder(float fSteering, float prev, float d1, float d2, float w) const
-{
-    // Near a border the kart turns away from it by at least a little; slowed down there
-    // (scraping along a barrier round a sweep, the line far across the road) it turns away
-    // as hard as the line asks.
-    const bool bSlow = m_fOwnSpeed < 0.5f * m_fMaxSpeed;
-    if (d2 < w)
-        return bSlow ? std::min(fSteering, (prev - 0.3f) * 0.5f) : (prev - 0.3f) * 0.5f;
-    if (d1 < w)
-        return bSlow ? std::max(fSteering, (prev + 0.3f) * 0.5f) : (prev + 0.3f) * 0.5f;
-    return fSteering;
 }
 
 void CAIFollowLine::AvoidStep()
