@@ -430,10 +430,7 @@ bool CAIFollowLine::Step(float)
         fSteering = (fLine + prev) * 0.5f;
         if (m_fOwnSpeed < MIN_THROTTLE_SPEED) {
             fThrottle = MIN_THROTTLE;
-            if (d2 < w)
-                fSteering = std::min(fSteering, (prev - 0.3f) * 0.5f);
-            else if (d1 < w)
-                fSteering = std::max(fSteering, (prev + 0.3f) * 0.5f);
+            fSteering = AwayFromBorder(fSteering, prev, d1, d2, w);
         } else {
             fThrottle = BRAKE;
             bBraking = true;
@@ -492,15 +489,7 @@ bool CAIFollowLine::Step(float)
                 Brake();
             }
         }
-        // Near a border the kart turns away from it by at least a little; slowed down there
-        // (scraping along a barrier round a sweep, the line far across the road) it turns
-        // away as hard as the line asks.
-        fSteering = l * 0.5f;
-        const bool bSlow = m_fOwnSpeed < 0.5f * m_fMaxSpeed;
-        if (d2 < w)
-            fSteering = bSlow ? std::min(fSteering, (prev - 0.3f) * 0.5f) : (prev - 0.3f) * 0.5f;
-        else if (d1 < w)
-            fSteering = bSlow ? std::max(fSteering, (prev + 0.3f) * 0.5f) : (prev + 0.3f) * 0.5f;
+        fSteering = AwayFromBorder(l * 0.5f, prev, d1, d2, w);
     }
     if (!m_bWrongWay && MustBrakeForKartInPath()) {
         fThrottle = HARD_BRAKE;
@@ -508,6 +497,19 @@ bool CAIFollowLine::Step(float)
     }
     Finish(fSteering, fThrottle, bBraking);
     return false;
+}
+
+float CAIFollowLine::AwayFromBorder(float fSteering, float prev, float d1, float d2, float w) const
+{
+    // Near a border the kart turns away from it by at least a little; slowed down there
+    // (scraping along a barrier round a sweep, the line far across the road) it turns away
+    // as hard as the line asks.
+    const bool bSlow = m_fOwnSpeed < 0.5f * m_fMaxSpeed;
+    if (d2 < w)
+        return bSlow ? std::min(fSteering, (prev - 0.3f) * 0.5f) : (prev - 0.3f) * 0.5f;
+    if (d1 < w)
+        return bSlow ? std::max(fSteering, (prev + 0.3f) * 0.5f) : (prev + 0.3f) * 0.5f;
+    return fSteering;
 }
 
 void CAIFollowLine::AvoidStep()

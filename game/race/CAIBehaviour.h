@@ -179,6 +179,9 @@ public:
 
 private:
     void AvoidStep();
+    // The steering near a border (d1, d2: the distances to the two borders; w: the kart's
+    // width), given the steering wanted and the previous one.
+    float AwayFromBorder(float fSteering, float prev, float d1, float d2, float w) const;
 };
 
 class CAIPullOver : public CAIBehaviour {

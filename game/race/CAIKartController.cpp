@@ -328,9 +328,7 @@ bool CAIPilot::Drive(float e)
         }
     }
     if (r.m_iGameType != GAME_MAIN_MENU && RaceRunning() && bRacing && !IsHidden()) {
-        // The y of the kart's up axis, from its rotation.
-        const NiQuat& q = m_pkContestant->m_kFrame.m_kRotation;
-        const float fUp = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
+        const float fUp = m_pkContestant->m_kFrame.m_kRotation.ToRotation().GetColumn(1).y;
         m_fRolledTimer = fUp < ROLLED_UP ? m_fRolledTimer + e : 0.0f;
         if (m_fRolledTimer > ROLLED_RESET_SECONDS) {
             m_fRolledTimer = m_fStandingTimer = m_fPinnedTimer = 0.0f;
