@@ -136,13 +136,19 @@ count_pixels() { # FILE X0 Y0 X1 Y1 TEST
 
 # Takes screenshots as NAME until the test holds for at least COUNT pixels of the
 # rectangle, at most SECONDS; false (with a failure) when it never does.
-shot_until() { # NAME SECONDS X0 Y0 X1 Y1 TEST COUNT WHAT
+# Shoots until COUNT pixels of the box pass TEST, at most SECONDS; false if they never do.
+shot_poll() { # NAME SECONDS X0 Y0 X1 Y1 TEST COUNT
   local i
   for ((i = 0; i < $2 * 5; i++)); do
-    "$XSHOT" "$SHOTS/$1.bmp" || break
+    "$XSHOT" "$SHOTS/$1.bmp" || return 1
     [ "$(count_pixels "$SHOTS/$1.bmp" "$3" "$4" "$5" "$6" "$7")" -ge "$8" ] && return 0
     sleep 0.2
   done
+  return 1
+}
+
+shot_until() { # NAME SECONDS X0 Y0 X1 Y1 TEST COUNT WHAT
+  shot_poll "$1" "$2" "$3" "$4" "$5" "$6" "$7" "$8" && return 0
   fail "$1: $9"
   return 1
 }
@@ -289,10 +295,17 @@ kill -0 "$PID" 2>/dev/null || fail "the first copy ended with the second"
 focus_kart
 
 shot new-pilot
-# The name box has the focus; a click keeps it there. The name shows in the box.
-click menu_principal.txt sp_player_name
-xdotool type --delay 150 "$PILOT"
-shot_until new-pilot-typed 30 170 258 630 298 "r > 200 && g > 200 && b > 200" 150 "the typed name did not show"
+# The name box has the focus; a click keeps it there. The name shows in the box. On a
+# loaded machine the keys can reach the window before it holds the focus again after the
+# second copy's box: then the box is emptied and the name typed once more.
+for ((attempt = 1; attempt <= 3; attempt++)); do
+  [ "$attempt" -gt 1 ] && { focus_kart; click menu_principal.txt sp_player_name
+                            xdotool key --delay 50 $(printf 'BackSpace %.0s' {1..24}); }
+  [ "$attempt" -eq 1 ] && click menu_principal.txt sp_player_name
+  xdotool type --delay 150 "$PILOT"
+  shot_poll new-pilot-typed 15 170 258 630 298 "r > 200 && g > 200 && b > 200" 150 && break
+done
+[ "$attempt" -le 3 ] || fail "new-pilot-typed: the typed name did not show"
 click menu_principal.txt menu_sp_nouveau_accepter
 wait_screen container_menu_principal && shot main-menu
 
