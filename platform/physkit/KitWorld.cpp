@@ -132,6 +132,44 @@ void CentreOnBall(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
     kPoint.m_localPointB = pkB->getWorldTransform().invXform(kPoint.m_positionWorldOnB);
 }
 
+// A contact with a barrier's wall triangle takes the triangle's own normal, and the depth of
+// the other object's deepest point under its plane. The surfaces' edge correction mends no
+// edge where one run of wall meets the next (each its own object), nor any edge of a wall
+// whose faces turn away from the track (one side's walls do): a kart sliding along a wall met
+// the next face's first edge with a normal from that edge, nearly against its travel, and
+// stopped from 16 m/s in one step.
+void WallFaceContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkWall,
+                     const btCollisionObjectWrapper* pkOther, bool bWallIsB)
+{
+    if (pkWall->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE ||
+        !pkOther->getCollisionShape()->isConvex())
+        return;
+    const auto* pkTriangle = static_cast<const btTriangleShape*>(pkWall->getCollisionShape());
+    const btTransform& kT = pkWall->getWorldTransform();
+    const btVector3 v0 = kT * pkTriangle->m_vertices1[0];
+    btVector3 f = (kT * pkTriangle->m_vertices1[1] - v0).cross(kT * pkTriangle->m_vertices1[2] - v0);
+    if (f.length2() < 1e-12f)
+        return;
+    f.normalize();
+    const btTransform& kO = pkOther->getWorldTransform();
+    if (f.dot(kO.getOrigin() - v0) < 0.0f)
+        f = -f;
+    // The other object's point deepest toward the wall, margin included.
+    const auto* pkConvex = static_cast<const btConvexShape*>(pkOther->getCollisionShape());
+    const btVector3 kDeepest = kO * pkConvex->localGetSupportingVertex(kO.getBasis().transpose() * -f);
+    const btScalar d = (kDeepest - v0).dot(f);
+    if (bWallIsB) {
+        kPoint.m_normalWorldOnB = f;
+        kPoint.m_positionWorldOnA = kDeepest;
+        kPoint.m_positionWorldOnB = kDeepest - f * d;
+    } else {
+        kPoint.m_normalWorldOnB = -f;
+        kPoint.m_positionWorldOnB = kDeepest;
+        kPoint.m_positionWorldOnA = kDeepest - f * d;
+    }
+    kPoint.m_distance1 = d;
+}
+
 // A contact with a barrier whose plane is not level: a level push, friction along the
 // plane's horizontal direction only (the solver keeps directions marked as set), both at
 // the height of the mass centre of the object that hit it. A kart's body meets a barrier
@@ -153,6 +191,7 @@ void BarrierContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0
     // A level contact (the top of a barrier) keeps its usual friction and point.
     if (kAlong.length2() < 0.04f)
         return;
+    WallFaceContact(kPoint, Barrier(pkB) ? pk1 : pk0, Barrier(pkB) ? pk0 : pk1, Barrier(pkB));
     // The push is level too: contacts at a barrier's edges come with tilted normals.
     btVector3& n = kPoint.m_normalWorldOnB;
     n = (n - kUp * n.dot(kUp)).normalized();

@@ -156,11 +156,13 @@ void CRaceRun::WatchKart()
         const CAIDriver* pkAI = GetAIDriver();
         m_iPlacedWallHits = pkAI ? pkAI->GetWallHits(m_iPlayerKart) : 0;
     } else if (m_bPlaced && m_kOptions.m_kPlace.rfind("wall", 0) == 0) {
-        // A wall hit at its speed: a glancing hit may leave it most of that speed.
+        // A wall hit, or the body or a wheel touching the barrier, at its speed: a glancing
+        // hit may leave it most of that speed, and push it too gently to count as a hit.
         const float fKmh = ForwardKmh(pkKart->GetFrame());
         const CAIDriver* pkAI = GetAIDriver();
         const int iHits = pkAI ? pkAI->GetWallHits(m_iPlayerKart) : 0;
-        if (iHits > m_iPlacedWallHits && std::max(fKmh, m_fPlacedLastKmh) >= 0.9f * m_fPlacedTopKmh)
+        const bool bTouching = pkKart->GetContacts().GetContactCount() > 0;
+        if ((iHits > m_iPlacedWallHits || bTouching) && std::max(fKmh, m_fPlacedLastKmh) >= 0.9f * m_fPlacedTopKmh)
             m_bHitAtSpeed = true;
         m_iPlacedWallHits = iHits;
         m_fPlacedLastKmh = fKmh;
@@ -310,8 +312,8 @@ bool CRaceRun::FinishKartRun(std::string& kWhy) const
             return false;
         if (m_kOptions.m_kPlace.rfind("wall", 0) != 0)
             return true;
-        // Sent toward a barrier: it ran into it at 90 % of its top speed or more (a wall hit
-        // counted at that speed, or its speed then fell below half of that).
+        // Sent toward a barrier: it ran into it at 90 % of its top speed or more (touching it
+        // or a wall hit counted at that speed, or its speed then fell below half of that).
         if (m_bHitAtSpeed)
             return true;
         float fPeak = 0.0f;

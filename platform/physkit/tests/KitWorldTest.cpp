@@ -725,6 +725,82 @@ TEST(KitContacts, ABarrierStopsAndDeflectsWithoutLiftingOrTipping)
     }
 }
 
+// A barrier of faces 4 m long, bending 2 degrees toward the track at each face or running
+// straight on, built one face to an object or all in one, facing the track or turned away
+// from it (the track's walls face away on one side): a box and a ball pressed against it
+// slide across the bends and seams at 16 m/s and keep their pace. The next face's first edge
+// took a normal from that edge, nearly against the travel, and stopped the box dead.
+TEST(KitContacts, AnObjectSlidesAlongABarrierAcrossItsBendsAndSeams)
+{
+    struct Case {
+        float fBend;   // degrees at each face
+        int iFaces;    // to an object
+        bool bBack;    // faces turned away from the object
+    };
+    std::vector<Case> kCases;
+    for (const float fBend : {0.0f, 2.0f})
+        for (const int iFaces : {1, 20})
+            for (const bool bBack : {false, true})
+                kCases.push_back({fBend, iFaces, bBack});
+    for (const Case& c : kCases) {
+        for (const bool bBall : {false, true}) {
+            // No ground and no gravity: only the barrier touches the object.
+            KitWorldDesc kDesc;
+            kDesc.kGravity = {0.0f, 0.0f, 0.0f};
+            KitWorld kWorld(kDesc);
+            KitMaterial kBarrier("barrier", 0.0f, 0.1f);
+            kBarrier.SetBarrier(true);
+            // Faces along +x from x = -10 at z = 2; each turns further toward -z.
+            float x = -10.0f, z = 2.0f, fHeading = 0.0f;
+            for (int iObject = 0; iObject < 20 / c.iFaces; ++iObject) {
+                KitSurfaceBuilder kRun;
+                for (int iFace = 0; iFace < c.iFaces; ++iFace) {
+                    const float x1 = x + 4.0f * std::cos(fHeading), z1 = z - 4.0f * std::sin(fHeading);
+                    const KitVec3 p{x, 0, z}, q{x1, 0, z1}, pUp{x, 10, z}, qUp{x1, 10, z1};
+                    kRun.AddTriangle(p, c.bBack ? qUp : pUp, c.bBack ? pUp : qUp);
+                    kRun.AddTriangle(p, c.bBack ? q : qUp, c.bBack ? qUp : q);
+                    x = x1;
+                    z = z1;
+                    fHeading += c.fBend * 3.14159265f / 180.0f;
+                }
+                kWorld.CreateFixedObject("run", kRun.Compile(), {}, &kBarrier);
+            }
+            KitMaterial kBody("body", 0.0f, 0.1f);
+            KitObject* pk = nullptr;
+            if (bBall) {
+                pk = kWorld.CreateBall(WheelBall(&kBody), {0.0f, 0.8f, 2.0f - 0.14f});
+            } else {
+                // A hull, as a kart's body is, 1 m by 1.8 m, its long side against the wall.
+                std::vector<KitVec3> kCorners;
+                for (const float u : {-0.5f, 0.5f})
+                    for (const float v : {-0.25f, 0.25f})
+                        for (const float w : {-0.9f, 0.9f})
+                            kCorners.push_back({u, v, w});
+                KitMovableTemplate kBox;
+                kBox.kName = "box";
+                kBox.pkShape = KitShape::CreateConvexHull(kCorners);
+                kBox.fMass = 150.0f;
+                kBox.pkMaterial = &kBody;
+                const float h = 0.25f * 3.14159265f;
+                pk = kWorld.CreateMovableObject(kBox, {{0.0f, 0.8f, 2.0f - 0.5f}, {std::cos(h), 0.0f, std::sin(h), 0.0f}});
+            }
+            ASSERT_NE(pk, nullptr);
+            // Along the wall and 3 degrees into it.
+            pk->SetLinearVelocity({16.0f, 0.0f, 16.0f * 0.05f});
+            float fSlowest = 16.0f;
+            for (int i = 0; i < 2 * 85 && pk->GetPose().position.x < 30.0f; ++i) {
+                kWorld.Step(kStep);
+                const KitVec3 v = pk->GetLinearVelocity();
+                fSlowest = std::min(fSlowest, std::hypot(v.x, v.z));
+            }
+            const std::string kName = std::string(bBall ? "ball" : "box") + ", bend " + std::to_string(int(c.fBend)) +
+                                      ", " + std::to_string(c.iFaces) + " face(s) an object" + (c.bBack ? ", turned away" : "");
+            EXPECT_GT(fSlowest, 12.0f) << kName;
+            EXPECT_GT(pk->GetPose().position.x, 20.0f) << kName;
+        }
+    }
+}
+
 // A body in the air, its forward axis pitched 60 degrees up: the force along that axis
 // lifts it; the level force pushes it along the ground direction only, so it falls as
 // without a push.
