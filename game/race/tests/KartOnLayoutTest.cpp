@@ -264,3 +264,50 @@ TEST(KartOnLayout, AKartHeldAfterAResetOverAnotherDoesNotLandOnIt)
         EXPECT_GT(std::hypot(b.x - kHeld.x, b.z - kHeld.z), 10.0f) << kName << ": the held kart did not drive off";
     }
 }
+
+// Back from the verge onto the road across a corner's kerb, inside or outside the corner,
+// at the throttle: the wheels roll over the kerb; it does not stop the kart dead (with an
+// outer edge 6 cm over the verge it did at 60 degrees, or threw the kart back).
+TEST(KartOnLayout, AKartComingBackFromTheVergeRollsOverTheKerb)
+{
+    for (const Layout& c : {LAYOUTS[0], LAYOUTS[3]}) {
+        for (const float fSide : {1.0f, -1.0f}) {
+            for (const float fDegrees : {35.0f, 60.0f}) {
+                for (const float fStart : {3.0f, 8.0f}) {
+                    LayoutRace r(c.iSite, false, c.iCategory);
+                    ASSERT_EQ(r.Error(), "") << Name(c);
+                    r.Run0();
+                    // The middle of the first kerbed corner.
+                    const std::vector<CrossSection>& S = r.Layout().m_kSections;
+                    const float fKerb = r.Params().m_fKerbCurvature;
+                    size_t iFirst = 0;
+                    while (iFirst < S.size() && std::fabs(S[iFirst].k) >= fKerb)
+                        ++iFirst;
+                    while (iFirst < S.size() && std::fabs(S[iFirst].k) < fKerb)
+                        ++iFirst;
+                    ASSERT_LT(iFirst, S.size()) << Name(c);
+                    size_t iLast = iFirst;
+                    while (iLast + 1 < S.size() && std::fabs(S[iLast + 1].k) >= fKerb)
+                        ++iLast;
+                    const float W = r.Params().m_fWidth * 0.5f;
+                    // On the verge 3 m beyond the road's edge, turned towards the road.
+                    r.PlaceKart(S[(iFirst + iLast) / 2].s, fSide * (W + 3.0f), -fSide * fDegrees / layout_race::DEG,
+                                fStart);
+                    float fSlowest = 1e9f;
+                    bool bOnRoad = false;
+                    Drive(r, 4.0f, [&](const Sample& s) {
+                        r.Key(UP, true);
+                        if (s.t > 0.2f && !bOnRoad)
+                            fSlowest = std::min(fSlowest, s.fSpeed);
+                        bOnRoad = bOnRoad || std::fabs(s.fOffset) < W - 1.0f;
+                    });
+                    const std::string kName = Name(c) + (fSide > 0.0f ? ", +n side, " : ", -n side, ") +
+                                              std::to_string(int(fDegrees)) + " degrees at " +
+                                              std::to_string(int(fStart)) + " m/s";
+                    EXPECT_TRUE(bOnRoad) << kName;
+                    EXPECT_GT(fSlowest, 0.8f * fStart) << kName;
+                }
+            }
+        }
+    }
+}
