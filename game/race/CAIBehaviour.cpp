@@ -501,14 +501,13 @@ bool CAIFollowLine::Step(float)
 
 float CAIFollowLine::AwayFromBorder(float fSteering, float prev, float d1, float d2, float w) const
 {
-    // Near a border the kart turns away from it by at least a little; slowed down there
-    // (scraping along a barrier round a sweep, the line far across the road) it turns away
-    // as hard as the line asks.
-    const bool bSlow = m_fOwnSpeed < 0.5f * m_fMaxSpeed;
+    // Near a border the kart turns away from it by at least a little, and as hard as the
+    // line asks: the little alone, in place of the line's steering, held karts scraping along
+    // a barrier round a sweep with the line far across the road.
     if (d2 < w)
-        return bSlow ? std::min(fSteering, (prev - 0.3f) * 0.5f) : (prev - 0.3f) * 0.5f;
+        return std::min(fSteering, (prev - 0.3f) * 0.5f);
     if (d1 < w)
-        return bSlow ? std::max(fSteering, (prev + 0.3f) * 0.5f) : (prev + 0.3f) * 0.5f;
+        return std::max(fSteering, (prev + 0.3f) * 0.5f);
     return fSteering;
 }
 

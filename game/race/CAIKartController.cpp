@@ -284,7 +284,7 @@ bool CAIPilot::Drive(float e)
     // A kart just put back onto the line is held there for a moment, facing the line's way:
     // standing still then is not being stuck.
     if (GetRaceClock() - m_kFollower.GetLastReturn() < RETURN_GRACE_SECONDS) {
-        m_fStuckTimer = m_fStandingTimer = 0.0f;
+        m_fStuckTimer = m_fStandingTimer = m_fScrapingTimer = 0.0f;
         r.m_abRecovery[iKart] = false;
     }
     if (GetRacingKartCount() >= 2 && RaceRunning()) {
@@ -327,20 +327,26 @@ bool CAIPilot::Drive(float e)
             m_fStandingTimer = 0.0f;
         }
     }
+    const float fLength = r.m_kKartBox.z;
+    const bool bAtBarrier = m_kFollower.GetFirstBorderDistance() < fLength ||
+                            m_kFollower.GetSecondBorderDistance() < fLength;
     if (r.m_iGameType != GAME_MAIN_MENU && RaceRunning() && bRacing && !IsHidden()) {
         const float fUp = m_pkContestant->m_kFrame.m_kRotation.ToRotation().GetColumn(1).y;
         m_fRolledTimer = fUp < ROLLED_UP ? m_fRolledTimer + e : 0.0f;
-        if (m_fRolledTimer > ROLLED_RESET_SECONDS) {
-            m_fRolledTimer = m_fStandingTimer = m_fPinnedTimer = 0.0f;
+        m_fSinceSlip = r.m_abHardContact[iKart] ? 0.0f : m_fSinceSlip + e;
+        const bool bScraping = fSpeed < SCRAPING_SPEED && bAtBarrier && m_fSinceSlip < SLIP_MEMORY_SECONDS;
+        m_fScrapingTimer = bScraping ? m_fScrapingTimer + e : 0.0f;
+        if (m_fRolledTimer > ROLLED_RESET_SECONDS || m_fScrapingTimer > SCRAPING_RESET_SECONDS) {
+            m_fRolledTimer = m_fScrapingTimer = m_fStandingTimer = m_fPinnedTimer = 0.0f;
             m_kFollower.ResetOntoLine();
             return false;
         }
     }
     if (bRacing && fSpeed <= STUCK_SPEED && r.m_abRecovery[iKart] && !IsHidden()) {
-        const float fLength = r.m_kKartBox.z;
-        const bool bAtBarrier = m_kFollower.GetFirstBorderDistance() < fLength ||
-                                m_kFollower.GetSecondBorderDistance() < fLength;
-        m_fPinnedTimer = bAtBarrier ? m_fPinnedTimer + e : 0.0f;
+        // Another kart within a kart length: the two are locked together, each turning back
+        // into the other.
+        const bool bBlocked = bAtBarrier || m_fNearestDistance < fLength;
+        m_fPinnedTimer = bBlocked ? m_fPinnedTimer + e : 0.0f;
         if (m_fPinnedTimer > PINNED_RESET_SECONDS && r.m_iGameType != GAME_MAIN_MENU) {
             m_fPinnedTimer = m_fStandingTimer = 0.0f;
             m_kFollower.ResetOntoLine();

@@ -318,6 +318,70 @@ TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
     EXPECT_GT(r.Kart(1).Heading().z, 0.9f);
 }
 
+// Two computer karts locked nose to nose, each turning back into the other, are put back
+// onto the line after PINNED_RESET_SECONDS of it, as at a barrier; two standing further
+// apart than a kart's length wait for the standing rule.
+TEST(CAIDriver, TwoComputerKartsLockedTogetherArePutBackOnTheLine)
+{
+    for (const float fGap : {1.2f, 3.0f}) {
+        OvalRaceOptions o;
+        o.iKarts = 3;
+        OvalRace r(o);
+        r.Load();
+        r.Place(0, 150.0f);
+        r.Place(1, 40.0f, 1.0f);
+        r.Place(2, 40.0f + fGap, 1.0f);
+        r.Kart(2).fHeading = PI;
+        r.physics->Report(*r.game);
+        r.Start(0.0f);
+        r.physics->scripted[1] = r.physics->scripted[2] = true;
+        r.Kart(1).fSpeed = r.Kart(2).fSpeed = 0.0f;
+        r.physics->Report(*r.game);
+        const float t = CAIPilot::RECOVERY_SECONDS + CAIPilot::PINNED_RESET_SECONDS + 0.3f;
+        const bool bReset = r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0 || r.Kart(2).iHeldNotifies > 0; }, t);
+        EXPECT_EQ(bReset, fGap < r.Line().m_kKartBox.z) << fGap << " m apart";
+    }
+}
+
+// A computer kart by a barrier at 6 m/s with its wheels slipping (scraping along it in the
+// sand there; the test holds it in place) is put back onto the line after
+// SCRAPING_RESET_SECONDS; one that slips at 12 m/s, or does not slip, drives on.
+TEST(CAIDriver, AComputerKartScrapingSlowlyAlongABarrierWithItsWheelsSlippingIsPutBackOnTheLine)
+{
+    struct Case {
+        float fSpeed;
+        bool bSlipping, bReset;
+    };
+    for (const Case c : {Case{6.0f, true, true}, Case{12.0f, true, false}, Case{6.0f, false, false}}) {
+        OvalRaceOptions o;
+        o.iKarts = 2;
+        OvalRace r(o);
+        r.Load();
+        const int P = 1;
+        r.Place(0, 150.0f);
+        r.Place(P, 20.0f, -(r.oval.W - 0.6f));
+        r.Kart(P).fSpeed = c.fSpeed;
+        r.physics->Report(*r.game);
+        r.Start(0.0f);
+        // Past the start, when slips begin to count.
+        r.RunUntil([] { return false; }, CAIDriver::HARD_CONTACT_AFTER_START + 0.5f);
+        ASSERT_EQ(r.Kart(P).iHeldNotifies, 0);
+        KartWheelContactRecord kSlip;
+        kSlip.fSlip = CAIDriver::HARD_CONTACT_SLIP + 0.2f;
+        kSlip.iWheel = 2;
+        const std::string kName = std::to_string(int(c.fSpeed)) + " m/s" + (c.bSlipping ? ", slipping" : "");
+        auto Reset = [&](float fSeconds) {
+            return r.RunUntil([&] {
+                if (c.bSlipping)
+                    r.ai->OnKartSkid(P, kSlip);
+                return r.Kart(P).iHeldNotifies > 0;
+            }, fSeconds);
+        };
+        EXPECT_FALSE(Reset(CAIPilot::SCRAPING_RESET_SECONDS - 0.1f)) << kName;
+        EXPECT_EQ(Reset(0.3f), c.bReset) << kName;
+    }
+}
+
 // A kart creeping at 1.5 m/s (too fast to count as stuck, nothing against its nose) is
 // put back onto the line once it has crept for STANDING_RESET_SECONDS, not left to creep.
 TEST(CAIDriver, AComputerKartCreepingAlongIsPutBackOnTheLine)
@@ -810,12 +874,14 @@ TEST(CAIDriver, AComputerKartWhoseWheelsSlipBrakesAtSpeedAndEasesTheThrottlePull
     }
 }
 
-// A computer kart slowed down along a border turns back towards the line as hard as the
-// line asks: near a border the pilots steer away from it by a little, and that little, put
-// in place of the line's steering, held karts scraping along a barrier at a crawl round a
-// whole sweep while the line asked for full lock towards it.
-TEST(CAIDriver, ASlowComputerKartAlongABorderTurnsBackToTheLineAsHardAsTheLineAsks)
+// A computer kart along a border, slowed down or at speed, turns back towards the line as
+// hard as the line asks: near a border the pilots steer away from it by a little, and that
+// little, put in place of the line's steering, held karts scraping along a barrier round a
+// whole sweep (at a crawl, or at 20 m/s once the walls no longer stopped them) while the
+// line asked for full lock towards it.
+TEST(CAIDriver, AComputerKartAlongABorderTurnsBackToTheLineAsHardAsTheLineAsks)
 {
+    for (const float fSpeed : {8.0f, 0.7f * FakePhysics::MAX_SPEED})
     for (const float u : {4.3f, -4.3f}) {
         OvalRaceOptions o;
         o.iKarts = 2;
@@ -829,15 +895,16 @@ TEST(CAIDriver, ASlowComputerKartAlongABorderTurnsBackToTheLineAsHardAsTheLineAs
         r.physics->Report(*r.game);
         r.Start(0.0f);
         r.physics->scripted.erase(P);
-        r.Kart(P).fSpeed = 8.0f;
+        r.Kart(P).fSpeed = fSpeed;
         float fClosest = r.oval.W;
         r.RunUntil([&] {
             fClosest = std::min(fClosest, r.oval.W - std::fabs(r.oval.Offset(r.Kart(P).kPosition)));
             return false;
         }, 1.0f);
-        // Turned away at the little alone, it came within 0.20 m of the border.
-        EXPECT_GT(fClosest, 0.25f) << u;
-        EXPECT_EQ(r.Kart(P).iWallHits, 0) << u;
+        // Turned away at the little alone, it came within 0.20 m of the border (0.17 m at
+        // speed).
+        EXPECT_GT(fClosest, 0.22f) << u << " at " << fSpeed << " m/s";
+        EXPECT_EQ(r.Kart(P).iWallHits, 0) << u << " at " << fSpeed << " m/s";
     }
 }
 
