@@ -25,14 +25,15 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float RACING_NODE_STEP = 4.0f;  // metres between racing-line nodes
-// A corner's kerb across (m): its width, where its crest lies from the road's edge, and the
-// heights of its road edge, crest and outer edge. The race lifts the kerbs' collision 3 cm
-// over the drawn mesh, so the wheels meet the road edge 4 cm over the road and the outer edge
-// 1 cm over the verge, both low enough to roll onto; the outer part sinks under the verge.
+// A corner's kerb across (m): its width, the width of its level top from the road's edge,
+// the top's height and the outer edge's. The race lifts the kerbs' collision 3 cm over the
+// drawn mesh, so the wheels meet no edge of a kerb more than 4 cm over the road or verge, and
+// a wheel rolls onto an edge that low from any side (a higher one stopped a kart coming back
+// from the verge dead, or kicked up a wheel meeting the start of a kerb at speed); beyond
+// its level top the kerb slopes down under the verge.
 constexpr float KERB_WIDTH = 1.2f;
-constexpr float KERB_CREST_AT = 0.6f;
-constexpr float KERB_INNER = 0.01f;
-constexpr float KERB_CREST = 0.02f;
+constexpr float KERB_LEVEL = 0.6f;
+constexpr float KERB_TOP = 0.01f;
 constexpr float KERB_OUTER = -0.02f;
 
 int RacingNodeCount(float fLength)
@@ -678,16 +679,14 @@ Built Build(const CircuitParams& p)
             if (kCorner[i] > 0) {
                 KerbKey& kKerb = KerbFor(kCorner[i], a.sector);
                 Mesh& kMesh = iSide < 0 ? *kKerb.inner : *kKerb.outer;
-                // The top rises gently from the road to a crest and falls to the verge, so
-                // wheels roll onto it from either side (an outer edge standing 9 cm over the
-                // verge stopped a kart coming back from the verge dead).
-                const float k0 = e, km = e + iSide * KERB_CREST_AT, k1 = e + iSide * KERB_WIDTH;
-                const float fCrestU = KERB_CREST_AT / KERB_WIDTH;
+                // Level from the road's edge, then down to the verge.
+                const float k0 = e, km = e + iSide * KERB_LEVEL, k1 = e + iSide * KERB_WIDTH;
+                const float fLevelU = KERB_LEVEL / KERB_WIDTH;
                 const float fV0 = a.s / 2.0f, fV1 = (a.s + CIRCUIT_SECTION_STEP) / 2.0f;
-                kMesh.Quad(CircuitPoint(a, k0, KERB_INNER), CircuitPoint(a, km, KERB_CREST), CircuitPoint(b, km, KERB_CREST),
-                           CircuitPoint(b, k0, KERB_INNER), 0.0f, fV0, fCrestU, fV1, kUp);
-                kMesh.Quad(CircuitPoint(a, km, KERB_CREST), CircuitPoint(a, k1, KERB_OUTER), CircuitPoint(b, k1, KERB_OUTER),
-                           CircuitPoint(b, km, KERB_CREST), fCrestU, fV0, 1.0f, fV1, kUp);
+                kMesh.Quad(CircuitPoint(a, k0, KERB_TOP), CircuitPoint(a, km, KERB_TOP), CircuitPoint(b, km, KERB_TOP),
+                           CircuitPoint(b, k0, KERB_TOP), 0.0f, fV0, fLevelU, fV1, kUp);
+                kMesh.Quad(CircuitPoint(a, km, KERB_TOP), CircuitPoint(a, k1, KERB_OUTER), CircuitPoint(b, k1, KERB_OUTER),
+                           CircuitPoint(b, km, KERB_TOP), fLevelU, fV0, 1.0f, fV1, kUp);
             }
         }
         // Finish line across the road.
