@@ -427,13 +427,13 @@ bool CAIFollowLine::Step(float)
         // between brake and throttle; below the minimum rule's speed it pulls away at the
         // rule's throttle instead, turning away from a border it scrapes along (the scraping
         // keeps its wheels slipping: following the line alone it ground along the barrier).
+        // At speed it lifts off: braking in the slide of a bend spun the kart round.
         fSteering = (fLine + prev) * 0.5f;
         if (m_fOwnSpeed < MIN_THROTTLE_SPEED) {
             fThrottle = MIN_THROTTLE;
             fSteering = AwayFromBorder(fSteering, prev, d1, d2, w);
         } else {
-            fThrottle = BRAKE;
-            bBraking = true;
+            fThrottle = 0.0f;
         }
     } else if (m_bClosing) {
         AvoidStep();

@@ -830,15 +830,15 @@ TEST(CAIDriver, AComputerKartPassingWhereTheLineBrakesKeepsTheBrake)
     EXPECT_LE(r.Kart(P).fSpeed, 11.0f);
 }
 
-// Wheels that slip (the hard-contact flag) make a computer kart brake lightly at speed, but
-// pulling away slowly, with its rear wheels spinning, it eases the throttle to the minimum
-// rule's instead of braking (braking there, a kart crawled for seconds between brake and
-// throttle).
-TEST(CAIDriver, AComputerKartWhoseWheelsSlipBrakesAtSpeedAndEasesTheThrottlePullingAway)
+// Wheels that slip (the hard-contact flag) make a computer kart lift off at speed (braking
+// in the slide spun it round), and pulling away slowly, with its rear wheels spinning, ease
+// the throttle to the minimum rule's (braking there, a kart crawled for seconds between brake
+// and throttle).
+TEST(CAIDriver, AComputerKartWhoseWheelsSlipLiftsOffAtSpeedAndEasesTheThrottlePullingAway)
 {
     struct Case {
         float fSpeed;
-        bool bBrakes;
+        bool bLifts;
     };
     for (const Case c : {Case{3.0f, false}, Case{CAIBehaviour::MIN_THROTTLE_SPEED - 1.0f, false},
                          Case{CAIBehaviour::MIN_THROTTLE_SPEED + 4.0f, true}}) {
@@ -865,8 +865,9 @@ TEST(CAIDriver, AComputerKartWhoseWheelsSlipBrakesAtSpeedAndEasesTheThrottlePull
                 fHighest = std::max(fHighest, r.Kart(P).fThrottle);
             }
         }
-        if (c.bBrakes) {
-            EXPECT_LT(fHighest, 0.0f) << c.fSpeed << " m/s";
+        if (c.bLifts) {
+            EXPECT_EQ(fLowest, 0.0f) << c.fSpeed << " m/s";
+            EXPECT_EQ(fHighest, 0.0f) << c.fSpeed << " m/s";
         } else {
             EXPECT_GT(fLowest, 0.0f) << c.fSpeed << " m/s";
             EXPECT_LE(fHighest, CAIBehaviour::MIN_THROTTLE) << c.fSpeed << " m/s";
