@@ -52,6 +52,20 @@ void SetSecondFriction(btManifoldPoint& kPoint, const btCollisionObject* pkObjec
     kPoint.m_combinedFriction *= 1.0f + (fRatio - 1.0f) * fAcross * fAcross;
 }
 
+// The world position of a triangle's first corner and its unit normal (the winding's);
+// false for a triangle with no area.
+bool TriangleFace(const btCollisionObjectWrapper* pkTriangle, btVector3& v0, btVector3& f)
+{
+    const auto* pk = static_cast<const btTriangleShape*>(pkTriangle->getCollisionShape());
+    const btTransform& kT = pkTriangle->getWorldTransform();
+    v0 = kT * pk->m_vertices1[0];
+    f = (kT * pk->m_vertices1[1] - v0).cross(kT * pk->m_vertices1[2] - v0);
+    if (f.length2() < 1e-12f)
+        return false;
+    f.normalize();
+    return true;
+}
+
 // A ball running onto the edge of a low step in a level surface (a kerb's edge a few
 // centimetres over the road, the seam where one strip meets the next a little higher)
 // rides up onto it: the contact takes the face's normal and the depth of the ball's lowest
@@ -76,13 +90,9 @@ void ClimbLowStep(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
     const KitObject* pkSurface = KitWorld::FromNative(pkFace->getCollisionObject());
     if (!pkSurface || (pkSurface->GetMaterial() && pkSurface->GetMaterial()->IsBarrier()))
         return;
-    const auto* pkTriangle = static_cast<const btTriangleShape*>(pkFace->getCollisionShape());
-    const btTransform& kT = pkFace->getWorldTransform();
-    const btVector3 v0 = kT * pkTriangle->m_vertices1[0];
-    btVector3 f = (kT * pkTriangle->m_vertices1[1] - v0).cross(kT * pkTriangle->m_vertices1[2] - v0);
-    if (f.length2() < 1e-12f)
+    btVector3 v0, f;
+    if (!TriangleFace(pkFace, v0, f))
         return;
-    f.normalize();
     btVector3 kUp = -ToBt(pkSurface->GetWorld().GetGravity());
     kUp = kUp.length2() > 1e-12f ? kUp.normalized() : btVector3(0, 1, 0);
     if (f.dot(kUp) < 0.0f)
@@ -144,13 +154,9 @@ void WallFaceContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk
     if (pkWall->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE ||
         !pkOther->getCollisionShape()->isConvex())
         return;
-    const auto* pkTriangle = static_cast<const btTriangleShape*>(pkWall->getCollisionShape());
-    const btTransform& kT = pkWall->getWorldTransform();
-    const btVector3 v0 = kT * pkTriangle->m_vertices1[0];
-    btVector3 f = (kT * pkTriangle->m_vertices1[1] - v0).cross(kT * pkTriangle->m_vertices1[2] - v0);
-    if (f.length2() < 1e-12f)
+    btVector3 v0, f;
+    if (!TriangleFace(pkWall, v0, f))
         return;
-    f.normalize();
     const btTransform& kO = pkOther->getWorldTransform();
     if (f.dot(kO.getOrigin() - v0) < 0.0f)
         f = -f;
