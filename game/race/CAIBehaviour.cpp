@@ -499,7 +499,7 @@ bool CAIFollowLine::Step(float)
     return false;
 }
 
-float CAIFollowLine::AwayFromBorder(float fSteering, float prev, float d1, float d2, float w) const
+float CAIFollowLine::AwayFromBorder(float fSteering, float prev, float d1, float d2, float w)
 {
     // Near a border the kart turns away from it by at least a little, and as hard as the
     // line asks: the little alone, in place of the line's steering, held karts scraping along

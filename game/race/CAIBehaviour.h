@@ -181,7 +181,7 @@ private:
     void AvoidStep();
     // The steering near a border (d1, d2: the distances to the two borders; w: the kart's
     // width), given the steering wanted and the previous one.
-    float AwayFromBorder(float fSteering, float prev, float d1, float d2, float w) const;
+    static float AwayFromBorder(float fSteering, float prev, float d1, float d2, float w);
 };
 
 class CAIPullOver : public CAIBehaviour {

@@ -135,8 +135,7 @@ count_pixels() { # FILE X0 Y0 X1 Y1 TEST
 }
 
 # Takes screenshots as NAME until the test holds for at least COUNT pixels of the
-# rectangle, at most SECONDS; false (with a failure) when it never does.
-# Shoots until COUNT pixels of the box pass TEST, at most SECONDS; false if they never do.
+# rectangle, at most SECONDS; false when it never does (shot_until: with a failure).
 shot_poll() { # NAME SECONDS X0 Y0 X1 Y1 TEST COUNT
   local i
   for ((i = 0; i < $2 * 5; i++)); do
@@ -299,9 +298,9 @@ shot new-pilot
 # loaded machine the keys can reach the window before it holds the focus again after the
 # second copy's box: then the box is emptied and the name typed once more.
 for ((attempt = 1; attempt <= 3; attempt++)); do
-  [ "$attempt" -gt 1 ] && { focus_kart; click menu_principal.txt sp_player_name
-                            xdotool key --delay 50 $(printf 'BackSpace %.0s' {1..24}); }
-  [ "$attempt" -eq 1 ] && click menu_principal.txt sp_player_name
+  [ "$attempt" -gt 1 ] && focus_kart
+  click menu_principal.txt sp_player_name
+  [ "$attempt" -gt 1 ] && xdotool key --delay 50 $(printf 'BackSpace %.0s' {1..24})
   xdotool type --delay 150 "$PILOT"
   shot_poll new-pilot-typed 15 170 258 630 298 "r > 200 && g > 200 && b > 200" 150 && break
 done

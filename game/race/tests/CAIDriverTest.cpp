@@ -428,8 +428,9 @@ TEST(CAIDriver, AComputerKartOnItsSideOrRoofIsPutBackOnTheLine)
         const std::string kName = std::to_string(int(c.fRollDegrees)) + " degrees";
         EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, t - 0.1f)) << kName;
         EXPECT_EQ(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 0.3f), c.bReset) << kName;
-        if (c.bReset)
+        if (c.bReset) {
             EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f) << kName;
+        }
     }
 }
 
