@@ -42,6 +42,10 @@ void KitObject::EnableSimulation(bool bEnable)
         kBody.setMassProps(0.0f, btVector3(0, 0, 0));
         kBody.setActivationState(DISABLE_DEACTIVATION);
     } else {
+        // The world clears the forces of moving bodies only: what car pieces pushed on the
+        // frozen body (an anti-roll bar on a kart frozen on a slope, every step for minutes)
+        // would all act in its first step, spinning it hundreds of turns a second.
+        kBody.clearForces();
         kBody.setCollisionFlags(kBody.getCollisionFlags() &
                                 ~btCollisionObject::CF_KINEMATIC_OBJECT);
         const KitVec3 kInertia = m_kInertia;

@@ -484,6 +484,31 @@ TEST(KitCar, AntiRollPushesAgainstHeightDifference)
     EXPECT_GT(pkRight->GetLinearVelocity().y, 0.0f);
 }
 
+TEST(KitCar, AFrozenCarStartsWithNoForceGatheredWhileFrozen)
+{
+    // An anti-roll bar keeps pushing on a frozen car whose wheels stand at different heights;
+    // released after ten seconds, the body must not take all those pushes at once.
+    KitWorldDesc kDesc;
+    kDesc.kGravity = {0, 0, 0};
+    KitWorld kWorld(kDesc);
+    KitObject* pkBody = DropBox(kWorld, {0, 0, 0}, {1, 0.2f, 1});
+    KitBallTemplate kWheelTemplate;
+    kWheelTemplate.fRadius = 0.15f;
+    kWheelTemplate.fMass = 2.0f;
+    KitObject* pkLeft = kWorld.CreateBall(kWheelTemplate, {-0.7f, 0.1f, 0});
+    KitObject* pkRight = kWorld.CreateBall(kWheelTemplate, {0.7f, -0.1f, 0});
+    kWorld.CreatePiece<KitAntiRoll>(*pkBody, *pkLeft, *pkRight, 50.0f);
+    for (KitObject* pk : {pkBody, pkLeft, pkRight})
+        pk->EnableSimulation(false);
+    RunFor(kWorld, 10.0f);
+    for (KitObject* pk : {pkBody, pkLeft, pkRight})
+        pk->EnableSimulation(true);
+    kWorld.Step(kStep);
+    const KitVec3 w = pkBody->GetAngularVelocity();
+    EXPECT_LT(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 1.0f);
+    EXPECT_LT(std::fabs(pkLeft->GetLinearVelocity().y), 1.0f);
+}
+
 TEST(KitContacts, SecondFrictionActsAcrossTheLocalXAxis)
 {
     // A box sliding along its own x axis meets the second friction (a quarter of the
