@@ -98,9 +98,14 @@ float CAIBehaviour::PaceThrottle(float fThrottle, float fIdeal, float fNextIdeal
     // pilot, or one slowed by a knock, would brake into bends it is already slow for).
     if (t < 0.0f && fOwnSpeed <= fNextIdeal - fNextIdeal * fHandicap)
         fResult = 0.0f;
-    const float g = fMaxSpeed > 0.0f ? ((v - v * fHandicap) - fOwnSpeed) / fMaxSpeed : 0.0f;
+    const float fPace = v - v * fHandicap;
+    const float g = fMaxSpeed > 0.0f ? (fPace - fOwnSpeed) / fMaxSpeed : 0.0f;
     if (g > 0.0f)
         fResult += g;
+    // The catch-up share alone pulled a kart restarting at a bend's braking nodes away at a
+    // third of the throttle: 10 s and more lost after a spin.
+    if (fOwnSpeed < PULL_AWAY_SHARE * fPace)
+        fResult = std::max(fResult, 1.0f);
     return fResult;
 }
 

@@ -63,6 +63,9 @@ public:
     static constexpr float MIN_THROTTLE = 0.5f;
     static constexpr float MIN_THROTTLE_SPEED = 8.0f;
     static constexpr float BRAKE = -0.2f;
+    // A kart slower than this share of its pace's speed (pulling away after a spin or a
+    // return onto the line) drives at full throttle, whatever the table plans there.
+    static constexpr float PULL_AWAY_SHARE = 0.7f;
     // Braking for a slower kart in the path: the pedal, the deceleration counted on at it
     // and the time before the brakes bite.
     static constexpr float HARD_BRAKE = -0.6f;
@@ -78,7 +81,8 @@ public:
     // The throttle of a pilot of level fLevel (0-1) going fOwnSpeed at a node of the tables
     // (throttle fThrottle, ideal speed fIdeal; fNextIdeal at the node after it), for a kart
     // of top speed fMaxSpeed: the table's throttle scaled to the pilot's pace, plus a share
-    // that catches up with the pace's speed when the kart is below it.
+    // that catches up with the pace's speed when the kart is below it; full throttle far
+    // below it.
     static float PaceThrottle(float fThrottle, float fIdeal, float fNextIdeal, float fLevel, float fOwnSpeed,
                               float fMaxSpeed);
 

@@ -342,16 +342,18 @@ bool CAIPilot::Drive(float e)
             return false;
         }
     }
+    // Turning back at a barrier, or with another kart within a kart length (the two locked
+    // together, each turning back into the other), at a standstill or creeping round at full
+    // lock with its nose against the barrier.
+    const bool bBlocked = bAtBarrier || m_fNearestDistance < fLength;
+    const bool bPinned = bRacing && !IsHidden() && r.m_abRecovery[iKart] && fSpeed < PINNED_SPEED && bBlocked;
+    m_fPinnedTimer = bPinned ? m_fPinnedTimer + e : 0.0f;
+    if (m_fPinnedTimer > PINNED_RESET_SECONDS && r.m_iGameType != GAME_MAIN_MENU) {
+        m_fPinnedTimer = m_fStandingTimer = 0.0f;
+        m_kFollower.ResetOntoLine();
+        return false;
+    }
     if (bRacing && fSpeed <= STUCK_SPEED && r.m_abRecovery[iKart] && !IsHidden()) {
-        // Another kart within a kart length: the two are locked together, each turning back
-        // into the other.
-        const bool bBlocked = bAtBarrier || m_fNearestDistance < fLength;
-        m_fPinnedTimer = bBlocked ? m_fPinnedTimer + e : 0.0f;
-        if (m_fPinnedTimer > PINNED_RESET_SECONDS && r.m_iGameType != GAME_MAIN_MENU) {
-            m_fPinnedTimer = m_fStandingTimer = 0.0f;
-            m_kFollower.ResetOntoLine();
-            return false;
-        }
         if (m_iRecoveryDirection == 2) {
             float fLine = 0.0f, fLook = 0.0f;
             m_kFollower.GetHeadingSines(fLine, fLook, 1);
@@ -361,7 +363,6 @@ bool CAIPilot::Drive(float e)
         return false;
     }
     m_iRecoveryDirection = 2;
-    m_fPinnedTimer = 0.0f;
     if (!m_pkCurrent)
         return true;
     if (m_fBehaviourClock > m_pkCurrent->m_fTimeLimit)

@@ -25,8 +25,11 @@ public:
     // Below MENU_RESET_SPEED this long, a racing kart is put back onto the line.
     static constexpr float STANDING_RESET_SECONDS = 6.0f;
     // Turning back with its nose against a barrier, or locked against another kart, moves a
-    // kart nowhere (it has no reverse): after this long it is put back onto the line.
+    // kart nowhere (it has no reverse): after this long below PINNED_SPEED it is put back
+    // onto the line. Creeping round at full lock against a barrier at a metre a second, a
+    // kart waited for the standing rule.
     static constexpr float PINNED_RESET_SECONDS = 1.0f;
+    static constexpr float PINNED_SPEED = 2.0f;
     // Scraping along a barrier below SCRAPING_SPEED with its wheels slipping (seen within
     // SLIP_MEMORY_SECONDS) this long, a racing kart is put back onto the line: in the sand or
     // gravel by a barrier its driven wheels spin, it cannot turn away and crawls on.

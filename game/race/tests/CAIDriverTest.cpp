@@ -318,6 +318,30 @@ TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
     EXPECT_GT(r.Kart(1).Heading().z, 0.9f);
 }
 
+// A computer kart facing back against the barrier, creeping round at full lock at a metre a
+// second, is put back onto the line after PINNED_RESET_SECONDS as if it stood; one creeping
+// round in the middle of the road has room to turn and is left to it.
+TEST(CAIDriver, AComputerKartCreepingRoundAgainstABarrierIsPutBackOnTheLine)
+{
+    for (const bool bAtBarrier : {true, false}) {
+        OvalRaceOptions o;
+        o.iKarts = 2;
+        OvalRace r(o);
+        r.Load();
+        r.Place(0, 150.0f);
+        r.Place(1, 20.0f, bAtBarrier ? -(r.oval.W - 0.5f) : 0.0f);
+        r.Kart(1).fHeading = 0.75f * PI;
+        r.physics->Report(*r.game);
+        r.Start(0.0f);
+        r.physics->scripted[1] = true;
+        r.Kart(1).fSpeed = 1.0f;
+        r.physics->Report(*r.game);
+        const bool bReset = r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; },
+                                       CAIPilot::PINNED_RESET_SECONDS + 0.5f);
+        EXPECT_EQ(bReset, bAtBarrier) << (bAtBarrier ? "at the barrier" : "in the middle");
+    }
+}
+
 // Two computer karts locked nose to nose, each turning back into the other, are put back
 // onto the line after PINNED_RESET_SECONDS of it, as at a barrier; two standing further
 // apart than a kart's length wait for the standing rule.
@@ -1003,8 +1027,12 @@ TEST(CAIBehaviour, APilotBrakesOnlyWhenFasterThanItsPaceAtTheNextNode)
         {"half level, over its pace", -0.5f, 20.0f, 15.0f, 0.5f, 17.0f, -0.5f},
         // Already no faster than the pace's speed at the next node: no brake.
         {"full level, at the next node's speed", -0.5f, 20.0f, 15.0f, 1.0f, 15.0f, 5.0f / M},
-        {"half level, under its pace", -0.5f, 20.0f, 15.0f, 0.5f, 10.0f, 6.0f / M},
-        {"half level, lift node", 0.0f, 20.0f, 15.0f, 0.5f, 10.0f, 6.0f / M},
+        {"half level, under its pace", -0.5f, 20.0f, 15.0f, 0.5f, 12.0f, 4.0f / M},
+        {"half level, lift node", 0.0f, 20.0f, 15.0f, 0.5f, 12.0f, 4.0f / M},
+        // Far below its pace's speed (under PULL_AWAY_SHARE of it): full throttle.
+        {"full level, pulling away at a braking node", -0.5f, 20.0f, 15.0f, 1.0f, 13.0f, 1.0f},
+        {"full level, pulling away at a lift node", 0.0f, 20.0f, 15.0f, 1.0f, 6.0f, 1.0f},
+        {"half level, pulling away", -0.5f, 20.0f, 15.0f, 0.5f, 8.0f, 1.0f},
     };
     for (const Case& c : akCases)
         EXPECT_NEAR(CAIBehaviour::PaceThrottle(c.t, c.v, c.fNext, c.fLevel, c.fOwn, M), c.fExpected, 1e-5f)
