@@ -466,47 +466,54 @@ TEST(KitCar, WheelLockHoldAndActuator)
     EXPECT_GT(pkSled->GetPose().position.z, fZ + 1.0f);
 }
 
+namespace {
+// A body with a wheel each side, the left 0.2 higher, joined by an anti-roll bar (constant
+// 50), in a world without gravity.
+struct AntiRollCar {
+    static KitWorldDesc Weightless()
+    {
+        KitWorldDesc kDesc;
+        kDesc.kGravity = {0, 0, 0};
+        return kDesc;
+    }
+    static KitBallTemplate Wheel()
+    {
+        KitBallTemplate k;
+        k.fRadius = 0.15f;
+        k.fMass = 2.0f;
+        return k;
+    }
+    KitWorld kWorld{Weightless()};
+    KitObject* pkBody = DropBox(kWorld, {0, 0, 0}, {1, 0.2f, 1});
+    KitObject* pkLeft = kWorld.CreateBall(Wheel(), {-0.7f, 0.1f, 0});
+    KitObject* pkRight = kWorld.CreateBall(Wheel(), {0.7f, -0.1f, 0});
+    KitAntiRoll* pkRoll = kWorld.CreatePiece<KitAntiRoll>(*pkBody, *pkLeft, *pkRight, 50.0f);
+};
+}  // namespace
+
 TEST(KitCar, AntiRollPushesAgainstHeightDifference)
 {
-    KitWorldDesc kDesc;
-    kDesc.kGravity = {0, 0, 0};
-    KitWorld kWorld(kDesc);
-    KitObject* pkBody = DropBox(kWorld, {0, 0, 0}, {1, 0.2f, 1});
-    KitBallTemplate kWheelTemplate;
-    kWheelTemplate.fRadius = 0.15f;
-    kWheelTemplate.fMass = 2.0f;
-    KitObject* pkLeft = kWorld.CreateBall(kWheelTemplate, {-0.7f, 0.1f, 0});
-    KitObject* pkRight = kWorld.CreateBall(kWheelTemplate, {0.7f, -0.1f, 0});
-    KitAntiRoll* pkRoll = kWorld.CreatePiece<KitAntiRoll>(*pkBody, *pkLeft, *pkRight, 50.0f);
-    kWorld.Step(kStep);
-    EXPECT_NEAR(pkRoll->GetLastForce(), 10.0f, 1e-3f);
-    EXPECT_LT(pkLeft->GetLinearVelocity().y, 0.0f);
-    EXPECT_GT(pkRight->GetLinearVelocity().y, 0.0f);
+    AntiRollCar c;
+    c.kWorld.Step(kStep);
+    EXPECT_NEAR(c.pkRoll->GetLastForce(), 10.0f, 1e-3f);
+    EXPECT_LT(c.pkLeft->GetLinearVelocity().y, 0.0f);
+    EXPECT_GT(c.pkRight->GetLinearVelocity().y, 0.0f);
 }
 
 TEST(KitCar, AFrozenCarStartsWithNoForceGatheredWhileFrozen)
 {
-    // An anti-roll bar keeps pushing on a frozen car whose wheels stand at different heights;
-    // released after ten seconds, the body must not take all those pushes at once.
-    KitWorldDesc kDesc;
-    kDesc.kGravity = {0, 0, 0};
-    KitWorld kWorld(kDesc);
-    KitObject* pkBody = DropBox(kWorld, {0, 0, 0}, {1, 0.2f, 1});
-    KitBallTemplate kWheelTemplate;
-    kWheelTemplate.fRadius = 0.15f;
-    kWheelTemplate.fMass = 2.0f;
-    KitObject* pkLeft = kWorld.CreateBall(kWheelTemplate, {-0.7f, 0.1f, 0});
-    KitObject* pkRight = kWorld.CreateBall(kWheelTemplate, {0.7f, -0.1f, 0});
-    kWorld.CreatePiece<KitAntiRoll>(*pkBody, *pkLeft, *pkRight, 50.0f);
-    for (KitObject* pk : {pkBody, pkLeft, pkRight})
+    // The anti-roll bar keeps pushing on the frozen car; released after ten seconds, the body
+    // must not take all those pushes at once.
+    AntiRollCar c;
+    for (KitObject* pk : {c.pkBody, c.pkLeft, c.pkRight})
         pk->EnableSimulation(false);
-    RunFor(kWorld, 10.0f);
-    for (KitObject* pk : {pkBody, pkLeft, pkRight})
+    RunFor(c.kWorld, 10.0f);
+    for (KitObject* pk : {c.pkBody, c.pkLeft, c.pkRight})
         pk->EnableSimulation(true);
-    kWorld.Step(kStep);
-    const KitVec3 w = pkBody->GetAngularVelocity();
+    c.kWorld.Step(kStep);
+    const KitVec3 w = c.pkBody->GetAngularVelocity();
     EXPECT_LT(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 1.0f);
-    EXPECT_LT(std::fabs(pkLeft->GetLinearVelocity().y), 1.0f);
+    EXPECT_LT(std::fabs(c.pkLeft->GetLinearVelocity().y), 1.0f);
 }
 
 TEST(KitContacts, SecondFrictionActsAcrossTheLocalXAxis)
