@@ -45,20 +45,28 @@ void SetGlyphDigit(NiScreenPolygon* pkGlyph, const DigitTable* pkTable, char c)
     SetGlyphEntry(pkGlyph, pkTable, DigitIndex(c));
 }
 
-void EncodeTime(float fSeconds, char acText[7])
+void SplitTime(float fSeconds, int& riMinutes, int& riSeconds, int& riHundredths)
 {
-    // 99:59.99 is the last time six characters hold.
-    constexpr float LONGEST = 5999.99f;
-    float t = std::isfinite(fSeconds) ? fSeconds : 0.0f;
-    if (t < 0.0f)
-        t = 0.0f;
+    // Negative and non-finite times read as 0, and times are held below the reach of the
+    // int conversions (about 115 days), so every field is a defined whole number.
+    constexpr float LONGEST = 1.0e7f;
+    float t = std::isfinite(fSeconds) && fSeconds > 0.0f ? fSeconds : 0.0f;
     if (t > LONGEST)
         t = LONGEST;
-    // Unsigned: t is not negative here, and each field then takes exactly two digits.
-    const unsigned uiMinutes = static_cast<unsigned>(t * 0.016666668f);
-    const unsigned uiSeconds = static_cast<unsigned>(t) % 60u;
-    const unsigned uiHundredths = static_cast<unsigned>(t * 100.0f) % 100u;
-    std::snprintf(acText, 7, "%02u%02u%02u", uiMinutes % 100u, uiSeconds, uiHundredths);
+    riMinutes = static_cast<int>(t * 0.016666668f);
+    riSeconds = static_cast<int>(t) % 60;
+    riHundredths = static_cast<int>(t * 100.0f) % 100;
+}
+
+void EncodeTime(float fSeconds, char acText[7])
+{
+    int iMinutes = 0, iSeconds = 0, iHundredths = 0;
+    SplitTime(fSeconds, iMinutes, iSeconds, iHundredths);
+    // From 100 minutes on the text is longer than six characters: the first six are kept.
+    char acFull[32];
+    std::snprintf(acFull, sizeof(acFull), "%02d%02d%02d", iMinutes, iSeconds, iHundredths);
+    std::memcpy(acText, acFull, 6);
+    acText[6] = '\0';
 }
 
 std::unique_ptr<BMPFont> MakeDigitText(float fX, float fY, float fZ, float fSize, const char* pcText)

@@ -34,8 +34,11 @@ void SetGlyphEntry(NiScreenPolygon* pkGlyph, const DigitTable* pkTable, int iEnt
 // The table entry a glyph polygon shows; -1 for none of them.
 int GlyphEntry(const NiScreenPolygon* pkGlyph, const DigitTable* pkTable);
 
-// Six characters "MMSSHH" (minutes, seconds, hundredths, each truncated) and a zero; times
-// are held to 0..99:59.99 so the text never grows past six characters.
+// Minutes, seconds and hundredths of a time, each truncated (a negative or non-finite time
+// reads as 0).
+void SplitTime(float fSeconds, int& riMinutes, int& riSeconds, int& riHundredths);
+// The first six characters of "%02d%02d%02d" of the minutes, seconds and hundredths, and a
+// zero: "MMSSHH" below 100 minutes; from 100 minutes on the text's first six characters.
 void EncodeTime(float fSeconds, char acText[7]);
 // The text of no time: six dashes.
 constexpr const char* NO_TIME = ";;;;;;";

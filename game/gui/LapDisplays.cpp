@@ -1,6 +1,7 @@
 // LapTime and BestTime: building, the time rows and the blinking.
 #include "game/gui/LapDisplays.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/gui/BMPFont.h"
@@ -83,7 +84,15 @@ void TimeDisplay::StartFlash(int iPeriod)
     m_bFlashing = iPeriod != 0;
 }
 
-void TimeDisplay::StepFlash(float fClock, float fSeconds)
+int TimeDisplay::WholeSecondsInMinute(float fClock, float fStart)
+{
+    // trunc(clock - start) mod 60 with the sign of the difference; 0 for a difference that
+    // is not a number.
+    const double dWhole = std::trunc(static_cast<double>(fClock) - static_cast<double>(fStart));
+    return std::isfinite(dWhole) ? static_cast<int>(std::fmod(dWhole, 60.0)) : 0;
+}
+
+void TimeDisplay::StepFlash(float fClock)
 {
     if (m_fFlashStart == 0.0f)
         m_fFlashStart = fClock;
@@ -92,7 +101,7 @@ void TimeDisplay::StepFlash(float fClock, float fSeconds)
         ShowDigits(!m_bDigitsShown);
         m_iCounter = 0;
     }
-    if (fClock - m_fFlashStart >= fSeconds) {
+    if (FlashEnds(WholeSecondsInMinute(fClock, m_fFlashStart))) {
         m_bFlashing = false;
         m_fFlashStart = 0.0f;
         ShowDigits(true);
@@ -135,7 +144,7 @@ void LapTime::UpdateFrame()
         return;
     const float fClock = GetHudRaceSource()->GetRaceClock();
     if (m_bFlashing)
-        StepFlash(fClock, FLASH_SECONDS);
+        StepFlash(fClock);
     Refresh();
     if (Action* pkAction = m_kDisplay.GetCount() > 0 ? dynamic_cast<Action*>(m_kDisplay[0]) : nullptr)
         pkAction->Execute();
@@ -298,7 +307,7 @@ void BestTime::UpdateFrame()
         m_iCounter = 0;
         return;
     }
-    StepFlash(pkSource->GetRaceClock(), FLASH_SECONDS);
+    StepFlash(pkSource->GetRaceClock());
 }
 
 void BestTime::ShowDigits(bool bShown)

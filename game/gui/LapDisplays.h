@@ -45,9 +45,12 @@ protected:
     // Blinking every iPeriod frames from the next frame on (0: no blinking).
     void StartFlash(int iPeriod);
     // One frame of blinking at the race clock: the digits swap every period frames; the
-    // blinking stops with the digits shown once fSeconds have passed since its first frame,
-    // also when a long frame jumped over that time.
-    void StepFlash(float fClock, float fSeconds);
+    // blinking stops with the digits shown when FlashEnds answers true for the whole seconds
+    // since its first frame, modulo 60.
+    void StepFlash(float fClock);
+    virtual bool FlashEnds(int iSecondInMinute) const = 0;
+    // trunc(clock - start) mod 60 (negative for a clock before the start).
+    static int WholeSecondsInMinute(float fClock, float fStart);
 
     bool m_bFlashing = false;
     bool m_bVisible = true;
@@ -61,8 +64,9 @@ class LapTime : public TimeDisplay {
 public:
     // Rows of the two texts: 0 the running time, 1 the last lap.
     enum { RUNNING = 0, LAST_LAP = 1, TEXT_COUNT = 2 };
-    // The blinking stops once this many seconds of race clock have passed.
-    static constexpr float FLASH_SECONDS = 10.0f;
+    // The blinking stops in the second of race clock whose whole seconds since its start,
+    // modulo 60, are this one; a clock that jumps over it blinks on until it comes again.
+    static constexpr int FLASH_END_SECOND = 10;
 
     LapTime();
     ~LapTime() override;
@@ -94,6 +98,7 @@ public:
 
 protected:
     void Build() override;
+    bool FlashEnds(int iSecondInMinute) const override { return iSecondInMinute == FLASH_END_SECOND; }
 
 private:
     int m_iMinutes = 0;
@@ -108,8 +113,8 @@ class BestTime : public TimeDisplay {
 public:
     // No best time yet.
     static constexpr float NO_TIME = 3.4028235e38f;
-    // The blinking stops once this many seconds of race clock have passed.
-    static constexpr float FLASH_SECONDS = 4.0f;
+    // The blinking stops once the whole seconds since its start, modulo 60, reach this.
+    static constexpr int FLASH_END_SECOND = 4;
     // Hidden digits wait below the screen.
     static constexpr float HIDDEN_Y = -2.0f;
 
@@ -139,6 +144,7 @@ public:
 
 protected:
     void Build() override;
+    bool FlashEnds(int iSecondInMinute) const override { return iSecondInMinute >= FLASH_END_SECOND; }
 
 private:
     float m_fBest = NO_TIME;

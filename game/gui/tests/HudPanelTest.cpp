@@ -23,8 +23,11 @@ TEST(HudTimeTest, TimesAreSixCharactersAndUnknownCharactersDrawADash)
         float t;
         const char* text;
     } kCases[] = {{61.37f, "010137"}, {41.07f, "004107"}, {1.5f, "000150"}, {0.0f, "000000"},
-                  // 100 minutes and more are held to the last time six characters hold.
-                  {6000.0f, "995999"}, {1.0e9f, "995999"}, {-5.0f, "000000"}, {NAN, "000000"}};
+                  {5999.99f, "995999"},
+                  // From 100 minutes on the text has seven characters or more: the first six.
+                  {6000.0f, "100000"}, {6005.5f, "100055"}, {60125.0f, "100205"},
+                  // Times past the int conversions' reach are held there; none reads as 0.
+                  {1.0e9f, "166666"}, {-5.0f, "000000"}, {NAN, "000000"}, {INFINITY, "000000"}};
     for (const Case& c : kCases) {
         char acText[7];
         hud::EncodeTime(c.t, acText);
@@ -183,7 +186,7 @@ TEST_F(HudPanelTest, TheRunningRowShowsTheLapTimeOrTheRaceClockAndTheFinishTime)
     }
 }
 
-TEST_F(HudPanelTest, BlinkingStopsAfterItsTimeEvenWhenTheClockJumpsOverIt)
+TEST_F(HudPanelTest, BlinkingStopsInItsSecondOfTheMinute)
 {
     CInGameInterface& kHud = Load();
     LapTime* pkLap = kHud.GetLapTime();
@@ -196,6 +199,7 @@ TEST_F(HudPanelTest, BlinkingStopsAfterItsTimeEvenWhenTheClockJumpsOverIt)
         m_kSource.clock += 1.0f / 60.0f;
         kHud.Update(1.0f / 60.0f);
     }
+    const float fStart = 20.0f + 1.0f / 60.0f;
     EXPECT_FALSE(pkBest->AreDigitsShown());
     EXPECT_FLOAT_EQ(pkBest->GetDigitText()->GetY(), BestTime::HIDDEN_Y);
     // While paused the best time stays shown with its counter at 0.
@@ -205,14 +209,44 @@ TEST_F(HudPanelTest, BlinkingStopsAfterItsTimeEvenWhenTheClockJumpsOverIt)
     EXPECT_EQ(pkBest->GetCounter(), 0);
     EXPECT_TRUE(pkBest->IsFlashing());
     m_kSource.paused = false;
-    // A frame of 15 s jumps over the tenth second: the lap time stops blinking anyway.
-    m_kSource.clock = 35.5f;
+    // A frame of 15 s jumps over the tenth second: the best time stops (4 s or more of the
+    // minute), the lap time blinks on until its tenth second of a minute comes.
+    m_kSource.clock = fStart + 15.5f;
     kHud.Update(15.0f);
-    EXPECT_FALSE(pkLap->IsFlashing());
-    EXPECT_TRUE(pkLap->AreDigitsShown());
     EXPECT_FALSE(pkBest->IsFlashing());
     EXPECT_TRUE(pkBest->AreDigitsShown());
     EXPECT_FLOAT_EQ(pkBest->GetDigitText()->GetY(), GetCurrentHudLayout().ValueY(1));
+    EXPECT_TRUE(pkLap->IsFlashing());
+    for (float fSince : {59.5f, 69.9f}) {
+        m_kSource.clock = fStart + fSince;
+        kHud.Update(0.02f);
+        EXPECT_TRUE(pkLap->IsFlashing()) << fSince;
+    }
+    m_kSource.clock = fStart + 70.5f;
+    kHud.Update(0.02f);
+    EXPECT_FALSE(pkLap->IsFlashing());
+    EXPECT_TRUE(pkLap->AreDigitsShown());
+
+    // Frame by frame the lap time stops in its tenth second; a best time whose clock jumps
+    // to a whole minute (0 s of the minute) blinks on.
+    kHud.FlashLapTime(5);
+    kHud.FlashBestTime(10);
+    m_kSource.clock = 100.0f;
+    kHud.Update(0.02f);
+    for (float fSince : {9.9f, 10.2f}) {
+        m_kSource.clock = 100.0f + fSince;
+        kHud.Update(0.02f);
+    }
+    EXPECT_FALSE(pkLap->IsFlashing());
+    kHud.FlashBestTime(10);
+    m_kSource.clock = 200.0f;
+    kHud.Update(0.02f);
+    m_kSource.clock = 260.5f;
+    kHud.Update(0.02f);
+    EXPECT_TRUE(pkBest->IsFlashing());
+    m_kSource.clock = 264.5f;
+    kHud.Update(0.02f);
+    EXPECT_FALSE(pkBest->IsFlashing());
 }
 
 TEST_F(HudPanelTest, TheLapCounterShowsTheNextLapNeverPastTheTotal)
