@@ -114,12 +114,11 @@ void KartList::OnLap(int iSlot, int iLap, float fLapTime)
         m_fLeaderTime = m_afTotal[iSlot];
         m_iLeaderLap = iLap;
         ShowRow(iSlot, 0, 0.0f, 0);
-        char acTime[7];
-        hud::EncodeTime(m_afTotal[iSlot], acTime);
-        char acText[16];
-        // Minutes:seconds.hundredths, as the gaps below it and the results write a time (with
-        // a colon before the hundredths "01:46:75" read as hours, minutes and seconds).
-        std::snprintf(acText, sizeof(acText), "%.2s:%.2s.%.2s", acTime, acTime + 2, acTime + 4);
+        int iMinutes = 0, iSeconds = 0, iHundredths = 0;
+        hud::SplitTime(m_afTotal[iSlot], iMinutes, iSeconds, iHundredths);
+        char acText[48];
+        // The leader's total time: minutes, seconds and hundredths, all three after colons.
+        std::snprintf(acText, sizeof(acText), "%02d:%02d:%02d", iMinutes, iSeconds, iHundredths);
         m_akRowFont[ROW_TIME][static_cast<size_t>(iSlot)]->SetText(acText);
         return;
     }
@@ -139,9 +138,9 @@ void KartList::ShowRow(int iSlot, int iLap, float fGap, int iAhead)
         std::snprintf(acText, sizeof(acText), "+ %d %s", iBehind,
                       GetLocalString(iBehind == 1 ? STRING_LAP_BEHIND : STRING_LAPS_BEHIND).c_str());
     } else {
-        char acTime[7];
-        hud::EncodeTime(fGap, acTime);
-        std::snprintf(acText, sizeof(acText), "+ %.2s:%.2s.%.2s", acTime, acTime + 2, acTime + 4);
+        int iMinutes = 0, iSeconds = 0, iHundredths = 0;
+        hud::SplitTime(fGap, iMinutes, iSeconds, iHundredths);
+        std::snprintf(acText, sizeof(acText), "+ %02d:%02d.%02d", iMinutes, iSeconds, iHundredths);
     }
     m_akRowFont[ROW_TIME][k]->SetText(acText);
     m_akRowFont[ROW_POSITION][k]->SetText(

@@ -35,7 +35,7 @@ TEST_F(HudRaceTest, LapAnnouncementsGiveTheLeadersTimeAndTheGapsOfTheOthers)
     };
     kHud.OnLapCompleted(0, 1, 41.07f);
     kHud.OnLapCompleted(1, 1, 42.57f);
-    EXPECT_EQ(Row(0), "1st Ann 00:41.07");
+    EXPECT_EQ(Row(0), "1st Ann 00:41:07");
     EXPECT_EQ(Row(1), "2nd Bob + 00:01.50");
     EXPECT_EQ(pkList->GetRowSlot(0), 0);
     EXPECT_EQ(pkList->GetRowSlot(1), 1);
