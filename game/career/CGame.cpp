@@ -28,6 +28,15 @@ struct BackupEntry {
     KartRecord kRecord;
 };
 
+// A record that leaves with its entry leaves the store of KeepRoster too: an entry stored
+// with it keeps no pointer to it and is not restored.
+void ForgetKeptRecord(const KartRecord* pkRecord)
+{
+    for (CPilotProfile& kEntry : KeptRoster())
+        if (kEntry.m_pkKartRecord == pkRecord)
+            kEntry.m_pkKartRecord = nullptr;
+}
+
 std::vector<BackupEntry>& BackedUpRoster()
 {
     static std::vector<BackupEntry> s_kEntries;
@@ -61,9 +70,12 @@ CMenuGame::CMenuGame(CRaceGame& kRaceGame)
     m_pkDescription = std::move(kRaceGame.m_pkDescription);
     m_bOwnsKartRecords = kRaceGame.m_bOwnsKartRecords;
     kRaceGame.m_bOwnsKartRecords = false;
+    // After an abandoned race nobody comes back; otherwise everybody whose player stayed.
+    const bool bAbandoned = kRaceGame.EndState == END_ABANDONED;
     for (const auto& pkContestant : kRaceGame.m_kContestants) {
         const CPilotProfile& kPilot = pkContestant->m_kPilot;
-        if (kRaceGame.HasKartLeft(kPilot.PlayerId)) {
+        if (bAbandoned || kRaceGame.HasKartLeft(kPilot.PlayerId)) {
+            ForgetKeptRecord(kPilot.m_pkKartRecord);
             if (m_bOwnsKartRecords)
                 delete kPilot.m_pkKartRecord;
             continue;
@@ -293,6 +305,8 @@ void CMenuGame::KeepRoster(bool bKeep)
         // is dropped with its record, so no kart number is ever held twice.
         for (std::size_t i = 1; i < kKept.size(); ++i) {
             CPilotProfile& kEntry = kKept[i];
+            if (!kEntry.m_pkKartRecord)
+                continue;
             if (SlotOfKart(kEntry.PlayerId) < 0 && GetRosterSize() < MAX_KARTS) {
                 m_kRoster.push_back(kEntry);
             } else if (m_bOwnsKartRecords) {

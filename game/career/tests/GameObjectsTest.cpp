@@ -246,8 +246,8 @@ TEST_F(GameObjectsTest, RaceGameAndBackKeepEveryRecord)
     pkRace->GetContestant(1)->SetKartFactor2(0.7f);
     EXPECT_EQ(kRecords[1]->RaceLevel, 0.7f);
 
-    // An abandoned race brings every entry back with its record.
-    pkRace->EndState = END_ABANDONED;
+    // A race with its results brings every entry back with its record.
+    pkRace->EndState = END_RESULTS;
     pkMenu = std::make_unique<CMenuGame>(*pkRace);
     pkRace.reset();
     EXPECT_EQ(GetPublishedRaceGame(), nullptr);
@@ -256,6 +256,36 @@ TEST_F(GameObjectsTest, RaceGameAndBackKeepEveryRecord)
     EXPECT_EQ(kRecords[1]->Points, 17);
     EXPECT_FALSE(pkMenu->GetEntry(2).ReadyLoadGame);
     ExpectConsistent(*pkMenu);
+}
+
+TEST_F(GameObjectsTest, AnAbandonedRaceBringsNobodyBack)
+{
+    // Also while the roster is set aside (qualifying): the player's entry leaves the store
+    // with the race, the field set aside comes back when the store is restored, and no
+    // record is lost or freed twice.
+    for (bool bKept : {false, true}) {
+        auto pkMenu = std::make_unique<CMenuGame>();
+        pkMenu->NewGame(GAME_ARCADE_SINGLE);
+        ASSERT_TRUE(pkMenu->AddAIPilot(3));
+        ASSERT_TRUE(pkMenu->AddAIPilot(4));
+        if (bKept)
+            pkMenu->KeepRoster(true);
+        auto pkRace = std::make_unique<CRaceGame>(*pkMenu);
+        pkMenu.reset();
+        pkRace->EndState = END_ABANDONED;
+        pkMenu = std::make_unique<CMenuGame>(*pkRace);
+        pkRace.reset();
+        EXPECT_EQ(pkMenu->GetRosterSize(), 0) << bKept;
+        EXPECT_EQ(RosterCount, 0) << bKept;
+        EXPECT_EQ(pkMenu->LocalPlayerEntry(), nullptr) << bKept;
+        ExpectConsistent(*pkMenu);
+        if (!bKept)
+            continue;
+        pkMenu->KeepRoster(false);
+        EXPECT_EQ(pkMenu->GetRosterSize(), 2);
+        EXPECT_EQ(pkMenu->SlotOfKart(LOCAL_KART_NUMBER), -1);
+        ExpectConsistent(*pkMenu);
+    }
 }
 
 TEST_F(GameObjectsTest, PlayersWhoLeftAreDroppedAfterTheRace)
