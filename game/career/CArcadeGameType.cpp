@@ -135,10 +135,8 @@ void CArcadeGameType::ShowCareerMenu()
 
 void CArcadeGameType::ShowPreviousMenu()
 {
-    // A single race's runs end on the after-race screen, whose previous screen is the
-    // loading screen: back leads to the game's own set-up screen instead.
     if (IsSingle()) {
-        ShowCareerMenu();
+        CGameType::ShowPreviousMenu();
         return;
     }
     if (GameOver) {

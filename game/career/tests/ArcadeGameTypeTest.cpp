@@ -198,11 +198,10 @@ TEST_F(ArcadeTest, TwoSingleRacesInARowFromOneSetupScreen)
         Type().FillRaceResultsList();
         ASSERT_EQ(m_kMenus.GetRows(RESULTS_LIST).size(), 4u) << iRace;
         EXPECT_EQ(m_kMenus.GetRows(RESULTS_LIST)[1].substr(0, 9), "2-|Player") << iRace;
-        // Back on the set-up screen.
+        // Back: the menu driver's previous screen.
         m_kMenus.ClearCalls();
         Type().ShowPreviousMenu();
-        EXPECT_EQ(m_kMenus.Calls(),
-                  (std::vector<std::string>{"RequestScript(menu_arcade.txt, container_arcade_course_simple, fade)"}));
+        EXPECT_EQ(m_kMenus.Calls(), (std::vector<std::string>{"RequestPreviousScript()"}));
         Arcade().OnCircuitListChanged(true);
     }
 }
