@@ -528,11 +528,16 @@ void CCareerGameType::ShowPartsPurchase(int iPage, bool bRefresh, bool bFirstHal
             m_pkChoices->Select(1);
         if (iClass == 2 && (iMask & (SHOP_MASK_100CC | SHOP_MASK_125CC)) == 0)
             m_pkChoices->Select(2);
-        const ShopSlotRecord* pkSlot = &kSlotRecord;
+        ShopSlotRecord kPlaced = kSlotRecord;
+        const ShopSlotRecord* pkSlot = &kPlaced;
         const ShopPageRecord* pkPage = &kLayout.Pages[iPage];
         if (bBrakePage100) {
             m_pkChoices->Select(1);
-            pkSlot = &kLayout.Slots[PAGE_FRAME][0];
+            // The rear brake stands where the frame's offer stands, as the brake it is:
+            // the frame slot's places, its own model and scale.
+            kPlaced = kLayout.Slots[PAGE_FRAME][0];
+            kPlaced.Model = kSlotRecord.Model;
+            kPlaced.Scale = kSlotRecord.Scale;
             pkPage = &kLayout.Pages[PAGE_FRAME];
         }
         const CKartPart* pkPart = GetShopPart(iEntry);

@@ -234,6 +234,26 @@ TEST_F(CareerGameTest, PurchasePagesFollowTheClassAndTheStock)
     EXPECT_TRUE(Logged("RadioGroup.Refresh(choix1, 1)"));
 }
 
+TEST_F(CareerGameTest, The100ccRearBrakeStandsWhereTheFrameStandsAsABrake)
+{
+    // The offers' model views, looked up by the choice buttons' names.
+    for (int h = 0; h < SHOP_SLOTS_PER_PAGE; ++h)
+        m_kMenus.AddControl("choix" + std::to_string(h), CRecordingMenuServices::KIND_MODEL_VIEW);
+    NewCareer();
+    ASSERT_TRUE(GetShopLayout().Valid);
+    Career().ShowPartsPurchase(1, false, true);
+    const ShopLayout& kLayout = GetShopLayout();
+    const ShopSlotRecord& kBrake = kLayout.Slots[1][1];
+    const ShopSlotRecord& kFrame = kLayout.Slots[5][0];
+    ASSERT_NE(kBrake.Model, kFrame.Model);
+    const CRecordingMenuServices::Control* pkView = m_kMenus.GetControl("choix1");
+    ASSERT_NE(pkView, nullptr);
+    EXPECT_EQ(pkView->kModelFile, kBrake.Model);
+    EXPECT_FLOAT_EQ(pkView->kValues.at("scale"), kBrake.Scale);
+    EXPECT_FLOAT_EQ(pkView->kValues.at("x"), (kFrame.OffsetX + kFrame.X - 0.5f) * kLayout.ModelScaleX);
+    EXPECT_FLOAT_EQ(pkView->kValues.at("y"), (kFrame.OffsetY + kFrame.Y - 0.5f) * kLayout.ModelScaleY);
+}
+
 TEST_F(CareerGameTest, ShopLayoutReading)
 {
     // Model names are cut to 39 characters, a name with 125 masks the slot to 125cc, a
