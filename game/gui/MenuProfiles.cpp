@@ -85,7 +85,6 @@ void CMenuDriver::AcceptNewProfile()
     if (IsAcceptableProfileName(kName)) {
         const int iResult = CreateProfile(kName);
         if (iResult == 0) {
-            RememberLastProfile(kName);
             SwitchTo(*this, MAIN_MENU_CONTAINER);
             return;
         }

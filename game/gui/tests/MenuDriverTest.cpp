@@ -1349,6 +1349,9 @@ TEST_F(MenuDriverTest, EveryCharacterOfAFrameReachesTheFocusedBoxInOrder)
 
 TEST_F(MenuDriverTest, NewProfileIsCreatedOnceAndAnExistingNameIsAsked)
 {
+    // Making a profile leaves the setting of the profile the next start opens as it was.
+    std::string kLast = "Earlier";
+    GetGlobalScriptManager()->AddProperty(CMenuDriver::LAST_PROFILE_SETTING, ScriptBinding::BindString(&kLast));
     Show("menu_principal.txt", "container_sp_nouveau");
     auto* pkBox = FindMenuControl<TextBox>("sp_player_name");
     ASSERT_NE(pkBox, nullptr);
@@ -1356,6 +1359,8 @@ TEST_F(MenuDriverTest, NewProfileIsCreatedOnceAndAnExistingNameIsAsked)
     m_pkDriver->AcceptNewProfile();
     EXPECT_EQ(m_pkDriver->GetAlertCode(), 0);
     EXPECT_TRUE(std::filesystem::exists(GetProfilePath("Anna"))) << GetProfilePath("Anna");
+    EXPECT_EQ(kLast, "Earlier");
+    GetGlobalScriptManager()->RemoveProperty(CMenuDriver::LAST_PROFILE_SETTING);
 
     Show("menu_principal.txt", "container_sp_nouveau");
     // The last name is one byte longer than any save of its files can take.

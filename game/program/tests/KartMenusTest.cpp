@@ -281,8 +281,9 @@ TEST_F(KartMenusTest, NewPilotScreenShowsItsPartsTakesATypedNameAndAButtonChange
 // A player's first three starts, by the pointer and the keys. The first start types a
 // name: one of spaces only is refused with an alert, "Ada" makes her profile and opens the
 // main menu; in the options the effect volume goes down, a graphics switch flips, a key is
-// captured and another video mode is applied. The second start opens Ada's main menu with
-// the volume and the key kept; a second "Ada" is refused with the buzzer's alert; her
+// captured and another video mode is applied. The second start opens the pilots' list, and
+// choosing Ada there her main menu with the volume and the key kept; a second "Ada" is
+// refused with the buzzer's alert; her
 // deletion answered "no" keeps her, "yes" removes her. A damaged profile of her name starts
 // the third time with its defaults, and the quit button ends with code 0 and the settings
 // written.
@@ -397,8 +398,23 @@ TEST_F(KartMenusTest, APilotMadeAtTheFirstStartKeepsHerMenuAndOptionsOverRestart
     EXPECT_EQ(Shot().iWidth, iModeWidth) << kRows;
     EndProgram();
 
-    // Second start: Ada's main menu, her volume kept; the same name again is refused.
+    // Second start: a profile made is not yet the one the start opens, so the pilots' list
+    // comes; chosen there, Ada's main menu, her volume kept; the same name again is refused.
     StartProgram();
+    ASSERT_TRUE(WaitForScreen(CMenuDriver::BASE_CONTAINER)) << RootName();
+    Pump(2);
+    auto* pkPilots = FindMenuControl<List>("PilotList");
+    ASSERT_NE(nullptr, pkPilots);
+    int iAda = -1;
+    for (int i = 0, iRow = 0; i < pkPilots->GetChildCount(); ++i)
+        if (auto* pkRow = dynamic_cast<FastFont*>(pkPilots->GetChild(i))) {
+            if (std::string(pkRow->GetText()) == "Ada") iAda = iRow;
+            ++iRow;
+        }
+    ASSERT_GE(iAda, 0);
+    pkPilots->SelectRow(iAda);
+    Pump(2);
+    ClickControl("menu_sp_charger");
     ASSERT_TRUE(WaitForScreen(CMenuDriver::MAIN_MENU_CONTAINER)) << RootName();
     ASSERT_NE(nullptr, CSoundDriver::GetInstance());
     EXPECT_EQ(iLowered, CSoundDriver::GetInstance()->m_iEffectVolume);
