@@ -60,6 +60,9 @@ void COptionSelector::Reset()
 
 void COptionSelector::AddLabel(const std::string& kLabel)
 {
+    // A selector given labels chooses among them, whatever number it stepped before (the
+    // career's selectors serve the adjustments' numbers and the shop's kinds in turn).
+    m_iMode = MODE_LABELS;
     m_kLabels.push_back(Limited(kLabel));
 }
 

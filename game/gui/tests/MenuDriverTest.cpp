@@ -1213,6 +1213,37 @@ TEST_F(MenuDriverTest, OptionSelectorsStepWithinTheirLabelsAndBounds)
     EXPECT_EQ(kNumber.GetShownText(), "0" + std::string(OPTION_TEXT_LIMIT, 'u'));
 }
 
+TEST_F(MenuDriverTest, ASelectorGivenLabelsAfterANumberStepsItsLabels)
+{
+    // The career's selector 0 serves the adjustments' front pressure (one decimal, a
+    // transform, a unit), then the workshop's part kinds: bound again with labels, it steps
+    // among them both ways.
+    Show("menu_principal.txt", "container_option_controle");
+    COptionSelector kSelector;
+    kSelector.SetDisplayTransform([](float f) { return f * 2.0f; });
+    kSelector.SetNumeric("option_control_0", 1.0f, 1.0f, 0.1f, 0.7f, 1.6f, "bar", false, false);
+    kSelector.SetOneDecimal();
+    kSelector.Next();
+    EXPECT_EQ(kSelector.GetShownText(), "2.2bar");
+    kSelector.Reset();
+    for (const char* pcLabel : {"Front tyres", "Rear tyres", "Front brake"})
+        kSelector.AddLabel(pcLabel);
+    std::vector<float> kChanges;
+    kSelector.SetChangeCallback([&](const std::string&, float f) { kChanges.push_back(f); });
+    kSelector.Attach("option_control_0", 0, 0, false);
+    EXPECT_EQ(kSelector.GetShownText(), "Front tyres");
+    struct Step {
+        bool bForward;
+        const char* pcShown;
+    };
+    for (const Step& k : {Step{true, "Rear tyres"}, Step{true, "Front brake"}, Step{true, "Front tyres"},
+                          Step{false, "Front brake"}}) {
+        k.bForward ? kSelector.Next() : kSelector.Previous();
+        EXPECT_EQ(FindMenuControl<FastFont>("option_control_0")->GetText(), k.pcShown) << k.bForward;
+    }
+    EXPECT_EQ(kChanges, (std::vector<float>{1.0f, 2.0f, 0.0f, 2.0f}));
+}
+
 TEST_F(MenuDriverTest, GraphicsPageSetsASettingOutsideItsLabelsBackToTheFirst)
 {
     int iResolution = 7;  // three labels
