@@ -561,8 +561,8 @@ bool CRaceRunMenus::RunCareer(std::string& kError)
         return false;
     if (!Press("piton_carriere_course", kError) || !WaitForRaceScreen(kShown, kError))
         return false;
-    // The race's results; continue leads to a sponsor's news and the earnings statement,
-    // or back to the career.
+    // The race's results; continue leads to the sponsors' news, if any, and the earnings
+    // statement.
     if (kShown != AFTER_RACE) {
         kError = "the career race led to \"" + kShown + "\", not to its results";
         return false;
@@ -570,10 +570,6 @@ bool CRaceRunMenus::RunCareer(std::string& kError)
     PrintRows("results", "championnat_classement_apres_course");
     if (!Press("championnat_apres_course_continuer", kError) || !WaitForAnyScreen(kShown, kError) ||
         !PassSponsorScreens(kShown, kError))
-        return false;
-    // Without news, the earnings statement from the sponsors' button.
-    if (kShown == CAREER && (!Press("piton_carriere_commandites", kError) || !WaitForAnyScreen(kShown, kError) ||
-                             !PassSponsorScreens(kShown, kError)))
         return false;
     if (kShown != EARNINGS) {
         kError = "the career led to \"" + kShown + "\", not to the earnings statement";
