@@ -10,6 +10,7 @@
 #include "game/gui/FastFont.h"
 #include "game/gui/FastFontTable.h"
 #include "game/gui/GuiRegistration.h"
+#include "game/gui/HudControl.h"
 #include "game/gui/List.h"
 #include "game/gui/MenuActions.h"
 #include "game/gui/MenuButton.h"
@@ -179,17 +180,22 @@ void Collect(Anything* pkObject, ScriptControls& rkControls) {
 // Loads each shipped menu script with the real classes and the menu font (texts are laid
 // out as the game lays them out; without a screen their widths are not rounded to pixels,
 // which is never narrower) and hands its controls to the check.
+// The menu font as the menu driver registers it (once per test program).
+void RegisterMenuFont() {
+    if (GetFontCount() != 0)
+        return;
+    FontGlyphTable kGlyphs{};
+    kGlyphs[' '] = FontGlyph{0, 0, menufont::SPACE_WIDTH, 0, 0};
+    for (const menufont::GlyphBox& kBox : menufont::GLYPHS)
+        kGlyphs[static_cast<size_t>(kBox.m_iCode)] =
+            FontGlyph{kBox.m_iLeft, kBox.m_iTop, kBox.m_iRight, kBox.m_iBottom, kBox.m_iPage};
+    AddFont(menufont::PAGE0, menufont::PAGE1, kGlyphs);
+}
+
 void ForEachLoadedScript(const std::function<void(const std::string&, ScriptControls&)>& kCheck) {
     const fs::path kBefore = fs::current_path();
     fs::current_path(fs::path(KART_PROGRAM).parent_path());
-    if (GetFontCount() == 0) {
-        FontGlyphTable kGlyphs{};
-        kGlyphs[' '] = FontGlyph{0, 0, menufont::SPACE_WIDTH, 0, 0};
-        for (const menufont::GlyphBox& kBox : menufont::GLYPHS)
-            kGlyphs[static_cast<size_t>(kBox.m_iCode)] =
-                FontGlyph{kBox.m_iLeft, kBox.m_iTop, kBox.m_iRight, kBox.m_iBottom, kBox.m_iPage};
-        AddFont(menufont::PAGE0, menufont::PAGE1, kGlyphs);
-    }
+    RegisterMenuFont();
     RegisterGuiScriptClasses();
     GlobalScriptManager* pkScripts = GetGlobalScriptManager();
     for (const fs::path& kScript : ShippedMenuScripts()) {
@@ -304,6 +310,25 @@ TEST(MenuScriptsTest, ColumnTextsStayInsideTheirColumns) {
     for (const auto& [kListName, kUnused] : kRows)
         EXPECT_GT(kRowsLaidOut[kListName], 0) << kListName;
     EXPECT_EQ(iHeadings, static_cast<int>(kHeadingOf.size()));
+}
+
+// The race HUD's lap announcements: a row's place, pilot and time texts stand at the three
+// columns of "KartList::init" at the rows' ratio 0.2; the widest place text and a pilot name
+// of the 20 characters a name can be typed with end before the next column.
+TEST(MenuScriptsTest, LapAnnouncementColumnsHoldTheirWidestTexts) {
+    ASSERT_TRUE(StringTable::GetInstance().Load((fs::path(KART_SOURCE_DIR) / "data/scripts/local.txt").c_str()));
+    RegisterMenuFont();
+    float afInit[6] = {};
+    ASSERT_EQ(hud::ReadSection((fs::path(KART_SOURCE_DIR) / hud::NUMBERS_FILE).c_str(), "KartList::init", afInit, 6), 6);
+    constexpr float ROW_RATIO = 0.2f;
+    constexpr float GAP = 0.005f;
+    float fPlace = 0.0f;
+    for (int iString = 491; iString <= 498; ++iString)
+        fPlace = std::max(fPlace, MeasureText(ROW_RATIO, GetLocalString(iString).c_str(), 0));
+    EXPECT_LT(afInit[3] + fPlace + GAP, afInit[4]) << "the place texts run into the names";
+    const float fName = MeasureText(ROW_RATIO, "Maximilian Wolkowski", 0);
+    EXPECT_LT(afInit[4] + fName + GAP, afInit[5]) << "a long name runs into the times";
+    StringTable::GetInstance().Clear();
 }
 
 // A list of circuits holds a row per layout of a class or a championship, more than some
