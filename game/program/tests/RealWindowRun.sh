@@ -308,9 +308,12 @@ done
 click menu_principal.txt menu_sp_nouveau_accepter
 wait_screen container_menu_principal && shot main-menu
 
-# Pilots: the list with the new pilot chosen; loading it comes back to the main menu.
+# Pilots: the list with the new pilot (made, not yet chosen, so no row is); its row
+# chosen, its button loads it (orange once usable) and comes back to the main menu.
 click menu_principal.txt menu_pilote
 wait_screen base_container && shot profiles
+click_at 215 165
+shot_until profile-chosen 30 80 495 240 520 "r > 200 && g > 100 && b < 100" 20 "choosing the pilot's row did not offer its loading"
 click menu_principal.txt menu_sp_charger
 wait_screen container_menu_principal
 click menu_principal.txt menu_options
