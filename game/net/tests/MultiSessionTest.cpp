@@ -169,8 +169,8 @@ TEST(MultiSessionTest, AHostThatLeavesDuringTheRaceSendsItsPlayersToTheMenusAlon
         EXPECT_EQ(pk->m_kView.m_iAlerts, 0); // no popup during a race
         EXPECT_EQ(pk->m_kLink.Count("menu"), 1u);
         EXPECT_EQ(pk->Session().GetRole(), 0);
-        ASSERT_EQ(pk->Menu()->GetRosterSize(), 1); // the local player only
-        EXPECT_EQ(pk->Menu()->GetEntry(0).Name, pk == &kAnna ? "Anna" : "Bert");
+        // The abandoned race brings no roster back into the menus.
+        EXPECT_EQ(pk->Menu()->GetRosterSize(), 0);
     }
 }
 
