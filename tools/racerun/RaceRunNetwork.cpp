@@ -162,6 +162,12 @@ bool CRaceRunNetwork::Frame(float fElapsed)
         bStartRace = true;
     }
     if (pkRace) {
+        if (!m_bRaceSeen) {
+            // This race's results are still to come: the record the game type keeps from the
+            // last race is emptied, so that a race whose results never come shows none.
+            if (CGameType* pkType = GetCurrentGameType(); pkType && pkType->m_pkResults)
+                *pkType->m_pkResults = CNetRaceResults();
+        }
         m_bRaceSeen = true;
         // A client's clock follows the host's only forward.
         // (until the results: the replay after them plays the clock back from the start)
@@ -212,16 +218,25 @@ void CRaceRunNetwork::PrintResults()
 {
     CGameType* pkType = GetCurrentGameType();
     CMenuGame* pkMenu = GetCurrentMenuGame();
-    if (!pkType || !pkType->m_pkResults || !pkMenu)
+    if (pkType && pkType->m_pkResults && pkMenu)
+        PrintNetRaceResults(m_pkOut, m_iCircuitsDone + 1, *pkType->m_pkResults, *pkMenu);
+}
+
+void PrintNetRaceResults(std::FILE* pkOut, int iCircuit, const CNetRaceResults& kResults, CMenuGame& kMenu)
+{
+    // A record that lists no kart was never filled: the race ended without its results (the
+    // host went away before it sent them). It is not shown as results.
+    if (!kResults.ListsAnyKart()) {
+        std::fprintf(pkOut, "net: circuit %d: no results came\n", iCircuit);
         return;
-    const CNetRaceResults& kResults = *pkType->m_pkResults;
-    std::fprintf(m_pkOut, "results of circuit %d:\n", m_iCircuitsDone + 1);
+    }
+    std::fprintf(pkOut, "results of circuit %d:\n", iCircuit);
     for (int i = 0; i < MAX_KARTS; ++i) {
         const int iKart = kResults.m_aucOrder[i];
         if (iKart >= MAX_KARTS)
             continue; // places nobody holds
-        if (!pkMenu->FindEntry(iKart)) {
-            std::fprintf(m_pkOut, "  place %d kart %d left\n", i + 1, iKart);
+        if (!kMenu.FindEntry(iKart)) {
+            std::fprintf(pkOut, "  place %d kart %d left\n", i + 1, iKart);
             continue;
         }
         // A kart without a finish has time 0; without a counted lap its best lap is the
@@ -232,16 +247,16 @@ void CRaceRunNetwork::PrintResults()
                 std::snprintf(acText, sizeof acText, "%.3f", static_cast<double>(f));
             return std::string(acText);
         };
-        std::fprintf(m_pkOut, "  place %d kart %d time %s best %s speed %.2f\n", i + 1, iKart,
+        std::fprintf(pkOut, "  place %d kart %d time %s best %s speed %.2f\n", i + 1, iKart,
                      Time(kResults.m_afRaceTime[iKart]).c_str(), Time(kResults.m_afBestLap[iKart]).c_str(),
                      static_cast<double>(kResults.m_afSpeed[iKart]));
     }
     // Standings by kart number, so that every machine prints them in one order.
-    std::fprintf(m_pkOut, "standings after circuit %d:", m_iCircuitsDone + 1);
+    std::fprintf(pkOut, "standings after circuit %d:", iCircuit);
     for (int iKart = MAX_KARTS - 1; iKart >= 0; --iKart)
-        if (const CPilotProfile* pkEntry = pkMenu->FindEntry(iKart))
-            std::fprintf(m_pkOut, " kart %d %d pts", iKart, pkEntry->m_pkKartRecord ? pkEntry->m_pkKartRecord->Points : 0);
-    std::fprintf(m_pkOut, "\n");
+        if (const CPilotProfile* pkEntry = kMenu.FindEntry(iKart))
+            std::fprintf(pkOut, " kart %d %d pts", iKart, pkEntry->m_pkKartRecord ? pkEntry->m_pkKartRecord->Points : 0);
+    std::fprintf(pkOut, "\n");
 }
 
 void CRaceRunNetwork::OnNetworkFailure()

@@ -3,7 +3,8 @@
 // the lobby's steps a player's clicks would take (ready, the race after the setup, back to
 // the lobby after the results, the next circuit), and prints what the LAN run shows: who
 // joined with which kart number, when the ready flags arrived, the loaded players, the
-// client's race clock, each circuit's results record and standings.
+// client's race clock, each circuit's results record and standings (or that its results
+// never came).
 #pragma once
 
 #include "game/net/ILobbyView.h"
@@ -14,8 +15,15 @@
 #include <memory>
 #include <string>
 
+class CMenuGame;
 class CMultiSession;
+class CNetRaceResults;
 class CNetworkDriver;
+
+// Prints a circuit's results record, each place's kart with its time, best lap and top speed
+// ("left" for a kart no longer in the game), then the standings. A record that lists no kart
+// never got its race's results: it is not shown as results, only "no results came".
+void PrintNetRaceResults(std::FILE* pkOut, int iCircuit, const CNetRaceResults& kResults, CMenuGame& kMenu);
 
 struct RaceRunNetworkOptions {
     int m_iHostPort = 0;            // hosting port, or 0
