@@ -169,6 +169,8 @@ bool CRaceRunNetwork::Frame(float fElapsed)
                 *pkType->m_pkResults = CNetRaceResults();
         }
         m_bRaceSeen = true;
+        if (pkSession->GetState() == CMultiSession::STATE_RACING)
+            WatchKartStates();
         // A client's clock follows the host's only forward.
         // (until the results: the replay after them plays the clock back from the start)
         if (!bHost && pkRace->m_bClockRunning && pkRace->m_fRaceClock > -1000.0f && pkRace->EndState == END_RUNNING) {
@@ -178,6 +180,7 @@ bool CRaceRunNetwork::Frame(float fElapsed)
         }
     } else if (m_bRaceSeen && pkMenu) {
         // The menus are back after a race: its results, then the network game's menu.
+        PrintKartStateWaits();
         PrintResults();
         if (!bHost)
             std::fprintf(m_pkOut, "net: circuit %d: the race clock %s (%d clock messages)\n", m_iCircuitsDone + 1,
@@ -189,6 +192,7 @@ bool CRaceRunNetwork::Frame(float fElapsed)
         m_fLastClock = -1e30f;
         m_bClockBackwards = false;
         m_iClockMessages = 0;
+        m_bWatching = false;
         if (CGameType* pkType = GetCurrentGameType())
             pkType->ShowCareerMenu(); // back to the lobby (the host takes the others there)
     }
@@ -212,6 +216,63 @@ void CRaceRunNetwork::CheckJoinersReady()
                      m_iCircuitsDone + 1, m_dTime - m_dReadyAt);
         m_bAllReadySeen = true;
     }
+}
+
+void CRaceRunNetwork::WatchKartStates()
+{
+    int aiCounts[MAX_KARTS];
+    std::fill(std::begin(aiCounts), std::end(aiCounts), -1);
+    if (const CNetServer* pkServer = m_pkDriver->GetServer()) {
+        for (int k = 0; k < MAX_KARTS; ++k)
+            if (const CNetPlayerSlot* pkSlot = pkServer->GetPlayer(k); pkSlot && k != pkServer->GetOwnSlot())
+                aiCounts[k] = pkSlot->m_iStateCount;
+    } else if (const CNetClient* pkClient = m_pkDriver->GetClient()) {
+        aiCounts[MAX_KARTS - 1] = pkClient->GetKartStatesTaken();
+    }
+    for (int k = 0; k < MAX_KARTS; ++k) {
+        if (!m_bWatching) {
+            m_abWatched[k] = false;
+            m_adLongestWait[k] = 0.0;
+            m_aiStatesTaken[k] = -1;
+        }
+        if (aiCounts[k] < 0) {
+            // Not a player's, or its player left (dropped, maybe, for waiting too long: the
+            // wait until then counts).
+            if (m_aiStatesTaken[k] >= 0)
+                m_adLongestWait[k] = std::max(m_adLongestWait[k], m_dTime - m_adStateAt[k]);
+            m_aiStatesTaken[k] = -1;
+            continue;
+        }
+        // The wait between two states taken (the first one seen only starts the watch).
+        if (m_aiStatesTaken[k] < 0 || aiCounts[k] != m_aiStatesTaken[k]) {
+            if (m_aiStatesTaken[k] >= 0)
+                m_adLongestWait[k] = std::max(m_adLongestWait[k], m_dTime - m_adStateAt[k]);
+            m_adStateAt[k] = m_dTime;
+        }
+        m_aiStatesTaken[k] = aiCounts[k];
+        m_abWatched[k] = true;
+    }
+    m_bWatching = true;
+}
+
+void CRaceRunNetwork::PrintKartStateWaits()
+{
+    if (!m_bWatching)
+        return;
+    const bool bHost = m_pkDriver && m_pkDriver->GetServer();
+    std::string kLine;
+    char acOne[64];
+    for (int k = MAX_KARTS - 1; k >= 0; --k) {
+        if (!m_abWatched[k])
+            continue;
+        if (bHost)
+            std::snprintf(acOne, sizeof acOne, "%skart %d %.2f s", kLine.empty() ? "" : ", ", k, m_adLongestWait[k]);
+        else
+            std::snprintf(acOne, sizeof acOne, "the host's %.2f s", m_adLongestWait[k]);
+        kLine += acOne;
+    }
+    std::fprintf(m_pkOut, "net: circuit %d: the longest wait for a kart state while racing: %s\n", m_iCircuitsDone + 1,
+                 kLine.empty() ? "none watched" : kLine.c_str());
 }
 
 void CRaceRunNetwork::PrintResults()
