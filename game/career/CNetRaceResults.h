@@ -5,7 +5,9 @@
 
 #include "game/career/CLapTimes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 // The byte of a place that no kart holds (the places behind the race's karts).
@@ -20,6 +22,8 @@ void ListEachRaceKartOnce(std::uint8_t* pucOrder, int iPlaces, const std::vector
 
 class CNetRaceResults {
 public:
+    // Until a race's results fill it, no place holds a kart (not kart 0 in every place).
+    CNetRaceResults() { std::fill(std::begin(m_aucOrder), std::end(m_aucOrder), NO_KART_IN_PLACE); }
     virtual ~CNetRaceResults() = default;
 
     // Copies the table's top speeds, best lap times and finish times, and the eight order
@@ -28,8 +32,14 @@ public:
     // The finishing order lists each of the race's karts exactly once (see above).
     void ListEachKartOnce(const std::vector<int>& kRaceKarts) { ListEachRaceKartOnce(m_aucOrder, MAX_KARTS, kRaceKarts); }
 
+    // True when some place holds a kart: a record nobody filled lists none.
+    bool ListsAnyKart() const
+    {
+        return std::any_of(std::begin(m_aucOrder), std::end(m_aucOrder), [](std::uint8_t uc) { return uc < MAX_KARTS; });
+    }
+
     float m_afSpeed[MAX_KARTS] = {};     // m/s
     float m_afBestLap[MAX_KARTS] = {};   // seconds
     float m_afRaceTime[MAX_KARTS] = {};  // seconds; 0 when the kart has none
-    std::uint8_t m_aucOrder[MAX_KARTS] = {};
+    std::uint8_t m_aucOrder[MAX_KARTS];
 };

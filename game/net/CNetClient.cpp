@@ -180,6 +180,7 @@ bool CNetClient::OnMessage(NetMessage* pMessage)
             Dropped();
             break;
         }
+        ++m_iKartStatesTaken;
         ApplyKartStates(*pStates);
         break;
     }

@@ -70,6 +70,8 @@ public:
     double GetPhaseTimer() const { return m_dPhaseTimer; }
     // Seconds since the last message from the server (counted in the countdown and the race).
     float GetSilence() const { return m_fSilence; }
+    // The server's kart-state messages taken so far (those the filter or the checks let through).
+    int GetKartStatesTaken() const { return m_iKartStatesTaken; }
 
 private:
     // Connection failed or refused: closed (unless not yet up), phase 3, the listener told.
@@ -94,6 +96,7 @@ private:
     int m_iOwnSlot = -1;
     double m_dLastKartState = 0.0;
     float m_fSilence = 0.0f;
+    int m_iKartStatesTaken = 0;
     bool m_bEventA = false;
     std::uint8_t m_ucValueA = 0;
     bool m_bEventB = false;

@@ -78,14 +78,12 @@ void NetConnection::AcceptDatagram(NetMessage* pMessage)
 {
     const int iClass = pMessage->GetDeliveryClass();
     if (iClass == kNetDeliverySequenced) {
-        const std::uint32_t uiSequence = static_cast<NetSequencedMessage*>(pMessage)->GetSequence();
-        // Newer means ahead of the highest accepted number by 1 .. the window (mod 2^32).
-        const std::uint32_t uiAhead = uiSequence - m_uiHighestSequence;
-        if (uiAhead == 0 || uiAhead > kNetSequenceWindow) {
+        // Newer within a window of the highest accepted number, or in step with the strays
+        // before it (NetSequenceFilter.h): forged numbers cannot shut the real peer out.
+        if (!m_kSequences.Accept(static_cast<NetSequencedMessage*>(pMessage)->GetSequence())) {
             m_pEndpoint->CountDropped();
             return;
         }
-        m_uiHighestSequence = uiSequence;
     }
     if (iClass == kNetDeliveryDatagram) {
         m_pEndpoint->CountDropped();

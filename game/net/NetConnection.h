@@ -6,6 +6,7 @@
 
 #include "game/net/NetFrameReader.h"
 #include "game/net/NetMessage.h"
+#include "game/net/NetSequenceFilter.h"
 #include "platform/winsock/winsock2.h"
 
 #include <cstdint>
@@ -25,11 +26,6 @@ enum NetConnectionState : int {
     kNetConnClosing = 7,    // OnClosed
     kNetConnDead = 8,       // deleted by the endpoint right after this tick
 };
-
-// How far ahead of the highest accepted sequence number a datagram may be and still be
-// taken as newer (serial-number arithmetic): a forged far-ahead number cannot shut out the
-// real peer, and the counter may wrap.
-constexpr std::uint32_t kNetSequenceWindow = 1u << 20;
 
 class NetConnection {
 public:
@@ -67,7 +63,7 @@ public:
     const std::string& GetUdpAddress() const { return m_kUdpAddress; }
     bool HasUdpAddress() const { return m_ucHasUdpAddress != 0; }
     std::uint32_t GetSendSequence() const { return m_uiSendSequence; }
-    std::uint32_t GetHighestSequence() const { return m_uiHighestSequence; }
+    std::uint32_t GetHighestSequence() const { return m_kSequences.GetHighest(); }
     NetEndpoint* GetEndpoint() const { return m_pEndpoint; }
 
 protected:
@@ -76,7 +72,8 @@ protected:
     std::string m_kUdpAddress;
     std::uint8_t m_ucHasUdpAddress = 0;
     std::uint32_t m_uiSendSequence = 0;
-    std::uint32_t m_uiHighestSequence = 0;
+    // The highest accepted sequence number and how it may move (NetSequenceFilter.h).
+    NetSequenceFilter m_kSequences;
     int m_iState = kNetConnNew;
 };
 

@@ -3,13 +3,18 @@
 # address, a joiner that goes silent once its ready flag is out, a hostile peer sending the
 # host garbage for ten seconds, and a forger sending every machine the closed notice (one
 # byte, type 251) from the players' and the host's ports through a raw socket, and as a frame
-# on a connection of its own. Every racerun's kart 0 is driven by its computer pilot; the
-# host's series has two circuits of one lap. Fails unless all end well, the joins get kart
-# numbers 7, 6, 5, 4, the host drops the silent joiner while the others wait to load, every
-# circuit is loaded and raced by the others, each kart that raced has a time and a top speed
-# its class reaches, the clients' race clocks only move forward, the three honest players
-# print the same results and standings for both circuits, and each circuit's results list
-# every kart of its race exactly once.
+# on a connection of its own. Two seconds into the first race a second forger sends, within
+# two seconds, 10,000 kart states from the searching joiner's port to the host and 10,000
+# from the host's port to that joiner, their sequence numbers walking 2^20 at a time round
+# the counter, then running from afar and from 1. Every racerun's kart 0 is driven by its
+# computer pilot; the host's series has two circuits of one lap. Fails unless all end well,
+# the joins get kart numbers 7, 6, 5, 4, the host drops the silent joiner while the others
+# wait to load, every circuit is loaded and raced by the others, nobody is dropped while
+# racing, both ends of the forged walk take each other's kart states again within a second
+# of it, each kart that raced has a time and a top speed its class reaches, the clients'
+# race clocks only move forward, the three honest players print the same results and
+# standings for both circuits, and each circuit's results list every kart of its race
+# exactly once.
 #   LanRace.sh RACERUN NETHOSTILE   (run in a folder holding data/)
 set -u
 RACERUN=$1
@@ -36,16 +41,16 @@ for DIR in host search typed silent; do
     mkdir -p "$DIR"
     ln -s ../data "$DIR/data"
 done
-rm -f forged.txt hostile.txt
+rm -f forged.txt hostile.txt walk.txt
 PIDS=()
 cleanup() {
     for PID in "${PIDS[@]}"; do kill "$PID" 2>/dev/null; done
 }
 trap cleanup EXIT
 
-# Waits until the file holds the text (at most 30 s).
+# Waits until the file holds the text (at most 30 s, or the seconds given).
 await() {
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 $((${3:-30} * 10))); do
         grep -q "$2" "$1" 2>/dev/null && return 0
         sleep 0.1
     done
@@ -84,8 +89,16 @@ timeout "$LIMIT" "$NETHOSTILE" --port "$PORT" --forge-from "$PLAYERS" --forge-to
 FORGER=$!
 PIDS+=("$FORGER")
 
+# The walk, two seconds into the first race.
+WALK_SECONDS=2
+await host/out.txt "s: race$" "$LIMIT" && sleep 2
+timeout 60 "$NETHOSTILE" --port "$PORT" --walk-from "$(udp_port search)" --walk-to "$(udp_port search)" \
+    --datagrams 10000 --seconds "$WALK_SECONDS" --seed 3 >walk.txt 2>&1 &
+WALKER=$!
+PIDS+=("$WALKER")
+
 FAILED=0
-for NAME in HOST SEARCH TYPED SILENT HOSTILE FORGER; do
+for NAME in HOST SEARCH TYPED SILENT HOSTILE FORGER WALKER; do
     wait "${!NAME}"
     CODE=$?
     if [ "$CODE" != 0 ]; then
@@ -103,6 +116,8 @@ echo "===== hostile"
 cat hostile.txt
 echo "===== forged"
 cat forged.txt
+echo "===== walk"
+cat walk.txt
 
 fail() {
     echo "FAILED: $*"
@@ -138,6 +153,19 @@ grep -q "net: frame time" host/out.txt || fail "the host printed no frame time"
 grep -q "^nethostile: [0-9]* connections" hostile.txt || fail "the hostile peer did not finish"
 grep -q "^nethostile: forged [1-9][0-9]* closed notices from the players' ports and [1-9][0-9]* from the host's port" forged.txt ||
     fail "no closed notices were forged"
+# The walk went out whole, nobody was dropped while racing, and each end of it took the
+# other's kart states again within a second of it: the longest wait for one in the first race
+# is at most the walk's time and a second.
+grep -q "^nethostile: walked 10000 forged kart states from port [0-9]* to port $PORT and 10000 from port $PORT" walk.txt ||
+    fail "the forged walk did not go out whole"
+grep -q "while its kart raced" host/err.txt && fail "the host dropped a player while racing"
+longest_wait() { sed -n "s/^net: circuit 1: the longest wait for a kart state while racing: .*$2 \([0-9.]*\) s.*/\1/p" "$1/out.txt"; }
+for CHECK in "host|kart 6" "search|the host's"; do
+    WAIT=$(longest_wait "${CHECK%%|*}" "${CHECK#*|}")
+    echo "longest wait for a kart state in circuit 1 (${CHECK%%|*}, ${CHECK#*|}): ${WAIT:-none} s"
+    awk -v w="$WAIT" -v limit="$WALK_SECONDS" 'BEGIN { exit !(w != "" && w + 0 <= limit + 1) }' ||
+        fail "${CHECK%%|*}: the kart states of ${CHECK#*|} were not taken again within a second of the walk"
+done
 # The results records and standings, identical everywhere.
 records() { grep -E "^(results of|  place|standings after)" "$1/out.txt"; }
 [ -n "$(records host)" ] || fail "no results"

@@ -162,7 +162,15 @@ bool CRaceRunNetwork::Frame(float fElapsed)
         bStartRace = true;
     }
     if (pkRace) {
+        if (!m_bRaceSeen) {
+            // This race's results are still to come: the record the game type keeps from the
+            // last race is emptied, so that a race whose results never come shows none.
+            if (CGameType* pkType = GetCurrentGameType(); pkType && pkType->m_pkResults)
+                *pkType->m_pkResults = CNetRaceResults();
+        }
         m_bRaceSeen = true;
+        if (pkSession->GetState() == CMultiSession::STATE_RACING)
+            WatchKartStates();
         // A client's clock follows the host's only forward.
         // (until the results: the replay after them plays the clock back from the start)
         if (!bHost && pkRace->m_bClockRunning && pkRace->m_fRaceClock > -1000.0f && pkRace->EndState == END_RUNNING) {
@@ -172,6 +180,7 @@ bool CRaceRunNetwork::Frame(float fElapsed)
         }
     } else if (m_bRaceSeen && pkMenu) {
         // The menus are back after a race: its results, then the network game's menu.
+        PrintKartStateWaits();
         PrintResults();
         if (!bHost)
             std::fprintf(m_pkOut, "net: circuit %d: the race clock %s (%d clock messages)\n", m_iCircuitsDone + 1,
@@ -183,6 +192,7 @@ bool CRaceRunNetwork::Frame(float fElapsed)
         m_fLastClock = -1e30f;
         m_bClockBackwards = false;
         m_iClockMessages = 0;
+        m_bWatching = false;
         if (CGameType* pkType = GetCurrentGameType())
             pkType->ShowCareerMenu(); // back to the lobby (the host takes the others there)
     }
@@ -208,20 +218,86 @@ void CRaceRunNetwork::CheckJoinersReady()
     }
 }
 
+void CRaceRunNetwork::WatchKartStates()
+{
+    int aiCounts[MAX_KARTS];
+    std::fill(std::begin(aiCounts), std::end(aiCounts), -1);
+    if (const CNetServer* pkServer = m_pkDriver->GetServer()) {
+        for (int k = 0; k < MAX_KARTS; ++k)
+            if (const CNetPlayerSlot* pkSlot = pkServer->GetPlayer(k); pkSlot && k != pkServer->GetOwnSlot())
+                aiCounts[k] = pkSlot->m_iStateCount;
+    } else if (const CNetClient* pkClient = m_pkDriver->GetClient()) {
+        aiCounts[MAX_KARTS - 1] = pkClient->GetKartStatesTaken();
+    }
+    for (int k = 0; k < MAX_KARTS; ++k) {
+        if (!m_bWatching) {
+            m_abWatched[k] = false;
+            m_adLongestWait[k] = 0.0;
+            m_aiStatesTaken[k] = -1;
+        }
+        if (aiCounts[k] < 0) {
+            // Not a player's, or its player left (dropped, maybe, for waiting too long: the
+            // wait until then counts).
+            if (m_aiStatesTaken[k] >= 0)
+                m_adLongestWait[k] = std::max(m_adLongestWait[k], m_dTime - m_adStateAt[k]);
+            m_aiStatesTaken[k] = -1;
+            continue;
+        }
+        // The wait between two states taken (the first one seen only starts the watch).
+        if (m_aiStatesTaken[k] < 0 || aiCounts[k] != m_aiStatesTaken[k]) {
+            if (m_aiStatesTaken[k] >= 0)
+                m_adLongestWait[k] = std::max(m_adLongestWait[k], m_dTime - m_adStateAt[k]);
+            m_adStateAt[k] = m_dTime;
+        }
+        m_aiStatesTaken[k] = aiCounts[k];
+        m_abWatched[k] = true;
+    }
+    m_bWatching = true;
+}
+
+void CRaceRunNetwork::PrintKartStateWaits()
+{
+    if (!m_bWatching)
+        return;
+    const bool bHost = m_pkDriver && m_pkDriver->GetServer();
+    std::string kLine;
+    char acOne[64];
+    for (int k = MAX_KARTS - 1; k >= 0; --k) {
+        if (!m_abWatched[k])
+            continue;
+        if (bHost)
+            std::snprintf(acOne, sizeof acOne, "%skart %d %.2f s", kLine.empty() ? "" : ", ", k, m_adLongestWait[k]);
+        else
+            std::snprintf(acOne, sizeof acOne, "the host's %.2f s", m_adLongestWait[k]);
+        kLine += acOne;
+    }
+    std::fprintf(m_pkOut, "net: circuit %d: the longest wait for a kart state while racing: %s\n", m_iCircuitsDone + 1,
+                 kLine.empty() ? "none watched" : kLine.c_str());
+}
+
 void CRaceRunNetwork::PrintResults()
 {
     CGameType* pkType = GetCurrentGameType();
     CMenuGame* pkMenu = GetCurrentMenuGame();
-    if (!pkType || !pkType->m_pkResults || !pkMenu)
+    if (pkType && pkType->m_pkResults && pkMenu)
+        PrintNetRaceResults(m_pkOut, m_iCircuitsDone + 1, *pkType->m_pkResults, *pkMenu);
+}
+
+void PrintNetRaceResults(std::FILE* pkOut, int iCircuit, const CNetRaceResults& kResults, CMenuGame& kMenu)
+{
+    // A record that lists no kart was never filled: the race ended without its results (the
+    // host went away before it sent them). It is not shown as results.
+    if (!kResults.ListsAnyKart()) {
+        std::fprintf(pkOut, "net: circuit %d: no results came\n", iCircuit);
         return;
-    const CNetRaceResults& kResults = *pkType->m_pkResults;
-    std::fprintf(m_pkOut, "results of circuit %d:\n", m_iCircuitsDone + 1);
+    }
+    std::fprintf(pkOut, "results of circuit %d:\n", iCircuit);
     for (int i = 0; i < MAX_KARTS; ++i) {
         const int iKart = kResults.m_aucOrder[i];
         if (iKart >= MAX_KARTS)
             continue; // places nobody holds
-        if (!pkMenu->FindEntry(iKart)) {
-            std::fprintf(m_pkOut, "  place %d kart %d left\n", i + 1, iKart);
+        if (!kMenu.FindEntry(iKart)) {
+            std::fprintf(pkOut, "  place %d kart %d left\n", i + 1, iKart);
             continue;
         }
         // A kart without a finish has time 0; without a counted lap its best lap is the
@@ -232,16 +308,16 @@ void CRaceRunNetwork::PrintResults()
                 std::snprintf(acText, sizeof acText, "%.3f", static_cast<double>(f));
             return std::string(acText);
         };
-        std::fprintf(m_pkOut, "  place %d kart %d time %s best %s speed %.2f\n", i + 1, iKart,
+        std::fprintf(pkOut, "  place %d kart %d time %s best %s speed %.2f\n", i + 1, iKart,
                      Time(kResults.m_afRaceTime[iKart]).c_str(), Time(kResults.m_afBestLap[iKart]).c_str(),
                      static_cast<double>(kResults.m_afSpeed[iKart]));
     }
     // Standings by kart number, so that every machine prints them in one order.
-    std::fprintf(m_pkOut, "standings after circuit %d:", m_iCircuitsDone + 1);
+    std::fprintf(pkOut, "standings after circuit %d:", iCircuit);
     for (int iKart = MAX_KARTS - 1; iKart >= 0; --iKart)
-        if (const CPilotProfile* pkEntry = pkMenu->FindEntry(iKart))
-            std::fprintf(m_pkOut, " kart %d %d pts", iKart, pkEntry->m_pkKartRecord ? pkEntry->m_pkKartRecord->Points : 0);
-    std::fprintf(m_pkOut, "\n");
+        if (const CPilotProfile* pkEntry = kMenu.FindEntry(iKart))
+            std::fprintf(pkOut, " kart %d %d pts", iKart, pkEntry->m_pkKartRecord ? pkEntry->m_pkKartRecord->Points : 0);
+    std::fprintf(pkOut, "\n");
 }
 
 void CRaceRunNetwork::OnNetworkFailure()

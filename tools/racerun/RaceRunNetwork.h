@@ -3,7 +3,8 @@
 // the lobby's steps a player's clicks would take (ready, the race after the setup, back to
 // the lobby after the results, the next circuit), and prints what the LAN run shows: who
 // joined with which kart number, when the ready flags arrived, the loaded players, the
-// client's race clock, each circuit's results record and standings.
+// client's race clock, the longest wait for a kart state while racing, each circuit's
+// results record and standings (or that its results never came).
 #pragma once
 
 #include "game/net/ILobbyView.h"
@@ -14,8 +15,15 @@
 #include <memory>
 #include <string>
 
+class CMenuGame;
 class CMultiSession;
+class CNetRaceResults;
 class CNetworkDriver;
+
+// Prints a circuit's results record, each place's kart with its time, best lap and top speed
+// ("left" for a kart no longer in the game), then the standings. A record that lists no kart
+// never got its race's results: it is not shown as results, only "no results came".
+void PrintNetRaceResults(std::FILE* pkOut, int iCircuit, const CNetRaceResults& kResults, CMenuGame& kMenu);
 
 struct RaceRunNetworkOptions {
     int m_iHostPort = 0;            // hosting port, or 0
@@ -72,6 +80,10 @@ private:
     // A joiner: prints once every joiner's ready flag has arrived.
     void CheckJoinersReady();
     void PrintResults();
+    // While racing, each frame: the waits between the kart states taken (the host: from each
+    // player; a joiner: from the host). After the race: the longest of each.
+    void WatchKartStates();
+    void PrintKartStateWaits();
     // The players to wait for: those asked for, less those that left.
     int PlayersExpected() const { return std::max(m_kOptions.m_iPlayers - m_iPlayersLeft, 1); }
 
@@ -96,4 +108,12 @@ private:
     bool m_bClockBackwards = false;
     int m_iClockMessages = 0;
     int m_iLastState = -1;
+    // While racing, by kart number (a joiner keeps the host's under its kart number, 7): the
+    // kart states taken so far (-1: not watched now), when that count last moved, and the
+    // longest wait between two states taken (or until its player left).
+    bool m_bWatching = false;
+    bool m_abWatched[MAX_KARTS] = {}; // watched at some time in this race
+    int m_aiStatesTaken[MAX_KARTS] = {};
+    double m_adStateAt[MAX_KARTS] = {};
+    double m_adLongestWait[MAX_KARTS] = {};
 };

@@ -115,6 +115,23 @@ TEST_F(MultiplayerGameTypeTest, ResultsCloseUpOverPlayersWhoLeftAndTheSeriesStar
     EXPECT_EQ(Menu().FindEntry(7)->m_pkKartRecord->Points, 16);
 }
 
+TEST_F(MultiplayerGameTypeTest, ResultsThatNeverCameAreNotShown)
+{
+    // Eight players, kart 0 among them; the host goes away before its results come.
+    Join({7, 6, 5, 4, 3, 2, 1, 0});
+    AddCircuits({{1, 0, 0}});
+    Type().StartRun(RUN_RACE, false);
+    PlayRun({}, false);
+    EXPECT_NE(m_kMenus.GetRequestedContainer(), AFTER_RACE_CONTAINER);
+    EXPECT_EQ(Description().CurrentCircuit, 0);
+    // The record nobody filled holds no kart in any place, so that the results table made
+    // from it is empty (not kart 0 in each of its eight rows).
+    EXPECT_FALSE(Type().m_pkResults->ListsAnyKart());
+    Type().m_iPreviousStage = STAGE_CHAMPIONSHIP_RACE;
+    Type().FillRaceResultsList();
+    EXPECT_TRUE(m_kMenus.GetRows(RESULTS_LIST).empty());
+}
+
 TEST_F(MultiplayerGameTypeTest, TheGameMenuIsTheLobbyWhileNetworkedAndTheServerListOtherwise)
 {
     Type().ShowCareerMenu();

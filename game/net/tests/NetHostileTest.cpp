@@ -1,10 +1,13 @@
 // A race of three machines while a hostile peer sends the host random and malformed frames
 // and datagrams: nothing breaks, the bad input is dropped and counted, and the race ends
-// with the same results everywhere. The closed notice forged on the wire drops nobody.
+// with the same results everywhere. The closed notice forged on the wire drops nobody, and
+// neither does a burst of kart states whose forged sequence numbers walk round the counter.
 #include "NetPlayTestSupport.h"
 
+#include "game/net/CNetServerConnection.h"
 #include "game/net/NetConnection.h"
 #include "game/net/NetSystemMessages.h"
+#include "game/net/tools/ForgedSequenceWalk.h"
 #include "game/net/tools/NetHostilePeer.h"
 
 #include <cstring>
@@ -13,6 +16,21 @@ using namespace netplay;
 using namespace nettest;
 
 namespace {
+
+// A datagram of any bytes, sent through a machine's own endpoint: from its own address.
+class WireBytes : public NetDatagramMessage {
+public:
+    explicit WireBytes(std::vector<std::uint8_t> kBytes) : NetDatagramMessage(kBytes[0]), m_kBytes(std::move(kBytes)) {}
+    std::uint16_t Write(std::uint8_t* pBuffer, std::size_t uiCapacity) override
+    {
+        const std::size_t uiSize = std::min(uiCapacity, m_kBytes.size());
+        std::memcpy(pBuffer, m_kBytes.data(), uiSize);
+        return static_cast<std::uint16_t>(uiSize);
+    }
+
+private:
+    std::vector<std::uint8_t> m_kBytes;
+};
 
 TEST(NetHostileTest, ARaceEndsWithTheSameResultsWhileAHostilePeerSendsGarbage)
 {
@@ -117,6 +135,68 @@ TEST(NetHostileTest, AClosedNoticeFromTheWireDropsNobodyFromARunningRace)
     EXPECT_EQ(kAnna.Client()->GetPhase(), CNetClient::PHASE_RACE);
     EXPECT_TRUE(kAnna.Client()->IsConnected());
     EXPECT_EQ(kAnna.m_kLink.Count("menu"), 0u);
+}
+
+TEST(NetHostileTest, AForgedSequenceWalkFromAPlayersAddressDropsNobody)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    const auto All = {&kHost, &kAnna};
+    ASSERT_TRUE(Loaded(kHost, {&kAnna}));
+    ASSERT_TRUE(RunUntil(All, kFrame, [&] { return AllIn(All, CMultiSession::STATE_RACING); }));
+    RunFrames(All, kFrame, 30);
+    const CNetPlayerSlot* pkAnnaAtHost = kHost.Server()->GetPlayer(6);
+    ASSERT_NE(pkAnnaAtHost, nullptr);
+    NetConnection* pToHost = kAnna.Client()->GetConnection();
+    NetConnection* pToAnna = pkAnnaAtHost->m_pkConnection->GetConnection();
+    ASSERT_NE(pToHost, nullptr);
+    ASSERT_NE(pToAnna, nullptr);
+    ASSERT_GT(pkAnnaAtHost->m_iStateCount, 0);
+    ASSERT_GT(kAnna.Client()->GetKartStatesTaken(), 0);
+
+    // 10,000 kart states from Anna's address to the host and as many from the host's
+    // hosting port to Anna, their numbers walking 2^20 at a time round the counter, then
+    // running from afar and from 1; the race goes on between every 200 of them.
+    const ForgedSequenceWalk kWalk(10000, 3);
+    const std::string kAnnaUdp = LoopbackAddress(kAnna.Endpoint().GetUdpPort());
+    for (int i = 0; i < kWalk.GetCount(); ++i) {
+        WireBytes kToHost(ForgedSequenceWalk::KartState(kWalk.Sequence(i)));
+        WireBytes kToAnna(ForgedSequenceWalk::AllKartStates(kWalk.Sequence(i)));
+        ASSERT_TRUE(kAnna.Endpoint().SendDatagram(&kToHost, LoopbackAddress(usPort), false));
+        ASSERT_TRUE(kHost.Endpoint().SendDatagram(&kToAnna, kAnnaUdp, true));
+        if (i % 200 == 199)
+            RunFrames(All, kFrame, 1);
+    }
+    RunFrames(All, kFrame, 1); // what is still queued
+
+    // Each side takes the other's kart states again within a few of its datagrams: the
+    // filter follows a run of its numbers (plus those the last round sent after the other
+    // side had read).
+    // (The host's slot of a player it dropped is gone.)
+    auto AnnaStatesAtHost = [&] { return kHost.Server()->GetPlayer(6) == pkAnnaAtHost ? pkAnnaAtHost->m_iStateCount : -1; };
+    const int iHostCount = AnnaStatesAtHost();
+    const int iAnnaCount = kAnna.Client()->GetKartStatesTaken();
+    const std::uint32_t uiAnnaSent = pToHost->GetSendSequence();
+    const std::uint32_t uiHostSent = pToAnna->GetSendSequence();
+    ASSERT_TRUE(RunUntil(All, kFrame, [&] {
+        return AnnaStatesAtHost() > iHostCount && kAnna.Client()->GetKartStatesTaken() > iAnnaCount;
+    }));
+    EXPECT_LE(pToHost->GetSendSequence() - uiAnnaSent, static_cast<std::uint32_t>(kNetSequenceResyncRun + 2));
+    EXPECT_LE(pToAnna->GetSendSequence() - uiHostSent, static_cast<std::uint32_t>(kNetSequenceResyncRun + 2));
+
+    // And from then on every one: two seconds of racing, nobody dropped.
+    RunFrames(All, kFrame, 120);
+    EXPECT_TRUE(AllIn(All, CMultiSession::STATE_RACING));
+    EXPECT_EQ(kHost.Server()->GetPlayer(6), pkAnnaAtHost);
+    EXPECT_FALSE(kHost.Race()->HasKartLeft(6));
+    EXPECT_LT(pkAnnaAtHost->m_pkConnection->GetSilence(), 0.5f);
+    EXPECT_LT(kAnna.Client()->GetSilence(), 0.5f);
+    // Each side's filter stands at the other's counter (less what is still on its way).
+    EXPECT_LE(pToHost->GetSendSequence() - pToAnna->GetHighestSequence(), 2u);
+    EXPECT_LE(pToAnna->GetSendSequence() - pToHost->GetHighestSequence(), 2u);
+    EXPECT_TRUE(kAnna.Client()->IsConnected());
 }
 
 } // namespace

@@ -4,13 +4,18 @@
 // which only a machine's own transport makes): as datagrams from the players' UDP ports to
 // the host and from the host's port to the players, written through a raw socket (root or
 // CAP_NET_RAW), and as a frame on a connection of its own; it fails when the forgery cannot
-// be made or when such a frame closes its connection.
+// be made or when such a frame closes its connection. With --walk-from or --walk-to it forges
+// a burst of kart states instead, whose sequence numbers walk round the 32-bit space and then
+// run from afar and from 1 (ForgedSequenceWalk.h): from a player's UDP port to the host, and
+// from the host's port to a player, as many as --datagrams says within --seconds.
 //
 //   nethostile --port PORT [--seconds 10] [--seed 1] [--connections 200] [--datagrams 2000]
 //   nethostile --port PORT [--forge-from PORT,...] [--forge-to PORT,...] [--seconds 10] [--until-gone PID]
+//   nethostile --port PORT [--walk-from PORT] [--walk-to PORT] [--datagrams 10000] [--seconds 2] [--seed 1]
 #include "game/net/NetGameMessages.h"
 #include "game/net/NetSystemMessages.h"
 #include "game/net/tools/ForgedDatagrams.h"
+#include "game/net/tools/ForgedSequenceWalk.h"
 #include "game/net/tools/NetHostilePeer.h"
 
 #include <algorithm>
@@ -143,6 +148,44 @@ int Forge(std::uint16_t usHostPort, const std::vector<std::uint16_t>& kFrom, con
     return aiFrames[kClosed] == 0 && aiFrames[kStayed] > 0 ? 0 : 1;
 }
 
+// The burst of forged kart states: datagram i of each direction goes out at i / count of
+// the time given.
+int Walk(std::uint16_t usHostPort, std::uint16_t usFrom, std::uint16_t usTo, int iCount, double dSeconds,
+         std::uint32_t uiSeed)
+{
+    ForgedDatagrams kForger;
+    std::string kError;
+    if (!kForger.Open(kError)) {
+        std::printf("nethostile: cannot forge datagrams: %s\n", kError.c_str());
+        return 1;
+    }
+    if (!ForgeryArrives(kForger, usHostPort)) {
+        std::printf("nethostile: a forged datagram did not arrive with the source port it was given\n");
+        return 1;
+    }
+    const ForgedSequenceWalk kWalk(iCount, uiSeed);
+    int iFromPlayer = 0;
+    int iToPlayer = 0;
+    const Clock::time_point kStart = Clock::now();
+    for (int i = 0; i < iCount; ++i) {
+        const Clock::time_point kDue = kStart + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(dSeconds * i / iCount));
+        if (Clock::now() < kDue)
+            std::this_thread::sleep_until(kDue);
+        if (usFrom != 0)
+            iFromPlayer += kForger.Send(usFrom, usHostPort, ForgedSequenceWalk::KartState(kWalk.Sequence(i)));
+        if (usTo != 0)
+            iToPlayer += kForger.Send(usHostPort, usTo, ForgedSequenceWalk::AllKartStates(kWalk.Sequence(i)));
+    }
+    const double dTook = std::chrono::duration<double>(Clock::now() - kStart).count();
+    std::printf("nethostile: walked %d forged kart states from port %d to port %d and %d from port %d to port %d "
+                "in %.2f s; their sequence numbers from %u to %u\n",
+                iFromPlayer, usFrom, usHostPort, iToPlayer, usHostPort, usTo, dTook, kWalk.Sequence(0),
+                kWalk.Sequence(iCount - 1));
+    const bool bAll = (usFrom == 0 || iFromPlayer == iCount) && (usTo == 0 || iToPlayer == iCount);
+    return bAll ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,7 +197,11 @@ int main(int argc, char** argv)
     int iDatagrams = 2000;
     std::vector<std::uint16_t> kForgeFrom;
     std::vector<std::uint16_t> kForgeTo;
+    std::vector<std::uint16_t> kWalkFrom;
+    std::vector<std::uint16_t> kWalkTo;
     long lUntilGone = 0;
+    bool bDatagramsGiven = false;
+    bool bSecondsGiven = false;
     bool bBad = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string kOption = argv[i];
@@ -162,26 +209,36 @@ int main(int argc, char** argv)
         if (kOption == "--port")
             iPort = std::atoi(pcValue);
         else if (kOption == "--seconds")
-            dSeconds = std::atof(pcValue);
+            dSeconds = std::atof(pcValue), bSecondsGiven = true;
         else if (kOption == "--seed")
             uiSeed = static_cast<unsigned>(std::strtoul(pcValue, nullptr, 10));
         else if (kOption == "--connections")
             iConnections = std::atoi(pcValue);
         else if (kOption == "--datagrams")
-            iDatagrams = std::atoi(pcValue);
+            iDatagrams = std::atoi(pcValue), bDatagramsGiven = true;
         else if (kOption == "--forge-from")
             bBad = !ReadPorts(pcValue, kForgeFrom) || bBad;
         else if (kOption == "--forge-to")
             bBad = !ReadPorts(pcValue, kForgeTo) || bBad;
+        else if (kOption == "--walk-from")
+            bBad = !ReadPorts(pcValue, kWalkFrom) || kWalkFrom.size() != 1 || bBad;
+        else if (kOption == "--walk-to")
+            bBad = !ReadPorts(pcValue, kWalkTo) || kWalkTo.size() != 1 || bBad;
         else if (kOption == "--until-gone")
             lUntilGone = std::atol(pcValue);
     }
-    if (bBad || iPort <= 0 || iPort > 65535 || dSeconds <= 0.0) {
+    if (bBad || iPort <= 0 || iPort > 65535 || dSeconds <= 0.0 || iDatagrams <= 0) {
         std::fprintf(stderr, "usage: nethostile --port PORT [--seconds S] [--seed N] [--connections N] [--datagrams N]\n"
                              "       nethostile --port PORT [--forge-from PORT,...] [--forge-to PORT,...] [--seconds S]\n"
-                             "                  [--until-gone PID]\n");
+                             "                  [--until-gone PID]\n"
+                             "       nethostile --port PORT [--walk-from PORT] [--walk-to PORT] [--datagrams N] [--seconds S]\n"
+                             "                  [--seed N]\n");
         return 64;
     }
+    if (!kWalkFrom.empty() || !kWalkTo.empty())
+        return Walk(static_cast<std::uint16_t>(iPort), kWalkFrom.empty() ? 0 : kWalkFrom[0],
+                    kWalkTo.empty() ? 0 : kWalkTo[0], bDatagramsGiven ? iDatagrams : 10000,
+                    bSecondsGiven ? dSeconds : 2.0, uiSeed);
     if (!kForgeFrom.empty() || !kForgeTo.empty())
         return Forge(static_cast<std::uint16_t>(iPort), kForgeFrom, kForgeTo, dSeconds, lUntilGone);
 
