@@ -596,8 +596,8 @@ void CMultiSession::ShowStatePopup()
         return;
     }
     // From the race setup on: back to the menus, without the network roster. The race game
-    // comes back as a menu game with only the players who did not leave: every other kart
-    // counts as gone. A race set up but not loaded yet drops them from the menu game.
+    // ends abandoned and comes back as a menu game with an empty roster; every other kart
+    // also counts as gone. A race set up but not loaded yet drops them from the menu game.
     if (CRaceGame* pkRace = RaceGame()) {
         pkRace->EndState = END_ABANDONED;
         for (int i = 1; i < pkRace->GetContestantCount(); ++i)
