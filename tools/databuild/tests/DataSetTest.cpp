@@ -614,9 +614,15 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 CTrackScene* pkTrack = kScene.GetTrack();
                 EXPECT_GE(pkTrack->GetSectorCount(), 20);
                 EXPECT_EQ(static_cast<int>(pkTrack->GetSectionNodes().size()), pkTrack->GetSectorCount());
-                // Trees turn to the camera; the sun stands high above the track.
+                // Trees stand beside the track as models of their own: the only billboard
+                // (which glows additively, as lights do) is the sun, high above the track.
                 ASSERT_TRUE(pkTrack->GetBillboards());
-                EXPECT_GE(pkTrack->GetBillboards()->GetCount(), 9u);
+                EXPECT_EQ(pkTrack->GetBillboards()->GetCount(), bSun ? 1u : 0u);
+                {
+                    ObjectArray kTrees(32);
+                    CollectNodesByName(pkDevice->GetSceneRoot(), "tree ", kTrees);
+                    EXPECT_GE(kTrees.GetCount(), 8);
+                }
                 if (bSun) {
                     NiAVObject* pkSun = FindNodeByName(kScene.GetSkyScene(), "sun");
                     ASSERT_TRUE(pkSun && pkSun->GetParent());
@@ -690,6 +696,35 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 pkLine->UpdateSubtree(0.0f);
                 ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE));
                 EXPECT_GE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE)->GetRigCount(), 4);
+                // The trackside cameras stand in the track's sectors, so that the camera
+                // nearest the followed kart by sector takes the view: at every node of the
+                // racing line the chosen camera stands near the kart.
+                {
+                    CCameraManager* pkCameras = kScene.GetCameraManager();
+                    CCameraEntry* pkTrackside = pkCameras->GetEntry(0, CCameraEntry::TRACKSIDE);
+                    for (int i = 0; i < pkTrackside->GetRigCount(); ++i) {
+                        const auto* pkRig = static_cast<const CTracksideCamera*>(pkTrackside->GetRig(i));
+                        EXPECT_NE(pkTrack->FindSector(pkRig->GetStandPoint(), false), 255) << "trackside camera " << i;
+                    }
+                    NiNode* pkKart = pkKarts->GetKartNode(0);
+                    const NiVec3 kKeep = pkKart->m_localTranslate;
+                    ASSERT_TRUE(pkCameras->SelectGroup(CCameraEntry::TRACKSIDE, -1));
+                    int iFar = 0;
+                    for (int n = 0; n < static_cast<int>(pkPath->GetHiKeyTime()); ++n) {
+                        pkLine->UpdateSubtree(static_cast<float>(n));
+                        pkKart->m_localTranslate = pkLine->m_localTranslate;
+                        pkKart->UpdateSubtree(0.0f);
+                        pkCameras->Update(static_cast<float>(n));
+                        const NiVec3 d = pkCameras->GetCameraNode()->m_worldTranslate - pkLine->m_worldTranslate;
+                        if (std::hypot(d.x, d.z) > 130.0f && iFar++ < 3)
+                            ADD_FAILURE() << "the trackside camera stands " << std::hypot(d.x, d.z)
+                                          << " m from the kart at line node " << n;
+                    }
+                    EXPECT_EQ(iFar, 0);
+                    pkKart->m_localTranslate = kKeep;
+                    pkKart->UpdateSubtree(0.0f);
+                    pkCameras->SelectGroup(CCameraEntry::KART, -1);
+                }
                 ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY));
                 EXPECT_EQ(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY)->GetRigCount(), 2);
                 EXPECT_TRUE(kScene.GetCameraManager()->GetScriptError().empty());
