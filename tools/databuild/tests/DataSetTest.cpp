@@ -619,8 +619,9 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 ASSERT_TRUE(pkTrack->GetBillboards());
                 EXPECT_EQ(pkTrack->GetBillboards()->GetCount(), bSun ? 1u : 0u);
                 {
+                    NiRef<NiAVObject> spModel = LoadNifFile(("data/circuits/" + kStem + "_S.NIF").c_str());
                     ObjectArray kTrees(32);
-                    CollectNodesByName(pkDevice->GetSceneRoot(), "tree ", kTrees);
+                    CollectNodesByName(spModel, "tree ", kTrees);
                     EXPECT_GE(kTrees.GetCount(), 8);
                 }
                 if (bSun) {
