@@ -87,10 +87,10 @@ TEST_F(CameraTest, ScriptCamerasOfTypeOneBecomeKartCamerasInOrder) {
 
 TEST_F(CameraTest, AMissingOrDamagedScriptBuildsNothingButTheFreeLook) {
     // A marker and a kart that a full start would build trackside cameras on.
-    NiNode* pkMarker = new NiNode();
-    pkMarker->AssignName("follow cam01");
-    pkMarker->m_localTranslate = NiVec3(5, 3, 5);
-    m_spRoot->InsertChild(pkMarker);
+    NiRef<NiNode> spMarker = new NiNode();
+    spMarker->AssignName("follow cam01");
+    spMarker->m_localTranslate = NiVec3(5, 3, 5);
+    m_spRoot->InsertChild(spMarker);
     m_kKart.m_spNode->m_localTranslate = NiVec3(1, 0, 2);
     m_kKart.m_spNode->UpdateSubtree(0.0f);
     for (const char* pcText : {"", "Camera0.Type one\n"}) {
@@ -116,7 +116,7 @@ TEST_F(CameraTest, AMissingOrDamagedScriptBuildsNothingButTheFreeLook) {
         EXPECT_FALSE(m_kManager.SelectGroup(1, 0));
         EXPECT_FALSE(m_kManager.SelectGroup(2, -1));
         // The marker stays where it was; the frustum is the camera's own.
-        EXPECT_EQ(pkMarker->GetParent(), m_spRoot.Get());
+        EXPECT_EQ(spMarker->GetParent(), m_spRoot.Get());
         EXPECT_FLOAT_EQ(m_spCamera->GetFrustum().m_fNear, 0.5f);
         EXPECT_FLOAT_EQ(m_spCamera->GetFrustum().m_fFar, 60.0f);
         // Following kart 0 reaches its free look, whose rig moves nothing.
