@@ -12,6 +12,8 @@
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiImage.h"
 #include "engine/core/NiMat3.h"
+#include "engine/core/NiTextureModeProperty.h"
+#include "engine/core/NiTextureProperty.h"
 #include "engine/core/NiZBufferProperty.h"
 #include "engine/geometry/NiTriShape.h"
 #include "game/career/CTrackInfo.h"
@@ -543,7 +545,9 @@ void AddSky(const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
                       (kLayout.m_kMin.z + kLayout.m_kMax.z) * 0.5f);
     NiNode* pkTrack = kParts.m_pkTrack;
     {
-        Mesh kDrum(t.m_spSky), kCap(t.m_spSky);
+        // The sky's texture is the layer node's own property, which the race scene swaps
+        // for the fog sky's image in fog: the drum and the cap carry none of their own.
+        Mesh kDrum(nullptr), kCap(nullptr);
         const float R = 900.0f, y0 = kLayout.m_fMinY - 100.0f, y1 = kLayout.m_fMinY + 350.0f, y2 = kLayout.m_fMinY + 500.0f;
         const int iSides = 16;
         const NiVec3 c(kMid.x, 0, kMid.z);
@@ -559,6 +563,12 @@ void AddSky(const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
         }
         NiNode* pkSky = NamedNode("sky");
         AddShapes(pkSky, {{&kDrum, "sky drum"}, {&kCap, "sky cap"}});
+        auto* pkSkyTexture = new NiTextureProperty();
+        pkSkyTexture->SetImage(t.m_spSky);
+        pkSky->AttachProperty(pkSkyTexture);
+        auto* pkSkyMode = new NiTextureModeProperty();
+        pkSkyMode->SetFilterMode(NiTextureModeProperty::FILTER_BILERP);
+        pkSky->AttachProperty(pkSkyMode);
         kParts.m_spTop->InsertChild(pkSky);
         Mesh kClouds(t.m_spClouds, true), kHigh(t.m_spClouds, true);
         const float s = 1200.0f, h = kLayout.m_fMinY + 220.0f;

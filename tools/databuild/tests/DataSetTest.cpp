@@ -28,6 +28,7 @@
 #include "engine/core/NiImage.h"
 #include "engine/core/NiRawImageData.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiTextureProperty.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "tools/databuild/tests/DataSetSupport.h"
@@ -611,6 +612,18 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 EXPECT_EQ(kScene.GetSkyScene()->GetChildCount(), bSun ? 3u : 2u);
                 for (const char* pcName : {"sky", "sky02"})
                     EXPECT_TRUE(FindNodeByName(kScene.GetSkyScene(), pcName)) << pcName;
+                // The first layer carries the sky's texture itself, so that in fog (weathers 1
+                // and 2, but on track 5) the fog sky's image takes its place.
+                {
+                    NiAVObject* pkLayer = FindNodeByName(kScene.GetSkyScene(), "sky");
+                    auto* pkTexture = pkLayer ? static_cast<NiTextureProperty*>(
+                                                    pkLayer->FindPropertyOfType(NiProperty::TEXTURE))
+                                              : nullptr;
+                    ASSERT_TRUE(pkTexture && pkTexture->GetImage());
+                    const char* pcImage = pkTexture->GetImage()->GetFileName();
+                    const bool bFogSky = pcImage && std::strstr(pcImage, "m_skybrumeux_v01.nif");
+                    EXPECT_EQ(bFogSky, !bSun && iSite != 5) << (pcImage ? pcImage : "(no file name)");
+                }
                 CTrackScene* pkTrack = kScene.GetTrack();
                 EXPECT_GE(pkTrack->GetSectorCount(), 20);
                 EXPECT_EQ(static_cast<int>(pkTrack->GetSectionNodes().size()), pkTrack->GetSectorCount());
