@@ -3,8 +3,6 @@
 
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CDriverSet.h"
-#include "game/shell/GlobalScriptManager.h"
-#include "game/shell/ScriptBinding.h"
 #include "game/shell/HudMessageWrap.h"
 #include "game/shell/IRaceEvents.h"
 #include "game/shell/StringTable.h"
