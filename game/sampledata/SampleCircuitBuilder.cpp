@@ -443,7 +443,10 @@ void AddMarkers(const CircuitParams& p, const CircuitLayout& kLayout, Built& kPa
     {
         const int iCameras = std::clamp(static_cast<int>(L / 90.0f), 4, 31);
         for (int c = 0; c < iCameras; ++c) {
-            const CrossSection& k = CircuitSectionAt(kLayout, L * c / iCameras + 20.0f);
+            // The first one beside the grid (10 to 41.5 m before the line), where the race
+            // and its replay begin: the cameras are chosen by sector number, which does not
+            // wrap round the lap, so one just past the line would not be taken there.
+            const CrossSection& k = CircuitSectionAt(kLayout, L * c / iCameras - 25.0f + (c == 0 ? L : 0.0f));
             // 2 m past the wall on the inside of the bend: within the track's sectors, which
             // reach 3 m past the walls (on the outside of a bend their straight edges cut
             // inside that), as the trackside cameras are chosen by their sector.

@@ -723,6 +723,14 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                     NiNode* pkKart = pkKarts->GetKartNode(0);
                     const NiVec3 kKeep = pkKart->m_localTranslate;
                     ASSERT_TRUE(pkCameras->SelectGroup(CCameraEntry::TRACKSIDE, -1));
+                    // The replay begins with the karts on the grid: a camera beside it.
+                    for (int i = 0; i < 8; ++i) {
+                        pkKart->m_localTranslate = pkKarts->GetGridPosition(i);
+                        pkKart->UpdateSubtree(0.0f);
+                        pkCameras->Update(0.0f);
+                        const NiVec3 d = pkCameras->GetCameraNode()->m_worldTranslate - pkKart->m_worldTranslate;
+                        EXPECT_LT(std::hypot(d.x, d.z), 40.0f) << "the trackside camera of grid slot " << i;
+                    }
                     int iFar = 0;
                     for (int n = 0; n < static_cast<int>(pkPath->GetHiKeyTime()); ++n) {
                         pkLine->UpdateSubtree(static_cast<float>(n));
