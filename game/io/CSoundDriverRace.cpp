@@ -106,14 +106,13 @@ void CSoundDriver::StartAmbientSounds() {
         spEmitter->Start(*this);
         m_kEmitters.push_back(std::move(spEmitter));
     }
-    const int iRainRate = 43100 + CrtRand() * 2000 / 32767;
-    const int iWindRate = 43100 + CrtRand() * 2000 / 32767;
-    if (m_iWeather == 1) {
-        m_pkRainVoice = Play2D(LIGHT_RAIN, iRainRate, 1.0f, true);
-        m_pkWindVoice = Play2D(GUST, iWindRate, 0.2f, true);
-    } else if (m_iWeather == 2) {
-        m_pkRainVoice = Play2D(HEAVY_RAIN, iRainRate, 1.0f, true);
-        m_pkWindVoice = Play2D(GUST, iWindRate, 0.4f, true);
+    // Only wet weather has the loops, and only then are their rates drawn: a dry race
+    // takes nothing from the random series the race shares.
+    if (m_iWeather == 1 || m_iWeather == 2) {
+        const int iRainRate = 43100 + CrtRand() * 2000 / 32767;
+        const int iWindRate = 43100 + CrtRand() * 2000 / 32767;
+        m_pkRainVoice = Play2D(m_iWeather == 1 ? LIGHT_RAIN : HEAVY_RAIN, iRainRate, 1.0f, true);
+        m_pkWindVoice = Play2D(GUST, iWindRate, m_iWeather == 1 ? 0.2f : 0.4f, true);
     }
 }
 
@@ -144,8 +143,9 @@ void CSoundDriver::OnKartCollision(int iSlot, const KartCollisionRecord& kRecord
     if (!IsStarted() || m_bPaused || !IsValidSlot(iSlot)) return;
     KartSoundSlot& kSlot = m_akKartSlots[size_t(iSlot)];
     if (!kSlot.m_spNode) return;
-    // A kart body (kind 1) or wheel (kind 2) is a kart; anything else a wall material.
-    const bool bKart = kRecord.iOtherKind == 1 || kRecord.iOtherKind == 2 || kRecord.iOtherFlag == 2;
+    // A kart sound when the other object's kind (2, a kart's wheel) or the field after it is
+    // 2; anything else, a kart's body (kind 1) too, sounds as a wall material.
+    const bool bKart = kRecord.iOtherKind == 2 || kRecord.iOtherFlag == 2;
     const int iSample = bKart ? kFirstKartHitSample + CrtRand() % 2 : kFirstWallSample + CrtRand() % 6;
     // Drawn before asking for a voice, which depends on the mixer's progress: the series the
     // game's rules draw from must not depend on the wall clock.

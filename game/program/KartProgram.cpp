@@ -199,19 +199,8 @@ void KartProgram::PlayIntro() {
     CDriverSet* pkSet = pkApp ? pkApp->GetDriverSet() : nullptr;
     CRenderDriver* pkRender = pkSet ? pkSet->GetRenderDriver() : nullptr;
     if (!pkRender) return;
-    // Without any movie the screen keeps the configured mode: the movies' mode change and
-    // its settling pause would only delay the menus.
-    bool bAnyMovie = false;
-    for (const char* pcMovie : {INTRO_MOVIE, STUDIO_MOVIE})
-        bAnyMovie |= GetFileAttributesA((pkApp->GetMoviesFolder() + pcMovie).c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!bAnyMovie) {
-        // The renderer at the configured mode (the movies' screen makes it otherwise).
-        pkApp->ApplyVideoMode();
-        OutputDebugStringA((std::string("Movie ") + INTRO_MOVIE + ": missing\n").c_str());
-        if (!pkApp->IsQuitRequested()) ShowIntroContainer();
-        OutputDebugStringA((std::string("Movie ") + STUDIO_MOVIE + ": missing\n").c_str());
-        return;
-    }
+    // The movie screen switches to 640 x 480 (and waits for the display) also when no
+    // movie file is there: the intro's picture between the movies is shown in that mode.
     CMovieScreen kScreen(pkRender, pkApp);
     for (const char* pcMovie : {INTRO_MOVIE, STUDIO_MOVIE}) {
         if (pkApp->IsQuitRequested()) break;

@@ -12,6 +12,8 @@
 #include "engine/core/NiAlphaProperty.h"
 #include "engine/core/NiImage.h"
 #include "engine/core/NiMat3.h"
+#include "engine/core/NiTextureModeProperty.h"
+#include "engine/core/NiTextureProperty.h"
 #include "engine/core/NiZBufferProperty.h"
 #include "engine/geometry/NiTriShape.h"
 #include "game/career/CTrackInfo.h"
@@ -441,8 +443,14 @@ void AddMarkers(const CircuitParams& p, const CircuitLayout& kLayout, Built& kPa
     {
         const int iCameras = std::clamp(static_cast<int>(L / 90.0f), 4, 31);
         for (int c = 0; c < iCameras; ++c) {
-            const CrossSection& k = CircuitSectionAt(kLayout, L * c / iCameras + 20.0f);
-            const float u = (k.k >= 0.0f ? -1.0f : 1.0f) * (fOut + 4.0f);
+            // The first one beside the grid (10 to 41.5 m before the line), where the race
+            // and its replay begin: the cameras are chosen by sector number, which does not
+            // wrap round the lap, so one just past the line would not be taken there.
+            const CrossSection& k = CircuitSectionAt(kLayout, L * c / iCameras - 25.0f + (c == 0 ? L : 0.0f));
+            // 2 m past the wall on the inside of the bend: within the track's sectors, which
+            // reach 3 m past the walls (on the outside of a bend their straight edges cut
+            // inside that), as the trackside cameras are chosen by their sector.
+            const float u = (k.k >= 0.0f ? 1.0f : -1.0f) * (fOut + 2.0f);
             char acName[32];
             std::snprintf(acName, sizeof(acName), "follow cam%02d", c + 1);
             pkTrack->InsertChild(Marker(acName, CircuitPoint(k, u, 5.0f)));
@@ -464,33 +472,32 @@ void AddMarkers(const CircuitParams& p, const CircuitLayout& kLayout, Built& kPa
     }
 }
 
-// Trees and panels beside the track, drawn as billboards.
+// Trees beside the track: two crossed upright quads each, cut out by the texture's alpha.
+// (Not billboards: the track makes those glow additively, as lights.)
 void AddTrees(const CircuitParams& p, const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
 {
     const float L = kLayout.m_fLength;
     const float W = p.m_fWidth * 0.5f;
     const float fOut = W + p.m_fVerge;
     NiNode* pkTrack = kParts.m_pkTrack;
-    {
-        const int iTrees = std::clamp(static_cast<int>(L / 60.0f), 8, 30);
-        for (int b = 0; b < iTrees; ++b) {
-            const CrossSection& k = CircuitSectionAt(kLayout, L * (b + 0.5f) / iTrees);
-            const float fSide = (SampleHash(p.m_iSite, b) < 0.5f) ? -1.0f : 1.0f;
-            // Trees stand outside the corners' outer edge, clear of the road.
-            const float u = (k.k * fSide > 0.0f ? -fSide : fSide) * (fOut + 6.0f + 10.0f * SampleHash(p.m_iSite, b, 1));
-            NiVec3 c = CircuitPoint(k, u);
-            c.y = kLayout.m_fMinY - 0.6f;
-            const float h = 7.0f + 4.0f * SampleHash(p.m_iSite, b, 2), w = h * 0.3f;
-            // A billboard: the node stands at the tree's foot and its one child, a quad in
-            // the node's x-y plane facing +z, is turned towards the camera.
-            Mesh kTree(t.m_spTree, true);
-            kTree.Quad({-w, 0, 0}, {w, 0, 0}, {w, h, 0}, {-w, h, 0}, 0, 1, 1, 0, NiVec3(0, 0, 1));
-            char acName[32];
-            std::snprintf(acName, sizeof(acName), "billboard tree %02d", b + 1);
-            NiNode* pkTree = Marker(acName, c);
-            AddShapes(pkTree, {{&kTree, "tree"}});
-            pkTrack->InsertChild(pkTree);
-        }
+    const int iTrees = std::clamp(static_cast<int>(L / 60.0f), 8, 30);
+    for (int b = 0; b < iTrees; ++b) {
+        const CrossSection& k = CircuitSectionAt(kLayout, L * (b + 0.5f) / iTrees);
+        const float fSide = (SampleHash(p.m_iSite, b) < 0.5f) ? -1.0f : 1.0f;
+        // Trees stand outside the corners' outer edge, clear of the road.
+        const float u = (k.k * fSide > 0.0f ? -fSide : fSide) * (fOut + 6.0f + 10.0f * SampleHash(p.m_iSite, b, 1));
+        NiVec3 c = CircuitPoint(k, u);
+        c.y = kLayout.m_fMinY - 0.6f;
+        const float h = 7.0f + 4.0f * SampleHash(p.m_iSite, b, 2), w = h * 0.3f;
+        // The node stands at the tree's foot; its quads face both ways.
+        Mesh kTree(t.m_spTree, true);
+        kTree.Quad({-w, 0, 0}, {w, 0, 0}, {w, h, 0}, {-w, h, 0}, 0, 1, 1, 0, NiVec3());
+        kTree.Quad({0, 0, -w}, {0, 0, w}, {0, h, w}, {0, h, -w}, 0, 1, 1, 0, NiVec3());
+        char acName[32];
+        std::snprintf(acName, sizeof(acName), "tree %02d", b + 1);
+        NiNode* pkTree = Marker(acName, c);
+        AddShapes(pkTree, {{&kTree, "tree"}});
+        pkTrack->InsertChild(pkTree);
     }
 }
 
@@ -541,7 +548,9 @@ void AddSky(const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
                       (kLayout.m_kMin.z + kLayout.m_kMax.z) * 0.5f);
     NiNode* pkTrack = kParts.m_pkTrack;
     {
-        Mesh kDrum(t.m_spSky), kCap(t.m_spSky);
+        // The sky's texture is the layer node's own property, which the race scene swaps
+        // for the fog sky's image in fog: the drum and the cap carry none of their own.
+        Mesh kDrum(nullptr), kCap(nullptr);
         const float R = 900.0f, y0 = kLayout.m_fMinY - 100.0f, y1 = kLayout.m_fMinY + 350.0f, y2 = kLayout.m_fMinY + 500.0f;
         const int iSides = 16;
         const NiVec3 c(kMid.x, 0, kMid.z);
@@ -557,6 +566,12 @@ void AddSky(const CircuitLayout& kLayout, const TrackTextures& t, Built& kParts)
         }
         NiNode* pkSky = NamedNode("sky");
         AddShapes(pkSky, {{&kDrum, "sky drum"}, {&kCap, "sky cap"}});
+        auto* pkSkyTexture = new NiTextureProperty();
+        pkSkyTexture->SetImage(t.m_spSky);
+        pkSky->AttachProperty(pkSkyTexture);
+        auto* pkSkyMode = new NiTextureModeProperty();
+        pkSkyMode->SetFilterMode(NiTextureModeProperty::FILTER_BILERP);
+        pkSky->AttachProperty(pkSkyMode);
         kParts.m_spTop->InsertChild(pkSky);
         Mesh kClouds(t.m_spClouds, true), kHigh(t.m_spClouds, true);
         const float s = 1200.0f, h = kLayout.m_fMinY + 220.0f;

@@ -9,7 +9,8 @@
 //                             "arrivee dummy 01", the mini-map corners "position01" and
 //                             "position02", trackside cameras "follow cam%02d", the intro
 //                             markers, "dummy outside path", the sky layers "sky" and
-//                             "sky02", "billboard sun" and other billboards, a lake
+//                             "sky02", the one billboard "billboard sun", trees
+//                             "tree %02d" (crossed cut-out quads), a lake
 //                             "transparent lac", a waterfall "waterfall", covered
 //                             stretches and the racing-line decals "trajet parfait %02d"
 //   <tracks>/<stem>.SECTO/.TUNE/.CFG/.COLL and <stem>_light.nif

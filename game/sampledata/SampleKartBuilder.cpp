@@ -39,6 +39,21 @@ constexpr SkinColour SKIN_COLOURS[] = {
     {"vert", "racer2", 0.1f, 0.75f, 0.15f}, {"violet", "racer3", 0.7f, 0.3f, 0.9f},
 };
 
+// The texture names a model writes: the race models' form or the menu models' (the game
+// finds each family's textures by its own form).
+struct TextureNames {
+    const char* const* ppcClassSkins;  // 3, by class
+    const char* const* ppcPilotSkins;  // 3, by class
+    const char* pcSeat;
+    const char* pcTens;
+    const char* pcUnits;
+};
+const char* const MENU_PILOT_SKINS[3] = {MENU_PILOT_SKIN, MENU_PILOT_SKIN, MENU_PILOT_SKIN};
+const TextureNames RACE_TEXTURES = {KART_CLASS_SKINS, KART_PILOT_SKINS, KART_SEAT_SKIN, KART_TENS_PLATE,
+                                    KART_UNITS_PLATE};
+const TextureNames MENU_TEXTURES = {MENU_KART_SKINS, MENU_PILOT_SKINS, MENU_BLACK_SKIN, MENU_TENS_PLATE,
+                                    MENU_UNITS_PLATE};
+
 // ---------------------------------------------------------------- geometry
 
 struct Box {
@@ -147,7 +162,7 @@ const Bone BONES[] = {
 };
 
 // The pilot: "parent" with the skeleton, the helmet and the biped helper nodes.
-NiNode* BuildPilot(int iClass, int iResolution)
+NiNode* BuildPilot(int iClass, int iResolution, const TextureNames& kNames)
 {
     NiNode* pkPilot = Node("parent");
     std::vector<NiNode*> kBones;
@@ -160,7 +175,7 @@ NiNode* BuildPilot(int iClass, int iResolution)
         }
         if (b.kBody.hi.x > b.kBody.lo.x) {
             pkBone->InsertChild(BoxShape(b.bSuit ? "suit" : "skin", b.kBody,
-                                         b.bSuit ? KART_CLASS_SKINS[iClass] : KART_PILOT_SKINS[iClass]));
+                                         b.bSuit ? kNames.ppcClassSkins[iClass] : kNames.ppcPilotSkins[iClass]));
         }
         pkParent->InsertChild(pkBone);
         kBones.push_back(pkBone);
@@ -179,7 +194,7 @@ NiNode* BuildPilot(int iClass, int iResolution)
         kHelmet.AddQuad(p0, q0, q1, p1, 0.9f);
         kHelmet.AddQuad(q0, NiVec3(0, 0.16f, 0), NiVec3(0, 0.16f, 0), q1, 1.0f);
     }
-    pkHelmet->InsertChild(kHelmet.Make("helmet shell", KART_PILOT_SKINS[iClass]));
+    pkHelmet->InsertChild(kHelmet.Make("helmet shell", kNames.ppcPilotSkins[iClass]));
     NiNode* pkReflect = Node("reflect casque");
     pkReflect->InsertChild(BoxShape("visor", {{-0.1f, -0.05f, 0.12f}, {0.1f, 0.04f, 0.16f}}, nullptr, 0.2f, 0.25f, 0.3f));
     pkHelmet->InsertChild(pkReflect);
@@ -206,7 +221,7 @@ NiNode* ReflectionLight(const char* pcName, const NiVec3& kAt)
 }
 
 // The kart body under "Scene Root"; bWithPilot adds the pilot.
-NiRef<NiNode> BuildKart(int iClass, int iResolution, bool bWithPilot)
+NiRef<NiNode> BuildKart(int iClass, int iResolution, bool bWithPilot, const TextureNames& kNames)
 {
     iClass = std::clamp(iClass, 0, 2);
     iResolution = std::clamp(iResolution, 0, 2);
@@ -217,18 +232,18 @@ NiRef<NiNode> BuildKart(int iClass, int iResolution, bool bWithPilot)
 
     NiNode* pkChassis = Node("chassis", NiVec3(0, 0.26f, 0));
     const float w = 0.45f * fScale, l = 0.85f * fScale;
-    pkChassis->InsertChild(BoxShape("frame", {{-w, -0.08f, -l}, {w, -0.04f, l}}, KART_CLASS_SKINS[iClass]));
+    pkChassis->InsertChild(BoxShape("frame", {{-w, -0.08f, -l}, {w, -0.04f, l}}, kNames.ppcClassSkins[iClass]));
     pkChassis->InsertChild(BoxShape("nose", {{-0.4f * fScale, -0.1f, l - 0.05f}, {0.4f * fScale, 0.12f, l + 0.15f}},
-                                    KART_CLASS_SKINS[iClass]));
+                                    kNames.ppcClassSkins[iClass]));
     for (float x : {-1.0f, 1.0f}) {
         pkChassis->InsertChild(BoxShape(x < 0 ? "pod left" : "pod right",
                                         {{x < 0 ? -w - 0.12f : w - 0.02f, -0.08f, -0.3f},
                                          {x < 0 ? -w + 0.02f : w + 0.12f, 0.08f + (iClass == 2 ? 0.08f : 0.0f), 0.35f}},
-                                        KART_CLASS_SKINS[iClass]));
+                                        kNames.ppcClassSkins[iClass]));
     }
-    pkChassis->InsertChild(BoxShape("seat", {{-0.2f, -0.04f, -0.35f}, {0.2f, 0.3f, -0.05f}}, KART_SEAT_SKIN));
-    pkChassis->InsertChild(BoxShape("plate tens", {{-0.18f, 0.0f, l + 0.15f}, {0.0f, 0.14f, l + 0.17f}}, KART_TENS_PLATE));
-    pkChassis->InsertChild(BoxShape("plate units", {{0.0f, 0.0f, l + 0.15f}, {0.18f, 0.14f, l + 0.17f}}, KART_UNITS_PLATE));
+    pkChassis->InsertChild(BoxShape("seat", {{-0.2f, -0.04f, -0.35f}, {0.2f, 0.3f, -0.05f}}, kNames.pcSeat));
+    pkChassis->InsertChild(BoxShape("plate tens", {{-0.18f, 0.0f, l + 0.15f}, {0.0f, 0.14f, l + 0.17f}}, kNames.pcTens));
+    pkChassis->InsertChild(BoxShape("plate units", {{0.0f, 0.0f, l + 0.15f}, {0.18f, 0.14f, l + 0.17f}}, kNames.pcUnits));
     NiNode* pkChrome = Node("reflect chassis");
     pkChrome->InsertChild(BoxShape("engine", {{0.1f, -0.04f, -0.55f}, {0.38f, 0.22f, -0.3f}}, nullptr, 0.6f, 0.6f, 0.62f));
     pkChrome->InsertChild(BoxShape("bumper", {{-w, -0.06f, -l - 0.1f}, {w, 0.04f, -l}}, nullptr, 0.7f, 0.7f, 0.72f));
@@ -239,7 +254,7 @@ NiRef<NiNode> BuildKart(int iClass, int iResolution, bool bWithPilot)
     pkRoot->InsertChild(pkChassis);
 
     if (bWithPilot) {
-        NiNode* pkPilot = BuildPilot(iClass, iResolution);
+        NiNode* pkPilot = BuildPilot(iClass, iResolution, kNames);
         pkPilot->m_localTranslate = NiVec3(0, 0.34f, -0.22f);
         pkRoot->InsertChild(pkPilot);
     }
@@ -432,19 +447,19 @@ std::vector<std::string> PilotBoneNames()
 
 NiRef<NiNode> BuildKartModel(int iClass, int iResolution)
 {
-    return BuildKart(iClass, iResolution, true);
+    return BuildKart(iClass, iResolution, true, RACE_TEXTURES);
 }
 
 NiRef<NiNode> BuildMenuKartModel(int iClass)
 {
-    NiRef<NiNode> spModel = BuildKart(iClass, 2, false);
+    NiRef<NiNode> spModel = BuildKart(iClass, 2, false, MENU_TEXTURES);
     return spModel;
 }
 
 NiRef<NiNode> BuildMenuPilotModel()
 {
     NiRef<NiNode> spTop = Node("pilot model");
-    NiNode* pkPilot = BuildPilot(0, 2);
+    NiNode* pkPilot = BuildPilot(0, 2, MENU_TEXTURES);
     spTop->InsertChild(pkPilot);
     spTop->InsertChild(ReflectionLight("Direct01", NiVec3(2, 3, 2)));
     spTop->UpdateSubtree(0.0f);

@@ -179,13 +179,12 @@ void CCameraManager::Start()
     m_kScriptError.clear();
     const int iResult = m_kScript.LoadFile(m_kScriptFile.c_str(), false);
     if (iResult != SCRIPT_FILE_OK) {
-        // Without a readable script the race still gets one chase camera per kart.
+        // Without the script no other camera is built: only kart 0's free look exists, and
+        // the camera keeps its pose and frustum.
         m_kScriptError = m_kScriptFile + (iResult == SCRIPT_FILE_CANNOT_OPEN ? " cannot be opened"
                                                                               : " cannot be parsed");
-        OutputDebugStringA(("Camera script " + m_kScriptError + "; using one default camera\n").c_str());
-        for (ScriptCamera& kCamera : m_akScript)
-            kCamera = ScriptCamera();
-        m_akScript[0].m_iType = 1;
+        OutputDebugStringA(("Camera script " + m_kScriptError + "\n").c_str());
+        return;
     }
 
     for (int k = 0; k < iKarts; ++k) {

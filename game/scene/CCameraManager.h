@@ -59,6 +59,8 @@ public:
     static constexpr int KART_SLOTS = 8;
     static constexpr int SCRIPT_CAMERAS = 10;
 
+    // The values of one script camera. A script that leaves out Attenuation, Pos or LookAt
+    // keeps what the field held: these values before the first script was read.
     struct ScriptCamera {
         int m_iType = -1;
         float m_fAttenuation = 0.5f;
@@ -109,7 +111,8 @@ public:
     int GetReverseView() const { return m_iReverseView; }
     void SetReverseView(int iOn) { m_iReverseView = iOn; }
     const ScriptCamera& GetScriptCamera(int n) const { return m_akScript[n]; }
-    // Why the camera script could not be read (empty when it was).
+    // Why the camera script could not be read (empty when it was): Start then built nothing
+    // but kart 0's free look.
     const std::string& GetScriptError() const { return m_kScriptError; }
     ICameraHost* GetHost() const { return m_pkHost; }
 

@@ -55,14 +55,14 @@ CMenuKartModels::CMenuKartModels(IKartTextureCache* pkTextures) : m_pkTextures(p
     for (int i = 0; i < 3; ++i) {
         NiNode* pkModel = m_aspModels[i];
         if (!pkModel) continue;
-        m_akSkinUses[i] = Uses(pkModel, KART_CLASS_SKINS[i]);
-        if (i == 2) m_kBlackUses = Uses(pkModel, KART_SEAT_SKIN);
-        m_akTensUses[i] = Uses(pkModel, KART_TENS_PLATE);
-        m_akUnitsUses[i] = Uses(pkModel, KART_UNITS_PLATE);
+        m_akSkinUses[i] = Uses(pkModel, MENU_KART_SKINS[i]);
+        if (i == 2) m_kBlackUses = Uses(pkModel, MENU_BLACK_SKIN);
+        m_akTensUses[i] = Uses(pkModel, MENU_TENS_PLATE);
+        m_akUnitsUses[i] = Uses(pkModel, MENU_UNITS_PLATE);
     }
     if (NiNode* pkPilot = m_aspModels[PILOT]) {
-        m_kPilotSkinUses = Uses(pkPilot, KART_PILOT_SKINS[0]);
-        m_kPilotSuitUses = Uses(pkPilot, KART_CLASS_SKINS[0]);
+        m_kPilotSkinUses = Uses(pkPilot, MENU_PILOT_SKIN);
+        m_kPilotSuitUses = Uses(pkPilot, MENU_KART_SKINS[0]);
         // The helmet goes into a node of its own, which its reflection lights.
         NiAVObject* pkHelmet = kartnodes::Find(pkPilot, "casque");
         if (NiNode* pkFormer = pkHelmet ? pkHelmet->GetParent() : nullptr) {

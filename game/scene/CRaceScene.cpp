@@ -18,6 +18,7 @@
 #include "engine/geometry/NiGeometry.h"
 #include "engine/render/NiAlphaAccumulator.h"
 #include "engine/render/d3d/NiD3DRender.h"
+#include "engine/render/d3d/NiD3DRenderStateManager.h"
 #include "game/career/CReplayFrame.h"
 #include "game/scene/RenderHelpers.h"
 #include "game/scene/SceneGraphHelpers.h"
@@ -569,8 +570,16 @@ void CRaceScene::SetDrawOptions(const DrawOptions& kOptions)
         NiCamera* pkSky = m_pkDevice->GetSecondCamera();
         if (!pkRenderer || !pkSky)
             return;
+        // The sky shares the world's fog property but has its own view: the render states
+        // keep the fog worked out for the last view while the property stays the same, so
+        // it is worked out again for the sky camera, and again for the world after it.
+        NiD3DRenderStateManager* pkStates = pkRenderer->GetRenderStateManager();
         pkRenderer->SetFarLayer(true);
+        if (pkStates)
+            pkStates->ForgetCachedProperties();
         pkSky->DrawSceneWithin();
+        if (pkStates)
+            pkStates->ForgetCachedProperties();
         pkRenderer->SetFarLayer(false);
     });
 }

@@ -1,5 +1,6 @@
 // The textures of a kart model that the game paints over, by the names the models give
-// them (a name matches whatever its case and kind of slash), and the number textures.
+// them (a name matches whatever its case, but each model family writes its own form: the
+// race models "Data\\kart\\...", the menu models "data/kart/..."), and the number textures.
 #pragma once
 
 #include <string>
@@ -17,6 +18,16 @@ inline constexpr const char* KART_SEAT_SKIN = "Data\\kart\\k_skin_100_noir.tga";
 // The number plates: the tens digit, then the units digit.
 inline constexpr const char* KART_TENS_PLATE = "Data\\kart\\k_11_32.tga";
 inline constexpr const char* KART_UNITS_PLATE = "Data\\kart\\k_33_32.tga";
+
+// The same textures as the menu models name them.
+inline constexpr const char* MENU_KART_SKINS[3] = {"data/kart/k_skin_100_jaune.tga",
+                                                   "data/kart/k_skin_125_jaune.tga",
+                                                   "data/kart/k_skin_250_bones.tga"};
+inline constexpr const char* MENU_PILOT_SKIN = "data/kart/p_skin_pilote_jaune.tga";
+// The 250cc menu model's second body texture (the race models' seat skin).
+inline constexpr const char* MENU_BLACK_SKIN = "data/kart/k_skin_100_noir.tga";
+inline constexpr const char* MENU_TENS_PLATE = "data/kart/k_11_32.tga";
+inline constexpr const char* MENU_UNITS_PLATE = "data/kart/k_33_32.tga";
 
 // The texture file of a digit on a number plate ("k_77_32.tga" for 7), and its path.
 inline std::string KartDigitTextureFile(int iDigit)

@@ -76,17 +76,16 @@ NiAVObject* AsAVObject(NiObject* pkObject)
                : nullptr;
 }
 
-// File names as the models and the game write them: case and the kind of slash do not
-// matter ("Data\\kart\\a.tga" is "data/kart/A.TGA").
+// Texture file names compare ignoring case only: "Data\\kart\\a.tga" is "data\\KART\\A.TGA" but
+// not "data/kart/a.tga" (the race models and the menu models each name their textures in
+// their own form, and the callers ask by that form).
 bool SameImageName(const NiImage* pkImage, const char* pcFileName)
 {
     const char* pcA = pkImage ? pkImage->GetFileName() : nullptr;
     const char* pcB = pcFileName;
     if (!pcA || !pcB)
         return false;
-    auto Fold = [](char c) {
-        return c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
+    auto Fold = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
     for (; *pcA && *pcB; ++pcA, ++pcB) {
         if (Fold(*pcA) != Fold(*pcB))
             return false;

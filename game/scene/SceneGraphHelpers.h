@@ -65,7 +65,7 @@ NiProperty* FindPropertyInList(const NiAVObject* pkObject, int iType);
 uint32_t CountTriangles(NiAVObject* pkRoot);
 
 // Texture uses below the node (the node itself is not examined); multi-texture maps from
-// index 4 on only. Names compare without regard to case or to the kind of slash.
+// index 4 on only. Names compare ignoring case only: a backslash never matches a slash.
 void CollectTextureUses(NiNode* pkNode, const char* pcFileName, TextureUseList& kOut);
 // Every use gets the image; a null image (a texture that could not be loaded) leaves the
 // uses as they are.

@@ -203,6 +203,8 @@ void CGameFlow::OnKartLeft(int iSlot) {
         pkRender->SetKartFlag(iSlot, false);
         pkRender->SetKartRacing(iSlot, false);
     }
+    // The replay records the kart no more from here on.
+    if (IReplayLink* pkReplay = GetReplayLink()) pkReplay->SetKartActive(iSlot, false);
     if (CDriverLinker* pkLinker = CDriverLinker::GetCurrent())
         if (CDriverLinker::CKartHandle* pkHandle = pkLinker->GetKartHandle(iSlot))
             pkHandle->SetState(CDriverLinker::STATE_LEFT);

@@ -3,8 +3,6 @@
 
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/CDriverSet.h"
-#include "game/shell/GlobalScriptManager.h"
-#include "game/shell/ScriptBinding.h"
 #include "game/shell/HudMessageWrap.h"
 #include "game/shell/IRaceEvents.h"
 #include "game/shell/StringTable.h"
@@ -34,14 +32,12 @@ CRenderDriver::CRenderDriver(std::unique_ptr<IRaceSceneLink> pkScene, std::uniqu
 
 CRenderDriver::~CRenderDriver() {
     m_kSettings.UnregisterVariables();
-    GetGlobalScriptManager()->RemoveProperty(DEBUG_KEYS_SETTING);
     if (m_pkIntroFlight) m_pkIntroFlight->m_bActive = false;
     m_pkIntroFlight.reset();
 }
 
 bool CRenderDriver::Init() {
     m_kSettings.RegisterVariables();
-    GetGlobalScriptManager()->AddProperty(DEBUG_KEYS_SETTING, ScriptBinding::BindBool(&m_bDebugKeys));
     return true;
 }
 
@@ -51,6 +47,8 @@ void CRenderDriver::ClearRaceState() {
     m_fMessageTimer = 0.0f;
     m_bPaused = false;
     m_bKartFollowed = false;
+    m_bNotice = false;
+    m_bDialogOpen = false;
     m_abFinished = {};
     m_abMessageMarks = {};
     m_abKeepRacing = {};
@@ -75,6 +73,8 @@ bool CRenderDriver::Load() {
 
 void CRenderDriver::Stop() {
     if (m_pkHud) m_pkHud->ClosePopup();
+    m_bDialogOpen = false;
+    m_bNotice = false;
     if (m_pkIntroFlight) {
         m_pkIntroFlight->m_bActive = false;
         m_pkIntroFlight.reset();
@@ -149,7 +149,9 @@ void CRenderDriver::OnKartLap(int iSlot, int iLap, float fLapTime, bool) {
 }
 
 void CRenderDriver::OnNotice(bool bOn) {
-    if (!m_pkHud) return;
+    m_bNotice = bOn;
+    // While a dialog is open the notice waits for it to close (CloseDialog).
+    if (!m_pkHud || m_bDialogOpen) return;
     std::string kText = GetLocalString(STRING_WRONG_WAY);
     if (bOn)
         m_pkHud->AddMessage(kText, 0, 0);
@@ -162,7 +164,7 @@ void CRenderDriver::OnInputEvent(const InputEvent* pkEvent) {
 }
 
 bool CRenderDriver::OnDebugKey(int iVirtualKey) {
-    if (!m_bDebugKeys || !m_bRaceLoaded || !m_pkScene || iVirtualKey <= 0 || iVirtualKey > 255) return false;
+    if (!m_bRaceLoaded || !m_pkScene || iVirtualKey <= 0 || iVirtualKey > 255) return false;
     return m_pkScene->OnDebugKey(static_cast<std::uint8_t>(iVirtualKey));
 }
 
@@ -267,8 +269,9 @@ void CRenderDriver::ShowKartMessage(int iSlot, const std::string& kName, bool bD
     // Timed, so that the message timer below removes it; an untimed one would stay on
     // screen for the rest of the race.
     if (m_pkHud) m_pkHud->AddMessage(WrapHudMessage(kText), 0, 1);
-    // The first message stays 2 s; each further one 1 s after the one before.
-    if (m_iMessageCount == 0) m_fMessageTimer = MESSAGE_FIRST_SECONDS;
+    // Each kart message restarts the 2 s; when it runs out, the messages still queued go
+    // one a second.
+    m_fMessageTimer = MESSAGE_FIRST_SECONDS;
     ++m_iMessageCount;
     m_abMessageMarks[size_t(iSlot)] = true;
 }
@@ -293,12 +296,18 @@ void CRenderDriver::ShowDialog(const std::string& kTitle, const std::string& kTe
                                const std::string& kNo, int iKind, int iLayout) {
     (void)iLayout;
     if (!m_pkHud) return;
+    // The message list's rows are drawn without a depth test: the wrong-way notice would
+    // cover the dialog's title. It leaves the list until the dialog closes.
+    if (m_bNotice && !m_bDialogOpen) m_pkHud->RemoveMessage(GetLocalString(STRING_WRONG_WAY));
+    m_bDialogOpen = true;
     m_pkHud->StopBestTimeFlash();
     m_pkHud->OpenPopup(kTitle, kText, kYes, kNo, iKind);
 }
 
 void CRenderDriver::CloseDialog() {
     if (m_pkHud) m_pkHud->ClosePopup();
+    if (m_bDialogOpen && m_bNotice && m_pkHud) m_pkHud->AddMessage(GetLocalString(STRING_WRONG_WAY), 0, 0);
+    m_bDialogOpen = false;
 }
 
 bool CRenderDriver::IsMapMarkerVisible(int iSlot) const {

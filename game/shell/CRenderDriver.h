@@ -73,10 +73,8 @@ public:
     // Input that reaches the driver goes to the race scene.
     void OnInputEvent(const InputEvent* pkEvent) override;
     // A key pressed in the window (virtual-key code), handed to the race scene's debug
-    // keys while the setting "Debug.Keys" is on and a race is loaded; true when taken.
+    // keys while a race is loaded; true when it is one of them. The input sees the key too.
     bool OnDebugKey(int iVirtualKey);
-    static constexpr const char* DEBUG_KEYS_SETTING = "Debug.Keys";
-    bool AreDebugKeysOn() const { return m_bDebugKeys; }
 
     // Video mode.
     bool CreateRenderDevice(HWND hWindow);
@@ -191,9 +189,12 @@ private:
     CDriverLinker* m_pkLinker = nullptr;
     bool m_bRaceLoaded = false;
     // Off by default, so that the keys keep their driving meaning.
-    bool m_bDebugKeys = false;
     bool m_bPaused = false;
     bool m_bReplayView = false;
     bool m_bKartFollowed = false;
     bool m_bWetTrack = false;
+    // The wrong-way notice is on; a dialog is open (the notice is kept out of the HUD's
+    // message list meanwhile, as its rows would be drawn over the dialog).
+    bool m_bNotice = false;
+    bool m_bDialogOpen = false;
 };

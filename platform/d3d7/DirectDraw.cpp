@@ -436,9 +436,20 @@ HRESULT DirectDraw::SetDisplayMode(DWORD w, DWORD h, DWORD bpp, DWORD, DWORD) {
     m_display->bpp = bpp;
     m_display->modeSet = true;
     // The monitor keeps its mode: the window covers the desktop and presenting scales the
-    // picture to it.
-    if (SDL_Window* window = m_display->window ? SdlWindowFromHwnd(m_display->window) : nullptr)
+    // picture to it. Where no window manager answers the full-screen request (a bare X
+    // server) the window would keep its own size while the picture is scaled to the
+    // desktop's, showing a corner of it: the window is given the desktop's place and size
+    // first (a window already full screen keeps them).
+    if (SDL_Window* window = m_display->window ? SdlWindowFromHwnd(m_display->window) : nullptr) {
+        SDL_Rect desktop{};
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) &&
+            SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &desktop) == 0 && desktop.w > 0 &&
+            desktop.h > 0) {
+            SDL_SetWindowPosition(window, desktop.x, desktop.y);
+            SDL_SetWindowSize(window, desktop.w, desktop.h);
+        }
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     return DD_OK;
 }
 

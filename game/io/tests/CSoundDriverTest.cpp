@@ -170,19 +170,23 @@ TEST_F(SoundDriver, EngineVoicesTakeTheFrameEachUpdate) {
 
 TEST_F(SoundDriver, CollisionSoundByStrengthAndOtherObject) {
     StartRace(0);
+    // A kart sound when the other object's kind or the field after it is 2: a kart's body
+    // (kind 1) sounds as a wall.
     struct Case {
         float fStrength;
         int iKind;
+        int iFlag;
         float fVolume;
         bool bKart;
     } cases[] = {
-        {2.0f, 4, 0.5f, false}, {8.0f, 4, 1.0f, false}, {1.0f, 1, 0.25f, true},
-        {60.0f, 2, 1.0f, true},
+        {2.0f, 4, 1, 0.5f, false}, {8.0f, 4, 1, 1.0f, false}, {1.0f, 1, 1, 0.25f, false},
+        {60.0f, 2, 1, 1.0f, true}, {4.0f, 4, 2, 1.0f, true},
     };
     for (const Case& c : cases) {
         KartCollisionRecord kRecord;
         kRecord.fStrength = c.fStrength;
         kRecord.iOtherKind = c.iKind;
+        kRecord.iOtherFlag = c.iFlag;
         const size_t uiBefore = m_spDriver->GetVoicePool()->GetVoiceCount();
         m_spDriver->OnKartCollision(1, kRecord);
         const PositionalVoice* pkVoice = nullptr;
@@ -299,7 +303,13 @@ TEST_F(SoundDriver, WeatherLoopsAndThunder) {
         const float fFirst = m_spDriver->GetNextThunderTime();
         EXPECT_GE(fFirst, 6.5f);
         EXPECT_LE(fFirst, 9.5f);
+        // The loops' rates are the only numbers drawn here: two in wet weather, none in dry.
+        CrtSrand(5);
+        int aiSeries[3];
+        for (int& i : aiSeries) i = CrtRand();
+        CrtSrand(5);
         m_spDriver->StartAmbientSounds();
+        EXPECT_EQ(CrtRand(), aiSeries[c.bRain ? 2 : 0]) << c.iWeather;
         EXPECT_EQ(m_spDriver->GetRainVoice() != nullptr, c.bRain) << c.iWeather;
         EXPECT_EQ(m_spDriver->GetWindVoice() != nullptr, c.bRain) << c.iWeather;
         for (int i = 0; i < 100; ++i) m_spDriver->Update(0.1f);  // 10 s

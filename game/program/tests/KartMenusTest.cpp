@@ -13,6 +13,7 @@
 #include "game/io/CSoundDriver.h"
 #include "game/shell/CDriverSet.h"
 // The program's headers bring the window system's names: after the engine's.
+#include "game/program/CMovieScreen.h"
 #include "game/program/KartProgram.h"
 #include "game/shell/CAppWindow.h"
 #include "game/shell/CGameRoot.h"
@@ -95,8 +96,11 @@ protected:
         RegisterClassA(&wc);
         ASSERT_TRUE(m_pkApp->Init(SW_SHOWNORMAL));
         KartProgram::SetIntroPause([](DWORD) {});
-        ASSERT_TRUE(m_pkApp->Start());
+        CMovieScreen::SetSleep([](DWORD) {});
+        const bool bStarted = m_pkApp->Start();
         KartProgram::SetIntroPause(nullptr);
+        CMovieScreen::SetSleep(nullptr);
+        ASSERT_TRUE(bStarted);
         auto* pkKart = static_cast<CKartApplication*>(m_pkApp);
         m_pkMenu = static_cast<CMenuDriver*>(pkKart->GetDriverSet()->Get(CDriverSet::MENU));
         m_hWnd = pkKart->GetWindowHandle();

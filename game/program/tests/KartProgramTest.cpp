@@ -1,12 +1,14 @@
 // The game program headless: in this process, start-up plays an intro movie written by
 // the test (the missing second one is skipped), shows the intro's container screen with
 // its background between the two, reaches the menu mode and ends with code 0
-// on a posted quit, writing data/settings.cfg; as a separate process, `kart` ends with 0
+// on a posted quit, writing data/settings.cfg; without movie files the intro's picture
+// still shows in the movies' 640 x 480; as a separate process, `kart` ends with 0
 // on SIGTERM having written its settings, and a second copy started meanwhile shows
 // string 901 and ends with 0, leaving the first running.
 #include "game/career/CPlayerProfile.h"
 #include "game/gui/CMenuDriver.h"
 #include "game/shell/CAppWindow.h"
+#include "game/program/CMovieScreen.h"
 #include "game/program/KartProgram.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CRenderDriver.h"
@@ -192,6 +194,51 @@ TEST_F(KartProgramTest, PlaysTheIntroReachesTheMenusAndQuitsWithCodeZero) {
     KartSetDebugOutputSink(nullptr);
     EXPECT_EQ(0, GetFatalExitCode());
     EXPECT_NE(std::string::npos, ReadFile(kSettings.string()).find("Render.Width 800")) << ReadFile(kSettings.string());
+}
+
+// Without movie files the start still switches to the movies' 640 x 480, waits 2 s for
+// the display, shows the intro's picture in that mode and comes back to the configured one.
+std::vector<DWORD> g_kModePauses;
+
+TEST_F(KartProgramTest, WithoutMoviesTheIntroPictureStillShowsInTheMoviesMode) {
+    static std::string s_debug;
+    s_debug.clear();
+    KartSetDebugOutputSink([](const char* line) { s_debug += line; });
+    CApplication* app = CreateApplication();
+    ASSERT_NE(nullptr, app);
+    auto* kart = static_cast<CKartApplication*>(app);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ApplicationWindowProc;
+    wc.lpszClassName = kApplicationClassName;
+    RegisterClassA(&wc);
+    ASSERT_TRUE(app->Init(SW_SHOWNORMAL));
+    g_kIntroPicture.clear();
+    g_iIntroWidth = g_iIntroHeight = 0;
+    g_kModePauses.clear();
+    KartProgram::SetIntroPause(CaptureIntroPicture);
+    CMovieScreen::SetSleep([](DWORD ms) { g_kModePauses.push_back(ms); });
+    const bool bStarted = app->Start();
+    KartProgram::SetIntroPause(nullptr);
+    CMovieScreen::SetSleep(nullptr);
+    ASSERT_TRUE(bStarted);
+    EXPECT_EQ(g_iIntroWidth, 640);
+    EXPECT_EQ(g_iIntroHeight, 480);
+    EXPECT_EQ(g_kModePauses, std::vector<DWORD>{2000});
+    EXPECT_NE(std::string::npos, s_debug.find("Movie intro.bik: missing")) << s_debug;
+    EXPECT_NE(std::string::npos, s_debug.find("Movie Devozev_Intro.bik: missing")) << s_debug;
+    EXPECT_EQ(800, kart->GetWindow()->GetWidth());
+    EXPECT_EQ(800, kart->GetDriverSet()->GetRenderDriver()->GetSettings().m_iWidth);
+
+    CGameRoot::GetCurrent()->RequestQuit();
+    int code = -1;
+    int passes = 0;
+    while (app->PumpMessage(code) && ++passes < 100) {
+    }
+    EXPECT_EQ(0, code);
+    app->Shutdown();
+    delete app;
+    UnregisterClassA(kApplicationClassName, nullptr);
+    KartSetDebugOutputSink(nullptr);
 }
 
 TEST_F(KartProgramTest, EndsOnSigtermAndASecondCopyLeavesTheFirstRunning) {

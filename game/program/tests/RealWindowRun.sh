@@ -5,7 +5,8 @@
 # and captures the X root window as BMPs into SHOTS. It never waits a fixed time for the
 # game: it waits for what it must see, the program's lines (a screen drawn, "Race mode"
 # lines) or a pixel of a screenshot, each within a generous limit, so that a slow machine
-# only takes longer. The path: a second copy started beside the first shows "already
+# only takes longer. The path: the intro's picture whole and centred, the window covering
+# the screen; a second copy started beside the first shows "already
 # running" in a window and ends with 0; a new pilot, the main menu, pilots, options and
 # the screen options, time trial and its best times, championship set-up and standings,
 # network game, career and shop, then a single race (shortest layout, 4 karts, 1 lap):
@@ -237,27 +238,39 @@ rm -f "$DIR/data/settings.cfg" "$DIR/Save/$PILOT.svg" "$DIR/Save/$PILOT.svg".dam
 rm -rf "$DIR/data/Cinematiques"
 
 start_kart
-# The intro's container shows for 2 s between the two (missing) movies: taken as soon as
-# it is drawn.
-wait_for 'Menu screen "intro_container"' 120 && shot intro 2
+# The intro's container shows for 2 s between the two (missing) movies, in the movies'
+# 640 x 480 scaled to the screen: its picture whole and centred, the sun (at 320, 250 of
+# the picture) in the middle of the screen, once its fade-in is over.
+wait_for 'Menu screen "intro_container"' 120 &&
+  shot_until intro 4 380 290 420 330 "r > 200 && g > 100 && b < 120" 1200 \
+    "the intro's picture is not whole and centred on the screen"
 wait_screen container_sp_nouveau 120
 focus_kart
+# Full screen: the game's window covers the screen, whatever mode it was in before.
+covers_screen() {
+  local wid WIDTH HEIGHT X Y SCREEN WINDOW
+  wid=$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+  [ "${WIDTH:-0}" -eq $W ] && [ "${HEIGHT:-0}" -eq $H ] ||
+    fail "the game's window is ${WIDTH:-?} x ${HEIGHT:-?}, not the screen's $W x $H"
+}
+covers_screen
 
 # A second copy while the first runs: the single-instance lock refuses it, and it says so
 # in a window (the system's box, or the game's own where the system has none) until the
 # player answers; then it ends with 0 and the first runs on.
 SECOND_LOG=$SHOTS/second.log
-# The box is found by its process, or else as the one new window: a box the toolkit draws
-# itself carries no process id where the X server has core fonts.
-windows_before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+# The box is found by its process, or else as the one new window on the screen: the box
+# the toolkit draws itself where the X server has core fonts carries no process id and no
+# class, and its UTF-8 title is not matched by xdotool's name search, so the screen's
+# windows are listed by xshot.
+windows_before=$("$XSHOT" --windows | sort)
 SDL_VIDEODRIVER=x11 "$KART" 2>"$SECOND_LOG" &
 SECOND=$!
 box=
 for ((i = 0; i < 300 && ${#box} == 0; i++)); do
   box=$(xdotool search --onlyvisible --pid "$SECOND" 2>/dev/null | head -1)
-  # No window with its process id for 10 s: the one new window.
-  [ -n "$box" ] || [ "$i" -lt 50 ] || box=$(comm -13 <(echo "$windows_before") \
-                              <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -1)
+  [ -n "$box" ] || box=$(comm -13 <(echo "$windows_before") <("$XSHOT" --windows | sort) | head -1)
   [ -n "$box" ] || sleep 0.2
 done
 if [ -z "$box" ]; then

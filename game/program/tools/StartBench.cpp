@@ -14,6 +14,7 @@
 #include "game/program/tools/ProgramDrive.h"
 
 #include "engine/render/NiRender.h"
+#include "game/program/CMovieScreen.h"
 #include "game/program/KartProgram.h"
 #include "game/shell/CAppWindow.h"
 #include "game/shell/CDriverSet.h"
@@ -197,12 +198,14 @@ int main(int argc, char** argv)
     kClass.lpszClassName = kApplicationClassName;
     RegisterClassA(&kClass);
     KartProgram::SetIntroPause(TimedPause);
+    CMovieScreen::SetSleep(TimedPause);
     int iCode = 0;
     bool bUp = pkApp->Init(SW_SHOWNORMAL);
     const Clock::time_point kWindow = Clock::now();
     bUp = bUp && pkApp->Start();
     const Clock::time_point kStarted = Clock::now();
     KartProgram::SetIntroPause(nullptr);
+    CMovieScreen::SetSleep(nullptr);
     std::string kScreen;
     for (int i = 0; bUp && i < 2000; ++i) {
         kScreen = program_drive::MenuScreen();

@@ -1,13 +1,18 @@
-// xshot: writes the X root window as a 24-bit BMP, for the real-window run's screenshots.
+// xshot: writes the X root window as a 24-bit BMP, for the real-window run's screenshots;
+// or lists the windows shown on the screen.
 //
 //   xshot OUT.bmp        (the display from DISPLAY)
+//   xshot --windows      the root window's children that are mapped and viewable, one id
+//                        (decimal) a line, whatever their names and properties: a message
+//                        box with a UTF-8 title and no process id is found this way
 //
-// Exit code 0 when written, 1 otherwise.
+// Exit code 0 when written (listed), 1 otherwise.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,12 +44,30 @@ void MaskShape(unsigned long ulMask, int& iShift, int& iBits)
     }
 }
 
+// Prints the viewable children of the root window.
+int ListWindows(Display* pkDisplay, Window kRoot)
+{
+    Window kRootBack = 0, kParent = 0;
+    Window* pkChildren = nullptr;
+    unsigned int uiCount = 0;
+    if (!XQueryTree(pkDisplay, kRoot, &kRootBack, &kParent, &pkChildren, &uiCount))
+        return 1;
+    for (unsigned int i = 0; i < uiCount; ++i) {
+        XWindowAttributes kAttributes{};
+        if (XGetWindowAttributes(pkDisplay, pkChildren[i], &kAttributes) && kAttributes.map_state == IsViewable)
+            std::printf("%lu\n", static_cast<unsigned long>(pkChildren[i]));
+    }
+    if (pkChildren)
+        XFree(pkChildren);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: xshot OUT.bmp\n");
+        std::fprintf(stderr, "usage: xshot OUT.bmp | xshot --windows\n");
         return 1;
     }
     Display* pkDisplay = XOpenDisplay(nullptr);
@@ -53,6 +76,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const Window kRoot = DefaultRootWindow(pkDisplay);
+    if (std::string(argv[1]) == "--windows") {
+        const int iCode = ListWindows(pkDisplay, kRoot);
+        XCloseDisplay(pkDisplay);
+        return iCode;
+    }
     XWindowAttributes kAttributes{};
     XGetWindowAttributes(pkDisplay, kRoot, &kAttributes);
     const int iWidth = kAttributes.width, iHeight = kAttributes.height;

@@ -159,14 +159,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize)
     kCameras.Start();
     kCameras.SetTrack(&kTrack);
 
-    // A script that cannot be read leaves one default camera.
+    // A script that cannot be read leaves kart 0's free look alone; one that can gives
+    // each kart a camera for each script camera of type 1.
     int iScripted = 0;
     for (int n = 0; n < CCameraManager::SCRIPT_CAMERAS; ++n)
         iScripted += kCameras.GetScriptCamera(n).m_iType == 1;
-    Check(kCameras.GetScriptError().empty() || iScripted == 1);
+    const bool bRead = kCameras.GetScriptError().empty();
     for (int k = 0; k < 2; ++k) {
         CCameraEntry* pkEntry = kCameras.GetEntry(k, CCameraEntry::KART);
-        Check(pkEntry && pkEntry->GetRigCount() == iScripted);
+        Check(bRead ? pkEntry && pkEntry->GetRigCount() == iScripted : !pkEntry);
     }
 
     // The karts drive round the ring (about 20 m a side) while each group follows them.

@@ -85,8 +85,20 @@ TEST_F(CameraTest, ScriptCamerasOfTypeOneBecomeKartCamerasInOrder) {
     EXPECT_EQ(m_kManager.GetCurrentGroup(), 1);
 }
 
-TEST_F(CameraTest, AMissingOrDamagedScriptGivesOneDefaultKartCamera) {
+TEST_F(CameraTest, AMissingOrDamagedScriptBuildsNothingButTheFreeLook) {
+    // A marker and a kart that a full start would build trackside cameras on.
+    NiRef<NiNode> spMarker = new NiNode();
+    spMarker->AssignName("follow cam01");
+    spMarker->m_localTranslate = NiVec3(5, 3, 5);
+    m_spRoot->InsertChild(spMarker);
+    m_kKart.m_spNode->m_localTranslate = NiVec3(1, 0, 2);
+    m_kKart.m_spNode->UpdateSubtree(0.0f);
     for (const char* pcText : {"", "Camera0.Type one\n"}) {
+        SCOPED_TRACE(*pcText ? "damaged" : "missing");
+        NiFrustum kFrustum;
+        kFrustum.m_fNear = 0.5f;
+        kFrustum.m_fFar = 60.0f;
+        m_spCamera->SetFrustum(kFrustum);
         if (*pcText)
             StartWithScript(pcText);
         else {
@@ -95,9 +107,24 @@ TEST_F(CameraTest, AMissingOrDamagedScriptGivesOneDefaultKartCamera) {
             m_kManager.Start();
         }
         EXPECT_FALSE(m_kManager.GetScriptError().empty());
-        ASSERT_TRUE(m_kManager.GetEntry(0, CCameraEntry::KART));
-        EXPECT_EQ(m_kManager.GetEntry(0, CCameraEntry::KART)->GetRigCount(), 1);
-        EXPECT_TRUE(m_kManager.SelectGroup(1, 0));
+        // Kart 0's free look and nothing else: no kart, trackside or fly-by group.
+        ASSERT_TRUE(m_kManager.GetEntry(0, CCameraEntry::FREE_LOOK));
+        EXPECT_EQ(m_kManager.GetEntry(0, CCameraEntry::FREE_LOOK)->GetRigCount(), 1);
+        for (int g : {1, 2, 3})
+            EXPECT_EQ(m_kManager.GetEntry(0, g), nullptr) << g;
+        EXPECT_EQ(m_kManager.GetTargetKart(), -1);
+        EXPECT_FALSE(m_kManager.SelectGroup(1, 0));
+        EXPECT_FALSE(m_kManager.SelectGroup(2, -1));
+        // The marker stays where it was; the frustum is the camera's own.
+        EXPECT_EQ(spMarker->GetParent(), m_spRoot.Get());
+        EXPECT_FLOAT_EQ(m_spCamera->GetFrustum().m_fNear, 0.5f);
+        EXPECT_FLOAT_EQ(m_spCamera->GetFrustum().m_fFar, 60.0f);
+        // Following kart 0 reaches its free look, whose rig moves nothing.
+        m_kManager.SetTargetKart(0);
+        const NiVec3 kBefore = m_spCamera->m_worldTranslate;
+        EXPECT_TRUE(m_kManager.SelectGroup(0, 0));
+        m_kManager.Update(1.0f);
+        Near(m_spCamera->m_worldTranslate, kBefore, "camera", 0);
         m_kManager.Unload();
     }
 }

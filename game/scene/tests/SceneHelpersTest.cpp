@@ -175,14 +175,17 @@ TEST_F(SceneHelpersTest, TextureUsesBelowTheNodeAndTheTextureCache) {
     EXPECT_EQ(pkTexture->GetImage(), spNew.Get());
     EXPECT_EQ(pkMulti->GetMap(5)->m_spImage.Get(), spNew.Get());
     EXPECT_NE(pkMulti->GetMap(3)->m_spImage.Get(), spNew.Get());
-    // Forward slashes find the same uses (the menus and the race write the names both
-    // ways); a texture that could not be loaded leaves every use as it was.
-    TextureUseList kSlashed;
+    // Names compare ignoring case only: the other kind of slash is another name. A texture
+    // that could not be loaded leaves every use as it was.
     pkTexture->SetImage(ImageNamed("Data\\Kart\\K_11_32.tga"));
+    TextureUseList kSlashed;
     CollectTextureUses(spRoot, "data/kart/k_11_32.tga", kSlashed);
-    ASSERT_EQ(kSlashed.size(), 1u);
+    EXPECT_TRUE(kSlashed.empty());
+    TextureUseList kCased;
+    CollectTextureUses(spRoot, "DATA\\kart\\k_11_32.TGA", kCased);
+    ASSERT_EQ(kCased.size(), 1u);
     NiRef<NiImage> spKept = pkTexture->GetImage();
-    ReplaceTextureImages(kSlashed, nullptr);
+    ReplaceTextureImages(kCased, nullptr);
     EXPECT_EQ(pkTexture->GetImage(), spKept.Get());
 
     // The cache: one entry per name whatever its case; -1 and null at the edges. Images

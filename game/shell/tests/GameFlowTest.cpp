@@ -354,12 +354,17 @@ TEST_F(GameFlowTest, LapsOfACareerRaceRaiseTheCircuitFactor) {
 
 TEST_F(GameFlowRaceTest, KartLeavingMovesTheCameraOnAndHandsTheKartBack) {
     render->Start();
-    // The followed kart leaves: the camera moves on to the next kart, the kart's handle
-    // lets go of its controls.
+    CallLog replayLog;
+    RecordingReplay replay(&replayLog);
+    SetReplayLink(&replay);
+    // The followed kart leaves: the camera moves on to the next kart, the replay stops
+    // recording it, the kart's handle lets go of its controls.
     render->CycleCameraTarget(true);
     ASSERT_EQ(1, render->GetFollowedKart());
     flow->OnKartLeft(1);
     EXPECT_EQ(2, render->GetFollowedKart());
+    EXPECT_EQ(CallLog{"replay.KartActive 1 0"}, replayLog);
+    SetReplayLink(nullptr);
     EXPECT_EQ(CDriverLinker::STATE_LEFT, linker->GetKartHandle(1)->GetState());
     EXPECT_FALSE(render->IsKartFollowed());
     // In a multiplayer race without the end camera, the camera turns to the kart that left.
@@ -533,6 +538,18 @@ TEST(RenderDriverMessageTest, KartMessagesNoticeAndIntroFlight) {
     EXPECT_EQ((L{"hud.Clear", "hud.Clear"}), g_log);
     render.Update(5.0f);
     EXPECT_EQ(2u, g_log.size());
+    // A message that comes while one shows gives the list its 2 s again.
+    g_log.clear();
+    render.ShowKartMessage(1, "A", false);
+    render.Update(1.5f);
+    render.ShowKartMessage(2, "B", true);
+    g_log.clear();
+    render.Update(1.5f);
+    EXPECT_TRUE(g_log.empty());
+    render.Update(0.6f);
+    EXPECT_EQ((L{"hud.Clear"}), g_log);
+    render.Update(1.1f);
+    EXPECT_EQ((L{"hud.Clear", "hud.Clear"}), g_log);
 
     g_log.clear();
     render.OnNotice(true);
@@ -541,6 +558,19 @@ TEST(RenderDriverMessageTest, KartMessagesNoticeAndIntroFlight) {
     render.OnKartStatus(3, 4);  // other codes only for the followed kart
     render.OnKartStatus(0, 4);
     EXPECT_EQ((L{"hud.Add Wrong way!", "hud.Remove Wrong way!", "hud.Flag 3", "hud.Flag 4"}), g_log);
+    // A dialog keeps the wrong-way notice out of the message list (whose rows would cover
+    // its title) until it closes; a notice that ended meanwhile does not come back.
+    g_log.clear();
+    render.OnNotice(true);
+    render.ShowDialog("Pause", "", "Quit", "Go on", 2, 0);
+    render.OnNotice(false);
+    render.OnNotice(true);
+    render.CloseDialog();
+    render.ShowDialog("Pause", "", "Quit", "Go on", 2, 0);
+    render.OnNotice(false);
+    render.CloseDialog();
+    EXPECT_EQ((L{"hud.Add Wrong way!", "hud.Remove Wrong way!", "hud.Add Wrong way!", "hud.Remove Wrong way!"}),
+              g_log);
 
     RecordingRaceEvents events;
     SetRaceEvents(&events);

@@ -183,14 +183,21 @@ TEST_F(KartApplicationTest, SettingsAreReadCheckedAndWrittenBack) {
     EXPECT_NE(std::string::npos, saved.find("MeasurementSystem 0\n")) << saved;
 }
 
-TEST_F(KartApplicationTest, DebugKeysReachTheRaceSceneOnlyWhileTheSettingIsOn) {
-    for (bool on : {false, true}) {
-        std::ofstream("data/settings.cfg") << "Render.FullScreen 0\n" << (on ? "Debug.Keys 1\n" : "");
+// The settings file's keywords, in the order written.
+std::vector<std::string> Keywords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) words.push_back(line.substr(0, line.find(' ')));
+    return words;
+}
+
+TEST_F(KartApplicationTest, DebugKeysReachTheRaceSceneWhileARaceIsLoaded) {
+    std::ofstream("data/settings.cfg") << "Render.FullScreen 0\n";
+    {
         CKartApplication app("Kart", &program);
         ASSERT_FALSE(app.HasFailed());
         ASSERT_TRUE(app.Init(SW_SHOWNORMAL));
         CRenderDriver* render = app.GetDriverSet()->GetRenderDriver();
-        EXPECT_EQ(on, render->AreDebugKeysOn());
         const HWND window = app.GetWindowHandle();
         auto key = [window](UINT message, WPARAM code) {
             MSG msg{};
@@ -205,13 +212,18 @@ TEST_F(KartApplicationTest, DebugKeysReachTheRaceSceneOnlyWhileTheSettingIsOn) {
         app.OnMessage(key(WM_KEYDOWN, 'Q'));
         app.OnMessage(key(WM_SYSKEYDOWN, VK_F10));
         app.OnMessage(key(WM_KEYUP, 'Q'));
-        const std::vector<int> expected = on ? std::vector<int>{'Q', VK_F10} : std::vector<int>{};
-        EXPECT_EQ(expected, program.scene->debugKeys) << on;
+        EXPECT_EQ((std::vector<int>{'Q', VK_F10}), program.scene->debugKeys);
         render->Stop();
         app.Shutdown();
     }
-    // Written back with the other settings, so a player finds the switch in the file.
-    EXPECT_NE(std::string::npos, Read("data/settings.cfg").find("Debug.Keys 1"));
+    // The file written back holds the settings variables and nothing else (the program's
+    // sound settings, between the profile and the units, are not registered by this double).
+    EXPECT_EQ((std::vector<std::string>{"Render.FullScreen", "Render.Width", "Render.Height", "Render.Trilerp",
+                                        "Render.32Bits", "Render.KartResolution", "Render.Device",
+                                        "Render.LensFlareEffect", "Render.KartReflection", "Render.KartShading",
+                                        "Render.ParticleEffect", "Render.Multitexture", "Game.NetPort",
+                                        "Profile.LastProfile", "MeasurementSystem"}),
+              Keywords(Read("data/settings.cfg")));
 }
 
 TEST_F(KartApplicationTest, VideoModeFallsBackToTheSafeModeThenEndsWithString900) {

@@ -28,6 +28,7 @@
 #include "engine/core/NiImage.h"
 #include "engine/core/NiRawImageData.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiTextureProperty.h"
 #include "engine/render/NiCamera.h"
 #include "engine/render/d3d/tests/D3DTestSupport.h"
 #include "tools/databuild/tests/DataSetSupport.h"
@@ -611,12 +612,31 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 EXPECT_EQ(kScene.GetSkyScene()->GetChildCount(), bSun ? 3u : 2u);
                 for (const char* pcName : {"sky", "sky02"})
                     EXPECT_TRUE(FindNodeByName(kScene.GetSkyScene(), pcName)) << pcName;
+                // The first layer carries the sky's texture itself, so that in fog (weathers 1
+                // and 2, but on track 5) the fog sky's image takes its place.
+                {
+                    NiAVObject* pkLayer = FindNodeByName(kScene.GetSkyScene(), "sky");
+                    auto* pkTexture = pkLayer ? static_cast<NiTextureProperty*>(
+                                                    pkLayer->FindPropertyOfType(NiProperty::TEXTURE))
+                                              : nullptr;
+                    ASSERT_TRUE(pkTexture && pkTexture->GetImage());
+                    const char* pcImage = pkTexture->GetImage()->GetFileName();
+                    const bool bFogSky = pcImage && std::strstr(pcImage, "m_skybrumeux_v01.nif");
+                    EXPECT_EQ(bFogSky, !bSun && iSite != 5) << (pcImage ? pcImage : "(no file name)");
+                }
                 CTrackScene* pkTrack = kScene.GetTrack();
                 EXPECT_GE(pkTrack->GetSectorCount(), 20);
                 EXPECT_EQ(static_cast<int>(pkTrack->GetSectionNodes().size()), pkTrack->GetSectorCount());
-                // Trees turn to the camera; the sun stands high above the track.
+                // Trees stand beside the track as models of their own: the only billboard
+                // (which glows additively, as lights do) is the sun, high above the track.
                 ASSERT_TRUE(pkTrack->GetBillboards());
-                EXPECT_GE(pkTrack->GetBillboards()->GetCount(), 9u);
+                EXPECT_EQ(pkTrack->GetBillboards()->GetCount(), bSun ? 1u : 0u);
+                {
+                    NiRef<NiAVObject> spModel = LoadNifFile(("data/circuits/" + kStem + "_S.NIF").c_str());
+                    ObjectArray kTrees(32);
+                    CollectNodesByName(spModel, "tree ", kTrees);
+                    EXPECT_GE(kTrees.GetCount(), 8);
+                }
                 if (bSun) {
                     NiAVObject* pkSun = FindNodeByName(kScene.GetSkyScene(), "sun");
                     ASSERT_TRUE(pkSun && pkSun->GetParent());
@@ -690,6 +710,43 @@ TEST_F(DataSet, EveryLayoutRacesEightKartsWithPhysics)
                 pkLine->UpdateSubtree(0.0f);
                 ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE));
                 EXPECT_GE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::TRACKSIDE)->GetRigCount(), 4);
+                // The trackside cameras stand in the track's sectors, so that the camera
+                // nearest the followed kart by sector takes the view: at every node of the
+                // racing line the chosen camera stands near the kart.
+                {
+                    CCameraManager* pkCameras = kScene.GetCameraManager();
+                    CCameraEntry* pkTrackside = pkCameras->GetEntry(0, CCameraEntry::TRACKSIDE);
+                    for (int i = 0; i < pkTrackside->GetRigCount(); ++i) {
+                        const auto* pkRig = static_cast<const CTracksideCamera*>(pkTrackside->GetRig(i));
+                        EXPECT_NE(pkTrack->FindSector(pkRig->GetStandPoint(), false), 255) << "trackside camera " << i;
+                    }
+                    NiNode* pkKart = pkKarts->GetKartNode(0);
+                    const NiVec3 kKeep = pkKart->m_localTranslate;
+                    ASSERT_TRUE(pkCameras->SelectGroup(CCameraEntry::TRACKSIDE, -1));
+                    // The replay begins with the karts on the grid: a camera beside it.
+                    for (int i = 0; i < 8; ++i) {
+                        pkKart->m_localTranslate = pkKarts->GetGridPosition(i);
+                        pkKart->UpdateSubtree(0.0f);
+                        pkCameras->Update(0.0f);
+                        const NiVec3 d = pkCameras->GetCameraNode()->m_worldTranslate - pkKart->m_worldTranslate;
+                        EXPECT_LT(std::hypot(d.x, d.z), 40.0f) << "the trackside camera of grid slot " << i;
+                    }
+                    int iFar = 0;
+                    for (int n = 0; n < static_cast<int>(pkPath->GetHiKeyTime()); ++n) {
+                        pkLine->UpdateSubtree(static_cast<float>(n));
+                        pkKart->m_localTranslate = pkLine->m_localTranslate;
+                        pkKart->UpdateSubtree(0.0f);
+                        pkCameras->Update(static_cast<float>(n));
+                        const NiVec3 d = pkCameras->GetCameraNode()->m_worldTranslate - pkLine->m_worldTranslate;
+                        if (std::hypot(d.x, d.z) > 130.0f && iFar++ < 3)
+                            ADD_FAILURE() << "the trackside camera stands " << std::hypot(d.x, d.z)
+                                          << " m from the kart at line node " << n;
+                    }
+                    EXPECT_EQ(iFar, 0);
+                    pkKart->m_localTranslate = kKeep;
+                    pkKart->UpdateSubtree(0.0f);
+                    pkCameras->SelectGroup(CCameraEntry::KART, -1);
+                }
                 ASSERT_TRUE(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY));
                 EXPECT_EQ(kScene.GetCameraManager()->GetEntry(0, CCameraEntry::FLY_BY)->GetRigCount(), 2);
                 EXPECT_TRUE(kScene.GetCameraManager()->GetScriptError().empty());

@@ -242,6 +242,42 @@ TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndTheKartsDriveOff) {
     EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
 }
 
+// In fog (the moderate and the rainy weather put the world's fog on the sky too) the sky
+// drawn behind the world is fogged for the sky camera's own view, as when it is drawn first:
+// neither covered by the fog colour nor a different picture.
+TEST_F(RaceViewerPictureTest, TheSkyBehindTheWorldTakesTheFogOfItsOwnView) {
+    const std::vector<std::string> kLayouts = Layouts();
+    if (std::find(kLayouts.begin(), kLayouts.end(), "typique-court") == kLayouts.end())
+        GTEST_SKIP() << "the data set has no generated layouts";
+    for (int iWeather : {1, 2}) {
+        SCOPED_TRACE(iWeather);
+        RaceViewOptions kOptions;
+        kOptions.m_iWeather = iWeather;
+        kOptions.m_kShot = "shot.bmp";
+        CRaceViewer kViewer(kOptions);
+        std::string kError;
+        ASSERT_TRUE(kViewer.Open(kError)) << kError;
+        // A still frame: the karts held, the clouds and the rain stopped.
+        kViewer.GetPhysics().SetPaused(true);
+        kViewer.GetScene().GetSky()->Pause();
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(kViewer.RunFrame());
+        kViewer.GetScene().SetPaused(true);
+        const CRaceScene::DrawOptions kOn = kViewer.GetScene().GetDrawOptions();
+        ASSERT_TRUE(kOn.bSkyBehindWorld);
+        const Picture kBehind = Shot(kViewer, "behind.bmp");
+        CRaceScene::DrawOptions kFirst = kOn;
+        kFirst.bSkyBehindWorld = false;
+        kViewer.GetScene().SetDrawOptions(kFirst);
+        Shot(kViewer, "first.bmp");
+        const Picture kSkyFirst = Shot(kViewer, "second.bmp");
+        kViewer.GetScene().SetDrawOptions(kOn);
+        // The top rows show sky only.
+        EXPECT_LE(Changed(kBehind, kSkyFirst, 0, 0, kBehind.w, kBehind.h / 8), kBehind.w * kBehind.h / 10000);
+        kViewer.Close();
+    }
+    EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
+}
+
 // Every way the frame saves work draws the very picture it draws without it: the same
 // frame, switched off and on in turn. Opaque shapes drawn front to back may change which of
 // two shapes at the same depth shows (a depth tie): a few pixels at most.
