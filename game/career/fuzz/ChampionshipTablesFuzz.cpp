@@ -6,7 +6,7 @@
 // reference times (written back and read again), the shop's prices with a purchase of each
 // item and the repair cost of worn parts, and the prebuilt kart each class prefers.
 // Built with CHAMPIONSHIP_TABLES_SEEDS it writes the seeds instead: each committed table
-// behind the byte that picks it.
+// behind the byte that picks it, and a part list with a negative price.
 #include "game/career/CCareerGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CGameType.h"
@@ -78,8 +78,9 @@ void CheckRoster(CMenuGame& kMenu)
     }
 }
 
-// The shop of each class: every item priced, bought with all the money there is, and a
-// worn part of each kind repaired.
+// The shop of each class: every item priced, afforded when the cash less the price is not
+// below 0 (a negative price too), bought with all the money there is, and a worn part of
+// each kind repaired.
 void UseShop(CCareerGameType& kCareer)
 {
     KartRecord* pkPlayer = kCareer.GetPlayerRecord();
@@ -87,8 +88,13 @@ void UseShop(CCareerGameType& kCareer)
         return;
     kCareer.BuildShopList();
     for (int i = 0; i < kCareer.ShopListSize(); ++i) {
-        pkPlayer->Cash = INT_MAX;
-        Check(kCareer.CanAfford(i) == (kCareer.GetShopPart(i)->Price >= 0));
+        const long long llPrice = kCareer.GetShopPart(i)->Price;
+        for (long long llCash : {llPrice - 1, llPrice, 0LL, static_cast<long long>(INT_MAX)}) {
+            if (llCash < INT_MIN)
+                continue;
+            pkPlayer->Cash = static_cast<int>(llCash);
+            Check(kCareer.CanAfford(i) == (llCash - llPrice >= 0));
+        }
         kCareer.BuyPart(i);
     }
     for (CKartPart* pkPart : std::initializer_list<CKartPart*>{&pkPlayer->FrontTires, &pkPlayer->FrontBrake,
@@ -183,7 +189,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
 
 #else
 
-// <target>_seeds <corpus folder>: each committed table behind the byte that picks it.
+namespace {
+
+void WriteSeed(const std::string& kPath, const std::string& kBytes)
+{
+    career_fuzz::WriteBytes(kPath, reinterpret_cast<const std::uint8_t*>(kBytes.data()), kBytes.size());
+}
+
+} // namespace
+
+// <target>_seeds <corpus folder>: each committed table behind the byte that picks it, and
+// the damaged form named above.
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -198,8 +214,17 @@ int main(int argc, char** argv)
             kBytes.append(acBuffer, n);
         std::fclose(pkIn);
         const std::string kName = std::filesystem::path(TABLES[i]).filename().string();
-        WriteBytes(std::string(argv[1]) + "/" + kName, reinterpret_cast<const std::uint8_t*>(kBytes.data()),
-                   kBytes.size());
+        WriteSeed(std::string(argv[1]) + "/" + kName, kBytes);
+        // The damaged form, behind the same byte.
+        std::string kDamaged = kBytes;
+        if (i == 2) {
+            // The first price made negative.
+            const std::size_t uiPrice = kDamaged.find("_COST ");
+            if (uiPrice == std::string::npos)
+                return 1;
+            kDamaged.insert(uiPrice + 6, "-");
+            WriteSeed(std::string(argv[1]) + "/parts_negative_price.txt", kDamaged);
+        }
     }
     return 0;
 }
