@@ -11,6 +11,7 @@
 #include "engine/core/NiMath.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiSystem.h"
 #include "engine/geometry/NiParticles.h"
 #include "platform/win32/Crt.h"
 
@@ -207,7 +208,21 @@ bool NiParticleSystemController::AcceptsTarget(NiObjectNET* pkObject) { return p
 
 void NiParticleSystemController::AfterLinks(NiStream& kStream) {
     NiTimeController::AfterLinks(kStream);
+    if (!kStream.HasFailed()) DropMeshesHoldingThis(kStream);
     BindTarget();
+}
+
+void NiParticleSystemController::DropMeshesHoldingThis(NiStream& kStream) {
+    auto Drop = [&](NiRef<NiAVObject>& rspMesh) {
+        NiObject* pkMesh = rspMesh;
+        if (!pkMesh || !kStream.HoldsThroughLinks(&pkMesh, 1, this)) return;
+        NiOutputDebugString(
+            "NiParticleSystemController: mesh link dropped: the mesh holds the controller\n");
+        rspMesh = nullptr;
+    };
+    Drop(m_spTemplateMesh);
+    for (NiRef<NiAVObject>& rspMesh : m_kGenerationMeshes) Drop(rspMesh);
+    for (NiParticleRecord& rkRecord : m_kStoredRecords) Drop(rkRecord.m_spMesh);
 }
 
 void NiParticleSystemController::AttachToTarget(NiObjectNET* pkTarget) {

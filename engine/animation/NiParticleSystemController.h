@@ -81,6 +81,10 @@ public:
     // at every reset, and get no holder.
     bool HoldsTarget(const NiAVObject* pkMesh) const;
     void DropMeshesHoldingTarget();
+    // The same for a loaded file, whatever the target: a mesh that holds this controller
+    // through its links (the node whose controller list holds it, a node above that, ...)
+    // is dropped once the links are resolved.
+    void DropMeshesHoldingThis(NiStream& kStream);
     void AddForce(NiForce* pkForce);     // at the head of the chain
     void AddCollider(NiForce* pkForce);  // at the head of the chain
     // Stored records, placed at every reset (taken over).
@@ -135,6 +139,10 @@ public:
     float GetAngle(uint32_t i) const { return m_kRotations[i].fAngle; }
     float GetRotationSpeed(uint32_t i) const { return m_kRotationSpeeds[i]; }
     NiNode* GetHolder(uint32_t i) const { return m_kHolders[i]; }
+    NiAVObject* GetTemplateMesh() const { return m_spTemplateMesh; }
+    NiAVObject* GetGenerationMesh(uint32_t i) const {
+        return i < m_kGenerationMeshes.size() ? m_kGenerationMeshes[i].Get() : nullptr;
+    }
     void SetTemplateMesh(NiAVObject* pkMesh) { m_spTemplateMesh = pkMesh; }
     void SetGenerationMesh(uint32_t i, NiAVObject* pkMesh) {
         if (i < m_kGenerationMeshes.size()) m_kGenerationMeshes[i] = pkMesh;

@@ -14,9 +14,14 @@ public:
     // Reads uiBytes bytes; those the file does not have are 0. Returns the bytes read.
     uint32_t Read(void* pvDest, uint32_t uiBytes) {
         uint32_t uiRead = m_kFile.Read(pvDest, uiBytes);
-        if (uiRead < uiBytes) std::memset(static_cast<uint8_t*>(pvDest) + uiRead, 0, uiBytes - uiRead);
+        if (uiRead < uiBytes) {
+            std::memset(static_cast<uint8_t*>(pvDest) + uiRead, 0, uiBytes - uiRead);
+            m_bEnded = true;
+        }
         return uiRead;
     }
+    // True once a read has come up short: every later read gives only zeros.
+    bool HasEnded() const { return m_bEnded; }
     uint8_t U8() {
         uint8_t uc = 0;
         Read(&uc, 1);
@@ -58,4 +63,5 @@ public:
 
 private:
     NiBufferedFile& m_kFile;
+    bool m_bEnded = false;
 };

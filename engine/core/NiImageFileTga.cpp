@@ -48,6 +48,13 @@ TgaColour DecodeTgaValue(NiImageFileInput& kIn, uint32_t uiBits, uint32_t& ruiIn
     return kColour;
 }
 
+void PutTgaPixel(uint8_t* pDest, const TgaColour& kColour, uint32_t uiPixelStride) {
+    pDest[0] = kColour.r;
+    pDest[1] = kColour.g;
+    pDest[2] = kColour.b;
+    if (uiPixelStride == 4) pDest[3] = kColour.a;
+}
+
 // Pixel decoding with the colour map and the run-length packet state of one file.
 class TgaPixelReader {
 public:
@@ -55,6 +62,10 @@ public:
                    const std::vector<TgaColour>* pkMap, uint32_t uiMapFirst)
         : m_kIn(kIn), m_uiDepth(uiDepth), m_bRunLength(bRunLength), m_pkMap(pkMap),
           m_uiMapFirst(uiMapFirst) {}
+
+    // True when the file has ended and no repeated packet is open: every further pixel then
+    // decodes from zero bytes, so all of them are the same as the next one.
+    bool IsSpent() const { return m_kIn.HasEnded() && !(m_bRunLength && m_bRepeat && m_uiLeft > 0); }
 
     TgaColour Next() {
         if (!m_bRunLength) return ReadOne();
@@ -148,17 +159,29 @@ bool NiReadTgaImage(NiBufferedFile& kFile, NiRawImageData* pkTarget) {
     uint32_t uiInterleave = (uiDescriptor >> 6) & 3;
     const uint32_t uiStep = uiInterleave == 1 ? 2 : uiInterleave == 2 ? 4 : 1;
     const uint32_t uiPixelStride = pkTarget->GetPixelStride();
+    // A file that ends early still gives every pixel, each as the reads past its end decode;
+    // those are all one colour, so the rest of the image is filled with it instead of being
+    // read pixel by pixel (a header of a few bytes may claim 65535 x 65535 pixels).
+    bool bSpent = false;
+    std::vector<uint8_t> kFillRow;  // a whole row of that colour
     for (uint32_t uiPass = 0; uiPass < uiStep; ++uiPass) {
         for (uint32_t uiRow = uiPass; uiRow < uiHeight; uiRow += uiStep) {
             uint32_t uiImageRow = bTopDown ? uiRow : uiHeight - 1 - uiRow;
             uint8_t* pDest = pPixels + uint64_t(uiImageRow) * pkTarget->GetRowStride();
-            for (uint32_t x = 0; x < uiWidth; ++x, pDest += uiPixelStride) {
-                TgaColour kColour = kReader.Next();
-                pDest[0] = kColour.r;
-                pDest[1] = kColour.g;
-                pDest[2] = kColour.b;
-                if (uiPixelStride == 4) pDest[3] = kColour.a;
+            uint32_t x = 0;
+            for (; x < uiWidth && !bSpent; ++x, pDest += uiPixelStride) {
+                bSpent = kReader.IsSpent();
+                const TgaColour kColour = kReader.Next();
+                PutTgaPixel(pDest, kColour, uiPixelStride);
+                if (bSpent) {
+                    kFillRow.resize(std::size_t(uiWidth) * uiPixelStride);
+                    for (uint32_t i = 0; i < uiWidth; ++i)
+                        PutTgaPixel(kFillRow.data() + std::size_t(i) * uiPixelStride, kColour, uiPixelStride);
+                }
             }
+            if (x < uiWidth)
+                std::memcpy(pDest, kFillRow.data() + std::size_t(x) * uiPixelStride,
+                            std::size_t(uiWidth - x) * uiPixelStride);
         }
     }
     return true;

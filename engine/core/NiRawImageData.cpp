@@ -36,6 +36,51 @@ void Store16(uint8_t* pDest, uint32_t uiValue) {
 
 void Store32(uint8_t* pDest, uint32_t uiValue) { std::memcpy(pDest, &uiValue, 4); }
 
+// Every value of each channel placed into a layout once (red, green, blue, alpha), so that a
+// pixel is four entries ORed: the same value as NiPixelLayout::Pack, without its shifts and
+// range checks per pixel.
+struct PlacedChannels {
+    uint32_t aauiValue[4][256];
+    explicit PlacedChannels(const NiPixelLayout& kLayout) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            const uint8_t uc = static_cast<uint8_t>(v);
+            aauiValue[0][v] = NiPixelLayout::Place(uc, kLayout.m_ucRedLoss, kLayout.m_ucRedShift, kLayout.m_uiRedMask);
+            aauiValue[1][v] =
+                NiPixelLayout::Place(uc, kLayout.m_ucGreenLoss, kLayout.m_ucGreenShift, kLayout.m_uiGreenMask);
+            aauiValue[2][v] =
+                NiPixelLayout::Place(uc, kLayout.m_ucBlueLoss, kLayout.m_ucBlueShift, kLayout.m_uiBlueMask);
+            aauiValue[3][v] =
+                NiPixelLayout::Place(uc, kLayout.m_ucAlphaLoss, kLayout.m_ucAlphaShift, kLayout.m_uiAlphaMask);
+        }
+    }
+};
+
+// One row of RGB (3 bytes, alpha 255) or RGBA (4 bytes) pixels into a 16- or 32-bit layout.
+template <uint32_t SOURCE_BYTES, uint32_t DEST_BYTES>
+void PlaceRow(const uint8_t* pSrc, uint8_t* pDest, uint32_t uiWidth, const PlacedChannels& kPlaced) {
+    const uint32_t(&a)[4][256] = kPlaced.aauiValue;
+    const uint32_t uiOpaque = a[3][255];
+    for (uint32_t x = 0; x < uiWidth; ++x, pSrc += SOURCE_BYTES, pDest += DEST_BYTES) {
+        uint32_t uiValue = a[0][pSrc[0]] | a[1][pSrc[1]] | a[2][pSrc[2]];
+        if constexpr (SOURCE_BYTES == 4) uiValue |= a[3][pSrc[3]];
+        else uiValue |= uiOpaque;
+        if constexpr (DEST_BYTES == 2) Store16(pDest, uiValue);
+        else Store32(pDest, uiValue);
+    }
+}
+
+// One destination row of the 2 x 2 reduction from two source rows of the same format:
+// each channel the truncated mean of its four values.
+template <uint32_t CHANNELS>
+void HalveRow(const uint8_t* pRow0, const uint8_t* pRow1, uint8_t* pDest, uint32_t uiWidth) {
+    for (uint32_t x = 0; x < uiWidth; ++x, pRow0 += 2 * CHANNELS, pRow1 += 2 * CHANNELS) {
+        for (uint32_t c = 0; c < CHANNELS; ++c) {
+            const uint32_t uiSum = pRow0[c] + pRow0[CHANNELS + c] + pRow1[c] + pRow1[CHANNELS + c];
+            *pDest++ = static_cast<uint8_t>(uiSum >> 2);
+        }
+    }
+}
+
 }  // namespace
 
 NiRawImageData::NiRawImageData() = default;
@@ -134,6 +179,15 @@ bool NiRawImageData::MakeHalfSizeOf(const NiRawImageData* pkSource) {
     const uint32_t uiSrcRow = pkSource->m_uiRowStride;
     const uint32_t uiChannels = m_eFormat == FORMAT_RGBA ? 4 : 3;
     uint8_t* pDest = m_pData;
+    if (pkSource->m_eFormat != FORMAT_PALETTIZED) {
+        // Same format: the channels of each 2 x 2 block of the source in place.
+        auto* pfnRow = uiChannels == 4 ? &HalveRow<4> : &HalveRow<3>;
+        for (uint32_t y = 0; y < m_uiHeight; ++y, pDest += uint64_t(m_uiWidth) * uiChannels) {
+            const uint8_t* pRow0 = pkSource->m_pData + uint64_t(2 * y) * uiSrcRow;
+            pfnRow(pRow0, pRow0 + uiSrcRow, pDest, m_uiWidth);
+        }
+        return true;
+    }
     for (uint32_t y = 0; y < m_uiHeight; ++y) {
         const uint8_t* pRow0 = pkSource->m_pData + uint64_t(2 * y) * uiSrcRow;
         const uint8_t* pRow1 = pRow0 + uiSrcRow;
@@ -142,9 +196,7 @@ bool NiRawImageData::MakeHalfSizeOf(const NiRawImageData* pkSource) {
                                        pRow0 + uint64_t(2 * x + 1) * uiSrcStride,
                                        pRow1 + uint64_t(2 * x) * uiSrcStride,
                                        pRow1 + uint64_t(2 * x + 1) * uiSrcStride};
-            if (pkSource->m_eFormat == FORMAT_PALETTIZED) {
-                for (const uint8_t*& rpSrc : apSrc) rpSrc = PaletteEntry(pkSource->m_pPal, *rpSrc);
-            }
+            for (const uint8_t*& rpSrc : apSrc) rpSrc = PaletteEntry(pkSource->m_pPal, *rpSrc);
             for (uint32_t c = 0; c < uiChannels; ++c) {
                 uint32_t uiSum = apSrc[0][c] + apSrc[1][c] + apSrc[2][c] + apSrc[3][c];
                 *pDest++ = static_cast<uint8_t>(uiSum >> 2);
@@ -186,6 +238,15 @@ bool NiRawImageData::ConvertToFormat(const NiPixelLayout& kLayout, uint32_t uiPi
     if (bEmpty) return true;
     uint8_t* pDestRows = static_cast<uint8_t*>(pvDest);
     const uint32_t uiDestStride = uiBits / 8;
+    if (m_eFormat != FORMAT_PALETTIZED && uiBits != 24) {
+        const PlacedChannels kPlaced(kLayout);
+        const bool bAlpha = m_eFormat == FORMAT_RGBA;
+        auto* pfnRow = uiBits == 16 ? (bAlpha ? &PlaceRow<4, 2> : &PlaceRow<3, 2>)
+                                    : (bAlpha ? &PlaceRow<4, 4> : &PlaceRow<3, 4>);
+        for (uint32_t y = 0; y < m_uiHeight; ++y)
+            pfnRow(m_pData + uint64_t(y) * m_uiRowStride, pDestRows + uint64_t(y) * uiPitch, m_uiWidth, kPlaced);
+        return true;
+    }
     for (uint32_t y = 0; y < m_uiHeight; ++y) {
         const uint8_t* pSrc = m_pData + uint64_t(y) * m_uiRowStride;
         uint8_t* pDest = pDestRows + uint64_t(y) * uiPitch;

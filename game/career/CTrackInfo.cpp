@@ -51,6 +51,15 @@ std::array<CTrackInfo, TRACK_COUNT>& Table()
     return s_kTable;
 }
 
+// The text a time is written as: "%f" without the locale, six decimals.
+std::string TimeText(float fValue)
+{
+    char acBuffer[64];
+    auto kResult = std::to_chars(acBuffer, acBuffer + sizeof(acBuffer), static_cast<double>(fValue),
+                                 std::chars_format::fixed, 6);
+    return std::string(acBuffer, kResult.ptr);
+}
+
 // One pass over the grammar; the reader or the writer decides what a step does.
 class Transfer {
 public:
@@ -73,15 +82,7 @@ public:
         std::fputc(' ', m_pkFile);
         return true;
     }
-    bool Time(float& fValue) override
-    {
-        // "%f" without the locale: six decimals.
-        char acBuffer[64];
-        auto kResult = std::to_chars(acBuffer, acBuffer + sizeof(acBuffer) - 1,
-                                     static_cast<double>(fValue), std::chars_format::fixed, 6);
-        *kResult.ptr = '\0';
-        return Label(acBuffer);
-    }
+    bool Time(float& fValue) override { return Label(TimeText(fValue)); }
     bool Stamp(char* pcStamp) override { return Label(pcStamp); }
     void EndLine() override { std::fputc('\n', m_pkFile); }
     bool Version() override
@@ -98,21 +99,33 @@ class TransferReader : public Transfer {
 public:
     explicit TransferReader(std::FILE* pkFile) : m_kTokens(pkFile) {}
     bool Label(const std::string&) override { return m_kTokens.Skip(); }
-    // A time that is not a finite number above zero keeps the default (grids sort by these
-    // times, and a qualifying time takes the time's fourth root).
+    // What is read is what a save writes back, so the file reads the same after a save: a
+    // time is taken as its six-decimal text reads. A token that is not a number, or whose
+    // written text is not a finite time above zero (grids sort by these times, and a
+    // qualifying time takes the time's fourth root; 1e-7 is written "0.000000"), is damaged:
+    // the slot keeps its default and reading goes on with the next token.
     bool Time(float& fValue) override
     {
-        float fRead = 0.0f;
-        if (!m_kTokens.NextFloat(fRead))
+        std::string kToken;
+        if (!m_kTokens.Next(kToken))
             return false;
-        fValue = std::isfinite(fRead) && fRead > 0.0f ? fRead : AI_REF_TIME_DEFAULT;
+        float fRead = 0.0f;
+        float fWritten = 0.0f;
+        const bool bValid = ParseFloatToken(kToken, fRead) && std::isfinite(fRead) &&
+                            ParseFloatToken(TimeText(fRead), fWritten) && fWritten > 0.0f;
+        fValue = bValid ? fWritten : AI_REF_TIME_DEFAULT;
         return true;
     }
+    // A stamp with a NUL byte would be written back shorter, or as nothing at all, which
+    // puts every later token of the rewritten file out of step: it is damaged and the slot
+    // keeps its default. A longer token is cut to what the slot holds.
     bool Stamp(char* pcStamp) override
     {
         std::string kToken;
         if (!m_kTokens.Next(kToken, AI_STAMP_SIZE - 1))
             return false;
+        if (kToken.find('\0') != std::string::npos)
+            kToken = AI_STAMP_DEFAULT;
         std::memcpy(pcStamp, kToken.c_str(), kToken.size() + 1);
         return true;
     }
@@ -135,9 +148,11 @@ bool TransferSite(Transfer& kTransfer, CTrackInfo& kTrack)
     if (!kTransfer.Label(DASHES))
         return false;
     kTransfer.EndLine();
+    // Spaces become "_"; so does any other blank the reader splits tokens at, or the label
+    // would read as two tokens and put the rest of the file out of step.
     std::string kName = std::string("TRACK_") + kTrack.GetDisplayName();
     for (char& c : kName)
-        if (c == ' ')
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
             c = '_';
     if (!kTransfer.Label(kName))
         return false;

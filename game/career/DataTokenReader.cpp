@@ -53,17 +53,21 @@ bool DataTokenReader::NextFloat(float& fValue)
 namespace {
 
 // A whole token as a number of type T (a leading '+' allowed); the value is unchanged when
-// the token does not start with one.
+// the token is not one. A number with anything after it ("35.8x", "12.5" for an integer) is
+// a damaged token, not the number it starts with.
 template <class T>
 bool ParseNumberToken(const std::string& kToken, T& tValue)
 {
     const char* pcBegin = kToken.data();
     const char* pcEnd = pcBegin + kToken.size();
-    if (pcBegin != pcEnd && *pcBegin == '+')
+    if (pcBegin != pcEnd && *pcBegin == '+') {
         ++pcBegin;
+        if (pcBegin != pcEnd && *pcBegin == '-')
+            return false;
+    }
     T tParsed{};
     auto kResult = std::from_chars(pcBegin, pcEnd, tParsed);
-    if (kResult.ec != std::errc() || kResult.ptr == pcBegin)
+    if (kResult.ec != std::errc() || kResult.ptr != pcEnd)
         return false;
     tValue = tParsed;
     return true;

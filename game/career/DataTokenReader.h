@@ -16,8 +16,8 @@ public:
     // The next token, cut to iMaxLength characters (at most MAX_TOKEN_LENGTH); false at the
     // end of the file.
     bool Next(std::string& kToken, std::size_t uiMaxLength = MAX_TOKEN_LENGTH);
-    // The next token as a number; false at the end or when the token is not one (the
-    // target is then unchanged).
+    // The next token as a number; false at the end or when the whole token is not one
+    // ("35.8x" is not: the target is then unchanged).
     bool NextInt(int& iValue);
     bool NextFloat(float& fValue);
     // Reads one token and drops it (a label).

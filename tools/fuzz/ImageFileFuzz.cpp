@@ -1,11 +1,14 @@
 // Fuzz target of the image files: the input's first byte picks the file name's extension
 // (".tga", ".bmp", ".rgb", ".rgba", ".int" or ".inta"), the rest is the file. The file is
-// made a texture as a scene's texture property makes one: an image of the renderer's
-// factory naming it (with and without mipmaps) goes through the texture manager of a
-// renderer on the recording device, which reads it, chooses a format, fills the surface
-// and every mipmap level from the one above; a small image is also filled into a surface
-// of each format the device offers. Then the file is read as the menus read a picture and
-// cut into tiles: a corner copied into an RGBA tile and a few pixels looked up.
+// read as the menus read a picture and cut into tiles: a corner copied into an RGBA tile
+// and a few pixels looked up. An image of up to a million pixels is then made a texture as
+// a scene's texture property makes one: an image of the renderer's factory naming it (with
+// and without mipmaps) goes through the texture manager of a renderer on the recording
+// device, which reads it, chooses a format, fills the surface and every mipmap level from
+// the one above; a small image is also filled into a surface of each format the device
+// offers. (A few bytes may claim 65535 x 1024 pixels: the reader gives them all, but their
+// texture, converted and halved pixel by pixel, took seconds per input under the
+// sanitizers, and a larger texture reaches no code a smaller one does not.)
 // Built with IMAGE_FILE_SEEDS it writes the seeds instead: TGA files of each kind
 // (palettized, true colour with and without alpha, run-length coded, top-down), BMP files
 // (24-bit, 8-bit palettized, 4-bit, run-length coded) and SGI files (verbatim and
@@ -35,7 +38,9 @@ namespace {
 
 constexpr const char* EXTENSIONS[] = {".tga", ".bmp", ".rgb", ".rgba", ".int", ".inta"};
 constexpr int EXTENSION_COUNT = 6;
-// Images up to this many pixels are also filled into a surface of every format.
+// Images up to this many pixels are made textures, and up to this many filled into a
+// surface of every format.
+constexpr uint64_t TEXTURE_PIXELS = 1024 * 1024;
 constexpr uint64_t EVERY_FORMAT_PIXELS = 256 * 256;
 
 LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
@@ -71,6 +76,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize) {
         std::fwrite(pData + 1, 1, uiSize - 1, pkFile);
         std::fclose(pkFile);
     }
+    // The menus' picture: pixels looked up and a corner copied into a tile.
+    uint64_t uiPixels = 0;
+    if (NiRawImageData* pkRaw = NiImage::ReadRawImage(kPath.c_str())) {
+        uiPixels = uint64_t(pkRaw->GetWidth()) * pkRaw->GetHeight();
+        if (pkRaw->GetPixels()) {
+            const uint32_t w = pkRaw->GetWidth();
+            const uint32_t h = pkRaw->GetHeight();
+            volatile uint32_t uiSum = pkRaw->GetRgb(0, 0) + pkRaw->GetRgb(w - 1, h - 1) + pkRaw->GetRgb(w, h);
+            (void)uiSum;
+            NiRef<NiRawImageData> spTile = new NiRawImageData(NiRawImageData::FORMAT_RGBA, 16, 16);
+            if (spTile->GetPixels()) spTile->BlitFrom(pkRaw, w / 2, h / 2, 0.5f);
+        }
+    }
+    if (uiPixels > TEXTURE_PIXELS) {
+        d3d7::ClearRecordedCalls();
+        return 0;
+    }
+
     NiD3DTextureManager* pkManager = s_kRenderer.m_spRender->GetTextureManager();
     IDirectDraw7* pkDD = s_kRenderer.m_spRender->GetFramebuffer()->GetDevice()->GetDirectDraw();
     for (uint32_t uiMipmaps : {NiImage::OPTION_OFF, NiImage::OPTION_ON}) {
@@ -92,18 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uiSize) {
             }
         }
         pkManager->Purge(spImage, true, -1);
-    }
-
-    // The menus' picture: pixels looked up and a corner copied into a tile.
-    if (NiRawImageData* pkRaw = NiImage::ReadRawImage(kPath.c_str())) {
-        if (pkRaw->GetPixels()) {
-            const uint32_t w = pkRaw->GetWidth();
-            const uint32_t h = pkRaw->GetHeight();
-            volatile uint32_t uiSum = pkRaw->GetRgb(0, 0) + pkRaw->GetRgb(w - 1, h - 1) + pkRaw->GetRgb(w, h);
-            (void)uiSum;
-            NiRef<NiRawImageData> spTile = new NiRawImageData(NiRawImageData::FORMAT_RGBA, 16, 16);
-            if (spTile->GetPixels()) spTile->BlitFrom(pkRaw, w / 2, h / 2, 0.5f);
-        }
     }
     d3d7::ClearRecordedCalls();
     return 0;

@@ -4,6 +4,7 @@
 // compared, so that a link left pointing at a freed object shows under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/animation/NiKeyframeController.h"
 #include "engine/animation/NiKeyframeManager.h"
 #include "engine/animation/NiLookAtController.h"
+#include "engine/animation/NiParticleSystemController.h"
 #include "engine/core/NiNode.h"
 #include "engine/core/NiStream.h"
 #include "engine/core/tests/RecordBuilder.h"
@@ -48,6 +50,33 @@ RecordBuilder& Node(RecordBuilder& b, uint32_t uiId, const char* pcName, uint32_
 // target.
 RecordBuilder& ControllerPart(RecordBuilder& b, uint32_t uiNext, uint32_t uiTarget) {
     return b.Link(uiNext).U16(ACTIVE_CLAMP).F32(1).F32(0).F32(0).F32(1).Link(uiTarget);
+}
+
+// A particle-system controller record: no forces or colliders, no colour data; the target,
+// the template mesh with its generation meshes, and one stored record per mesh given (the
+// capacity is their count).
+RecordBuilder& ParticleSystem(RecordBuilder& b, uint32_t uiId, uint32_t uiTarget, uint32_t uiTemplate,
+                              std::initializer_list<uint32_t> kGenerations = {},
+                              std::initializer_list<uint32_t> kRecordMeshes = {}) {
+    b.Record("NiParticleSystemController", uiId);
+    ControllerPart(b, 0, uiTarget);
+    b.U32(static_cast<uint32_t>(kRecordMeshes.size()));          // capacity
+    for (int i = 0; i < 12; ++i) b.F32(1.0f);                      // sizes, speeds, rates, spares
+    b.F32(0).F32(0).F32(-1).U32(0).F32(0).F32(0).U32(0).F32(0);  // axis, generations, rotation
+    b.F32(1).F32(0).F32(0).F32(0).F32(-1);                         // rotation axis, pre-run, stop
+    for (int i = 0; i < 4; ++i) b.F32(0);                          // declination, planar angle
+    b.Link(uiTemplate);
+    if (uiTemplate != 0) {
+        b.U32(static_cast<uint32_t>(kGenerations.size()));
+        for (uint32_t uiMesh : kGenerations) b.Link(uiMesh);
+    }
+    b.U32(kRecordMeshes.size() != 0 ? 1 : 0);
+    for (uint32_t uiMesh : kRecordMeshes) {
+        // Rotation speed, age, generation, position, direction, mesh, angle, axis.
+        b.F32(0).F32(0).U32(0).F32(0).F32(0).F32(0).F32(0).F32(0).F32(-1);
+        b.Link(uiMesh).F32(0).F32(1).F32(0).F32(0);
+    }
+    return b.U32(0).U32(0).Link(0).F32(0).F32(0);  // forces, colliders, colour data, ramps
 }
 
 // A manager record naming keyframe files: (sequence name, file name) each at index 0.
@@ -265,6 +294,86 @@ TEST_F(LoadedLinksTest, LinksThatWouldHoldWhatHoldsThemAreDropped) {
     EXPECT_NE(m_kDebug.find("controller holds the manager"), std::string::npos) << m_kDebug;
     UseTree(spRoot);
     // Releasing the root frees everything (the leak checker sees any loop left behind).
+}
+
+TEST_F(LoadedLinksTest, ParticleMeshesThatHoldTheirControllerAreDropped) {
+    // A particle system held by a node's controller list whose mesh is that node, or a node
+    // above it: the controller would hold what holds it, whatever its target is (none, or a
+    // node whose list does not hold it, so that the link is dropped).
+    struct Case {
+        const char* pcName;
+        std::function<void(RecordBuilder&)> kRecords;
+        bool bTemplateKept;
+    };
+    const Case aCases[] = {
+        {"template mesh: the owner, no target",
+         [](RecordBuilder& b) {
+             Node(b, 1, "root", 2, {});
+             ParticleSystem(b, 2, 0, 1);
+         },
+         false},
+        {"template mesh: the owner, the target a child that does not hold the controller",
+         [](RecordBuilder& b) {
+             Node(b, 1, "root", 2, {3});
+             ParticleSystem(b, 2, 3, 1);
+             Node(b, 3, "leaf", 0, {});
+         },
+         false},
+        {"generation mesh: the owner",
+         [](RecordBuilder& b) {
+             Node(b, 1, "root", 2, {3});
+             ParticleSystem(b, 2, 0, 3, {1});
+             Node(b, 3, "spark", 0, {});
+         },
+         true},
+        {"stored record's mesh: the node above the owner",
+         [](RecordBuilder& b) {
+             Node(b, 1, "root", 0, {2});
+             Node(b, 2, "emitter", 3, {});
+             ParticleSystem(b, 3, 0, 0, {}, {1});
+         },
+         false},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcName);
+        m_kDebug.clear();
+        RecordBuilder b;
+        b.Header().TopLevel();
+        c.kRecords(b);
+        b.End();
+        NiRef<NiNode> spRoot;
+        {
+            NiStream kStream;
+            ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+            spRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
+        }
+        ASSERT_NE(spRoot, nullptr);
+        NiObjectNET* pkOwner =
+            spRoot->FirstController() ? static_cast<NiObjectNET*>(spRoot) : spRoot->GetChildAt(0);
+        ASSERT_NE(pkOwner, nullptr);
+        auto* pkSystem = NiCastTo<NiParticleSystemController>(pkOwner->FirstController());
+        ASSERT_NE(pkSystem, nullptr);
+        EXPECT_EQ(pkSystem->GetTemplateMesh() != nullptr, c.bTemplateKept);
+        EXPECT_EQ(pkSystem->GetGenerationMesh(0), nullptr);
+        for (const NiParticleRecord& kRecord : pkSystem->GetStoredRecords()) {
+            EXPECT_EQ(kRecord.m_spMesh, nullptr);
+        }
+        EXPECT_NE(m_kDebug.find("mesh link dropped"), std::string::npos) << m_kDebug;
+        // Nothing but this reference holds the root: with the loop it would never be freed.
+        EXPECT_EQ(spRoot->GetRefCount(), 1);
+        UseTree(spRoot);
+    }
+
+    // The first loop in a file without a top-level object: nothing of it is handed out, so
+    // only the leak checker can see it left behind.
+    RecordBuilder kLoose;
+    kLoose.Header();
+    Node(kLoose, 1, "", 2, {});
+    ParticleSystem(kLoose, 2, 0, 1);
+    kLoose.End();
+    NiStream kStream;
+    ASSERT_TRUE(kStream.LoadFromMemory(kLoose.Data(), kLoose.Size())) << NiStreamErrorText;
+    EXPECT_EQ(kStream.GetTopLevelCount(), 0u);
 }
 
 TEST_F(LoadedLinksTest, KeyframeFileReferencesBackIntoLoadingFilesAreRefused) {

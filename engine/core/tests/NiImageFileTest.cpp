@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -166,6 +167,50 @@ TEST_F(NiImageFileTest, TgaHeadersOutsideTheRulesAreRefused) {
     // A file that ends early gives zeros where its pixels are missing.
     ASSERT_TRUE(Load("a.tga", TgaHeader(0, 0, 2, 0, 0, 0, 2, 1, 24, 0x20).Raw({1, 2, 3}).k));
     ExpectImage(RGB, 2, 1, {3, 2, 1, 0, 0, 0}, "cut short");
+}
+
+// The missing part of a TGA that ends early is what reads past its end decode to: zero
+// bytes, so one colour (a map's entry 0, alpha 0 at 32 bits), after a repeated packet that
+// was open at the end has run out; the rows follow the file's order and interleave.
+TEST_F(NiImageFileTest, TgaCutShortFillsTheRestAsZeroBytesDecode) {
+    struct Case {
+        const char* pcName;
+        Bytes kFile;
+        NiRawImageData::Format eFormat;
+        uint32_t w, h;
+        Bytes kPixels;
+    } aCases[] = {
+        {"32 bits: black with alpha 0",
+         TgaHeader(0, 0, 2, 0, 0, 0, 3, 1, 32, 0x20).Raw({1, 2, 3, 4}).k,
+         RGBA, 3, 1, {3, 2, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a cut inside a pixel keeps its bytes",
+         TgaHeader(0, 0, 2, 0, 0, 0, 2, 1, 24, 0x20).Raw({1, 2}).k,
+         RGB, 2, 1, {0, 2, 1, 0, 0, 0}},
+        {"colour-mapped: map entry 0",
+         TgaHeader(0, 1, 1, 0, 2, 24, 3, 1, 8, 0x20).Raw({30, 20, 10, 60, 50, 40}).Raw({1}).k,
+         RGB, 3, 1, {40, 50, 60, 10, 20, 30, 10, 20, 30}},
+        {"run-length: the open repeated packet first",
+         TgaHeader(0, 0, 10, 0, 0, 0, 4, 2, 24, 0x20).Raw({0x85, 1, 2, 3}).k,
+         RGB, 4, 2, {3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0}},
+        {"run-length with an open raw packet",
+         TgaHeader(0, 0, 11, 0, 0, 0, 4, 1, 8, 0x20).Raw({0x03, 9}).k,
+         RGB, 4, 1, {9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"bottom-up, interleaved: the file's rows 1 and 3 are missing",
+         TgaHeader(0, 0, 3, 0, 0, 0, 1, 4, 8, 0x40).Raw({7, 8}).k,
+         RGB, 1, 4, {0, 0, 0, 8, 8, 8, 0, 0, 0, 7, 7, 7}},
+    };
+    for (const Case& c : aCases) {
+        ASSERT_TRUE(Load("cut.tga", c.kFile)) << c.pcName;
+        ExpectImage(c.eFormat, c.w, c.h, c.kPixels, c.pcName);
+    }
+    // A header of a few bytes claiming 3083 x 3597 pixels: the whole image, all black.
+    ASSERT_TRUE(Load("huge.tga", TgaHeader(0, 0, 2, 0, 0, 0, 3083, 3597, 24, 0x00).Raw({5, 6, 7}).k));
+    ASSERT_EQ(m_spImage->GetWidth(), 3083u);
+    ASSERT_EQ(m_spImage->GetHeight(), 3597u);
+    const Bytes kPixels = PixelsOf(*m_spImage);
+    const uint32_t uiFirstStored = (3597 - 1) * 3083 * 3;
+    EXPECT_EQ(Bytes(kPixels.begin() + uiFirstStored, kPixels.begin() + uiFirstStored + 3), (Bytes{7, 6, 5}));
+    EXPECT_EQ(std::count(kPixels.begin(), kPixels.end(), 0), std::ptrdiff_t(kPixels.size() - 3));
 }
 
 // ----------------------------------------------------------------------------- BMP

@@ -1,12 +1,15 @@
 // libFuzzer target of the championship tables the program reads when it starts: the input's
 // first byte picks "pilots.txt", "prefaits.txt", "parts.txt" or "AIqualifs.txt" and the rest
 // of it is that file; the other three are the committed ones. The tables are read in the
-// program's order, then used: a career and an arcade championship filled with computer
-// pilots (names, numbers, colours, levels), every circuit's qualifying times from the
-// reference times (written back and read again), the shop's prices with a purchase of each
-// item and the repair cost of worn parts, and the prebuilt kart each class prefers.
+// program's order, then used: the reference times written back and read again (every slot
+// reads the same), a career and an arcade championship filled with computer pilots (names,
+// numbers, colours, levels), every circuit's qualifying times from the reference times, the
+// shop's prices with a purchase of each item and the repair cost of worn parts, and the
+// prebuilt kart each class prefers.
 // Built with CHAMPIONSHIP_TABLES_SEEDS it writes the seeds instead: each committed table
-// behind the byte that picks it.
+// behind the byte that picks it, and two damaged ones: a part with a negative price, and
+// reference times with a stamp that starts with a NUL byte and a time too small for the
+// six decimals a save writes.
 #include "game/career/CCareerGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CGameType.h"
@@ -78,8 +81,9 @@ void CheckRoster(CMenuGame& kMenu)
     }
 }
 
-// The shop of each class: every item priced, bought with all the money there is, and a
-// worn part of each kind repaired.
+// The shop of each class: every item priced, afforded when the cash less the price is not
+// below 0 (a negative price too), bought with all the money there is, and a worn part of
+// each kind repaired.
 void UseShop(CCareerGameType& kCareer)
 {
     KartRecord* pkPlayer = kCareer.GetPlayerRecord();
@@ -87,8 +91,13 @@ void UseShop(CCareerGameType& kCareer)
         return;
     kCareer.BuildShopList();
     for (int i = 0; i < kCareer.ShopListSize(); ++i) {
-        pkPlayer->Cash = INT_MAX;
-        Check(kCareer.CanAfford(i) == (kCareer.GetShopPart(i)->Price >= 0));
+        const long long llPrice = kCareer.GetShopPart(i)->Price;
+        for (long long llCash : {llPrice - 1, llPrice, 0LL, static_cast<long long>(INT_MAX)}) {
+            if (llCash < INT_MIN)
+                continue;
+            pkPlayer->Cash = static_cast<int>(llCash);
+            Check(kCareer.CanAfford(i) == (llCash - llPrice >= 0));
+        }
         kCareer.BuyPart(i);
     }
     for (CKartPart* pkPart : std::initializer_list<CKartPart*>{&pkPlayer->FrontTires, &pkPlayer->FrontBrake,
@@ -98,6 +107,40 @@ void UseShop(CCareerGameType& kCareer)
         pkPlayer->Cash = 0;
         pkPlayer->AddCash(-static_cast<long long>(pkPart->Repair()));
     }
+}
+
+// Every reference time and stamp.
+struct Qualifs {
+    float afTimes[TRACK_COUNT][KART_CATEGORY_COUNT][TRACK_LAYOUT_COUNT][AI_BAND_COUNT];
+    std::string akStamps[TRACK_COUNT][KART_CATEGORY_COUNT][TRACK_LAYOUT_COUNT][AI_BAND_COUNT];
+};
+
+void TakeQualifs(Qualifs& rkQualifs)
+{
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        for (int c = 0; c < KART_CATEGORY_COUNT; ++c)
+            for (int l = 0; l < TRACK_LAYOUT_COUNT; ++l)
+                for (int b = 0; b < AI_BAND_COUNT; ++b) {
+                    rkQualifs.afTimes[i][c][l][b] = GetTrackInfo(i)->AIRefTime[c][l][b];
+                    rkQualifs.akStamps[i][c][l][b] = GetTrackInfo(i)->AIRefStamp[c][l][b];
+                }
+}
+
+// What was read is written back so that it reads the same, slot for slot.
+void CheckQualifsRoundTrip()
+{
+    static Qualifs s_kRead, s_kAgain;
+    TakeQualifs(s_kRead);
+    Check(SaveAIQualifs("data/scripts/AIqualifs_again.txt"));
+    LoadAIQualifs("data/scripts/AIqualifs_again.txt");
+    TakeQualifs(s_kAgain);
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        for (int c = 0; c < KART_CATEGORY_COUNT; ++c)
+            for (int l = 0; l < TRACK_LAYOUT_COUNT; ++l)
+                for (int b = 0; b < AI_BAND_COUNT; ++b) {
+                    Check(s_kAgain.afTimes[i][c][l][b] == s_kRead.afTimes[i][c][l][b]);
+                    Check(s_kAgain.akStamps[i][c][l][b] == s_kRead.akStamps[i][c][l][b]);
+                }
 }
 
 } // namespace
@@ -116,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
     // Read as the program reads them at start, each from its defaults.
     InitTrackTable();
     LoadAIQualifs();
+    CheckQualifsRoundTrip();
     ReadPilotTable();
     ClearPrebuiltKarts();
     ReadPrebuiltKarts();
@@ -166,16 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
         }
         pkType->BuildGridFromQualifying();
     }
-    // The batch run writes faster reference times back: what it writes reads back the same,
-    // to the six decimals it is written with.
-    const float* pfSlot = kDescription.Circuits[0].GetAIQualifSlot(0.5f, false);
-    Check(pfSlot != nullptr);
-    const float fBefore = *pfSlot;
-    if (SaveAIQualifs("data/scripts/AIqualifs_again.txt")) {
-        LoadAIQualifs("data/scripts/AIqualifs_again.txt");
-        const float fAfter = *kDescription.Circuits[0].GetAIQualifSlot(0.5f, false);
-        Check(std::fabs(fAfter - fBefore) <= 1e-6f + 1e-6f * std::fabs(fBefore));
-    }
     ReplaceCurrentGameType(GAME_NONE);
     DeleteCurrentGame();
     return 0;
@@ -183,7 +217,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
 
 #else
 
-// <target>_seeds <corpus folder>: each committed table behind the byte that picks it.
+namespace {
+
+void WriteSeed(const std::string& kPath, const std::string& kBytes)
+{
+    career_fuzz::WriteBytes(kPath, reinterpret_cast<const std::uint8_t*>(kBytes.data()), kBytes.size());
+}
+
+} // namespace
+
+// <target>_seeds <corpus folder>: each committed table behind the byte that picks it, and
+// the damaged forms named above.
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -198,8 +242,26 @@ int main(int argc, char** argv)
             kBytes.append(acBuffer, n);
         std::fclose(pkIn);
         const std::string kName = std::filesystem::path(TABLES[i]).filename().string();
-        WriteBytes(std::string(argv[1]) + "/" + kName, reinterpret_cast<const std::uint8_t*>(kBytes.data()),
-                   kBytes.size());
+        WriteSeed(std::string(argv[1]) + "/" + kName, kBytes);
+        // The damaged forms, behind the same byte.
+        std::string kDamaged = kBytes;
+        if (i == 2) {
+            // The first price made negative.
+            const std::size_t uiPrice = kDamaged.find("_COST ");
+            if (uiPrice == std::string::npos)
+                return 1;
+            kDamaged.insert(uiPrice + 6, "-");
+            WriteSeed(std::string(argv[1]) + "/parts_negative_price.txt", kDamaged);
+        } else if (i == 3) {
+            // The first slot's time too small to be written and its stamp behind a NUL byte.
+            const std::size_t uiTime = kDamaged.find("\t ");
+            const std::size_t uiStamp = uiTime == std::string::npos ? uiTime : kDamaged.find(' ', uiTime + 2);
+            if (uiStamp == std::string::npos)
+                return 1;
+            kDamaged.insert(uiStamp + 1, 1, '\0');
+            kDamaged.replace(uiTime + 2, uiStamp - uiTime - 2, "0.0000001");
+            WriteSeed(std::string(argv[1]) + "/AIqualifs_damaged.txt", kDamaged);
+        }
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 using namespace career_test;
 
@@ -73,7 +74,9 @@ TEST_F(DataTablesTest, FirstStartWritesTheDefaultFile)
 
 TEST_F(DataTablesTest, ReadingIgnoresLabelsAndKeepsTheRestOfASave)
 {
-    LoadStrings("750,Old Quarry\n751,Old Quarry\n");
+    // Site 2's name breaks its line (a backslash and an n in the string table) and holds a
+    // tab: written as they are, they would split the label into two tokens.
+    LoadStrings("750,Old Quarry\n751,Old Quarry\n752,Red\\nDunes\tEast\n");
     GetTrackInfo(0)->AIRefTime[0][0][0] = 61.5f;
     GetTrackInfo(9)->AIRefTime[2][1][3] = 80.25f;
     std::strcpy(GetTrackInfo(9)->AIRefStamp[2][1][3], "Mon_Dec_14_10:00:00_2026");
@@ -82,6 +85,7 @@ TEST_F(DataTablesTest, ReadingIgnoresLabelsAndKeepsTheRestOfASave)
     // Spaces in a name become underscores; two sites of one name change nothing.
     EXPECT_EQ(std::count(kText.begin(), kText.end(), 'Q'), 2);
     EXPECT_NE(kText.find("TRACK_Old_Quarry \n"), std::string::npos);
+    EXPECT_NE(kText.find("TRACK_Red_Dunes_East \n"), std::string::npos);
     // The same file under other labels reads the same.
     std::string kRenamed = kText;
     for (std::size_t uiAt = kRenamed.find("CATEGORY_"); uiAt != std::string::npos;
@@ -143,6 +147,76 @@ TEST_F(DataTablesTest, DamagedFilesFillWhatTheyReach)
         LoadAIQualifs();
         EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][0], AI_REF_TIME_DEFAULT) << pcTime;
         EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][1], 51.0f) << pcTime;
+    }
+}
+
+namespace {
+
+// Every reference time and stamp of the table.
+struct QualifsSnapshot {
+    std::vector<float> kTimes;
+    std::vector<std::string> kStamps;
+    bool operator==(const QualifsSnapshot&) const = default;
+};
+
+QualifsSnapshot TakeQualifs()
+{
+    QualifsSnapshot kSnapshot;
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        for (int c = 0; c < KART_CATEGORY_COUNT; ++c)
+            for (int l = 0; l < TRACK_LAYOUT_COUNT; ++l)
+                for (int b = 0; b < AI_BAND_COUNT; ++b) {
+                    kSnapshot.kTimes.push_back(GetTrackInfo(i)->AIRefTime[c][l][b]);
+                    kSnapshot.kStamps.emplace_back(GetTrackInfo(i)->AIRefStamp[c][l][b]);
+                }
+    return kSnapshot;
+}
+
+} // namespace
+
+TEST_F(DataTablesTest, WhatIsReadIsWrittenBackSoThatItReadsTheSame)
+{
+    GetTrackInfo(0)->AIRefTime[0][0][0] = 50.0f;
+    GetTrackInfo(0)->AIRefTime[0][0][1] = 51.0f;
+    const char* pcSaved = "Mon_Dec_14_10:00:00_2026";
+    std::strcpy(GetTrackInfo(0)->AIRefStamp[0][0][0], pcSaved);
+    GetTrackInfo(9)->AIRefTime[2][1][3] = 80.25f;
+    ASSERT_TRUE(SaveAIQualifs());
+    const std::string kText = ReadFile(AI_QUALIFS_PATH);
+    // One token of site 0's first slot replaced. A damaged token leaves that slot at its
+    // default and the rest of the file in step; a good one reads as the text a save writes.
+    struct Case {
+        const char* pcName;
+        const char* pcOld;
+        std::string kToken;
+        float fTime;
+        const char* pcStamp;
+    };
+    const Case aCases[] = {
+        {"stamp starting with a NUL byte", pcSaved, std::string("\0Mon_Dec_14", 11), 50.0f, AI_STAMP_DEFAULT},
+        {"stamp with a NUL byte inside", pcSaved, std::string("Mon\0Dec_14", 11), 50.0f, AI_STAMP_DEFAULT},
+        {"time written as 0.000000", "50.000000", "0.0000001", AI_REF_TIME_DEFAULT, pcSaved},
+        {"time just below what six decimals keep", "50.000000", "4.9e-7", AI_REF_TIME_DEFAULT,
+         pcSaved},
+        {"number with junk after it", "50.000000", "35.8x", AI_REF_TIME_DEFAULT, pcSaved},
+        {"time that is no number", "50.000000", "fast", AI_REF_TIME_DEFAULT, pcSaved},
+        {"smallest time six decimals keep", "50.000000", "0.000001", 0.000001f, pcSaved},
+        {"more decimals than a save writes", "50.000000", "1.2345678", 1.234568f, pcSaved},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcName);
+        std::string kDamaged = kText;
+        kDamaged.replace(kDamaged.find(c.pcOld), std::strlen(c.pcOld), c.kToken);
+        WriteFile(AI_QUALIFS_PATH, kDamaged);
+        LoadAIQualifs();
+        EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][0], c.fTime);
+        EXPECT_STREQ(GetTrackInfo(0)->AIRefStamp[0][0][0], c.pcStamp);
+        EXPECT_EQ(GetTrackInfo(0)->AIRefTime[0][0][1], 51.0f);
+        EXPECT_EQ(GetTrackInfo(9)->AIRefTime[2][1][3], 80.25f);
+        const QualifsSnapshot kRead = TakeQualifs();
+        ASSERT_TRUE(SaveAIQualifs());
+        LoadAIQualifs();
+        EXPECT_TRUE(TakeQualifs() == kRead);
     }
 }
 
