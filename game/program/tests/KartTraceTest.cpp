@@ -2,6 +2,7 @@
 // grid, the return onto the racing line, and the track geometry the rows are measured with.
 #include "game/program/tools/KartTrace.h"
 
+#include "game/career/CReplayFrame.h"
 #include "game/race/CRacingLine.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,24 @@ TEST(KartTrace, TheCsvHasTheHeaderAndOneLinePerRow)
               kText.str());
     EXPECT_FALSE(kTrace.Write("/nonexistent-folder/trace.csv", kError));
     EXPECT_FALSE(kError.empty());
+}
+
+TEST(KartTrace, WithoutTheHudTheDialShowsTheKartsSpeedByClass)
+{
+    // The frame as the physics writes it, its speed field twice the forward speed; the dial
+    // shows the speed in km/h times the class's factor (1.3, 1.35, 1.45), truncated, and a
+    // kart driving backwards its absolute value.
+    struct Case {
+        float fMetresPerSecond;
+        int iClass;
+        int iShown;
+    };
+    const Case aCases[] = {{20.0f, 0, 93}, {20.0f, 1, 97}, {20.0f, 2, 104}, {-10.0f, 1, 48}, {0.0f, 2, 0}};
+    for (const Case& c : aCases) {
+        CReplayFrame f;
+        f.m_fSpeed = c.fMetresPerSecond / FRAME_SPEED_TO_MPS;
+        EXPECT_EQ(c.iShown, KartTrace::DialWithoutHud(f, c.iClass)) << c.fMetresPerSecond << " m/s, class " << c.iClass;
+    }
 }
 
 TEST(KartTrace, TheBoundsHoldOnEveryRowUntilTheKartsRaceEnded)

@@ -1,6 +1,7 @@
 #include "game/program/tools/KartTrace.h"
 
 #include "game/career/CGame.h"
+#include "game/career/CReplayFrame.h"
 #include "game/career/CurrentGame.h"
 #include "game/gui/CInGameInterface.h"
 #include "game/gui/SpeedoMeter.h"
@@ -116,6 +117,11 @@ float DistanceToRacingLine(const CRacingLine& kLine, const NiVec3& p)
     return fBest;
 }
 
+int KartTrace::DialWithoutHud(const CReplayFrame& kFrame, int iClass)
+{
+    return SpeedoMeter::ShownSpeed(KartSpeed(kFrame), iClass);
+}
+
 void KartTrace::Observe(KartProgram& kProgram)
 {
     CRaceGame* pkGame = kProgram.GetRaceGame();
@@ -144,7 +150,7 @@ void KartTrace::Observe(KartProgram& kProgram)
     r.fSpeedKmh = (f.m_kVelocity * kForward) * KMH;
     // The speedometer's own value when the HUD runs (else the value it would show).
     const CircuitInstance* pkCircuit = pkGame->GetCurrentCircuit();
-    r.iDialKmh = SpeedoMeter::ShownSpeed(f.m_fSpeed, pkCircuit ? pkCircuit->KartCategory : 0);
+    r.iDialKmh = DialWithoutHud(f, pkCircuit ? pkCircuit->KartCategory : 0);
     CDriverSet* pkDrivers = CGameRoot::GetCurrentDriverSet();
     CRenderDriver* pkRender = pkDrivers ? pkDrivers->GetRenderDriver() : nullptr;
     if (auto* pkHud = pkRender ? dynamic_cast<CInGameInterface*>(pkRender->GetHud()) : nullptr)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CRacingLine;
+class CReplayFrame;
 class KartProgram;
 
 struct KartTraceRow {
@@ -59,6 +60,10 @@ public:
     // each time the race clock passes the next tenth of a second. Nothing before the
     // countdown, after the results or without the race's physics.
     void Observe(KartProgram& kProgram);
+
+    // The speedometer's value for a frame of a kart of the class when no HUD runs: what the
+    // HUD's dial shows, the kart's speed (the frame's speed field is twice that).
+    static int DialWithoutHud(const CReplayFrame& kFrame, int iClass);
 
     // A row taken elsewhere (the checks' tests give theirs).
     void AddRow(const KartTraceRow& kRow) { m_kRows.push_back(kRow); }
