@@ -4,6 +4,7 @@
 
 #include "game/career/CReplayFrame.h"
 #include "game/race/CRacingLine.h"
+#include "platform/physkit/KitWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,49 @@ TEST(KartTrace, BackOnTheTrackNeedsTheStandingFlagThenTheLineWithinASecond)
     }
     EXPECT_TRUE(kMoved.CheckBackOnTrack(10.0f, kWhy)) << kWhy;
     EXPECT_TRUE(Trace(0, 5.2f, 0.3f).CheckBackOnTrack(5.0f, kWhy)) << kWhy;
+}
+
+TEST(KartTrace, TheTrackIsMeasuredStraightDownAndAWheelUnderItReadsNegative)
+{
+    // The track's mesh 10 m wide along z; a strip beside it out to the barrier at x = 8, 5 cm
+    // lower; a kerb over the strip from x = 5 to 6, 4 cm over the road.
+    KitWorld kWorld;
+    KitMaterial kMaterial("ground", 1.0f, 0.0f);
+    auto Quad = [&](float x0, float x1, float y) {
+        KitSurfaceBuilder kBuilder;
+        kBuilder.AddTriangle({x0, y, -50.0f}, {x0, y, 50.0f}, {x1, y, 50.0f});
+        kBuilder.AddTriangle({x0, y, -50.0f}, {x1, y, 50.0f}, {x1, y, -50.0f});
+        return static_cast<const KitObject*>(kWorld.CreateFixedObject("quad", kBuilder.Compile(), {}, &kMaterial));
+    };
+    const std::vector<const KitObject*> kTrack{Quad(-5.0f, 5.0f, 0.0f)};
+    const std::vector<const KitObject*> kOther{Quad(5.0f, 8.0f, -0.05f), Quad(5.0f, 6.0f, 0.04f)};
+    struct Case {
+        const char* pcWhat;
+        NiVec3 kPoint;
+        bool bFound;
+        float fDistance;
+    };
+    const Case aCases[] = {
+        {"over the road", {0.0f, 0.3f, 0.0f}, true, 0.3f},
+        {"in the road", {0.0f, -0.05f, 0.0f}, true, -0.05f},
+        {"a metre under the road", {0.0f, -1.0f, 0.0f}, true, -1.0f},
+        {"over the kerb", {5.5f, 0.1f, 0.0f}, true, 0.06f},
+        {"under the kerb", {5.5f, -0.5f, 0.0f}, true, -0.54f},
+        {"over the strip", {7.0f, 0.2f, 0.0f}, true, 0.25f},
+        {"under the strip", {7.0f, -0.75f, 0.0f}, true, -0.7f},
+        {"beyond the barrier", {9.0f, 0.2f, 0.0f}, false, 0.0f},
+        {"far under the road", {0.0f, -3.0f, 0.0f}, false, 0.0f},
+    };
+    for (const Case& c : aCases) {
+        float fDistance = 0.0f;
+        NiVec3 kNormal;
+        EXPECT_EQ(c.bFound, KartTrace::DistanceToTrack(kWorld, kTrack, kOther, c.kPoint, fDistance, &kNormal))
+            << c.pcWhat;
+        if (c.bFound) {
+            EXPECT_NEAR(c.fDistance, fDistance, 1e-3f) << c.pcWhat;
+            EXPECT_NEAR(1.0f, std::fabs(kNormal.y), 1e-3f) << c.pcWhat;
+        }
+    }
 }
 
 TEST(KartTrace, OnTheTrackIsBetweenTheBordersAndTheLineIsMeasuredOnTheGround)

@@ -26,16 +26,20 @@ namespace {
 
 constexpr float DEGREES = 57.29578f;
 constexpr float KMH = 3.6f;
-// Rays start this far above the point they measure from (a wheel or the body sunk a little
-// into the mesh still finds it below).
-constexpr float RAY_RISE = 0.5f;
+// Rays start this far above the point they measure from, so that a wheel sunk under the track
+// (through the road, a kerb or a strip beside the road) finds the surface above it and reads
+// as under it: with a start half a metre up, a wheel's centre half a metre under the surface
+// found nothing there and the wheel was left out. No ground of a track lies within this
+// height over another part of it.
+constexpr float RAY_RISE = 2.0f;
 constexpr float RAY_LENGTH = KartTrace::NO_GROUND + RAY_RISE;
 
 NiVec3 ToNi(const KitVec3& v) { return {v.x, v.y, v.z}; }
 
-// The distance straight down from a point to the first of the objects, or -1.
-float DistanceDown(const KitWorld& kWorld, const NiVec3& kFrom, const std::vector<const KitObject*>& kObjects,
-                   NiVec3* pkNormal = nullptr)
+// The distance straight down from a point to the first of the objects (negative: the point is
+// under it); false when none lies below.
+bool DistanceDown(const KitWorld& kWorld, const NiVec3& kFrom, const std::vector<const KitObject*>& kObjects,
+                  float& fDistance, NiVec3* pkNormal)
 {
     KitRay kRay;
     kRay.kStart = {kFrom.x, kFrom.y + RAY_RISE, kFrom.z};
@@ -43,24 +47,22 @@ float DistanceDown(const KitWorld& kWorld, const NiVec3& kFrom, const std::vecto
     kRay.fLength = RAY_LENGTH;
     kWorld.CastRays(&kRay, 1, kObjects, {});
     if (!kRay.bHit)
-        return -1.0f;
+        return false;
     if (pkNormal)
         *pkNormal = ToNi(kRay.kNormal);
-    return kRay.fDistance - RAY_RISE;
+    fDistance = kRay.fDistance - RAY_RISE;
+    return true;
 }
 
-// The track mesh first; where none lies below, any other ground of the track (its strips
-// beside the road, its kerbs).
-float DistanceToGround(const CPhysicsDriver& kPhysics, const NiVec3& kFrom, NiVec3* pkNormal = nullptr)
+// The track's mesh and its other ground, as the physics holds them.
+bool DistanceToGround(const CPhysicsDriver& kPhysics, const NiVec3& kFrom, float& fDistance,
+                      NiVec3* pkNormal = nullptr)
 {
     const std::vector<const KitObject*> kTrack(kPhysics.GetGroundObjects().begin(), kPhysics.GetGroundObjects().end());
-    const float d = DistanceDown(*kPhysics.GetWorld(), kFrom, kTrack, pkNormal);
-    if (d >= -RAY_RISE)
-        return d;
     std::vector<const KitObject*> kOther(kPhysics.GetTrack().GetStrips().begin(), kPhysics.GetTrack().GetStrips().end());
     if (kPhysics.GetBumpers())
         kOther.push_back(kPhysics.GetBumpers());
-    return kOther.empty() ? -1.0f : DistanceDown(*kPhysics.GetWorld(), kFrom, kOther, pkNormal);
+    return KartTrace::DistanceToTrack(*kPhysics.GetWorld(), kTrack, kOther, kFrom, fDistance, pkNormal);
 }
 
 // Crossings of the ray from the point toward +x with a closed line, on the ground.
@@ -117,6 +119,15 @@ float DistanceToRacingLine(const CRacingLine& kLine, const NiVec3& p)
     return fBest;
 }
 
+bool KartTrace::DistanceToTrack(const KitWorld& kWorld, const std::vector<const KitObject*>& kTrack,
+                                const std::vector<const KitObject*>& kOther, const NiVec3& kFrom, float& fDistance,
+                                NiVec3* pkNormal)
+{
+    if (DistanceDown(kWorld, kFrom, kTrack, fDistance, pkNormal))
+        return true;
+    return !kOther.empty() && DistanceDown(kWorld, kFrom, kOther, fDistance, pkNormal);
+}
+
 int KartTrace::DialWithoutHud(const CReplayFrame& kFrame, int iClass)
 {
     return SpeedoMeter::ShownSpeed(KartSpeed(kFrame), iClass);
@@ -161,19 +172,18 @@ void KartTrace::Observe(KartProgram& kProgram)
     // The angles to the surface straight below the body's centre (level ground without one).
     const NiVec3 kCentre = ToNi(pkKart->GetBody()->GetPose().position);
     NiVec3 kNormal(0.0f, 1.0f, 0.0f);
-    DistanceToGround(*pkPhysics, kCentre, &kNormal);
+    float fCentre = 0.0f;
+    DistanceToGround(*pkPhysics, kCentre, fCentre, &kNormal);
     r.fPitchDeg = std::asin(std::clamp(kForward * kNormal, -1.0f, 1.0f)) * DEGREES;
     r.fRollDeg = std::atan2(kRight * kNormal, kUp * kNormal) * DEGREES;
 
-    // The lowest wheel: its centre's distance down less its radius.
+    // The lowest wheel: its centre's distance down less its radius (negative under the track).
     KartPhysicsProperties& p = pkKart->GetProperties();
     r.fHeight = NO_GROUND;
     for (int w = 0; w < 4; ++w) {
         KitObject* pkWheel = pkKart->GetWheel(w);
-        if (!pkWheel)
-            continue;
-        const float d = DistanceToGround(*pkPhysics, ToNi(pkWheel->GetPose().position));
-        if (d < -RAY_RISE + 1e-6f)
+        float d = 0.0f;
+        if (!pkWheel || !DistanceToGround(*pkPhysics, ToNi(pkWheel->GetPose().position), d))
             continue;
         const float fRadius = p.GetAxleOfWheel(w) == 0 ? p.m_fFrontWheelRadius : p.m_fRearWheelRadius;
         r.fHeight = std::min(r.fHeight, d - fRadius);

@@ -14,6 +14,8 @@
 class CRacingLine;
 class CReplayFrame;
 class KartProgram;
+class KitObject;
+class KitWorld;
 
 struct KartTraceRow {
     float fTime = 0.0f;      // race clock, negative in the countdown
@@ -21,7 +23,7 @@ struct KartTraceRow {
     int iDialKmh = 0;        // the value the speedometer shows
     float fRollDeg = 0.0f;   // about the forward axis, to the surface below (180 on the roof)
     float fPitchDeg = 0.0f;  // of the forward axis over the surface below (positive nose up)
-    float fHeight = 0.0f;    // the lowest wheel's bottom over the track mesh straight below
+    float fHeight = 0.0f;    // the lowest wheel's bottom over the track straight below (negative under it)
     bool bOnTrack = true;    // the kart's centre lies between the layout's two border lines
     bool bWrongWay = false;  // the "wrong way" notice shows
     int iResets = 0;         // times the kart was put back onto the racing line so far
@@ -64,6 +66,15 @@ public:
     // The speedometer's value for a frame of a kart of the class when no HUD runs: what the
     // HUD's dial shows, the kart's speed (the frame's speed field is twice that).
     static int DialWithoutHud(const CReplayFrame& kFrame, int iClass);
+
+    // The distance straight down from a point to the track's mesh (kTrack) or, where none
+    // lies below, to its other ground (kOther: the strips beside the road, the kerbs), with
+    // the surface's normal there: negative when the point is under the surface, up to 2 m
+    // (through the road, a kerb or a strip). False when no ground lies below or just above
+    // it (beyond the barriers).
+    static bool DistanceToTrack(const KitWorld& kWorld, const std::vector<const KitObject*>& kTrack,
+                                const std::vector<const KitObject*>& kOther, const NiVec3& kFrom, float& fDistance,
+                                NiVec3* pkNormal = nullptr);
 
     // A row taken elsewhere (the checks' tests give theirs).
     void AddRow(const KartTraceRow& kRow) { m_kRows.push_back(kRow); }
