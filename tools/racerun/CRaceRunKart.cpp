@@ -304,11 +304,7 @@ bool CRaceRun::FinishKartRun(std::string& kWhy) const
         return true;
     }
     if (kCheck == "upright") {
-        KartTrace::Bounds kBounds;
-        kBounds.fRollDeg = 45.0f;
-        kBounds.fPitchDeg = -1.0f;
-        kBounds.iResets = -1;
-        if (!m_kTrace.CheckBounds(kBounds, kWhy))
+        if (!m_kTrace.CheckBounds(KartTrace::UprightBounds(), kWhy))
             return false;
         if (m_kOptions.m_kPlace.rfind("wall", 0) != 0)
             return true;

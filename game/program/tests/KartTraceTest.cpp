@@ -138,6 +138,32 @@ TEST(KartTrace, TheBoundsHoldOnEveryRowUntilTheKartsRaceEnded)
             EXPECT_NE(std::string::npos, kWhy.find("3.00 s")) << c.pcWhat << ": " << kWhy;
         }
     }
+    // Upright: roll and pitch under 45 degrees, no wheel more than 0.1 m under the track.
+    struct UprightCase {
+        const char* pcWhat;
+        KartTraceRow kRow;
+        bool bKept;
+        const char* pcWhy;
+    };
+    const UprightCase aUpright[] = {
+        {"rolled 44", Row([](KartTraceRow& r) { r.fRollDeg = -44.0f; }), true, ""},
+        {"rolled 45", Row([](KartTraceRow& r) { r.fRollDeg = 45.0f; }), false, "roll"},
+        {"nose up 44", Row([](KartTraceRow& r) { r.fPitchDeg = 44.0f; }), true, ""},
+        {"nose down 46", Row([](KartTraceRow& r) { r.fPitchDeg = -46.0f; }), false, "pitch"},
+        {"a wheel 0.1 m under", Row([](KartTraceRow& r) { r.fHeight = -0.1f; }), true, ""},
+        {"a wheel 0.11 m under", Row([](KartTraceRow& r) { r.fHeight = -0.11f; }), false, "0.11 m under"},
+        {"a wheel 0.6 m under", Row([](KartTraceRow& r) { r.fHeight = -0.6f; }), false, "0.60 m under"},
+        {"a metre up", Row([](KartTraceRow& r) { r.fHeight = 1.01f; }), false, "above"},
+        {"off the track", Row([](KartTraceRow& r) { r.bOnTrack = false; }), false, "off the track"},
+        {"nine resets", Row([](KartTraceRow& r) { r.iResets = 9; }), true, ""},
+    };
+    for (const UprightCase& c : aUpright) {
+        KartTrace kTrace = StandingTrace(2.0f);
+        kTrace.AddRow(c.kRow);
+        std::string kWhy;
+        EXPECT_EQ(c.bKept, kTrace.CheckBounds(KartTrace::UprightBounds(), kWhy)) << c.pcWhat << ": " << kWhy;
+        EXPECT_NE(std::string::npos, kWhy.find(c.pcWhy)) << c.pcWhat << ": " << kWhy;
+    }
     // A negative bound is not checked; tighter bounds are.
     KartTrace kTrace = StandingTrace(2.0f);
     kTrace.AddRow(Row([](KartTraceRow& r) { r.fRollDeg = 50.0f; r.fPitchDeg = 80.0f; r.iResets = 9; }));

@@ -227,6 +227,16 @@ bool KartTrace::Write(const std::string& kPath, std::string& kError) const
     return true;
 }
 
+KartTrace::Bounds KartTrace::UprightBounds()
+{
+    Bounds b;
+    b.fRollDeg = 45.0f;
+    b.fPitchDeg = 45.0f;
+    b.fDepth = 0.1f;
+    b.iResets = -1;
+    return b;
+}
+
 bool KartTrace::CheckBounds(const Bounds& b, std::string& kWhy) const
 {
     if (m_kRows.empty()) {
@@ -246,6 +256,9 @@ bool KartTrace::CheckBounds(const Bounds& b, std::string& kWhy) const
         } else if (b.fHeight >= 0.0f && !(r.fHeight <= b.fHeight)) {
             std::snprintf(ac, sizeof ac, "%.2f m above the track (at most %.1f)", static_cast<double>(r.fHeight),
                           static_cast<double>(b.fHeight));
+        } else if (b.fDepth >= 0.0f && !(r.fHeight >= -b.fDepth)) {
+            std::snprintf(ac, sizeof ac, "a wheel %.2f m under the track (at most %.1f)", static_cast<double>(-r.fHeight),
+                          static_cast<double>(b.fDepth));
         } else if (b.bOnTrack && !r.bOnTrack) {
             std::snprintf(ac, sizeof ac, "off the track");
         } else if (b.iResets >= 0 && r.iResets > b.iResets) {

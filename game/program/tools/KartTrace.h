@@ -49,14 +49,20 @@ public:
     // half a second to spare).
     static constexpr float STANDING_REPORTED = 5.5f;
 
-    // The bounds of a drivable kart; a negative bound is not checked.
+    // The bounds of a drivable kart; a negative bound is not checked. fHeight: the lowest
+    // wheel at most this high over the track; fDepth: at most this deep under it (m).
     struct Bounds {
         float fRollDeg = 60.0f;
         float fPitchDeg = 60.0f;
         float fHeight = 1.0f;
+        float fDepth = -1.0f;
         bool bOnTrack = true;
         int iResets = 2;
     };
+    // A kart that stays on its wheels: |roll| and |pitch| under 45 degrees, no wheel more
+    // than 0.1 m under the track nor the lowest more than 1 m over it, on the track; any
+    // number of resets.
+    static Bounds UprightBounds();
 
     // Called after every frame: counts the kart's resets, measures the kart and keeps a row
     // each time the race clock passes the next tenth of a second. Nothing before the
