@@ -10,6 +10,7 @@
 #include "game/program/tools/KartTrace.h"
 #include "game/program/tools/KeyboardPilot.h"
 #include "game/shell/CRecordingMenuServices.h"
+#include "tools/racerun/RaceRunKartChecks.h"
 #include "tools/racerun/RaceRunNetwork.h"
 #include "tools/racerun/RaceRunOptions.h"
 #include "tools/racerun/RaceRunReplay.h"
@@ -117,8 +118,9 @@ public:
     // Kart 0's summary line: best laps, wall hits, resets, top speeds.
     void PrintKartRun(std::FILE* pkOut) const;
     // Writes --trace and checks the trace against --check, and that kart 0 is on the track
-    // at the end of a run ended at --seconds; false with the reason.
-    bool FinishKartRun(std::string& kWhy) const;
+    // at the end of a run ended at --seconds; false with the reason. kNote names a bound the
+    // check could not apply to this run (empty when it applied them all).
+    bool FinishKartRun(std::string& kWhy, std::string& kNote) const;
 
 private:
     bool CreateWindowAndRenderer(std::string& kError);
@@ -150,8 +152,13 @@ private:
     void SetKey(int iKey, bool bDown);
     void ReleaseKeys();
     float FrameTime() const { return m_kOptions.GetFrameTime(); }
+    // --place wall or wall30.
+    bool IsSentToBarrier() const { return m_kOptions.m_kPlace.rfind("wall", 0) == 0; }
 
     RaceRunOptions m_kOptions;
+    // Between the physics and the race's linker once kart 0 is sent toward a barrier; made
+    // before the game's application, which the physics lives in, so it outlasts it.
+    BarrierContacts m_kBarrierContacts;
     int m_iSite = 0;
     bool m_bLong = false;
     int m_iClass = 0;
@@ -180,12 +187,8 @@ private:
     std::array<bool, 5> m_abHeld{};
     bool m_bKeysChanged = false;
     bool m_bPlaced = false;
-    float m_fPlacedTopKmh = 0.0f;  // kart 0's top speed when sent toward a barrier
-    // Sent toward a barrier: kart 0's wall hits and forward speed (km/h) at the last frame,
-    // and whether a wall hit came while it went 90 % of its top speed or more.
-    int m_iPlacedWallHits = 0;
-    float m_fPlacedLastKmh = 0.0f;
-    bool m_bHitAtSpeed = false;
+    // Sent toward a barrier: whether it met it at speed.
+    BarrierRun m_kBarrierRun;
     bool m_bEndedAtSeconds = false;
     float m_fBestComputerLap = 0.0f;
     float m_fPlayerBestLap = 0.0f;

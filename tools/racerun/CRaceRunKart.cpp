@@ -5,6 +5,7 @@
 
 #include "tools/racerun/CRaceRun.h"
 #include "tools/racerun/CRaceRunProgram.h"
+#include "tools/racerun/RaceRunKartChecks.h"
 #include "tools/racerun/RaceRunReport.h"
 
 #include "game/career/CGame.h"
@@ -152,20 +153,19 @@ void CRaceRun::WatchKart()
         fClock >= m_kOptions.m_fPlaceAt) {
         pkKart->Reset(Placed(pkKart->GetFrame(), m_kOptions.m_kPlace), false);
         m_bPlaced = true;
-        m_fPlacedTopKmh = kLine.m_fKartMaxSpeed * 3.6f;
-        const CAIDriver* pkAI = GetAIDriver();
-        m_iPlacedWallHits = pkAI ? pkAI->GetWallHits(m_iPlayerKart) : 0;
-    } else if (m_bPlaced && m_kOptions.m_kPlace.rfind("wall", 0) == 0) {
-        // A wall hit, or the body or a wheel touching the barrier, at its speed: a glancing
-        // hit may leave it most of that speed, and push it too gently to count as a hit.
-        const float fKmh = ForwardKmh(pkKart->GetFrame());
-        const CAIDriver* pkAI = GetAIDriver();
-        const int iHits = pkAI ? pkAI->GetWallHits(m_iPlayerKart) : 0;
-        const bool bTouching = pkKart->GetContacts().GetContactCount() > 0;
-        if ((iHits > m_iPlacedWallHits || bTouching) && std::max(fKmh, m_fPlacedLastKmh) >= 0.9f * m_fPlacedTopKmh)
-            m_bHitAtSpeed = true;
-        m_iPlacedWallHits = iHits;
-        m_fPlacedLastKmh = fKmh;
+        if (IsSentToBarrier()) {
+            // Kart 0's body collisions pass on to the race's linker through the contacts,
+            // which keep those with a barrier.
+            pkPhysics->SetLinker(&m_kBarrierContacts);
+            m_kBarrierContacts.TakeBodyContact();
+            m_kBarrierRun.Start(kLine.m_fKartMaxSpeed * 3.6f);
+        }
+    } else if (m_bPlaced && IsSentToBarrier()) {
+        bool bMet = m_kBarrierContacts.TakeBodyContact();
+        for (int w = 0; w < 4 && !bMet; ++w)
+            if (const KitObject* pkWheel = pkKart->GetWheel(w))
+                bMet = BarrierContacts::IsWheelAtBarrier(*pkPhysics->GetWorld(), pkPhysics->GetTrack().GetWalls(), *pkWheel);
+        m_kBarrierRun.Frame(bMet, ForwardKmh(pkKart->GetFrame()));
     }
 
     if (!m_kOptions.m_bKeys)
@@ -268,8 +268,9 @@ void CRaceRun::PrintKartRun(std::FILE* pkOut) const
                  m_bEndedAtSeconds ? " (ended at --seconds)" : "");
 }
 
-bool CRaceRun::FinishKartRun(std::string& kWhy) const
+bool CRaceRun::FinishKartRun(std::string& kWhy, std::string& kNote) const
 {
+    kNote.clear();
     if (!m_kOptions.m_kTrace.empty() && !m_kTrace.Write(m_kOptions.m_kTrace, kWhy))
         return false;
     const std::vector<KartTraceRow>& kRows = m_kTrace.GetRows();
@@ -285,49 +286,27 @@ bool CRaceRun::FinishKartRun(std::string& kWhy) const
     if (kCheck == "pilot") {
         if (!m_kTrace.CheckBounds(KartTrace::Bounds(), kWhy))
             return false;
-        if (m_bEndedAtSeconds)
+        if (m_bEndedAtSeconds) {
+            kNote = "the best lap and the top speed were not checked: the run ended at --seconds";
             return true;
+        }
         if (!CheckClassification(kWhy))
             return false;
-        const float fBest = GetPlayerBestLap();
-        if (m_fBestComputerLap > 0.0f && !(fBest > 0.0f && fBest <= 1.25f * m_fBestComputerLap)) {
-            kWhy = "kart 0's best lap " + FormatRaceTime(fBest) + " is slower than 1.25 times the best computer lap " +
-                   FormatRaceTime(m_fBestComputerLap);
+        PilotRaceFigures kFigures;
+        kFigures.fBestLap = GetPlayerBestLap();
+        kFigures.fBestComputerLap = m_fBestComputerLap;
+        kFigures.iResultsTopKmh = GetResultsTopSpeed();
+        kFigures.iDialTopKmh = m_kTrace.GetHighestDialOnGround();
+        return CheckPilotRace(kFigures, kWhy, kNote);
+    }
+    if (kCheck == "upright") {
+        if (!m_kTrace.CheckBounds(KartTrace::UprightBounds(), kWhy))
             return false;
-        }
-        const int iResults = GetResultsTopSpeed(), iDial = m_kTrace.GetHighestDialOnGround();
-        if (std::abs(iResults - iDial) > 1) {
-            kWhy = "the results' top speed " + std::to_string(iResults) + " km/h is not the dial's highest " +
-                   std::to_string(iDial) + " km/h on the ground";
+        if (IsSentToBarrier() && !m_kBarrierRun.IsHitAtSpeed()) {
+            kWhy = m_kBarrierRun.Why();
             return false;
         }
         return true;
-    }
-    if (kCheck == "upright") {
-        KartTrace::Bounds kBounds;
-        kBounds.fRollDeg = 45.0f;
-        kBounds.fPitchDeg = -1.0f;
-        kBounds.iResets = -1;
-        if (!m_kTrace.CheckBounds(kBounds, kWhy))
-            return false;
-        if (m_kOptions.m_kPlace.rfind("wall", 0) != 0)
-            return true;
-        // Sent toward a barrier: it ran into it at 90 % of its top speed or more (touching it
-        // or a wall hit counted at that speed, or its speed then fell below half of that).
-        if (m_bHitAtSpeed)
-            return true;
-        float fPeak = 0.0f;
-        for (const KartTraceRow& r : m_kTrace.GetRows()) {
-            if (r.fTime < m_kOptions.m_fPlaceAt)
-                continue;
-            if (fPeak >= 0.9f * m_fPlacedTopKmh && r.fSpeedKmh < 0.5f * fPeak)
-                return true;
-            fPeak = std::max(fPeak, r.fSpeedKmh);
-        }
-        kWhy = "kart 0 did not run into the barrier at 90 % of its top speed " +
-               std::to_string(static_cast<int>(m_fPlacedTopKmh)) + " km/h or more (at most " +
-               std::to_string(static_cast<int>(fPeak)) + " km/h)";
-        return false;
     }
     if (kCheck == "still")
         return m_kTrace.CheckStandingStill(15.0f, kWhy);

@@ -4,7 +4,8 @@
 # through the player's keys ("racerun --keys pilot --check pilot"). One line per run: layout,
 # class, frames per second, kart 0's best lap, the best lap a computer kart drove in the
 # race, kart 0's wall hits and resets, and pass or fail (with the reason: a bound of the trace,
-# a best lap slower than 1.25 times the best computer lap, or no finish).
+# a best lap slower than 1.25 times the best computer lap, or no finish; a pass names a bound
+# the check could not apply, such as the lap bound in a race without a computer kart's lap).
 #
 #   tools/racerun/KeyboardTable.sh RACERUN [LAPS] [JOBS] [FPS...]
 #
@@ -56,7 +57,8 @@ one_run() {
     why=$(grep -m 1 '^racerun: ' "$dir/err.txt" | sed 's/^racerun: //')
     check=${check#failed: }
     if [ "$code" -eq 0 ]; then
-        result=pass
+        # A bound the check could not apply is named after the verdict.
+        result="pass${check#passed}"
     elif [ -n "$why" ] && [ "$why" != "$check" ] && [ -n "$check" ] && [ "$check" != passed ]; then
         result="fail: $why; $check"
     elif [ -n "$check" ] && [ "$check" != passed ]; then

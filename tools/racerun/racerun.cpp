@@ -103,9 +103,13 @@ int main(int argc, char** argv)
     bool bKartRight = true;
     if (kRun.IsKartRun()) {
         kRun.PrintKartRun(stdout);
-        bKartRight = kRun.FinishKartRun(kKartWhy);
-        std::printf("check %s: %s%s\n", kOptions.m_kCheck.empty() ? "-" : kOptions.m_kCheck.c_str(),
-                    bKartRight ? "passed" : "failed: ", bKartRight ? "" : kKartWhy.c_str());
+        std::string kNote;
+        bKartRight = kRun.FinishKartRun(kKartWhy, kNote);
+        // A bound the check could not apply to the run is named after the verdict.
+        std::string kVerdict = bKartRight ? "passed" : "failed: " + kKartWhy;
+        if (!kNote.empty())
+            kVerdict += " (" + kNote + ")";
+        std::printf("check %s: %s\n", kOptions.m_kCheck.empty() ? "-" : kOptions.m_kCheck.c_str(), kVerdict.c_str());
     }
     if (kRun.EndedAtSeconds()) {
         kRun.Close();

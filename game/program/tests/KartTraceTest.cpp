@@ -2,7 +2,9 @@
 // grid, the return onto the racing line, and the track geometry the rows are measured with.
 #include "game/program/tools/KartTrace.h"
 
+#include "game/career/CReplayFrame.h"
 #include "game/race/CRacingLine.h"
+#include "platform/physkit/KitWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,24 @@ TEST(KartTrace, TheCsvHasTheHeaderAndOneLinePerRow)
     EXPECT_FALSE(kError.empty());
 }
 
+TEST(KartTrace, WithoutTheHudTheDialShowsTheKartsSpeedByClass)
+{
+    // The frame as the physics writes it, its speed field twice the forward speed; the dial
+    // shows the speed in km/h times the class's factor (1.3, 1.35, 1.45), truncated, and a
+    // kart driving backwards its absolute value.
+    struct Case {
+        float fMetresPerSecond;
+        int iClass;
+        int iShown;
+    };
+    const Case aCases[] = {{20.0f, 0, 93}, {20.0f, 1, 97}, {20.0f, 2, 104}, {-10.0f, 1, 48}, {0.0f, 2, 0}};
+    for (const Case& c : aCases) {
+        CReplayFrame f;
+        f.m_fSpeed = c.fMetresPerSecond / FRAME_SPEED_TO_MPS;
+        EXPECT_EQ(c.iShown, KartTrace::DialWithoutHud(f, c.iClass)) << c.fMetresPerSecond << " m/s, class " << c.iClass;
+    }
+}
+
 TEST(KartTrace, TheBoundsHoldOnEveryRowUntilTheKartsRaceEnded)
 {
     struct Case {
@@ -117,6 +137,32 @@ TEST(KartTrace, TheBoundsHoldOnEveryRowUntilTheKartsRaceEnded)
         if (!c.bKept) {
             EXPECT_NE(std::string::npos, kWhy.find("3.00 s")) << c.pcWhat << ": " << kWhy;
         }
+    }
+    // Upright: roll and pitch under 45 degrees, no wheel more than 0.1 m under the track.
+    struct UprightCase {
+        const char* pcWhat;
+        KartTraceRow kRow;
+        bool bKept;
+        const char* pcWhy;
+    };
+    const UprightCase aUpright[] = {
+        {"rolled 44", Row([](KartTraceRow& r) { r.fRollDeg = -44.0f; }), true, ""},
+        {"rolled 45", Row([](KartTraceRow& r) { r.fRollDeg = 45.0f; }), false, "roll"},
+        {"nose up 44", Row([](KartTraceRow& r) { r.fPitchDeg = 44.0f; }), true, ""},
+        {"nose down 46", Row([](KartTraceRow& r) { r.fPitchDeg = -46.0f; }), false, "pitch"},
+        {"a wheel 0.1 m under", Row([](KartTraceRow& r) { r.fHeight = -0.1f; }), true, ""},
+        {"a wheel 0.11 m under", Row([](KartTraceRow& r) { r.fHeight = -0.11f; }), false, "0.11 m under"},
+        {"a wheel 0.6 m under", Row([](KartTraceRow& r) { r.fHeight = -0.6f; }), false, "0.60 m under"},
+        {"a metre up", Row([](KartTraceRow& r) { r.fHeight = 1.01f; }), false, "above"},
+        {"off the track", Row([](KartTraceRow& r) { r.bOnTrack = false; }), false, "off the track"},
+        {"nine resets", Row([](KartTraceRow& r) { r.iResets = 9; }), true, ""},
+    };
+    for (const UprightCase& c : aUpright) {
+        KartTrace kTrace = StandingTrace(2.0f);
+        kTrace.AddRow(c.kRow);
+        std::string kWhy;
+        EXPECT_EQ(c.bKept, kTrace.CheckBounds(KartTrace::UprightBounds(), kWhy)) << c.pcWhat << ": " << kWhy;
+        EXPECT_NE(std::string::npos, kWhy.find(c.pcWhy)) << c.pcWhat << ": " << kWhy;
     }
     // A negative bound is not checked; tighter bounds are.
     KartTrace kTrace = StandingTrace(2.0f);
@@ -203,6 +249,49 @@ TEST(KartTrace, BackOnTheTrackNeedsTheStandingFlagThenTheLineWithinASecond)
     }
     EXPECT_TRUE(kMoved.CheckBackOnTrack(10.0f, kWhy)) << kWhy;
     EXPECT_TRUE(Trace(0, 5.2f, 0.3f).CheckBackOnTrack(5.0f, kWhy)) << kWhy;
+}
+
+TEST(KartTrace, TheTrackIsMeasuredStraightDownAndAWheelUnderItReadsNegative)
+{
+    // The track's mesh 10 m wide along z; a strip beside it out to the barrier at x = 8, 5 cm
+    // lower; a kerb over the strip from x = 5 to 6, 4 cm over the road.
+    KitWorld kWorld;
+    KitMaterial kMaterial("ground", 1.0f, 0.0f);
+    auto Quad = [&](float x0, float x1, float y) {
+        KitSurfaceBuilder kBuilder;
+        kBuilder.AddTriangle({x0, y, -50.0f}, {x0, y, 50.0f}, {x1, y, 50.0f});
+        kBuilder.AddTriangle({x0, y, -50.0f}, {x1, y, 50.0f}, {x1, y, -50.0f});
+        return static_cast<const KitObject*>(kWorld.CreateFixedObject("quad", kBuilder.Compile(), {}, &kMaterial));
+    };
+    const std::vector<const KitObject*> kTrack{Quad(-5.0f, 5.0f, 0.0f)};
+    const std::vector<const KitObject*> kOther{Quad(5.0f, 8.0f, -0.05f), Quad(5.0f, 6.0f, 0.04f)};
+    struct Case {
+        const char* pcWhat;
+        NiVec3 kPoint;
+        bool bFound;
+        float fDistance;
+    };
+    const Case aCases[] = {
+        {"over the road", {0.0f, 0.3f, 0.0f}, true, 0.3f},
+        {"in the road", {0.0f, -0.05f, 0.0f}, true, -0.05f},
+        {"a metre under the road", {0.0f, -1.0f, 0.0f}, true, -1.0f},
+        {"over the kerb", {5.5f, 0.1f, 0.0f}, true, 0.06f},
+        {"under the kerb", {5.5f, -0.5f, 0.0f}, true, -0.54f},
+        {"over the strip", {7.0f, 0.2f, 0.0f}, true, 0.25f},
+        {"under the strip", {7.0f, -0.75f, 0.0f}, true, -0.7f},
+        {"beyond the barrier", {9.0f, 0.2f, 0.0f}, false, 0.0f},
+        {"far under the road", {0.0f, -3.0f, 0.0f}, false, 0.0f},
+    };
+    for (const Case& c : aCases) {
+        float fDistance = 0.0f;
+        NiVec3 kNormal;
+        EXPECT_EQ(c.bFound, KartTrace::DistanceToTrack(kWorld, kTrack, kOther, c.kPoint, fDistance, &kNormal))
+            << c.pcWhat;
+        if (c.bFound) {
+            EXPECT_NEAR(c.fDistance, fDistance, 1e-3f) << c.pcWhat;
+            EXPECT_NEAR(1.0f, std::fabs(kNormal.y), 1e-3f) << c.pcWhat;
+        }
+    }
 }
 
 TEST(KartTrace, OnTheTrackIsBetweenTheBordersAndTheLineIsMeasuredOnTheGround)

@@ -208,6 +208,38 @@ TEST(KeyboardPilot, SteersBackTowardTheLineWithOneKeyAtATime)
     EXPECT_FALSE(kKept.bLeft || kKept.bRight);
 }
 
+TEST(KeyboardPilot, SteersForWhereTheSwingTakesTheNoseSoItDoesNotTurnPastTheAim)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    // 3 m outside the line at 15 m/s, the aim about 0.34 rad to its right: turned 0.15 rad
+    // toward it with the steering at a third of right lock. Swinging toward the aim at 1 rad/s
+    // (0.10 rad the frame before), the nose reaches it within the lead: the right key is let
+    // go and the left one pressed to catch the swing. Turning no faster, it keeps turning
+    // right; swinging away from the aim it turns right harder.
+    struct Case {
+        const char* pcWhat;
+        float fTurnBefore;
+        bool bLeft, bRight;
+    };
+    const Case aCases[] = {
+        {"swinging toward the aim", -0.10f, true, false},
+        {"not swinging", -0.15f, false, true},
+        {"swinging away from the aim", -0.20f, false, true},
+    };
+    for (const Case& c : aCases) {
+        KeyboardPilot kPilot;
+        CReplayFrame kBefore = Kart(15.0f, 3.0f, c.fTurnBefore);
+        kBefore.m_fSteering = -0.3f;
+        kPilot.Decide(kBefore, kLine, 10.0f, FRAME);
+        CReplayFrame kNow = Kart(15.0f, 3.0f, -0.15f);
+        kNow.m_fSteering = -0.3f;
+        const KeyboardPilot::Keys k = kPilot.Decide(kNow, kLine, 10.0f + FRAME, FRAME);
+        EXPECT_EQ(c.bLeft, k.bLeft) << c.pcWhat;
+        EXPECT_EQ(c.bRight, k.bRight) << c.pcWhat;
+    }
+}
+
 TEST(KeyboardPilot, AsksToBePutBackWhenStuckUpsetOrOffTheTrackOnceAtATime)
 {
     CRacingLine kLine;

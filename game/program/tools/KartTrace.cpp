@@ -1,6 +1,7 @@
 #include "game/program/tools/KartTrace.h"
 
 #include "game/career/CGame.h"
+#include "game/career/CReplayFrame.h"
 #include "game/career/CurrentGame.h"
 #include "game/gui/CInGameInterface.h"
 #include "game/gui/SpeedoMeter.h"
@@ -25,16 +26,20 @@ namespace {
 
 constexpr float DEGREES = 57.29578f;
 constexpr float KMH = 3.6f;
-// Rays start this far above the point they measure from (a wheel or the body sunk a little
-// into the mesh still finds it below).
-constexpr float RAY_RISE = 0.5f;
+// Rays start this far above the point they measure from, so that a wheel sunk under the track
+// (through the road, a kerb or a strip beside the road) finds the surface above it and reads
+// as under it: with a start half a metre up, a wheel's centre half a metre under the surface
+// found nothing there and the wheel was left out. No ground of a track lies within this
+// height over another part of it.
+constexpr float RAY_RISE = 2.0f;
 constexpr float RAY_LENGTH = KartTrace::NO_GROUND + RAY_RISE;
 
 NiVec3 ToNi(const KitVec3& v) { return {v.x, v.y, v.z}; }
 
-// The distance straight down from a point to the first of the objects, or -1.
-float DistanceDown(const KitWorld& kWorld, const NiVec3& kFrom, const std::vector<const KitObject*>& kObjects,
-                   NiVec3* pkNormal = nullptr)
+// The distance straight down from a point to the first of the objects (negative: the point is
+// under it); false when none lies below.
+bool DistanceDown(const KitWorld& kWorld, const NiVec3& kFrom, const std::vector<const KitObject*>& kObjects,
+                  float& fDistance, NiVec3* pkNormal)
 {
     KitRay kRay;
     kRay.kStart = {kFrom.x, kFrom.y + RAY_RISE, kFrom.z};
@@ -42,24 +47,22 @@ float DistanceDown(const KitWorld& kWorld, const NiVec3& kFrom, const std::vecto
     kRay.fLength = RAY_LENGTH;
     kWorld.CastRays(&kRay, 1, kObjects, {});
     if (!kRay.bHit)
-        return -1.0f;
+        return false;
     if (pkNormal)
         *pkNormal = ToNi(kRay.kNormal);
-    return kRay.fDistance - RAY_RISE;
+    fDistance = kRay.fDistance - RAY_RISE;
+    return true;
 }
 
-// The track mesh first; where none lies below, any other ground of the track (its strips
-// beside the road, its kerbs).
-float DistanceToGround(const CPhysicsDriver& kPhysics, const NiVec3& kFrom, NiVec3* pkNormal = nullptr)
+// The track's mesh and its other ground, as the physics holds them.
+bool DistanceToGround(const CPhysicsDriver& kPhysics, const NiVec3& kFrom, float& fDistance,
+                      NiVec3* pkNormal = nullptr)
 {
     const std::vector<const KitObject*> kTrack(kPhysics.GetGroundObjects().begin(), kPhysics.GetGroundObjects().end());
-    const float d = DistanceDown(*kPhysics.GetWorld(), kFrom, kTrack, pkNormal);
-    if (d >= -RAY_RISE)
-        return d;
     std::vector<const KitObject*> kOther(kPhysics.GetTrack().GetStrips().begin(), kPhysics.GetTrack().GetStrips().end());
     if (kPhysics.GetBumpers())
         kOther.push_back(kPhysics.GetBumpers());
-    return kOther.empty() ? -1.0f : DistanceDown(*kPhysics.GetWorld(), kFrom, kOther, pkNormal);
+    return KartTrace::DistanceToTrack(*kPhysics.GetWorld(), kTrack, kOther, kFrom, fDistance, pkNormal);
 }
 
 // Crossings of the ray from the point toward +x with a closed line, on the ground.
@@ -116,6 +119,20 @@ float DistanceToRacingLine(const CRacingLine& kLine, const NiVec3& p)
     return fBest;
 }
 
+bool KartTrace::DistanceToTrack(const KitWorld& kWorld, const std::vector<const KitObject*>& kTrack,
+                                const std::vector<const KitObject*>& kOther, const NiVec3& kFrom, float& fDistance,
+                                NiVec3* pkNormal)
+{
+    if (DistanceDown(kWorld, kFrom, kTrack, fDistance, pkNormal))
+        return true;
+    return !kOther.empty() && DistanceDown(kWorld, kFrom, kOther, fDistance, pkNormal);
+}
+
+int KartTrace::DialWithoutHud(const CReplayFrame& kFrame, int iClass)
+{
+    return SpeedoMeter::ShownSpeed(KartSpeed(kFrame), iClass);
+}
+
 void KartTrace::Observe(KartProgram& kProgram)
 {
     CRaceGame* pkGame = kProgram.GetRaceGame();
@@ -144,7 +161,7 @@ void KartTrace::Observe(KartProgram& kProgram)
     r.fSpeedKmh = (f.m_kVelocity * kForward) * KMH;
     // The speedometer's own value when the HUD runs (else the value it would show).
     const CircuitInstance* pkCircuit = pkGame->GetCurrentCircuit();
-    r.iDialKmh = SpeedoMeter::ShownSpeed(f.m_fSpeed, pkCircuit ? pkCircuit->KartCategory : 0);
+    r.iDialKmh = DialWithoutHud(f, pkCircuit ? pkCircuit->KartCategory : 0);
     CDriverSet* pkDrivers = CGameRoot::GetCurrentDriverSet();
     CRenderDriver* pkRender = pkDrivers ? pkDrivers->GetRenderDriver() : nullptr;
     if (auto* pkHud = pkRender ? dynamic_cast<CInGameInterface*>(pkRender->GetHud()) : nullptr)
@@ -155,19 +172,18 @@ void KartTrace::Observe(KartProgram& kProgram)
     // The angles to the surface straight below the body's centre (level ground without one).
     const NiVec3 kCentre = ToNi(pkKart->GetBody()->GetPose().position);
     NiVec3 kNormal(0.0f, 1.0f, 0.0f);
-    DistanceToGround(*pkPhysics, kCentre, &kNormal);
+    float fCentre = 0.0f;
+    DistanceToGround(*pkPhysics, kCentre, fCentre, &kNormal);
     r.fPitchDeg = std::asin(std::clamp(kForward * kNormal, -1.0f, 1.0f)) * DEGREES;
     r.fRollDeg = std::atan2(kRight * kNormal, kUp * kNormal) * DEGREES;
 
-    // The lowest wheel: its centre's distance down less its radius.
+    // The lowest wheel: its centre's distance down less its radius (negative under the track).
     KartPhysicsProperties& p = pkKart->GetProperties();
     r.fHeight = NO_GROUND;
     for (int w = 0; w < 4; ++w) {
         KitObject* pkWheel = pkKart->GetWheel(w);
-        if (!pkWheel)
-            continue;
-        const float d = DistanceToGround(*pkPhysics, ToNi(pkWheel->GetPose().position));
-        if (d < -RAY_RISE + 1e-6f)
+        float d = 0.0f;
+        if (!pkWheel || !DistanceToGround(*pkPhysics, ToNi(pkWheel->GetPose().position), d))
             continue;
         const float fRadius = p.GetAxleOfWheel(w) == 0 ? p.m_fFrontWheelRadius : p.m_fRearWheelRadius;
         r.fHeight = std::min(r.fHeight, d - fRadius);
@@ -211,6 +227,16 @@ bool KartTrace::Write(const std::string& kPath, std::string& kError) const
     return true;
 }
 
+KartTrace::Bounds KartTrace::UprightBounds()
+{
+    Bounds b;
+    b.fRollDeg = 45.0f;
+    b.fPitchDeg = 45.0f;
+    b.fDepth = 0.1f;
+    b.iResets = -1;
+    return b;
+}
+
 bool KartTrace::CheckBounds(const Bounds& b, std::string& kWhy) const
 {
     if (m_kRows.empty()) {
@@ -230,6 +256,9 @@ bool KartTrace::CheckBounds(const Bounds& b, std::string& kWhy) const
         } else if (b.fHeight >= 0.0f && !(r.fHeight <= b.fHeight)) {
             std::snprintf(ac, sizeof ac, "%.2f m above the track (at most %.1f)", static_cast<double>(r.fHeight),
                           static_cast<double>(b.fHeight));
+        } else if (b.fDepth >= 0.0f && !(r.fHeight >= -b.fDepth)) {
+            std::snprintf(ac, sizeof ac, "a wheel %.2f m under the track (at most %.1f)", static_cast<double>(-r.fHeight),
+                          static_cast<double>(b.fDepth));
         } else if (b.bOnTrack && !r.bOnTrack) {
             std::snprintf(ac, sizeof ac, "off the track");
         } else if (b.iResets >= 0 && r.iResets > b.iResets) {

@@ -12,7 +12,10 @@
 #include <vector>
 
 class CRacingLine;
+class CReplayFrame;
 class KartProgram;
+class KitObject;
+class KitWorld;
 
 struct KartTraceRow {
     float fTime = 0.0f;      // race clock, negative in the countdown
@@ -20,7 +23,7 @@ struct KartTraceRow {
     int iDialKmh = 0;        // the value the speedometer shows
     float fRollDeg = 0.0f;   // about the forward axis, to the surface below (180 on the roof)
     float fPitchDeg = 0.0f;  // of the forward axis over the surface below (positive nose up)
-    float fHeight = 0.0f;    // the lowest wheel's bottom over the track mesh straight below
+    float fHeight = 0.0f;    // the lowest wheel's bottom over the track straight below (negative under it)
     bool bOnTrack = true;    // the kart's centre lies between the layout's two border lines
     bool bWrongWay = false;  // the "wrong way" notice shows
     int iResets = 0;         // times the kart was put back onto the racing line so far
@@ -46,19 +49,38 @@ public:
     // half a second to spare).
     static constexpr float STANDING_REPORTED = 5.5f;
 
-    // The bounds of a drivable kart; a negative bound is not checked.
+    // The bounds of a drivable kart; a negative bound is not checked. fHeight: the lowest
+    // wheel at most this high over the track; fDepth: at most this deep under it (m).
     struct Bounds {
         float fRollDeg = 60.0f;
         float fPitchDeg = 60.0f;
         float fHeight = 1.0f;
+        float fDepth = -1.0f;
         bool bOnTrack = true;
         int iResets = 2;
     };
+    // A kart that stays on its wheels: |roll| and |pitch| under 45 degrees, no wheel more
+    // than 0.1 m under the track nor the lowest more than 1 m over it, on the track; any
+    // number of resets.
+    static Bounds UprightBounds();
 
     // Called after every frame: counts the kart's resets, measures the kart and keeps a row
     // each time the race clock passes the next tenth of a second. Nothing before the
     // countdown, after the results or without the race's physics.
     void Observe(KartProgram& kProgram);
+
+    // The speedometer's value for a frame of a kart of the class when no HUD runs: what the
+    // HUD's dial shows, the kart's speed (the frame's speed field is twice that).
+    static int DialWithoutHud(const CReplayFrame& kFrame, int iClass);
+
+    // The distance straight down from a point to the track's mesh (kTrack) or, where none
+    // lies below, to its other ground (kOther: the strips beside the road, the kerbs), with
+    // the surface's normal there: negative when the point is under the surface, up to 2 m
+    // (through the road, a kerb or a strip). False when no ground lies below or just above
+    // it (beyond the barriers).
+    static bool DistanceToTrack(const KitWorld& kWorld, const std::vector<const KitObject*>& kTrack,
+                                const std::vector<const KitObject*>& kOther, const NiVec3& kFrom, float& fDistance,
+                                NiVec3* pkNormal = nullptr);
 
     // A row taken elsewhere (the checks' tests give theirs).
     void AddRow(const KartTraceRow& kRow) { m_kRows.push_back(kRow); }

@@ -90,6 +90,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     const int n = static_cast<int>(kNodes.size());
     if (n < CRacingLine::MIN_NODES || fClock < -1.0f) {
         m_kHeld = k;
+        m_bAngleSeen = false;
         return k;
     }
     const NiMat3 kAxes = kFrame.m_kRotation.ToRotation();
@@ -124,8 +125,15 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     const float fAngle = SignedAngle(kForward, kAim - p);
 
     // Steering: the keys move the kart's steering toward the wanted value (full lock at
-    // about 25 degrees off the aim); releasing both lets it return to the middle.
-    const float fWanted = std::clamp(2.3f * fAngle, -1.0f, 1.0f);
+    // about 25 degrees off the aim, as it will be STEERING_LEAD ahead); releasing both lets
+    // it return to the middle. A kart put back onto the line starts without a swing.
+    const bool bPutBack = m_bSeen && (p - m_kLast).Length() > RESET_JUMP;
+    const float fSwing = m_bAngleSeen && !bPutBack && fElapsed > 0.0f
+                             ? std::clamp((fAngle - m_fLastAngle) / fElapsed, -MAX_AIM_SWING, MAX_AIM_SWING)
+                             : 0.0f;
+    m_fLastAngle = fAngle;
+    m_bAngleSeen = true;
+    const float fWanted = std::clamp(2.3f * (fAngle + STEERING_LEAD * fSwing), -1.0f, 1.0f);
     const float s = kFrame.m_fSteering;
     k.bLeft = m_kHeld.bLeft;
     k.bRight = m_kHeld.bRight;

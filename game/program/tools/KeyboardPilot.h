@@ -25,6 +25,16 @@ public:
     // Steering key presses start once the wanted steering differs from the kart's by this
     // much, so the keys are not changed every frame.
     static constexpr float STEERING_BAND = 0.08f;
+    // The wanted steering is for the angle off the aim this far ahead (s), at the rate the
+    // angle changed over the last frame, so the keys let go and the opposite lock comes
+    // before the kart's nose reaches the aim. Steered by the angle alone, a kart swinging
+    // back to the line at 20 m/s turned past it with its keys released and the opposite
+    // lock came too late to catch it: with the power on its rear slid out and it ran into the
+    // outer barrier of the next bend (typique-court 125cc, one lap, four karts, 20 frames per
+    // second: seeds 3, 4 and 9 of 1-10; none with this).
+    static constexpr float STEERING_LEAD = 0.2f;
+    // The rate is taken at most this fast (rad/s): the aim jumps when it moves to pass a kart.
+    static constexpr float MAX_AIM_SWING = 3.0f;
     // The deceleration the braking distances are planned with (m/s²), and the share of the
     // tables' ideal speeds held. The tables are made for the pilots' analog controls; with
     // the brake in short presses and the steering at full lock or nothing, the 100cc kart
@@ -102,4 +112,7 @@ private:
     float m_fSinceBack = BACK_AGAIN_SECONDS;
     NiVec3 m_kLast;
     bool m_bSeen = false;
+    // The angle off the aim at the last decision, and whether there was one.
+    float m_fLastAngle = 0.0f;
+    bool m_bAngleSeen = false;
 };

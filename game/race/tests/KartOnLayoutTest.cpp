@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -101,6 +102,43 @@ void ExpectOnTheTrack(const Extremes& e, const std::string& kWhat)
     EXPECT_FALSE(e.bLeftTrack) << kWhat << ": " << e.Text();
 }
 
+// Kart 0's body meeting a barrier, as the physics reports its contacts: the track's walls are
+// objects of their own kind, apart from kerbs and other karts.
+struct BarrierContacts : IPhysicsEventSink {
+    bool bMet = false;
+    void OnKartCollision(int iSlot, const SKartBodyCollision& r) override
+    {
+        bMet = bMet || (iSlot == 0 && r.iOtherKind == SURFACE_BORDERS);
+    }
+    void OnKartSkid(int, const SKartWheelContact&) override {}
+    void OnKartBumper(int, const SKartWheelContact&) override {}
+    void OnKartWheelEffect(int, float) override {}
+};
+
+// Whether a wheel of kart 0 (a ball, standing out beside the body) touches a wall now: a wall
+// within its radius and the world's collision tolerance across the ground. The physics makes
+// no record of a wheel's contact with a barrier.
+bool WheelAtBarrier(LayoutRace& r)
+{
+    const std::vector<const KitObject*> kWalls(r.Physics().GetTrack().GetWalls().begin(),
+                                               r.Physics().GetTrack().GetWalls().end());
+    const float fTolerance = r.Physics().GetWorld()->GetDesc().fCollisionTolerance;
+    for (int w = 0; w < 4; ++w) {
+        const KitObject& kWheel = *r.Kart()->GetWheel(w);
+        for (int i = 0; i < 16; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 16.0f;
+            KitRay kRay;
+            kRay.kStart = kWheel.GetPose().position;
+            kRay.kDirection = {std::cos(a), 0.0f, std::sin(a)};
+            kRay.fLength = kWheel.GetShape()->GetSize().x + fTolerance;
+            r.Physics().GetWorld()->CastRays(&kRay, 1, kWalls, {});
+            if (kRay.bHit)
+                return true;
+        }
+    }
+    return false;
+}
+
 constexpr uint8_t UP = InputEvent::ACTION_ACCELERATE;
 constexpr uint8_t LEFT = InputEvent::ACTION_STEER_PLUS;
 constexpr uint8_t RIGHT = InputEvent::ACTION_STEER_MINUS;
@@ -151,19 +189,28 @@ TEST(KartOnLayout, ThrottleAndSteeringKeepItUprightOnTheTrack)
 }
 
 // Into a barrier at 90% of the class speed with the throttle held, head-on and at 30
-// degrees, on either side of the longest straight.
+// degrees, on either side of the longest straight: the kart reaches the barrier (its body or
+// a wheel touches it) and stays upright on the track.
 TEST(KartOnLayout, HitsABarrierAndStaysUprightOnTheTrack)
 {
     for (const Layout& c : LAYOUTS) {
         for (float fDegrees : {90.0f, -90.0f, 30.0f, -30.0f}) {
             LayoutRace r(c.iSite, false, c.iCategory);
             ASSERT_EQ(r.Error(), "") << Name(c);
+            BarrierContacts kContacts;
+            r.Physics().SetLinker(&kContacts);
             r.Run0();
             r.PlaceKart(LongestStraight(r), 0.0f, fDegrees / layout_race::DEG,
                         0.9f * r.Kart()->GetMaxSpeed());
-            const Extremes e = Drive(r, 4.0f, Keys(r, {{UP, 0.0f, 4.0f}}));
-            ExpectOnTheTrack(e, Name(c) + ", into the barrier at " + std::to_string(int(fDegrees)) +
-                                    " degrees");
+            bool bWheelMet = false;
+            const auto kKeys = Keys(r, {{UP, 0.0f, 4.0f}});
+            const Extremes e = Drive(r, 4.0f, [&](const Sample& s) {
+                kKeys(s);
+                bWheelMet = bWheelMet || WheelAtBarrier(r);
+            });
+            const std::string kWhat = Name(c) + ", into the barrier at " + std::to_string(int(fDegrees)) + " degrees";
+            EXPECT_TRUE(kContacts.bMet || bWheelMet) << kWhat << ": the barrier was not reached; " << e.Text();
+            ExpectOnTheTrack(e, kWhat);
         }
     }
 }
