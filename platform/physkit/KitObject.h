@@ -133,6 +133,9 @@ public:
     KitVec3 GetAngularVelocity() const;
     // 0 for a fixed object.
     float GetMass() const { return m_fMass; }
+    // The force the object's contacts pushed it up with (against gravity) in the last
+    // internal step: what it rests on carries this much of it.
+    float GetSupportForce() const { return m_fSupport; }
 
     // Points and directions between the object's own axes and the world.
     KitVec3 ToWorldPoint(const KitVec3& kLocal) const;
@@ -188,6 +191,7 @@ private:
     float m_fMass = 0.0f;
     KitVec3 m_kInertia;
     KitVec3 m_kStepStartVelocity;
+    float m_fSupport = 0.0f;
     KitVec3 m_kMassCenter;
     KitVec3 m_kAngularDamping;
     KitVec3 m_kConstantForce;

@@ -574,6 +574,10 @@ void KitWorld::EndPair(PairState& kPair)
 void KitWorld::PostStep(float fStep)
 {
     const float fTolerance = m_kDesc.fCollisionTolerance;
+    btVector3 kUp = -ToBt(m_kDesc.kGravity);
+    kUp = kUp.length2() > 1e-12f ? kUp.normalized() : btVector3(0, 1, 0);
+    for (auto& pkObject : m_kObjects)
+        pkObject->m_fSupport = 0.0f;
     std::vector<std::pair<long, long>> kSeen;
     const int iManifolds = m_pkDispatcher->getNumManifolds();
     for (int m = 0; m < iManifolds; ++m) {
@@ -601,6 +605,12 @@ void KitWorld::PostStep(float fStep)
             if (kPt.getDistance() > fTolerance)
                 continue;
             ++iTouching;
+            // The normal impulse's upward part supports object 0 (normal toward it) or 1.
+            const float fUp = kPt.m_normalWorldOnB.dot(kUp) * kPt.getAppliedImpulse() / fStep;
+            if (fUp > 0.0f)
+                pk0->m_fSupport += fUp;
+            else
+                pk1->m_fSupport -= fUp;
             kImpulse += kPt.m_normalWorldOnB * kPt.getAppliedImpulse() +
                         kPt.m_lateralFrictionDir1 * kPt.m_appliedImpulseLateral1 +
                         kPt.m_lateralFrictionDir2 * kPt.m_appliedImpulseLateral2;

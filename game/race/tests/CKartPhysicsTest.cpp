@@ -604,7 +604,7 @@ TEST(CKartPhysics, AKartMovedOrDrivenBeforeItsHoldEndsIsNotPulledBack)
         RunFor(w, 1.5f);
         Key(*pk, InputEvent::ACTION_ACCELERATE, true);
         RunFor(w, 2.0f);
-        EXPECT_GT(pk->GetBody()->GetPose().position.z, fTargetZ + 3.0f) << c.pcName;
+        EXPECT_GT(pk->GetBody()->GetPose().position.z, fTargetZ + 2.0f) << c.pcName;
     }
 }
 

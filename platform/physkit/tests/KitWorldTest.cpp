@@ -863,3 +863,102 @@ TEST(KitCar, LevelForcePushesSquareToGravityWhateverThePitch)
         EXPECT_NEAR(v.x, 0.0f, 1e-3f);
     }
 }
+
+namespace {
+
+// A car of a kart's size: a 150 kg box with its mass centre low, four balls of a wheel's
+// size on axles, resting on whatever lies under it.
+struct TestCar {
+    KitObject* pkBody = nullptr;
+    KitObject* apkWheels[4] = {};
+    KitAxle* apkAxles[4] = {};
+
+    TestCar(KitWorld& kWorld, KitMaterial* pkTyre, const KitPose& kPose)
+    {
+        KitMovableTemplate kBody;
+        kBody.kName = "body";
+        kBody.pkShape = KitShape::CreateBox({1.0f, 0.4f, 1.6f});
+        kBody.fMass = 150.0f;
+        kBody.kMassCenter = {0.0f, -0.1f, 0.0f};
+        pkBody = kWorld.CreateMovableObject(kBody, kPose);
+        pkBody->SetSleepAllowed(false);
+        const KitVec3 akAt[4] = {{-0.6f, -0.1f, 0.5f}, {0.6f, -0.1f, 0.5f}, {-0.6f, -0.1f, -0.5f}, {0.6f, -0.1f, -0.5f}};
+        for (int w = 0; w < 4; ++w) {
+            KitBallTemplate kWheel = WheelBall(pkTyre);
+            kWheel.fRotationInertia = 0.04f;
+            apkWheels[w] = kWorld.CreateBall(kWheel, pkBody->ToWorldPoint(akAt[w]));
+            apkWheels[w]->SetPose({apkWheels[w]->GetPose().position, kPose.rotation});
+            apkWheels[w]->SetSleepAllowed(false);
+            apkAxles[w] = kWorld.CreatePiece<KitAxle>(*pkBody, *apkWheels[w], akAt[w]);
+        }
+    }
+    float Speed() const
+    {
+        const KitVec3 v = pkBody->GetLinearVelocity();
+        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    }
+};
+
+// A ramp rising toward +z by the gradient, 100 m square.
+std::shared_ptr<KitShape> MakeRamp(float fGradient)
+{
+    KitSurfaceBuilder kRamp;
+    kRamp.AddTriangle({-50, -50 * fGradient, -50}, {-50, 50 * fGradient, 50}, {50, 50 * fGradient, 50});
+    kRamp.AddTriangle({-50, -50 * fGradient, -50}, {50, 50 * fGradient, 50}, {50, -50 * fGradient, -50});
+    return kRamp.Compile();
+}
+
+} // namespace
+
+// The wheels' rolling resistance: a car with no torque on its axles stands on a slope under
+// the breakaway coefficient (grids are at most 3.1 % steep) facing up or down it, and rolls
+// down one over it; rolling on the flat it slows by the rolling coefficient × g (a wheel in
+// the air spins on: WheelLockHoldAndActuator). Without it nothing held a car whose pedals
+// were both up.
+TEST(KitCar, RollingResistanceHoldsACarOnASlopeAndSlowsItRolling)
+{
+    const KitWorldDesc kDesc;
+    ASSERT_GT(kDesc.fRollingBreakaway, 0.04f);
+    for (const float fGradient : {0.04f, -0.04f, 0.08f}) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+        kWorld.CreateFixedObject("ramp", MakeRamp(fGradient), {}, &kGround);
+        // Set down with its wheels locked, then let go at rest.
+        TestCar c(kWorld, &kTyre, {{0.0f, 0.4f, 0.0f}, {}});
+        KitWheelLock* apkLocks[4];
+        for (int w = 0; w < 4; ++w)
+            apkLocks[w] = kWorld.CreatePiece<KitWheelLock>(*c.pkBody, *c.apkWheels[w]);
+        RunFor(kWorld, 1.0f);
+        for (KitWheelLock* pk : apkLocks)
+            kWorld.DeletePiece(pk);
+        const KitVec3 kStart = c.pkBody->GetPose().position;
+        float fFastest = 0.0f;
+        for (int i = 0; i < 85 * 15; ++i) {
+            kWorld.Step(kStep);
+            fFastest = std::max(fFastest, c.Speed());
+        }
+        const float fMoved = std::fabs(c.pkBody->GetPose().position.z - kStart.z);
+        if (std::fabs(fGradient) < kDesc.fRollingBreakaway) {
+            EXPECT_LT(fFastest, 0.01f) << fGradient;
+            EXPECT_LT(fMoved, 0.01f) << fGradient;
+        } else {
+            EXPECT_GT(fMoved, 10.0f) << fGradient;
+        }
+    }
+
+    KitWorld kWorld;
+    KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+    kWorld.CreateFixedObject("flat", MakeGround(0.0f, 100.0f, 20), {}, &kGround);
+    TestCar c(kWorld, &kTyre, {{0.0f, 0.4f, -80.0f}, {}});
+    RunFor(kWorld, 1.0f);
+    c.pkBody->SetLinearVelocity({0.0f, 0.0f, 10.0f});
+    for (KitObject* pk : c.apkWheels) {
+        pk->SetLinearVelocity({0.0f, 0.0f, 10.0f});
+        pk->SetAngularVelocity({10.0f / 0.14f, 0.0f, 0.0f});
+    }
+    RunFor(kWorld, 0.2f);
+    const float fFrom = c.pkBody->GetLinearVelocity().z;
+    RunFor(kWorld, 2.0f);
+    const float fSlowing = (fFrom - c.pkBody->GetLinearVelocity().z) / 2.0f;
+    EXPECT_NEAR(fSlowing, kDesc.fRollingResistance * 9.81f, 0.3f * kDesc.fRollingResistance * 9.81f);
+}
