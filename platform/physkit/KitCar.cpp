@@ -99,11 +99,14 @@ KitAxle::KitAxle(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel, const Ki
     AddConstraint(pk.release());
     m_pkResistance = std::make_unique<KitRollingResistance>(*kBody.GetNative(), *kWheel.GetNative());
     kWorld.GetNative()->addConstraint(m_pkResistance.get(), true);
+    kWheel.SetCarrier(&kBody);
 }
 
 KitAxle::~KitAxle()
 {
     m_kWorld.GetNative()->removeConstraint(m_pkResistance.get());
+    if (m_kWheel.GetCarrier() == &m_kBody)
+        m_kWheel.SetCarrier(nullptr);
 }
 
 void KitAxle::UpdateFrame()

@@ -171,6 +171,10 @@ public:
     KitFrictionListener* GetFrictionListener() const { return m_pkFrictionListener; }
     void SetController(KitController* pk) { m_pkController = pk; }
     KitController* GetController() const { return m_pkController; }
+    // The body a wheel is joined to by an axle (KitAxle sets it), else null. A wheel meets a
+    // barrier as part of that body (KitWorld.cpp).
+    KitObject* GetCarrier() const { return m_pkCarrier; }
+    void SetCarrier(KitObject* pk) { m_pkCarrier = pk; }
 
     btRigidBody* GetNative() const { return m_pkBody.get(); }
     // Offset of the mass centre from the object's origin, in its own axes.
@@ -201,6 +205,7 @@ private:
     KitCollisionListener* m_pkCollisionListener = nullptr;
     KitFrictionListener* m_pkFrictionListener = nullptr;
     KitController* m_pkController = nullptr;
+    KitObject* m_pkCarrier = nullptr;
     std::shared_ptr<KitShape> m_pkShape;
     std::unique_ptr<btCompoundShape> m_pkCompound;
     std::unique_ptr<btRigidBody> m_pkBody;

@@ -142,12 +142,23 @@ void CentreOnBall(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
     kPoint.m_localPointB = pkB->getWorldTransform().invXform(kPoint.m_positionWorldOnB);
 }
 
+// The mass centre of what an object belongs to: a wheel's carrier body, else the object.
+btVector3 CarrierCentre(const btCollisionObject* pk)
+{
+    const KitObject* pkObject = KitWorld::FromNative(pk);
+    if (pkObject && pkObject->GetCarrier())
+        return pkObject->GetCarrier()->GetNative()->getCenterOfMassPosition();
+    return pk->getWorldTransform().getOrigin();
+}
+
 // A contact with a barrier's wall triangle takes the triangle's own normal, and the depth of
 // the other object's deepest point under its plane. The surfaces' edge correction mends no
 // edge where one run of wall meets the next (each its own object), nor any edge of a wall
 // whose faces turn away from the track (one side's walls do): a kart sliding along a wall met
 // the next face's first edge with a normal from that edge, nearly against its travel, and
-// stopped from 16 m/s in one step.
+// stopped from 16 m/s in one step. The wall faces the side of the other object's mass centre,
+// for a wheel its carrier's: a wheel run into a wall at speed has its centre past the wall's
+// plane after one step, and facing the wheel's own centre the wall pushed it on through.
 void WallFaceContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkWall,
                      const btCollisionObjectWrapper* pkOther, bool bWallIsB)
 {
@@ -158,7 +169,7 @@ void WallFaceContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk
     if (!TriangleFace(pkWall, v0, f))
         return;
     const btTransform& kO = pkOther->getWorldTransform();
-    if (f.dot(kO.getOrigin() - v0) < 0.0f)
+    if (f.dot(CarrierCentre(pkOther->getCollisionObject()) - v0) < 0.0f)
         f = -f;
     // The other object's point deepest toward the wall, margin included.
     const auto* pkConvex = static_cast<const btConvexShape*>(pkOther->getCollisionShape());
@@ -178,9 +189,11 @@ void WallFaceContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk
 
 // A contact with a barrier whose plane is not level: a level push, friction along the
 // plane's horizontal direction only (the solver keeps directions marked as set), both at
-// the height of the mass centre of the object that hit it. A kart's body meets a barrier
-// above its low mass centre: pushed there, a head-on hit stood it on its tail and a
-// glancing one rolled it; friction up the barrier lifted a spinning wheel onto it.
+// the height of the mass centre of the object that hit it, for a wheel its carrier's. A
+// kart's body meets a barrier above its low mass centre: pushed there, a head-on hit stood
+// it on its tail and a glancing one rolled it; friction up the barrier lifted a spinning
+// wheel onto it. A kart leaning on a wall had its raised wheels pushed at their centres,
+// above the body's mass centre, and the push leaned it over further.
 void BarrierContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0,
                     const btCollisionObjectWrapper* pk1)
 {
@@ -209,12 +222,12 @@ void BarrierContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0
     const btCollisionObject* pkB0 = pk1->getCollisionObject();
     const btScalar d = kPoint.getDistance();
     if (Barrier(pkB) && !pkA0->isStaticOrKinematicObject()) {
-        const btVector3 kCentre = pkA0->getWorldTransform().getOrigin();
+        const btVector3 kCentre = CarrierCentre(pkA0);
         btVector3& p = kPoint.m_positionWorldOnA;
         p += kUp * (kCentre - p).dot(kUp);
         kPoint.m_positionWorldOnB = p - n * d;
     } else if (Barrier(pkA) && !pkB0->isStaticOrKinematicObject()) {
-        const btVector3 kCentre = pkB0->getWorldTransform().getOrigin();
+        const btVector3 kCentre = CarrierCentre(pkB0);
         btVector3& p = kPoint.m_positionWorldOnB;
         p += kUp * (kCentre - p).dot(kUp);
         kPoint.m_positionWorldOnA = p + n * d;

@@ -908,6 +908,12 @@ std::shared_ptr<KitShape> MakeRamp(float fGradient)
     return kRamp.Compile();
 }
 
+// A roll about the z axis (forward): a positive angle lifts the +x side.
+KitQuat Roll(float fAngle)
+{
+    return {std::cos(0.5f * fAngle), 0.0f, 0.0f, std::sin(0.5f * fAngle)};
+}
+
 } // namespace
 
 // The wheels' rolling resistance: a car with no torque on its axles stands on a slope under
@@ -961,4 +967,92 @@ TEST(KitCar, RollingResistanceHoldsACarOnASlopeAndSlowsItRolling)
     RunFor(kWorld, 2.0f);
     const float fSlowing = (fFrom - c.pkBody->GetLinearVelocity().z) / 2.0f;
     EXPECT_NEAR(fSlowing, kDesc.fRollingResistance * 9.81f, 0.3f * kDesc.fRollingResistance * 9.81f);
+}
+
+// A car run sideways into a barrier fast enough that a wheel crosses more than its radius in
+// one step, whatever the phase of its steps against the wall: the wall pushes every wheel
+// back to the car's side and the car stays on its wheels. The wall faced the wheel's own
+// centre, which the first step had carried past its plane, and pushed the wheel on through:
+// the car hung from the wall, one wheel 0.6 m under the ground behind it.
+TEST(KitContacts, ACarRunSidewaysIntoABarrierKeepsItsWheelsOnItsSide)
+{
+    for (int iPhase = 0; iPhase < 6; ++iPhase) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+        KitMaterial kBarrier("barrier", 0.0f, 0.3f);
+        kBarrier.SetBarrier(true);
+        kWorld.CreateFixedObject("ground", MakePatch(-20, -20, 20, 20, 0.0f), {}, &kGround);
+        // The wall along z at x = 5, facing away from the car (as one side's walls do).
+        KitSurfaceBuilder kWall;
+        for (float z = -20.0f; z < 20.0f; z += 4.0f) {
+            kWall.AddTriangle({5, 0, z}, {5, 10, z}, {5, 10, z + 4});
+            kWall.AddTriangle({5, 0, z}, {5, 10, z + 4}, {5, 0, z + 4});
+        }
+        kWorld.CreateFixedObject("wall", kWall.Compile(), {}, &kBarrier);
+        TestCar c(kWorld, &kTyre, {{0.0f, 0.4f, 0.0f}, {}});
+        RunFor(kWorld, 0.5f);
+        // 17 m/s toward +x: 0.2 m a step; the phases move the last step before the wall by 3 cm.
+        const KitVec3 v{17.0f, 0.0f, 0.0f};
+        c.pkBody->SetPose({{0.03f * iPhase, c.pkBody->GetPose().position.y, 0.0f}, {}});
+        for (int w = 0; w < 4; ++w) {
+            KitObject* pk = c.apkWheels[w];
+            pk->SetPose({c.pkBody->ToWorldPoint({w % 2 ? 0.6f : -0.6f, -0.1f, w < 2 ? 0.5f : -0.5f}), {}});
+        }
+        for (KitObject* pk : {c.pkBody, c.apkWheels[0], c.apkWheels[1], c.apkWheels[2], c.apkWheels[3]})
+            pk->SetLinearVelocity(v);
+        // The step that meets the wall may carry a wheel's centre a little past it.
+        float fFarthest = 0.0f, fLowest = 1.0f, fTilt = 0.0f;
+        for (int i = 0; i < 85; ++i) {
+            kWorld.Step(kStep);
+            for (KitObject* pk : c.apkWheels) {
+                fFarthest = std::max(fFarthest, pk->GetPose().position.x);
+                fLowest = std::min(fLowest, pk->GetPose().position.y);
+            }
+            fTilt = std::max(fTilt, 1.0f - c.pkBody->ToWorldDirection({0, 1, 0}).y);
+        }
+        const std::string kName = "phase " + std::to_string(iPhase);
+        EXPECT_LT(fFarthest, 5.0f + 0.05f) << kName;
+        for (KitObject* pk : c.apkWheels)
+            EXPECT_LT(pk->GetPose().position.x, 5.0f - 0.1f) << kName;
+        EXPECT_GT(fLowest, 0.14f - 0.1f) << kName;
+        EXPECT_LT(fTilt, 1.0f - std::cos(0.35f)) << kName;
+        EXPECT_LT(c.pkBody->GetPose().position.x, 5.0f - 0.5f) << kName;
+    }
+}
+
+// A car pressed against a barrier at 2.5 times its weight, as the outer wall of a bend
+// presses a kart sliding round it at speed, thrown to a roll of 26 degrees with its wall side
+// up: it settles back on its four wheels. The wall pushed the raised wheels at their centres,
+// above the body's mass centre: past a roll whose tangent is the weight over the press, the
+// push rolled the car on over.
+TEST(KitContacts, ACarLeaningOnABarrierItIsPressedAgainstSettlesOnItsWheels)
+{
+    for (const bool bFacingAway : {false, true}) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+        KitMaterial kBarrier("barrier", 0.0f, 0.3f);
+        kBarrier.SetBarrier(true);
+        kWorld.CreateFixedObject("ground", MakePatch(-20, -20, 20, 20, 0.0f), {}, &kGround);
+        KitSurfaceBuilder kWall;
+        for (float z = -20.0f; z < 20.0f; z += 4.0f) {
+            const KitVec3 p{0.75f, 0, z}, q{0.75f, 0, z + 4}, pUp{0.75f, 10, z}, qUp{0.75f, 10, z + 4};
+            kWall.AddTriangle(p, bFacingAway ? pUp : qUp, bFacingAway ? qUp : pUp);
+            kWall.AddTriangle(p, bFacingAway ? qUp : q, bFacingAway ? q : qUp);
+        }
+        kWorld.CreateFixedObject("wall", kWall.Compile(), {}, &kBarrier);
+        // Rolled about its forward axis so that its right side (+x, the wall's) is up.
+        TestCar c(kWorld, &kTyre, {{0.0f, 0.5f, 0.0f}, Roll(0.45f)});
+        const float fPull = 2.5f * 9.81f * 160.0f;
+        c.pkBody->SetConstantForce({fPull, 0.0f, 0.0f});
+        float fRoll = 0.0f;
+        for (int i = 0; i < 2 * 85; ++i) {
+            kWorld.Step(kStep);
+            const KitVec3 kRight = c.pkBody->ToWorldDirection({1, 0, 0});
+            fRoll = std::asin(std::clamp(kRight.y, -1.0f, 1.0f));
+        }
+        const std::string kName = bFacingAway ? "wall facing away" : "wall facing the car";
+        EXPECT_LT(std::fabs(fRoll), 0.035f) << kName;
+        for (KitObject* pk : c.apkWheels)
+            EXPECT_LT(pk->GetPose().position.y, 0.14f + 0.03f) << kName;
+    }
 }
