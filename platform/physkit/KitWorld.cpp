@@ -67,12 +67,15 @@ bool TriangleFace(const btCollisionObjectWrapper* pkTriangle, btVector3& v0, btV
 }
 
 // A ball running onto the edge of a low step in a level surface (a kerb's edge a few
-// centimetres over the road, the seam where one strip meets the next a little higher)
-// rides up onto it: the contact takes the face's normal and the depth of the ball's lowest
-// point under the face, so the ball is lifted onto the face instead of thrown. Along the
-// edge's own normal, a rolling ball at 35 m/s meeting a 4 cm step took a kick of 17-19 m/s
-// upwards, and a kart's wheel kicked so rolled the kart over. Higher steps stay edges, and
-// a ball moving off an edge (a wheel pressed beyond a strip's end into a wall) is left alone.
+// centimetres over the road, the seam where one strip meets the next a little higher or
+// level with it) rides onto it: the contact takes the face's normal and the depth of the
+// ball's lowest point under the face (a gap when it is over it), so the ball is lifted onto
+// the face instead of thrown. Along the edge's own normal, a rolling ball at 35 m/s meeting
+// a 4 cm step took a kick of 17-19 m/s upwards, and a kart's wheel kicked so rolled the kart
+// over; at a level seam, a wheel of a kart at 33 m/s a hair over the road met the next
+// ground object's first edge 4 cm ahead, with a normal tilted 15 degrees against its travel,
+// and the kart was thrown into a roll of 4 rad/s. Higher steps stay edges, and a ball moving
+// off an edge (a wheel pressed beyond a strip's end into a wall) is left alone.
 constexpr btScalar STEP_SHARE = 0.35f;     // highest step climbed, share of the radius
 constexpr btScalar STEP_LEVEL = 0.85f;     // the face at most about 30 degrees off level
 constexpr btScalar STEP_EDGE = 0.995f;     // cosine to the face's normal: nearer is a face contact
@@ -103,7 +106,7 @@ void ClimbLowStep(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
         return;
     const btScalar r = static_cast<const btSphereShape*>(pkBall->getCollisionShape())->getRadius();
     const btScalar h = r - (pkBall->getWorldTransform().getOrigin() - v0).dot(f);
-    if (h <= 0.0f || h > STEP_SHARE * r)
+    if (h > STEP_SHARE * r)
         return;
     // Running onto the edge: the ball's velocity along the face has a part toward the edge.
     const btRigidBody* pkBody = btRigidBody::upcast(pkBall->getCollisionObject());

@@ -662,23 +662,27 @@ std::shared_ptr<KitShape> MakePatch(float x0, float z0, float x1, float z1, floa
 
 // A ball rolling at 35 m/s from one surface onto another that starts a little higher (a
 // kerb's bare edge over the road) or level with it (the seam between two surfaces) rides
-// onto it and rolls on, wherever its steps fall against the edge. Pushed along the edge's own
-// normal, the ball met a 4 cm step with a kick of 17 m/s upwards: a kart's wheel kicked so
-// rolled the kart over.
+// onto it and rolls on, wherever its steps fall against the edge, also when it meets the edge
+// in a small hop over the road. Pushed along the edge's own normal, the ball met a 4 cm step
+// with a kick of 17 m/s upwards: a kart's wheel kicked so rolled the kart over; and a hair
+// over the road, it met the seam's edge 4 cm ahead with a normal tilted against its travel.
 TEST(KitContacts, ABallRunningOntoALowStepRidesOntoItWithoutAKick)
 {
-    for (const float fStep : {0.0f, 0.02f, 0.04f})
+    for (const float fStep : {0.0f, 0.02f, 0.04f, -1.0f})
     for (int iPhase = 0; iPhase < 8; ++iPhase) {
+        // -1: the seam, met in a hop of a few millimetres (up at 0.2 m/s 1.2-1.5 m before it).
+        const bool bHop = fStep < 0.0f;
         KitWorld kWorld;
         KitMaterial kGround("ground", 1.0f, 0.1f);
+        const float fTop = bHop ? 0.0f : fStep;
         kWorld.CreateFixedObject("road", MakePatch(-2, -60, 2, 0, 0.0f), {}, &kGround);
-        kWorld.CreateFixedObject("kerb", MakePatch(-2, 0, 2, 20, fStep), {}, &kGround);
+        kWorld.CreateFixedObject("kerb", MakePatch(-2, 0, 2, 20, fTop), {}, &kGround);
         KitMaterial kTyre("tyre", 1.0f, 0.1f);
         const KitBallTemplate kBall = WheelBall(&kTyre);
         // Steps of 35 / 85 m: the phases put the ball's last step before the edge 5 cm apart.
-        KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, -50.0f + 0.05f * iPhase});
+        KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, (bHop ? -1.5f : -50.0f) + 0.05f * iPhase});
         ASSERT_NE(pk, nullptr);
-        pk->SetLinearVelocity({0.0f, 0.0f, 35.0f});
+        pk->SetLinearVelocity({0.0f, bHop ? 0.2f : 0.0f, 35.0f});
         pk->SetAngularVelocity({35.0f / 0.14f, 0.0f, 0.0f});
         float fRise = 0.0f;
         while (pk->GetPose().position.z < 15.0f && kWorld.GetStepCount() < 3 * 85) {
@@ -686,7 +690,7 @@ TEST(KitContacts, ABallRunningOntoALowStepRidesOntoItWithoutAKick)
             fRise = std::max(fRise, pk->GetLinearVelocity().y);
         }
         EXPECT_LT(fRise, 1.5f) << fStep << " phase " << iPhase;
-        EXPECT_NEAR(pk->GetPose().position.y, fStep + 0.14f, 0.01f) << fStep << " phase " << iPhase;
+        EXPECT_NEAR(pk->GetPose().position.y, fTop + 0.14f, 0.01f) << fStep << " phase " << iPhase;
         EXPECT_GT(pk->GetLinearVelocity().z, 30.0f) << fStep << " phase " << iPhase;
     }
 }
