@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -152,8 +153,10 @@ void KitAxle::PreStep(float)
     const float fRadius = m_kWheel.GetKind() == KitObject::KIT_BALL ? m_kWheel.GetShape()->GetSize().x : 0.0f;
     const float fRim = std::fabs(GetSpin() - kAxle.dot(m_kBody.GetNative()->getAngularVelocity())) * fRadius;
     const bool bStanding = fRim < kDesc.fBreakawaySpeed;
-    float fResistance = (bStanding ? kDesc.fRollingBreakaway : kDesc.fRollingResistance) *
-                        m_kWheel.GetSupportForce() * fRadius;
+    const float fSlow = kDesc.fRollingSpeed > 0.0f ? std::clamp(1.0f - fRim / kDesc.fRollingSpeed, 0.0f, 1.0f) : 0.0f;
+    const float c = bStanding ? kDesc.fRollingBreakaway
+                              : kDesc.fRollingResistance + (kDesc.fRollingBreakaway - kDesc.fRollingResistance) * fSlow;
+    float fResistance = c * m_kWheel.GetSupportForce() * fRadius;
     if (!std::isfinite(fResistance) || fResistance < 0.0f)
         fResistance = 0.0f;
     float fTurned = 0.0f;

@@ -42,8 +42,8 @@ protected:
 //
 // Rolling resistance (the world's coefficients, KitWorldDesc) acts besides the torque: at
 // most coefficient × the wheel's support force × its radius against its spin relative to
-// the body, up to the breakaway coefficient while the wheel stands; a wheel in the air has
-// none.
+// the body, the breakaway coefficient while the wheel stands and while it rolls slowly;
+// a wheel in the air has none.
 class KitAxle : public KitCarPiece {
 public:
     KitAxle(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel, const KitVec3& kAttach);

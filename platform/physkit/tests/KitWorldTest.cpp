@@ -921,7 +921,8 @@ KitQuat Roll(float fAngle)
 } // namespace
 
 // The wheels' rolling resistance: a car with no torque on its axles stands on a slope under
-// the breakaway coefficient (grids are at most 3.1 % steep) facing up or down it, and rolls
+// the breakaway coefficient (grids are at most 3.1 % steep) facing up or down it, comes to
+// rest there again when rolling slowly down it (as one set down on a grid does), and rolls
 // down one over it; rolling on the flat it slows by the rolling coefficient × g (a wheel in
 // the air spins on: WheelLockHoldAndActuator). Without it nothing held a car whose pedals
 // were both up.
@@ -948,12 +949,24 @@ TEST(KitCar, RollingResistanceHoldsACarOnASlopeAndSlowsItRolling)
             fFastest = std::max(fFastest, c.Speed());
         }
         const float fMoved = std::fabs(c.pkBody->GetPose().position.z - kStart.z);
-        if (std::fabs(fGradient) < kDesc.fRollingBreakaway) {
-            EXPECT_LT(fFastest, 0.01f) << fGradient;
-            EXPECT_LT(fMoved, 0.01f) << fGradient;
-        } else {
+        if (std::fabs(fGradient) >= kDesc.fRollingBreakaway) {
             EXPECT_GT(fMoved, 10.0f) << fGradient;
+            continue;
         }
+        EXPECT_LT(fFastest, 0.01f) << fGradient;
+        EXPECT_LT(fMoved, 0.01f) << fGradient;
+        // Rolling down it at 6 cm/s, it stops within a few seconds and stands.
+        const float v = fGradient > 0.0f ? -0.06f : 0.06f;
+        c.pkBody->SetLinearVelocity({0.0f, 0.0f, v});
+        for (KitObject* pk : c.apkWheels) {
+            pk->SetLinearVelocity({0.0f, 0.0f, v});
+            pk->SetAngularVelocity({v / 0.14f, 0.0f, 0.0f});
+        }
+        RunFor(kWorld, 4.0f);
+        const float fStop = c.pkBody->GetPose().position.z;
+        RunFor(kWorld, 5.0f);
+        EXPECT_LT(c.Speed(), 0.01f) << fGradient;
+        EXPECT_LT(std::fabs(c.pkBody->GetPose().position.z - fStop), 0.01f) << fGradient;
     }
 
     KitWorld kWorld;
