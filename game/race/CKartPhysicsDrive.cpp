@@ -230,14 +230,14 @@ void CKartPhysics::PreStep(float t)
             m_bBrakeLatch = true;
         if (m_bBrakeLatch) {
             m_fBrakeHold += t;
-            if (m_fBrakeHold > 0.2f && !m_bRearLocked && !m_bHeld) {
+            if (m_fBrakeHold > 0.2f && !m_bRearLocked) {
                 m_pkCar->SetWheelLocked(2, true);
                 m_pkCar->SetWheelLocked(3, true);
                 m_bRearLocked = true;
                 m_dLockTime = m_dClock;
             }
         } else {
-            if (m_bRearLocked && m_dLockTime < m_dClock && !m_bHeld) {
+            if (m_bRearLocked && m_dLockTime < m_dClock) {
                 m_pkCar->SetWheelLocked(2, false);
                 m_pkCar->SetWheelLocked(3, false);
                 m_bRearLocked = false;
@@ -367,11 +367,10 @@ void CKartPhysics::UpdateEngine(float fGas, float fBrake, float t)
                 float W = B * M / (P * p.torque_factor * p.ratio_x * 12.566371f);
                 if (!std::isfinite(W))
                     W = 0.0f;
-                // No gas or a flat curve: no torque rather than a division by zero.
-                const float fScale = W * K;
-                T = (P == 0.0f || fScale == 0.0f) ? 0.0f
-                                                  : A + B / (1.0f + std::exp((fRpm - R0) / fScale));
+                // W × K of 0 (no gas, a curve with no slope) makes the sigmoid a step.
+                T = A + B / (1.0f + std::exp((fRpm - R0) / (W * K)));
             }
+            // Exactly at the step's revs the curve is 0 / 0: no torque.
             if (!std::isfinite(T))
                 T = 0.0f;
         }

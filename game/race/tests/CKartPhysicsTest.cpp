@@ -392,7 +392,8 @@ TEST(CKartPhysics, AKartWithoutGasStandsOnASlope)
         CKartPhysics* pk = w.AddKart(kSpec);
         ASSERT_TRUE(pk);
         const std::string kName = fFacing > 0.0f ? "facing up" : "facing down";
-        // Set down held, as on the grid before the start.
+        // Set down level just over the ramp and held, as on the grid before the start.
+        pk->SetPose({0, 0, 0}, kSpec.m_kRotation, true);
         pk->SetHeld(true);
         RunFor(w, 1.0f);
         pk->SetHeld(false);
@@ -789,17 +790,29 @@ TEST(CKartPhysics, AKartResetWithASpeedNoseUpIsNotPushedIntoTheAir)
     EXPECT_LT(pk->GetBody()->GetPose().position.y, 1.0f);
 }
 
+// Above a third of the revs of maximum torque, with no gas (the curve's width is 0 / 0) or a
+// curve of no slope, the torque is a number: none without gas, a step with it (the full
+// torque under the step's revs, the lower level over them).
 TEST(CKartPhysics, EngineTorqueIsNeverNaN)
 {
-    // No gas above a third of the rpm of maximum torque, and a flat curve: no torque.
-    DriveWorld w;
-    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
-    pk->GetProperties().sigmoid_slope = 0.0f;
-    pk->GetCar()->GetAxle(2)->GetWheel().SetAngularVelocity({200, 0, 0});
-    pk->GetCar()->GetAxle(3)->GetWheel().SetAngularVelocity({200, 0, 0});
-    for (float fGas : {0.0f, 1.0f}) {
-        pk->UpdateEngine(fGas, 0.0f, 1.0f / 85.0f);
-        for (int wheel = 0; wheel < 4; ++wheel)
-            EXPECT_EQ(pk->GetCar()->GetWheelTorque(wheel), 0.0f) << fGas;
+    for (const float fSpin : {150.0f, 300.0f}) {
+        DriveWorld w;
+        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+        const KartPhysicsProperties& p = pk->GetProperties();
+        pk->GetProperties().sigmoid_slope = 0.0f;
+        for (float fGas : {0.0f, 1.0f}) {
+            for (int wheel = 2; wheel < 4; ++wheel)
+                pk->GetCar()->GetAxle(wheel)->GetWheel().SetAngularVelocity({fSpin, 0, 0});
+            pk->UpdateEngine(fGas, 0.0f, 1.0f / 85.0f);
+            ASSERT_GT(pk->GetEngineRpm(), p.max_engine_rpm_torque / 3.0f) << fSpin;
+            const float P = p.GetGearRatio(0) * p.engine_power * p.axle_ratio * fGas * 0.0015915494f;
+            const float A = (p.min_Torque - p.torque_factor) * p.m_fCrownSpeedFactor * P;
+            const float B = (p.min_Torque + p.torque_factor) * P * p.m_fCrownAccelFactor - A;
+            const float R0 = p.max_engine_rpm_torque / p.ratio_x * p.m_fCrownAccelFactor;
+            const float T = fGas == 0.0f ? 0.0f : pk->GetEngineRpm() < R0 ? A + B : A;
+            for (int wheel = 0; wheel < 4; ++wheel)
+                EXPECT_FLOAT_EQ(pk->GetCar()->GetWheelTorque(wheel), wheel < 2 ? 0.0f : -0.5f * T)
+                    << fSpin << " rad/s, gas " << fGas;
+        }
     }
 }
