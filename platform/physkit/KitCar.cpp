@@ -146,16 +146,20 @@ float KitAxle::GetSpin() const
 
 void KitAxle::PreStep(float)
 {
-    // Rolling resistance: the breakaway coefficient while the wheel stands on its axle; the
-    // turn it made since it stood is worked back.
+    // Rolling resistance: the breakaway coefficient while the wheel stands on its axle (the
+    // turn it made since it stood is worked back), falling to the rolling one as it speeds up.
     const KitWorldDesc& kDesc = m_kWorld.GetDesc();
     const btVector3 kAxle = ToBt(GetAxleDirection());
     const float fRadius = m_kWheel.GetKind() == KitObject::KIT_BALL ? m_kWheel.GetShape()->GetSize().x : 0.0f;
-    const float fRim = std::fabs(GetSpin() - kAxle.dot(m_kBody.GetNative()->getAngularVelocity())) * fRadius;
+    const float fRelative = GetSpin() - kAxle.dot(m_kBody.GetNative()->getAngularVelocity());
+    const float fRim = std::fabs(fRelative) * fRadius;
     const bool bStanding = fRim < kDesc.fBreakawaySpeed;
-    const float fSlow = kDesc.fRollingSpeed > 0.0f ? std::clamp(1.0f - fRim / kDesc.fRollingSpeed, 0.0f, 1.0f) : 0.0f;
+    float fSlow = 0.0f;
+    if (kDesc.fRollingSpeed > 0.0f)
+        fSlow = std::clamp(1.0f - fRim / kDesc.fRollingSpeed, 0.0f, 1.0f);
     const float c = bStanding ? kDesc.fRollingBreakaway
-                              : kDesc.fRollingResistance + (kDesc.fRollingBreakaway - kDesc.fRollingResistance) * fSlow;
+                              : kDesc.fRollingResistance +
+                                    (kDesc.fRollingBreakaway - kDesc.fRollingResistance) * fSlow;
     float fResistance = c * m_kWheel.GetSupportForce() * fRadius;
     if (!std::isfinite(fResistance) || fResistance < 0.0f)
         fResistance = 0.0f;

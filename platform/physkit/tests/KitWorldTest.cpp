@@ -886,7 +886,8 @@ struct TestCar {
         kBody.kMassCenter = {0.0f, -0.1f, 0.0f};
         pkBody = kWorld.CreateMovableObject(kBody, kPose);
         pkBody->SetSleepAllowed(false);
-        const KitVec3 akAt[4] = {{-0.6f, -0.1f, 0.5f}, {0.6f, -0.1f, 0.5f}, {-0.6f, -0.1f, -0.5f}, {0.6f, -0.1f, -0.5f}};
+        const KitVec3 akAt[4] = {{-0.6f, -0.1f, 0.5f}, {0.6f, -0.1f, 0.5f},
+                                 {-0.6f, -0.1f, -0.5f}, {0.6f, -0.1f, -0.5f}};
         for (int w = 0; w < 4; ++w) {
             KitBallTemplate kWheel = WheelBall(pkTyre);
             kWheel.fRotationInertia = 0.04f;
