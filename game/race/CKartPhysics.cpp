@@ -283,7 +283,6 @@ void CKartPhysics::SetState(int iState)
     case STATE_RECEIVED:
         Motion(true);
         Unfreeze();
-        ReleaseRearLock();
         break;
     case STATE_FROZEN:
         Motion(false);
@@ -297,8 +296,6 @@ void CKartPhysics::SetState(int iState)
         if (m_pkFilter)
             m_pkFilter->SetGhost(m_iIndex);
         Unfreeze();
-        if (iState == STATE_RECEIVED_GHOST)
-            ReleaseRearLock();
         break;
     case STATE_HELD_AFTER_RESET:
         if (m_pkFilter)
@@ -323,19 +320,6 @@ void CKartPhysics::EndGhostAfterReset()
     m_bGhostUntilApart = false;
     if (m_pkFilter)
         m_pkFilter->ClearGhost(m_iIndex);
-}
-
-void CKartPhysics::ReleaseRearLock()
-{
-    // A kart that follows received frames runs no drive model: a lock it parked with would
-    // stay and drag against the frames.
-    if (m_bRearLocked && m_pkCar) {
-        m_pkCar->SetWheelLocked(2, false);
-        m_pkCar->SetWheelLocked(3, false);
-    }
-    m_bRearLocked = false;
-    m_bBrakeLatch = false;
-    m_fBrakeHold = 0.0f;
 }
 
 void CKartPhysics::SetPose(const NiVec3& kPosition, const NiQuat& kRotation, bool bLift)
@@ -416,17 +400,7 @@ void CKartPhysics::SetHeld(bool bHeld)
 {
     const bool bReleased = m_bHeld && !bHeld;
     m_bHeld = bHeld;
-    if (!m_pkCar)
-        return;
-    if (bHeld) {
-        // Waiting at the start: the rear wheels hold the kart.
-        for (int w = 2; w < 4; ++w) {
-            m_pkCar->SetWheelTorque(w, 0.0f);
-            m_pkCar->SetWheelLocked(w, true);
-        }
-        return;
-    }
-    if (!bReleased)
+    if (!m_pkCar || !bReleased)
         return;
     const float fSpinUp = m_fRpm * 6.2831853f / 60.0f * m_kProperties.GetGearRatio(0) *
                           m_kProperties.axle_ratio * 0.01f;

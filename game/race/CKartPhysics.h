@@ -133,7 +133,6 @@ private:
     void ApplyReceivedFrame();
     void FillFrame();
     void DeleteHold();
-    void ReleaseRearLock();
     float WheelRadius(int w) const;
 
     KitWorld& m_kWorld;

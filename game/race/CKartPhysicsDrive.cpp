@@ -169,14 +169,13 @@ void CKartPhysics::OnInputEvent(const InputEvent* pkEvent)
 float CKartPhysics::GetSteeringAngle(float t, float fSteering)
 {
     const KartPhysicsProperties& p = m_kProperties;
+    // While the rear wheels are locked, full steering at any speed; after, the reference
+    // speed falls back to the speed of full steering (where it starts).
     if (m_bRearLocked) {
         m_fSteerReference = p.max_speed + 5.0f;
     } else if (m_fSteerReference > p.max_speed_full_steering_angle) {
         m_fSteerReference -= (p.max_speed - p.max_speed_full_steering_angle) * t * 0.7692308f;
         m_fSteerReference = std::max(m_fSteerReference, p.max_speed_full_steering_angle);
-    } else {
-        // Never below the speed of full steering (the reference starts there).
-        m_fSteerReference = p.max_speed_full_steering_angle;
     }
     const float v = m_fSteerReference * KMH;
     const float fSpeed = std::fabs(m_fSpeed);
@@ -231,22 +230,17 @@ void CKartPhysics::PreStep(float t)
             m_bBrakeLatch = true;
         if (m_bBrakeLatch) {
             m_fBrakeHold += t;
-            if (m_fBrakeHold > 0.2f && !m_bRearLocked && !m_bHeld) {
+            if (m_fBrakeHold > 0.2f && !m_bRearLocked) {
                 m_pkCar->SetWheelLocked(2, true);
                 m_pkCar->SetWheelLocked(3, true);
                 m_bRearLocked = true;
                 m_dLockTime = m_dClock;
             }
         } else {
-            if (m_bRearLocked && m_dLockTime < m_dClock && !m_bHeld) {
+            if (m_bRearLocked && m_dLockTime < m_dClock) {
                 m_pkCar->SetWheelLocked(2, false);
                 m_pkCar->SetWheelLocked(3, false);
                 m_bRearLocked = false;
-                // The full steering the lock allows at any speed ends with it. Falling from
-                // above the top speed, it lasted up to a second after the brake let go: the
-                // rear wheels gripped again with the front ones turned several times further
-                // than the speed allows, and the kart spun.
-                m_fSteerReference = p.max_speed_full_steering_angle;
             }
             m_fBrakeHold = 0.0f;
         }
@@ -353,10 +347,9 @@ void CKartPhysics::UpdateEngine(float fGas, float fBrake, float t)
             m_pkCar->SetWheelTorque(w, fTorque);
         }
     } else {
-        // A kart standing without gas parks: the latch locks its rear wheels as the brake's
-        // does at a standstill. Without it nothing holds a kart whose pedals are both up, and
-        // it rolls down any slope (down the grid's from the green light on).
-        m_bBrakeLatch = fGas <= 0.0f && std::fabs(m_fSpeed) <= p.min_speed * 2.777778f;
+        // Driving lets the brake's latch go (the rear wheels unlock in the next step). A kart
+        // standing with both pedals up is held by its wheels' rolling resistance.
+        m_bBrakeLatch = false;
         float T = 0.0f;
         if (m_iCarbMode != 1) {
             const float P = p.GetGearRatio(0) * p.engine_power * p.axle_ratio * fGas * 0.0015915494f;
@@ -374,11 +367,10 @@ void CKartPhysics::UpdateEngine(float fGas, float fBrake, float t)
                 float W = B * M / (P * p.torque_factor * p.ratio_x * 12.566371f);
                 if (!std::isfinite(W))
                     W = 0.0f;
-                // No gas or a flat curve: no torque rather than a division by zero.
-                const float fScale = W * K;
-                T = (P == 0.0f || fScale == 0.0f) ? 0.0f
-                                                  : A + B / (1.0f + std::exp((fRpm - R0) / fScale));
+                // W × K of 0 (no gas, a curve with no slope) makes the sigmoid a step.
+                T = A + B / (1.0f + std::exp((fRpm - R0) / (W * K)));
             }
+            // Exactly at the step's revs the curve is 0 / 0: no torque.
             if (!std::isfinite(T))
                 T = 0.0f;
         }

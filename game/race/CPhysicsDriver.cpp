@@ -397,10 +397,11 @@ bool CPhysicsDriver::Load(std::string& kError)
     default:
         break;
     }
-    if (!m_kTrack.Build(*m_pkWorld, *m_pkStore, m_kSettings.borders_friction,
-                        m_kSettings.borders_elasticity, fFriction * WeatherFactor(), fElasticity,
-                        m_kSetup.m_iGroundKind, m_kSetup.m_kTrackPath, kError))
-        return false;
+    // A damaged border file is reported by the track collision; the race goes on without it.
+    std::string kBorderError;
+    m_kTrack.Build(*m_pkWorld, *m_pkStore, m_kSettings.borders_friction, m_kSettings.borders_elasticity,
+                   fFriction * WeatherFactor(), fElasticity, m_kSetup.m_iGroundKind, m_kSetup.m_kTrackPath,
+                   kBorderError);
     if (!m_kKarts.empty() && m_kKarts[0]) {
         m_fRpmScale = m_kKarts[0]->GetRpmScale();
         m_iGearCount = m_kKarts[0]->GetGearCount();

@@ -168,7 +168,7 @@ void CTrackCollision::BuildSide(KitWorld& kWorld, CKitObjectStore& kStore,
     }
 }
 
-bool CTrackCollision::Build(KitWorld& kWorld, CKitObjectStore& kStore, float fBorderFriction,
+void CTrackCollision::Build(KitWorld& kWorld, CKitObjectStore& kStore, float fBorderFriction,
                             float fBorderElasticity, float fStripFriction, float fStripElasticity,
                             int iGroundKind, const std::string& kTrackPath, std::string& kError)
 {
@@ -181,15 +181,15 @@ bool CTrackCollision::Build(KitWorld& kWorld, CKitObjectStore& kStore, float fBo
     switch (kData.Load(kPath, kError)) {
     case CTrackBorderData::COLL_MISSING:
         kError.clear();
-        return true;
+        return;
     case CTrackBorderData::COLL_DAMAGED:
         OutputDebugStringA(("LOAD ERROR: " + kError + "\n").c_str());
-        return false;
+        return;
     case CTrackBorderData::COLL_OK:
         break;
     }
     if (kData.GetInner().m_kInPoints.GetCount() == 0)
-        return true;
+        return;
     for (int i = 0; i < kData.GetInner().m_kOutPoints.GetCount(); ++i)
         m_kInnerBorder.push_back(ToNi(kData.GetInner().m_kOutPoints.GetAt(i)));
     for (int i = 0; i < kData.GetOuter().m_kOutPoints.GetCount(); ++i)
@@ -209,5 +209,4 @@ bool CTrackCollision::Build(KitWorld& kWorld, CKitObjectStore& kStore, float fBo
     }
     BuildSide(kWorld, kStore, kData.GetInner(), pkWall, pkStrip, iGroundKind);
     BuildSide(kWorld, kStore, kData.GetOuter(), pkWall, pkStrip, iGroundKind);
-    return true;
 }

@@ -22,9 +22,10 @@ public:
 
     // Reads the ".COLL" file of the track and builds the walls (material "borders") and,
     // unless the ground kind is 11, the strips (material named after the kind). A missing
-    // file, or one with no inner in-points, builds nothing and succeeds. A damaged file
-    // builds nothing and answers false with the message: the race load must stop.
-    bool Build(KitWorld& kWorld, CKitObjectStore& kStore, float fBorderFriction,
+    // file, or one with no inner in-points, builds nothing. A damaged file builds nothing
+    // either: what is wrong with it goes into kError and to the debug output as a load error,
+    // and the race goes on without walls or strips (kError is empty otherwise).
+    void Build(KitWorld& kWorld, CKitObjectStore& kStore, float fBorderFriction,
                float fBorderElasticity, float fStripFriction, float fStripElasticity,
                int iGroundKind, const std::string& kTrackPath, std::string& kError);
 

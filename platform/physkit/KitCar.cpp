@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,49 @@ btVector3 ToCenterFrame(const KitObject& kObject, const KitVec3& kLocal)
 }
 
 } // namespace
+
+// The rolling resistance of a wheel on its axle: one angular row between body and wheel
+// about the axle, aiming at no relative spin with an impulse limited to the resistance of
+// the step. Within the limit it holds the wheel (a standing car stays; the turn the wheel
+// made since it stood is worked back, or the solver's small errors let a car on a slope
+// creep down it a few millimetres a second), beyond it it takes the limit off the spin.
+class KitRollingResistance final : public btTypedConstraint {
+public:
+    KitRollingResistance(btRigidBody& kBody, btRigidBody& kWheel)
+        : btTypedConstraint(MAX_CONSTRAINT_TYPE, kBody, kWheel)
+    {
+    }
+    // fTurned: the wheel's turn about the axle relative to the body since it stood (radians).
+    void Set(const btVector3& kAxle, btScalar fTorque, btScalar fTurned)
+    {
+        m_kAxle = kAxle;
+        m_fTorque = fTorque;
+        m_fTurned = fTurned;
+    }
+    void getInfo1(btConstraintInfo1* pkInfo) override
+    {
+        pkInfo->m_numConstraintRows = m_fTorque > 0.0f ? 1 : 0;
+        pkInfo->nub = 0;
+    }
+    void getInfo2(btConstraintInfo2* pkInfo) override
+    {
+        // The row's velocity is the body's spin less the wheel's about the axle.
+        for (int i = 0; i < 3; ++i) {
+            pkInfo->m_J1angularAxis[i] = m_kAxle[i];
+            pkInfo->m_J2angularAxis[i] = -m_kAxle[i];
+        }
+        pkInfo->m_constraintError[0] = -pkInfo->erp * pkInfo->fps * m_fTurned;
+        pkInfo->m_lowerLimit[0] = -m_fTorque / pkInfo->fps;
+        pkInfo->m_upperLimit[0] = m_fTorque / pkInfo->fps;
+    }
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0f; }
+
+private:
+    btVector3 m_kAxle{1, 0, 0};
+    btScalar m_fTorque = 0.0f;
+    btScalar m_fTurned = 0.0f;
+};
 
 KitCarPiece::~KitCarPiece()
 {
@@ -54,9 +98,17 @@ KitAxle::KitAxle(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel, const Ki
     pk->setAngularUpperLimit(btVector3(-1, 0, 0));
     m_pk6Dof = pk.get();
     AddConstraint(pk.release());
+    m_pkResistance = std::make_unique<KitRollingResistance>(*kBody.GetNative(), *kWheel.GetNative());
+    kWorld.GetNative()->addConstraint(m_pkResistance.get(), true);
+    kWheel.SetCarrier(&kBody);
 }
 
-KitAxle::~KitAxle() = default;
+KitAxle::~KitAxle()
+{
+    m_kWorld.GetNative()->removeConstraint(m_pkResistance.get());
+    if (m_kWheel.GetCarrier() == &m_kBody)
+        m_kWheel.SetCarrier(nullptr);
+}
 
 void KitAxle::UpdateFrame()
 {
@@ -94,6 +146,33 @@ float KitAxle::GetSpin() const
 
 void KitAxle::PreStep(float)
 {
+    // Rolling resistance: the breakaway coefficient while the wheel stands on its axle (the
+    // turn it made since it stood is worked back), falling to the rolling one as it speeds up.
+    const KitWorldDesc& kDesc = m_kWorld.GetDesc();
+    const btVector3 kAxle = ToBt(GetAxleDirection());
+    const float fRadius = m_kWheel.GetKind() == KitObject::KIT_BALL ? m_kWheel.GetShape()->GetSize().x : 0.0f;
+    const float fRelative = GetSpin() - kAxle.dot(m_kBody.GetNative()->getAngularVelocity());
+    const float fRim = std::fabs(fRelative) * fRadius;
+    const bool bStanding = fRim < kDesc.fBreakawaySpeed;
+    float fSlow = 0.0f;
+    if (kDesc.fRollingSpeed > 0.0f)
+        fSlow = std::clamp(1.0f - fRim / kDesc.fRollingSpeed, 0.0f, 1.0f);
+    const float c = bStanding ? kDesc.fRollingBreakaway
+                              : kDesc.fRollingResistance +
+                                    (kDesc.fRollingBreakaway - kDesc.fRollingResistance) * fSlow;
+    float fResistance = c * m_kWheel.GetSupportForce() * fRadius;
+    if (!std::isfinite(fResistance) || fResistance < 0.0f)
+        fResistance = 0.0f;
+    float fTurned = 0.0f;
+    if (bStanding && fResistance > 0.0f) {
+        m_pk6Dof->calculateTransforms();
+        const float fAngle = m_pk6Dof->getAngle(0);
+        if (!m_bStanding)
+            m_fStandAngle = fAngle;
+        fTurned = std::remainder(fAngle - m_fStandAngle, 6.2831853f);
+    }
+    m_bStanding = bStanding && fResistance > 0.0f;
+    m_pkResistance->Set(kAxle, fResistance, fTurned);
     // The motor turns the wheel relative to the body about the axle (a negative target is
     // forward spin): driving pushes towards the spin limit, braking towards no spin.
     if (m_fTorque == 0.0f) {

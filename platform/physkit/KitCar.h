@@ -39,6 +39,11 @@ protected:
 // spin relative to the body, until it stops turning (a brake never spins a wheel
 // backwards). Spin: the wheel's angular velocity about the axle, positive when it rolls
 // forward.
+//
+// Rolling resistance (the world's coefficients, KitWorldDesc) acts besides the torque: at
+// most coefficient × the wheel's support force × its radius against its spin relative to
+// the body, the breakaway coefficient while the wheel stands and while it rolls slowly;
+// a wheel in the air has none.
 class KitAxle : public KitCarPiece {
 public:
     KitAxle(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel, const KitVec3& kAttach);
@@ -66,6 +71,9 @@ private:
     KitObject& m_kWheel;
     KitVec3 m_kAttach;
     btGeneric6DofSpring2Constraint* m_pk6Dof = nullptr;
+    std::unique_ptr<class KitRollingResistance> m_pkResistance;
+    bool m_bStanding = false;
+    float m_fStandAngle = 0.0f;
     float m_fSteering = 0.0f;
     float m_fTorque = 0.0f;
     float m_fSpinLimit = 1000.0f;

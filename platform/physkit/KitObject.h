@@ -133,6 +133,9 @@ public:
     KitVec3 GetAngularVelocity() const;
     // 0 for a fixed object.
     float GetMass() const { return m_fMass; }
+    // The force the object's contacts pushed it up with (against gravity) in the last
+    // internal step: what it rests on carries this much of it.
+    float GetSupportForce() const { return m_fSupport; }
 
     // Points and directions between the object's own axes and the world.
     KitVec3 ToWorldPoint(const KitVec3& kLocal) const;
@@ -168,6 +171,10 @@ public:
     KitFrictionListener* GetFrictionListener() const { return m_pkFrictionListener; }
     void SetController(KitController* pk) { m_pkController = pk; }
     KitController* GetController() const { return m_pkController; }
+    // The body a wheel is joined to by an axle (KitAxle sets it), else null. A wheel meets a
+    // barrier as part of that body (KitWorld.cpp).
+    KitObject* GetCarrier() const { return m_pkCarrier; }
+    void SetCarrier(KitObject* pk) { m_pkCarrier = pk; }
 
     btRigidBody* GetNative() const { return m_pkBody.get(); }
     // Offset of the mass centre from the object's origin, in its own axes.
@@ -188,6 +195,7 @@ private:
     float m_fMass = 0.0f;
     KitVec3 m_kInertia;
     KitVec3 m_kStepStartVelocity;
+    float m_fSupport = 0.0f;
     KitVec3 m_kMassCenter;
     KitVec3 m_kAngularDamping;
     KitVec3 m_kConstantForce;
@@ -197,6 +205,7 @@ private:
     KitCollisionListener* m_pkCollisionListener = nullptr;
     KitFrictionListener* m_pkFrictionListener = nullptr;
     KitController* m_pkController = nullptr;
+    KitObject* m_pkCarrier = nullptr;
     std::shared_ptr<KitShape> m_pkShape;
     std::unique_ptr<btCompoundShape> m_pkCompound;
     std::unique_ptr<btRigidBody> m_pkBody;

@@ -67,12 +67,15 @@ bool TriangleFace(const btCollisionObjectWrapper* pkTriangle, btVector3& v0, btV
 }
 
 // A ball running onto the edge of a low step in a level surface (a kerb's edge a few
-// centimetres over the road, the seam where one strip meets the next a little higher)
-// rides up onto it: the contact takes the face's normal and the depth of the ball's lowest
-// point under the face, so the ball is lifted onto the face instead of thrown. Along the
-// edge's own normal, a rolling ball at 35 m/s meeting a 4 cm step took a kick of 17-19 m/s
-// upwards, and a kart's wheel kicked so rolled the kart over. Higher steps stay edges, and
-// a ball moving off an edge (a wheel pressed beyond a strip's end into a wall) is left alone.
+// centimetres over the road, the seam where one strip meets the next a little higher or
+// level with it) rides onto it: the contact takes the face's normal and the depth of the
+// ball's lowest point under the face (a gap when it is over it), so the ball is lifted onto
+// the face instead of thrown. Along the edge's own normal, a rolling ball at 35 m/s meeting
+// a 4 cm step took a kick of 17-19 m/s upwards, and a kart's wheel kicked so rolled the kart
+// over; at a level seam, a wheel of a kart at 33 m/s a hair over the road met the next
+// ground object's first edge 4 cm ahead, with a normal tilted 15 degrees against its travel,
+// and the kart was thrown into a roll of 4 rad/s. Higher steps stay edges, and a ball moving
+// off an edge (a wheel pressed beyond a strip's end into a wall) is left alone.
 constexpr btScalar STEP_SHARE = 0.35f;     // highest step climbed, share of the radius
 constexpr btScalar STEP_LEVEL = 0.85f;     // the face at most about 30 degrees off level
 constexpr btScalar STEP_EDGE = 0.995f;     // cosine to the face's normal: nearer is a face contact
@@ -103,7 +106,7 @@ void ClimbLowStep(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
         return;
     const btScalar r = static_cast<const btSphereShape*>(pkBall->getCollisionShape())->getRadius();
     const btScalar h = r - (pkBall->getWorldTransform().getOrigin() - v0).dot(f);
-    if (h <= 0.0f || h > STEP_SHARE * r)
+    if (h > STEP_SHARE * r)
         return;
     // Running onto the edge: the ball's velocity along the face has a part toward the edge.
     const btRigidBody* pkBody = btRigidBody::upcast(pkBall->getCollisionObject());
@@ -142,12 +145,23 @@ void CentreOnBall(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkA,
     kPoint.m_localPointB = pkB->getWorldTransform().invXform(kPoint.m_positionWorldOnB);
 }
 
+// The mass centre of what an object belongs to: a wheel's carrier body, else the object.
+btVector3 CarrierCentre(const btCollisionObject* pk)
+{
+    const KitObject* pkObject = KitWorld::FromNative(pk);
+    if (pkObject && pkObject->GetCarrier())
+        return pkObject->GetCarrier()->GetNative()->getCenterOfMassPosition();
+    return pk->getWorldTransform().getOrigin();
+}
+
 // A contact with a barrier's wall triangle takes the triangle's own normal, and the depth of
 // the other object's deepest point under its plane. The surfaces' edge correction mends no
 // edge where one run of wall meets the next (each its own object), nor any edge of a wall
 // whose faces turn away from the track (one side's walls do): a kart sliding along a wall met
 // the next face's first edge with a normal from that edge, nearly against its travel, and
-// stopped from 16 m/s in one step.
+// stopped from 16 m/s in one step. The wall faces the side of the other object's mass centre,
+// for a wheel its carrier's: a wheel run into a wall at speed has its centre past the wall's
+// plane after one step, and facing the wheel's own centre the wall pushed it on through.
 void WallFaceContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pkWall,
                      const btCollisionObjectWrapper* pkOther, bool bWallIsB)
 {
@@ -158,7 +172,7 @@ void WallFaceContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk
     if (!TriangleFace(pkWall, v0, f))
         return;
     const btTransform& kO = pkOther->getWorldTransform();
-    if (f.dot(kO.getOrigin() - v0) < 0.0f)
+    if (f.dot(CarrierCentre(pkOther->getCollisionObject()) - v0) < 0.0f)
         f = -f;
     // The other object's point deepest toward the wall, margin included.
     const auto* pkConvex = static_cast<const btConvexShape*>(pkOther->getCollisionShape());
@@ -178,9 +192,11 @@ void WallFaceContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk
 
 // A contact with a barrier whose plane is not level: a level push, friction along the
 // plane's horizontal direction only (the solver keeps directions marked as set), both at
-// the height of the mass centre of the object that hit it. A kart's body meets a barrier
-// above its low mass centre: pushed there, a head-on hit stood it on its tail and a
-// glancing one rolled it; friction up the barrier lifted a spinning wheel onto it.
+// the height of the mass centre of the object that hit it, for a wheel its carrier's. A
+// kart's body meets a barrier above its low mass centre: pushed there, a head-on hit stood
+// it on its tail and a glancing one rolled it; friction up the barrier lifted a spinning
+// wheel onto it. A kart leaning on a wall had its raised wheels pushed at their centres,
+// above the body's mass centre, and the push leaned it over further.
 void BarrierContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0,
                     const btCollisionObjectWrapper* pk1)
 {
@@ -209,12 +225,12 @@ void BarrierContact(btManifoldPoint& kPoint, const btCollisionObjectWrapper* pk0
     const btCollisionObject* pkB0 = pk1->getCollisionObject();
     const btScalar d = kPoint.getDistance();
     if (Barrier(pkB) && !pkA0->isStaticOrKinematicObject()) {
-        const btVector3 kCentre = pkA0->getWorldTransform().getOrigin();
+        const btVector3 kCentre = CarrierCentre(pkA0);
         btVector3& p = kPoint.m_positionWorldOnA;
         p += kUp * (kCentre - p).dot(kUp);
         kPoint.m_positionWorldOnB = p - n * d;
     } else if (Barrier(pkA) && !pkB0->isStaticOrKinematicObject()) {
-        const btVector3 kCentre = pkB0->getWorldTransform().getOrigin();
+        const btVector3 kCentre = CarrierCentre(pkB0);
         btVector3& p = kPoint.m_positionWorldOnB;
         p += kUp * (kCentre - p).dot(kUp);
         kPoint.m_positionWorldOnA = p + n * d;
@@ -574,6 +590,10 @@ void KitWorld::EndPair(PairState& kPair)
 void KitWorld::PostStep(float fStep)
 {
     const float fTolerance = m_kDesc.fCollisionTolerance;
+    btVector3 kUp = -ToBt(m_kDesc.kGravity);
+    kUp = kUp.length2() > 1e-12f ? kUp.normalized() : btVector3(0, 1, 0);
+    for (auto& pkObject : m_kObjects)
+        pkObject->m_fSupport = 0.0f;
     std::vector<std::pair<long, long>> kSeen;
     const int iManifolds = m_pkDispatcher->getNumManifolds();
     for (int m = 0; m < iManifolds; ++m) {
@@ -601,6 +621,12 @@ void KitWorld::PostStep(float fStep)
             if (kPt.getDistance() > fTolerance)
                 continue;
             ++iTouching;
+            // The normal impulse's upward part supports object 0 (normal toward it) or 1.
+            const float fUp = kPt.m_normalWorldOnB.dot(kUp) * kPt.getAppliedImpulse() / fStep;
+            if (fUp > 0.0f)
+                pk0->m_fSupport += fUp;
+            else
+                pk1->m_fSupport -= fUp;
             kImpulse += kPt.m_normalWorldOnB * kPt.getAppliedImpulse() +
                         kPt.m_lateralFrictionDir1 * kPt.m_appliedImpulseLateral1 +
                         kPt.m_lateralFrictionDir2 * kPt.m_appliedImpulseLateral2;

@@ -34,6 +34,16 @@ struct KitWorldDesc {
     float fRotationLimit = 2.3561945f;
     // Internal steps one Step may take; time beyond them is dropped.
     int iMaxSubSteps = 8;
+    // Rolling resistance of a wheel on its axle (KitAxle): a torque against the wheel's spin
+    // of coefficient × the wheel's support force × its radius. Rolling at the rolling speed or
+    // faster (m/s at the wheel's rim), the first coefficient; standing (slower than the
+    // breakaway speed), up to the second, which holds a car with no torque on its axles on a
+    // slope whose gradient is under it; in between, from the one to the other with the speed,
+    // so that a car set down on a slope or rolling slowly comes to rest there.
+    float fRollingResistance = 0.015f;
+    float fRollingBreakaway = 0.05f;
+    float fRollingSpeed = 0.3f;
+    float fBreakawaySpeed = 0.05f;
 };
 
 // One ray of a cast: from start along the unit direction, for the length.

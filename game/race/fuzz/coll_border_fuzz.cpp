@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes as a track's ".COLL" border file. A file that loads builds
-// its walls and strips in a physics world, and a box is dropped on them for a few steps.
+// its walls and strips in a physics world (a damaged one nothing), and a box is dropped on
+// them for a few steps.
 #include "game/race/CTrackCollision.h"
 #include "game/race/fuzz/FuzzInputFile.h"
 #include "platform/win32/Win32Debug.h"
@@ -17,21 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
     CTrackCollision kTrack;
     std::string kError;
     const int iKind = uiSize > 0 ? 6 + pData[0] % 6 : 11;
-    if (kTrack.Build(*s_pkWorld, kStore, 0.5f, 0.1f, 0.8f, 0.0f, iKind, kTrackPath, kError)) {
-        KitMovableTemplate kBox;
-        kBox.pkShape = KitShape::CreateBox({1, 1, 1});
-        kBox.fMass = 10.0f;
-        const std::vector<NiVec3>& kBorder = kTrack.GetInnerBorder();
-        KitVec3 kAt{0, 5, 0};
-        if (!kBorder.empty())
-            kAt = {kBorder[0].x, kBorder[0].y + 5.0f, kBorder[0].z};
-        KitObject* pkBox = s_pkWorld->CreateMovableObject(kBox, {kAt, {}});
-        for (int i = 0; i < 5; ++i)
-            s_pkWorld->Step(1.0f / 85.0f);
-        s_pkWorld->DeleteObject(pkBox);
-    } else if (kError.empty()) {
-        __builtin_trap(); // a refusal always says why
-    }
+    kTrack.Build(*s_pkWorld, kStore, 0.5f, 0.1f, 0.8f, 0.0f, iKind, kTrackPath, kError);
+    // A damaged file builds nothing.
+    if (!kError.empty() && (!kTrack.GetWalls().empty() || !kTrack.GetStrips().empty() ||
+                            !kTrack.GetInnerBorder().empty()))
+        __builtin_trap();
+    KitMovableTemplate kBox;
+    kBox.pkShape = KitShape::CreateBox({1, 1, 1});
+    kBox.fMass = 10.0f;
+    const std::vector<NiVec3>& kBorder = kTrack.GetInnerBorder();
+    KitVec3 kAt{0, 5, 0};
+    if (!kBorder.empty())
+        kAt = {kBorder[0].x, kBorder[0].y + 5.0f, kBorder[0].z};
+    KitObject* pkBox = s_pkWorld->CreateMovableObject(kBox, {kAt, {}});
+    for (int i = 0; i < 5; ++i)
+        s_pkWorld->Step(1.0f / 85.0f);
+    s_pkWorld->DeleteObject(pkBox);
     for (KitObject* pk : kTrack.GetWalls())
         s_pkWorld->DeleteObject(pk);
     for (KitObject* pk : kTrack.GetStrips())

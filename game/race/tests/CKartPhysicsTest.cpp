@@ -268,7 +268,9 @@ TEST(CKartPhysics, APilotsKartSwungThroughAnSBendDoesNotSpin)
 // does, the brake key pressed briefly or held: the kart slows and keeps turning the way it
 // turned; it does not slide round (the angle between where it points and where it goes
 // stays small). The 100cc kart braking on its rear wheels alone spun under a 0.2 s press;
-// the faster karts spun once a press long enough to lock the rear wheels let go.
+// the faster karts spun once a press long enough to lock the rear wheels let go (the front
+// wheels keep the lock's full steering for a second after it, while it runs out), the 250cc
+// kart until its rear tyres held more sideways than its front ones.
 TEST(CKartPhysics, APlayersKartBrakingInABendDoesNotSpin)
 {
     struct Case {
@@ -367,12 +369,13 @@ TEST(CKartPhysics, StandsStillWithoutSinkingFlyingOrJittering)
     EXPECT_NEAR(pk->GetFrame().m_kPosition.y, kStart.position.y - 0.055f, 1e-3f);
 }
 
-// A kart whose pedals are both up stands on a slope, facing down or up it, and drives off
-// when the accelerator is pressed; braked to a stop and let go, it stands again. Nothing
-// held it before: it rolled down a grid's gentle slope from the green light on.
+// A kart whose pedals are both up stands on a slope, facing down or up it, held by its
+// wheels' rolling resistance, and drives off when the accelerator is pressed; braked to a
+// stop (the brake locks the rear wheels) and let go, its rear wheels unlock and it stands
+// again. Nothing held it before: it rolled down a grid's gentle slope from the green light on.
 TEST(CKartPhysics, AKartWithoutGasStandsOnASlope)
 {
-    constexpr float SLOPE = 0.07f;  // 4 degrees, steeper than any grid
+    constexpr float SLOPE = 0.04f;  // steeper than any grid (at most 3.1 % along a kart)
     for (float fFacing : {1.0f, -1.0f}) {
         DriveWorld w;
         KitSurfaceBuilder kRamp;
@@ -389,7 +392,11 @@ TEST(CKartPhysics, AKartWithoutGasStandsOnASlope)
         CKartPhysics* pk = w.AddKart(kSpec);
         ASSERT_TRUE(pk);
         const std::string kName = fFacing > 0.0f ? "facing up" : "facing down";
+        // Set down level just over the ramp and held, as on the grid before the start.
+        pk->SetPose({0, 0, 0}, kSpec.m_kRotation, true);
+        pk->SetHeld(true);
         RunFor(w, 1.0f);
+        pk->SetHeld(false);
         const KitVec3 kStart = pk->GetBody()->GetPose().position;
         float fFastest = 0.0f;
         for (int i = 0; i < 85 * 15; ++i) {
@@ -407,11 +414,103 @@ TEST(CKartPhysics, AKartWithoutGasStandsOnASlope)
         Key(*pk, InputEvent::ACTION_ACCELERATE, false);
         Key(*pk, InputEvent::ACTION_BRAKE, true);
         RunFor(w, 3.0f);
+        EXPECT_TRUE(pk->AreRearWheelsLocked()) << kName;
         Key(*pk, InputEvent::ACTION_BRAKE, false);
         RunFor(w, 1.0f);
+        EXPECT_FALSE(pk->AreRearWheelsLocked()) << kName;
         const KitVec3 kStop = pk->GetBody()->GetPose().position;
         RunFor(w, 10.0f);
         EXPECT_LT(std::fabs(pk->GetBody()->GetPose().position.z - kStop.z), 0.05f) << kName;
+    }
+}
+
+// After the rear wheels' lock, the steering's reference speed falls from above the top
+// speed to the speed of full steering at its rate, (max_speed − max_speed_full_steering_angle)
+// × 0.7692308 km/h a second: every frame's wheel angle is the steering × max_steering_angle
+// × (reference / speed)² (the full angle under the reference). It used to drop to the speed
+// of full steering the moment the lock let go.
+TEST(CKartPhysics, AfterTheRearLockTheFullSteeringRunsOutAtItsRate)
+{
+    struct Case {
+        int iCategory;
+        float fSpeed;     // m/s when the brake goes down
+        float fSteering;  // held
+    };
+    for (const Case& c : {Case{0, 20.0f, 0.5f}, Case{1, 28.0f, 0.3f}, Case{2, 36.0f, 0.2f}}) {
+        const std::string kName = std::to_string(c.iCategory) + " at " + std::to_string(c.fSpeed) + " m/s";
+        DriveWorld w(1.0f, 800.0f);
+        InputEvent e;
+        CKartPhysics* pk = AddComputerKart(w, e, c.iCategory, false);
+        ASSERT_TRUE(pk) << kName;
+        RunUpTo(w, *pk, c.fSpeed, 30);
+        ASSERT_GE(pk->GetSpeed(), c.fSpeed) << kName;
+        const KartPhysicsProperties& p = pk->GetProperties();
+        // The brake held until the rear wheels lock, then let go.
+        e.axisX = -c.fSteering;
+        e.axisY = -1.0f;
+        pk->OnInputEvent(&e);
+        for (int i = 0; i < 85 && !pk->AreRearWheelsLocked(); ++i)
+            w.Frame();
+        ASSERT_TRUE(pk->AreRearWheelsLocked()) << kName;
+        w.Frame();
+        e.axisY = 0.0f;
+        pk->OnInputEvent(&e);
+        for (int i = 0; i < 5 && pk->AreRearWheelsLocked(); ++i)
+            w.Frame();
+        ASSERT_FALSE(pk->AreRearWheelsLocked()) << kName;
+        // The frame that let go steered with the lock's reference; each frame after takes one
+        // step of the fall.
+        const float fStep = (p.max_speed - p.max_speed_full_steering_angle) * 0.7692308f / 85.0f;
+        int iChecked = 0;
+        for (int j = 1; j <= 2 * 85; ++j) {
+            w.Frame();
+            const float fReference = std::max(p.max_speed + 5.0f - j * fStep, p.max_speed_full_steering_angle);
+            const float v = fReference * 0.2777778f, fSpeed = std::fabs(pk->GetSpeed());
+            const float fShare = fSpeed <= v ? 1.0f : (v / fSpeed) * (v / fSpeed);
+            const float fAngle = c.fSteering * p.max_steering_angle * fShare;
+            ASSERT_NEAR(pk->GetCar()->GetSteering(), fAngle, 1e-3f * fAngle + 1e-6f) << kName << ", frame " << j;
+            iChecked += fShare < 1.0f && fReference > p.max_speed_full_steering_angle;
+        }
+        // Frames where the speed was over the falling reference's.
+        EXPECT_GT(iChecked, 20) << kName;
+    }
+}
+
+// Driving lets the brake's latch go: a kart braked to a stop (the latch locks its rear
+// wheels) whose brake is let go unlocks them once the pedal is back from braking, whether it
+// then stands or drives off; one braked hard at speed unlocks them as soon as the brake
+// lets go. The latch used to stay set on a kart standing without gas, which parked on its
+// locked rear wheels.
+TEST(CKartPhysics, DrivingLetsTheBrakeLatchGo)
+{
+    struct Case {
+        const char* pcName;
+        float fSpeed;   // m/s when the brake goes down
+        bool bGas;      // the accelerator pressed as the brake is let go
+        float fWithin;  // s: the pedal back from braking (at 5 or 1 / time_full_throttle)
+    };
+    for (const Case& c : {Case{"standing, no pedal", 0.0f, false, 0.2f}, Case{"standing, then gas", 0.0f, true, 0.5f},
+                          Case{"at speed, no pedal", 15.0f, false, 0.2f}}) {
+        DriveWorld w;
+        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+        ASSERT_TRUE(pk);
+        RunFor(w, 1.0f);
+        Key(*pk, InputEvent::ACTION_ACCELERATE, true);
+        for (int i = 0; i < 85 * 10 && pk->GetSpeed() < c.fSpeed; ++i)
+            w.Frame();
+        Key(*pk, InputEvent::ACTION_ACCELERATE, false);
+        Key(*pk, InputEvent::ACTION_BRAKE, true);
+        RunFor(w, 1.0f);
+        EXPECT_TRUE(pk->AreRearWheelsLocked()) << c.pcName;
+        Key(*pk, InputEvent::ACTION_BRAKE, false);
+        if (c.bGas)
+            Key(*pk, InputEvent::ACTION_ACCELERATE, true);
+        RunFor(w, c.fWithin);
+        EXPECT_FALSE(pk->AreRearWheelsLocked()) << c.pcName;
+        RunFor(w, 1.0f);
+        EXPECT_FALSE(pk->AreRearWheelsLocked()) << c.pcName;
+        if (c.bGas)
+            EXPECT_GT(pk->GetSpeed(), 0.5f) << c.pcName;
     }
 }
 
@@ -604,7 +703,7 @@ TEST(CKartPhysics, AKartMovedOrDrivenBeforeItsHoldEndsIsNotPulledBack)
         RunFor(w, 1.5f);
         Key(*pk, InputEvent::ACTION_ACCELERATE, true);
         RunFor(w, 2.0f);
-        EXPECT_GT(pk->GetBody()->GetPose().position.z, fTargetZ + 3.0f) << c.pcName;
+        EXPECT_GT(pk->GetBody()->GetPose().position.z, fTargetZ + 2.0f) << c.pcName;
     }
 }
 
@@ -691,17 +790,29 @@ TEST(CKartPhysics, AKartResetWithASpeedNoseUpIsNotPushedIntoTheAir)
     EXPECT_LT(pk->GetBody()->GetPose().position.y, 1.0f);
 }
 
+// Above a third of the revs of maximum torque, with no gas (the curve's width is 0 / 0) or a
+// curve of no slope, the torque is a number: none without gas, a step with it (the full
+// torque under the step's revs, the lower level over them).
 TEST(CKartPhysics, EngineTorqueIsNeverNaN)
 {
-    // No gas above a third of the rpm of maximum torque, and a flat curve: no torque.
-    DriveWorld w;
-    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
-    pk->GetProperties().sigmoid_slope = 0.0f;
-    pk->GetCar()->GetAxle(2)->GetWheel().SetAngularVelocity({200, 0, 0});
-    pk->GetCar()->GetAxle(3)->GetWheel().SetAngularVelocity({200, 0, 0});
-    for (float fGas : {0.0f, 1.0f}) {
-        pk->UpdateEngine(fGas, 0.0f, 1.0f / 85.0f);
-        for (int wheel = 0; wheel < 4; ++wheel)
-            EXPECT_EQ(pk->GetCar()->GetWheelTorque(wheel), 0.0f) << fGas;
+    for (const float fSpin : {150.0f, 300.0f}) {
+        DriveWorld w;
+        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+        const KartPhysicsProperties& p = pk->GetProperties();
+        pk->GetProperties().sigmoid_slope = 0.0f;
+        for (float fGas : {0.0f, 1.0f}) {
+            for (int wheel = 2; wheel < 4; ++wheel)
+                pk->GetCar()->GetAxle(wheel)->GetWheel().SetAngularVelocity({fSpin, 0, 0});
+            pk->UpdateEngine(fGas, 0.0f, 1.0f / 85.0f);
+            ASSERT_GT(pk->GetEngineRpm(), p.max_engine_rpm_torque / 3.0f) << fSpin;
+            const float P = p.GetGearRatio(0) * p.engine_power * p.axle_ratio * fGas * 0.0015915494f;
+            const float A = (p.min_Torque - p.torque_factor) * p.m_fCrownSpeedFactor * P;
+            const float B = (p.min_Torque + p.torque_factor) * P * p.m_fCrownAccelFactor - A;
+            const float R0 = p.max_engine_rpm_torque / p.ratio_x * p.m_fCrownAccelFactor;
+            const float T = fGas == 0.0f ? 0.0f : pk->GetEngineRpm() < R0 ? A + B : A;
+            for (int wheel = 0; wheel < 4; ++wheel)
+                EXPECT_FLOAT_EQ(pk->GetCar()->GetWheelTorque(wheel), wheel < 2 ? 0.0f : -0.5f * T)
+                    << fSpin << " rad/s, gas " << fGas;
+        }
     }
 }

@@ -189,7 +189,7 @@ TEST(CKartRecordParts, The100ccCareerKartBrakesLightlyWithoutLockingItsRear)
             pk->OnInputEvent(&e);
         };
         Controls(1.0f, 0.0f);
-        for (int i = 0; i < 85 * 4; ++i)
+        for (int i = 0; i < 85 * 8 && pk->GetSpeed() < 12.5f; ++i)
             w.Frame();
         const float fBefore = pk->GetSpeed();
         ASSERT_GT(fBefore, 12.0f) << bPilot;

@@ -35,8 +35,11 @@ void RunFor(DriveWorld& w, float fSeconds)
 
 TEST(CKartWear, ScriptedDriveWearsEveryPart)
 {
+    // The tyres wear 500 times faster than the sample karts' (a few thousandths of a percent
+    // in this drive would leave the inertia they add under a float's resolution).
     WearProperties kProperties("Engine.Damage.RpmThreshold 5000\navg_energy 2\n"
-                               "Brakes.Damage.HitFactor 1.0\nEngine.Damage.MaxPercent 3\n");
+                               "Brakes.Damage.HitFactor 1.0\nEngine.Damage.MaxPercent 3\n"
+                               "Tires.Pressure.DamageSpeed 1\n");
     DriveWorld w;
     KitSurfaceBuilder kWall;
     kWall.AddTriangle({-20, 0, 60}, {20, 0, 60}, {20, 5, 60});

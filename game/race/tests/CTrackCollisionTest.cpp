@@ -75,9 +75,8 @@ TEST(CTrackCollision, WallsAndStripsFromTheBorderFile)
     CKitObjectStore kStore;
     CTrackCollision kTrack;
     std::string kError;
-    ASSERT_TRUE(kTrack.Build(kWorld, kStore, 0.5f, 0.1f, 0.9f, 0.0f, SURFACE_SAND,
-                             kFolder.Path() + "circuit.nif", kError))
-        << kError;
+    kTrack.Build(kWorld, kStore, 0.5f, 0.1f, 0.9f, 0.0f, SURFACE_SAND, kFolder.Path() + "circuit.nif", kError);
+    ASSERT_TRUE(kError.empty()) << kError;
     // Inner: runs {0,1,2} and {2,3}; outer: one run. A wall and a strip each.
     ASSERT_EQ(kTrack.GetWalls().size(), 3u);
     ASSERT_EQ(kTrack.GetStrips().size(), 3u);
@@ -106,34 +105,36 @@ TEST(CTrackCollision, WallsAndStripsFromTheBorderFile)
     // Ground kind 11: walls only.
     KitWorld kOther;
     CTrackCollision kBare;
-    ASSERT_TRUE(kBare.Build(kOther, kStore, 0.5f, 0.1f, 0.9f, 0.0f, GROUND_KIND_NONE,
-                            kFolder.Path() + "circuit.nif", kError));
+    kBare.Build(kOther, kStore, 0.5f, 0.1f, 0.9f, 0.0f, GROUND_KIND_NONE, kFolder.Path() + "circuit.nif", kError);
     EXPECT_EQ(kBare.GetWalls().size(), 3u);
     EXPECT_TRUE(kBare.GetStrips().empty());
 }
 
+// A border file that is missing, has no inner in-points, or cannot be read builds nothing
+// (no walls, no strips, no border lines for the pilots) and the race goes on; an unreadable
+// one is reported as a load error with what is wrong with it.
 TEST(CTrackCollision, MissingEmptyAndDamagedBorderFiles)
 {
     struct Case {
         const char* pcName;
         const char* pcText; // null: no file
-        bool bBuilds;
+        bool bDamaged;
         const char* pcMessage;
     };
     const Case akCases[] = {
-        {"missing", nullptr, true, ""},
+        {"missing", nullptr, false, ""},
         {"no inner in-points", "Outer.outSector (1)\nOuter.inPoints (<0,0,0>)\n"
-                               "Outer.outPoints (<0,0,1>)\n", true, ""},
-        {"unknown key", "Inner.inPoint (<0,0,0>)\n", false, "line 1 cannot be read"},
-        {"bad vector", "Inner.inPoints (<0,0>)\n", false, "line 1 cannot be read"},
+                               "Outer.outPoints (<0,0,1>)\n", false, ""},
+        {"unknown key", "Inner.inPoint (<0,0,0>)\n", true, "line 1 cannot be read"},
+        {"bad vector", "Inner.inPoints (<0,0>)\n", true, "line 1 cannot be read"},
         {"lists of different lengths",
          "Inner.outSector (1,1)\nInner.inPoints (<0,0,0>,<1,0,0>)\nInner.outPoints (<0,0,1>)\n",
-         false, "2 in-points, 1 out-points and 2 out-sectors do not pair up"},
+         true, "2 in-points, 1 out-points and 2 out-sectors do not pair up"},
         {"sectors short", "Inner.outSector (1)\nInner.inPoints (<0,0,0>,<1,0,0>)\n"
-                          "Inner.outPoints (<0,0,1>,<1,0,1>)\n", false, "1 out-sectors"},
+                          "Inner.outPoints (<0,0,1>,<1,0,1>)\n", true, "1 out-sectors"},
         {"outer side mismatched", "Inner.outSector (1)\nInner.inPoints (<0,0,0>)\n"
                                   "Inner.outPoints (<0,0,1>)\nOuter.inPoints (<0,0,0>)\n",
-         false, "Outer side"},
+         true, "Outer side"},
     };
     for (const Case& c : akCases) {
         TempFolder kFolder;
@@ -144,12 +145,10 @@ TEST(CTrackCollision, MissingEmptyAndDamagedBorderFiles)
         CTrackCollision kTrack;
         std::string kError;
         DebugCapture kLog;
-        EXPECT_EQ(kTrack.Build(kWorld, kStore, 1, 0, 1, 0, SURFACE_GRASS, kFolder.Path() + "t",
-                               kError),
-                  c.bBuilds)
-            << c.pcName;
+        kTrack.Build(kWorld, kStore, 1, 0, 1, 0, SURFACE_GRASS, kFolder.Path() + "t", kError);
         EXPECT_NE(kError.find(c.pcMessage), std::string::npos) << c.pcName << ": " << kError;
-        EXPECT_EQ(kLog.Text().find("LOAD ERROR") != std::string::npos, !c.bBuilds) << c.pcName;
+        EXPECT_EQ(kLog.Text().find("LOAD ERROR") != std::string::npos, c.bDamaged) << c.pcName;
+        EXPECT_NE(kLog.Text().find(c.pcMessage), std::string::npos) << c.pcName;
         EXPECT_TRUE(kTrack.GetWalls().empty()) << c.pcName;
         EXPECT_TRUE(kTrack.GetInnerBorder().empty()) << c.pcName;
         EXPECT_EQ(kWorld.GetObjectCount(), 0) << c.pcName;

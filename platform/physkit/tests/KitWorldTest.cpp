@@ -662,23 +662,27 @@ std::shared_ptr<KitShape> MakePatch(float x0, float z0, float x1, float z1, floa
 
 // A ball rolling at 35 m/s from one surface onto another that starts a little higher (a
 // kerb's bare edge over the road) or level with it (the seam between two surfaces) rides
-// onto it and rolls on, wherever its steps fall against the edge. Pushed along the edge's own
-// normal, the ball met a 4 cm step with a kick of 17 m/s upwards: a kart's wheel kicked so
-// rolled the kart over.
+// onto it and rolls on, wherever its steps fall against the edge, also when it meets the edge
+// in a small hop over the road. Pushed along the edge's own normal, the ball met a 4 cm step
+// with a kick of 17 m/s upwards: a kart's wheel kicked so rolled the kart over; and a hair
+// over the road, it met the seam's edge 4 cm ahead with a normal tilted against its travel.
 TEST(KitContacts, ABallRunningOntoALowStepRidesOntoItWithoutAKick)
 {
-    for (const float fStep : {0.0f, 0.02f, 0.04f})
+    for (const float fStep : {0.0f, 0.02f, 0.04f, -1.0f})
     for (int iPhase = 0; iPhase < 8; ++iPhase) {
+        // -1: the seam, met in a hop of a few millimetres (up at 0.2 m/s 1.2-1.5 m before it).
+        const bool bHop = fStep < 0.0f;
         KitWorld kWorld;
         KitMaterial kGround("ground", 1.0f, 0.1f);
+        const float fTop = bHop ? 0.0f : fStep;
         kWorld.CreateFixedObject("road", MakePatch(-2, -60, 2, 0, 0.0f), {}, &kGround);
-        kWorld.CreateFixedObject("kerb", MakePatch(-2, 0, 2, 20, fStep), {}, &kGround);
+        kWorld.CreateFixedObject("kerb", MakePatch(-2, 0, 2, 20, fTop), {}, &kGround);
         KitMaterial kTyre("tyre", 1.0f, 0.1f);
         const KitBallTemplate kBall = WheelBall(&kTyre);
         // Steps of 35 / 85 m: the phases put the ball's last step before the edge 5 cm apart.
-        KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, -50.0f + 0.05f * iPhase});
+        KitObject* pk = kWorld.CreateBall(kBall, {0.3f, 0.14f, (bHop ? -1.5f : -50.0f) + 0.05f * iPhase});
         ASSERT_NE(pk, nullptr);
-        pk->SetLinearVelocity({0.0f, 0.0f, 35.0f});
+        pk->SetLinearVelocity({0.0f, bHop ? 0.2f : 0.0f, 35.0f});
         pk->SetAngularVelocity({35.0f / 0.14f, 0.0f, 0.0f});
         float fRise = 0.0f;
         while (pk->GetPose().position.z < 15.0f && kWorld.GetStepCount() < 3 * 85) {
@@ -686,7 +690,7 @@ TEST(KitContacts, ABallRunningOntoALowStepRidesOntoItWithoutAKick)
             fRise = std::max(fRise, pk->GetLinearVelocity().y);
         }
         EXPECT_LT(fRise, 1.5f) << fStep << " phase " << iPhase;
-        EXPECT_NEAR(pk->GetPose().position.y, fStep + 0.14f, 0.01f) << fStep << " phase " << iPhase;
+        EXPECT_NEAR(pk->GetPose().position.y, fTop + 0.14f, 0.01f) << fStep << " phase " << iPhase;
         EXPECT_GT(pk->GetLinearVelocity().z, 30.0f) << fStep << " phase " << iPhase;
     }
 }
@@ -861,5 +865,212 @@ TEST(KitCar, LevelForcePushesSquareToGravityWhateverThePitch)
             EXPECT_GT(v.y, 0.0f);
         }
         EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+    }
+}
+
+namespace {
+
+// A car of a kart's size: a 150 kg box with its mass centre low, four balls of a wheel's
+// size on axles, resting on whatever lies under it.
+struct TestCar {
+    KitObject* pkBody = nullptr;
+    KitObject* apkWheels[4] = {};
+    KitAxle* apkAxles[4] = {};
+
+    TestCar(KitWorld& kWorld, KitMaterial* pkTyre, const KitPose& kPose)
+    {
+        KitMovableTemplate kBody;
+        kBody.kName = "body";
+        kBody.pkShape = KitShape::CreateBox({1.0f, 0.4f, 1.6f});
+        kBody.fMass = 150.0f;
+        kBody.kMassCenter = {0.0f, -0.1f, 0.0f};
+        pkBody = kWorld.CreateMovableObject(kBody, kPose);
+        pkBody->SetSleepAllowed(false);
+        const KitVec3 akAt[4] = {{-0.6f, -0.1f, 0.5f}, {0.6f, -0.1f, 0.5f},
+                                 {-0.6f, -0.1f, -0.5f}, {0.6f, -0.1f, -0.5f}};
+        for (int w = 0; w < 4; ++w) {
+            KitBallTemplate kWheel = WheelBall(pkTyre);
+            kWheel.fRotationInertia = 0.04f;
+            apkWheels[w] = kWorld.CreateBall(kWheel, pkBody->ToWorldPoint(akAt[w]));
+            apkWheels[w]->SetPose({apkWheels[w]->GetPose().position, kPose.rotation});
+            apkWheels[w]->SetSleepAllowed(false);
+            apkAxles[w] = kWorld.CreatePiece<KitAxle>(*pkBody, *apkWheels[w], akAt[w]);
+        }
+    }
+    float Speed() const
+    {
+        const KitVec3 v = pkBody->GetLinearVelocity();
+        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    }
+};
+
+// A ramp rising toward +z by the gradient, 100 m square.
+std::shared_ptr<KitShape> MakeRamp(float fGradient)
+{
+    KitSurfaceBuilder kRamp;
+    kRamp.AddTriangle({-50, -50 * fGradient, -50}, {-50, 50 * fGradient, 50}, {50, 50 * fGradient, 50});
+    kRamp.AddTriangle({-50, -50 * fGradient, -50}, {50, 50 * fGradient, 50}, {50, -50 * fGradient, -50});
+    return kRamp.Compile();
+}
+
+// A roll about the z axis (forward): a positive angle lifts the +x side.
+KitQuat Roll(float fAngle)
+{
+    return {std::cos(0.5f * fAngle), 0.0f, 0.0f, std::sin(0.5f * fAngle)};
+}
+
+} // namespace
+
+// The wheels' rolling resistance: a car with no torque on its axles stands on a slope under
+// the breakaway coefficient (grids are at most 3.1 % steep) facing up or down it, comes to
+// rest there again when rolling slowly down it (as one set down on a grid does), and rolls
+// down one over it; rolling on the flat it slows by the rolling coefficient × g (a wheel in
+// the air spins on: WheelLockHoldAndActuator). Without it nothing held a car whose pedals
+// were both up.
+TEST(KitCar, RollingResistanceHoldsACarOnASlopeAndSlowsItRolling)
+{
+    const KitWorldDesc kDesc;
+    ASSERT_GT(kDesc.fRollingBreakaway, 0.04f);
+    for (const float fGradient : {0.04f, -0.04f, 0.08f}) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+        kWorld.CreateFixedObject("ramp", MakeRamp(fGradient), {}, &kGround);
+        // Set down with its wheels locked, then let go at rest.
+        TestCar c(kWorld, &kTyre, {{0.0f, 0.4f, 0.0f}, {}});
+        KitWheelLock* apkLocks[4];
+        for (int w = 0; w < 4; ++w)
+            apkLocks[w] = kWorld.CreatePiece<KitWheelLock>(*c.pkBody, *c.apkWheels[w]);
+        RunFor(kWorld, 1.0f);
+        for (KitWheelLock* pk : apkLocks)
+            kWorld.DeletePiece(pk);
+        const KitVec3 kStart = c.pkBody->GetPose().position;
+        float fFastest = 0.0f;
+        for (int i = 0; i < 85 * 15; ++i) {
+            kWorld.Step(kStep);
+            fFastest = std::max(fFastest, c.Speed());
+        }
+        const float fMoved = std::fabs(c.pkBody->GetPose().position.z - kStart.z);
+        if (std::fabs(fGradient) >= kDesc.fRollingBreakaway) {
+            EXPECT_GT(fMoved, 10.0f) << fGradient;
+            continue;
+        }
+        EXPECT_LT(fFastest, 0.01f) << fGradient;
+        EXPECT_LT(fMoved, 0.01f) << fGradient;
+        // Rolling down it at 6 cm/s, it stops within a few seconds and stands.
+        const float v = fGradient > 0.0f ? -0.06f : 0.06f;
+        c.pkBody->SetLinearVelocity({0.0f, 0.0f, v});
+        for (KitObject* pk : c.apkWheels) {
+            pk->SetLinearVelocity({0.0f, 0.0f, v});
+            pk->SetAngularVelocity({v / 0.14f, 0.0f, 0.0f});
+        }
+        RunFor(kWorld, 4.0f);
+        const float fStop = c.pkBody->GetPose().position.z;
+        RunFor(kWorld, 5.0f);
+        EXPECT_LT(c.Speed(), 0.01f) << fGradient;
+        EXPECT_LT(std::fabs(c.pkBody->GetPose().position.z - fStop), 0.01f) << fGradient;
+    }
+
+    KitWorld kWorld;
+    KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+    kWorld.CreateFixedObject("flat", MakeGround(0.0f, 100.0f, 20), {}, &kGround);
+    TestCar c(kWorld, &kTyre, {{0.0f, 0.4f, -80.0f}, {}});
+    RunFor(kWorld, 1.0f);
+    c.pkBody->SetLinearVelocity({0.0f, 0.0f, 10.0f});
+    for (KitObject* pk : c.apkWheels) {
+        pk->SetLinearVelocity({0.0f, 0.0f, 10.0f});
+        pk->SetAngularVelocity({10.0f / 0.14f, 0.0f, 0.0f});
+    }
+    RunFor(kWorld, 0.2f);
+    const float fFrom = c.pkBody->GetLinearVelocity().z;
+    RunFor(kWorld, 2.0f);
+    const float fSlowing = (fFrom - c.pkBody->GetLinearVelocity().z) / 2.0f;
+    EXPECT_NEAR(fSlowing, kDesc.fRollingResistance * 9.81f, 0.3f * kDesc.fRollingResistance * 9.81f);
+}
+
+// A car run sideways into a barrier fast enough that a wheel crosses more than its radius in
+// one step, whatever the phase of its steps against the wall: the wall pushes every wheel
+// back to the car's side and the car stays on its wheels. The wall faced the wheel's own
+// centre, which the first step had carried past its plane, and pushed the wheel on through:
+// the car hung from the wall, one wheel 0.6 m under the ground behind it.
+TEST(KitContacts, ACarRunSidewaysIntoABarrierKeepsItsWheelsOnItsSide)
+{
+    for (int iPhase = 0; iPhase < 6; ++iPhase) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+        KitMaterial kBarrier("barrier", 0.0f, 0.3f);
+        kBarrier.SetBarrier(true);
+        kWorld.CreateFixedObject("ground", MakePatch(-20, -20, 20, 20, 0.0f), {}, &kGround);
+        // The wall along z at x = 5, facing away from the car (as one side's walls do).
+        KitSurfaceBuilder kWall;
+        for (float z = -20.0f; z < 20.0f; z += 4.0f) {
+            kWall.AddTriangle({5, 0, z}, {5, 10, z}, {5, 10, z + 4});
+            kWall.AddTriangle({5, 0, z}, {5, 10, z + 4}, {5, 0, z + 4});
+        }
+        kWorld.CreateFixedObject("wall", kWall.Compile(), {}, &kBarrier);
+        TestCar c(kWorld, &kTyre, {{0.0f, 0.4f, 0.0f}, {}});
+        RunFor(kWorld, 0.5f);
+        // 17 m/s toward +x: 0.2 m a step; the phases move the last step before the wall by 3 cm.
+        const KitVec3 v{17.0f, 0.0f, 0.0f};
+        c.pkBody->SetPose({{0.03f * iPhase, c.pkBody->GetPose().position.y, 0.0f}, {}});
+        for (int w = 0; w < 4; ++w) {
+            KitObject* pk = c.apkWheels[w];
+            pk->SetPose({c.pkBody->ToWorldPoint({w % 2 ? 0.6f : -0.6f, -0.1f, w < 2 ? 0.5f : -0.5f}), {}});
+        }
+        for (KitObject* pk : {c.pkBody, c.apkWheels[0], c.apkWheels[1], c.apkWheels[2], c.apkWheels[3]})
+            pk->SetLinearVelocity(v);
+        // The step that meets the wall may carry a wheel's centre a little past it.
+        float fFarthest = 0.0f, fLowest = 1.0f, fTilt = 0.0f;
+        for (int i = 0; i < 85; ++i) {
+            kWorld.Step(kStep);
+            for (KitObject* pk : c.apkWheels) {
+                fFarthest = std::max(fFarthest, pk->GetPose().position.x);
+                fLowest = std::min(fLowest, pk->GetPose().position.y);
+            }
+            fTilt = std::max(fTilt, 1.0f - c.pkBody->ToWorldDirection({0, 1, 0}).y);
+        }
+        const std::string kName = "phase " + std::to_string(iPhase);
+        EXPECT_LT(fFarthest, 5.0f + 0.05f) << kName;
+        for (KitObject* pk : c.apkWheels)
+            EXPECT_LT(pk->GetPose().position.x, 5.0f - 0.1f) << kName;
+        EXPECT_GT(fLowest, 0.14f - 0.1f) << kName;
+        EXPECT_LT(fTilt, 1.0f - std::cos(0.35f)) << kName;
+        EXPECT_LT(c.pkBody->GetPose().position.x, 5.0f - 0.5f) << kName;
+    }
+}
+
+// A car pressed against a barrier at 2.5 times its weight, as the outer wall of a bend
+// presses a kart sliding round it at speed, thrown to a roll of 26 degrees with its wall side
+// up: it settles back on its four wheels. The wall pushed the raised wheels at their centres,
+// above the body's mass centre: past a roll whose tangent is the weight over the press, the
+// push rolled the car on over.
+TEST(KitContacts, ACarLeaningOnABarrierItIsPressedAgainstSettlesOnItsWheels)
+{
+    for (const bool bFacingAway : {false, true}) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+        KitMaterial kBarrier("barrier", 0.0f, 0.3f);
+        kBarrier.SetBarrier(true);
+        kWorld.CreateFixedObject("ground", MakePatch(-20, -20, 20, 20, 0.0f), {}, &kGround);
+        KitSurfaceBuilder kWall;
+        for (float z = -20.0f; z < 20.0f; z += 4.0f) {
+            const KitVec3 p{0.75f, 0, z}, q{0.75f, 0, z + 4}, pUp{0.75f, 10, z}, qUp{0.75f, 10, z + 4};
+            kWall.AddTriangle(p, bFacingAway ? pUp : qUp, bFacingAway ? qUp : pUp);
+            kWall.AddTriangle(p, bFacingAway ? qUp : q, bFacingAway ? q : qUp);
+        }
+        kWorld.CreateFixedObject("wall", kWall.Compile(), {}, &kBarrier);
+        // Rolled about its forward axis so that its right side (+x, the wall's) is up.
+        TestCar c(kWorld, &kTyre, {{0.0f, 0.5f, 0.0f}, Roll(0.45f)});
+        const float fPull = 2.5f * 9.81f * 160.0f;
+        c.pkBody->SetConstantForce({fPull, 0.0f, 0.0f});
+        float fRoll = 0.0f;
+        for (int i = 0; i < 2 * 85; ++i) {
+            kWorld.Step(kStep);
+            const KitVec3 kRight = c.pkBody->ToWorldDirection({1, 0, 0});
+            fRoll = std::asin(std::clamp(kRight.y, -1.0f, 1.0f));
+        }
+        const std::string kName = bFacingAway ? "wall facing away" : "wall facing the car";
+        EXPECT_LT(std::fabs(fRoll), 0.035f) << kName;
+        for (KitObject* pk : c.apkWheels)
+            EXPECT_LT(pk->GetPose().position.y, 0.14f + 0.03f) << kName;
     }
 }
