@@ -267,16 +267,21 @@ SECOND_LOG=$SHOTS/second.log
 windows_before=$("$XSHOT" --windows | sort)
 SDL_VIDEODRIVER=x11 "$KART" 2>"$SECOND_LOG" &
 SECOND=$!
-box=
+# A window seen once may be gone the next moment (a window closed as the box opens): the
+# box is the one whose place can still be read.
+box= geometry=
 for ((i = 0; i < 300 && ${#box} == 0; i++)); do
   box=$(xdotool search --onlyvisible --pid "$SECOND" 2>/dev/null | head -1)
   [ -n "$box" ] || box=$(comm -13 <(echo "$windows_before") <("$XSHOT" --windows | sort) | head -1)
+  if [ -n "$box" ] && ! geometry=$(xdotool getwindowgeometry --shell "$box" 2>/dev/null); then
+    box=
+  fi
   [ -n "$box" ] || sleep 0.2
 done
 if [ -z "$box" ]; then
   fail "the second copy showed no window: $(cat "$SECOND_LOG")"
 else
-  eval "$(xdotool getwindowgeometry --shell "$box")"
+  eval "$geometry"
   # The box is drawn once most of its rectangle is its own flat background.
   bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
   for ((i = 0; i < 150; i++)); do

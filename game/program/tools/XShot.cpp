@@ -44,9 +44,18 @@ void MaskShape(unsigned long ulMask, int& iShift, int& iBits)
     }
 }
 
-// Prints the viewable children of the root window.
+// A window listed by the query may be gone when its attributes are asked for (a program
+// that closes one window and opens the next): the request then fails (BadWindow) and the
+// window is left out, where the default handler would end the listing.
+int IgnoreGoneWindow(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// Prints the viewable children of the root window; a child destroyed meanwhile is left out.
 int ListWindows(Display* pkDisplay, Window kRoot)
 {
+    XSetErrorHandler(IgnoreGoneWindow);
     Window kRootBack = 0, kParent = 0;
     Window* pkChildren = nullptr;
     unsigned int uiCount = 0;
