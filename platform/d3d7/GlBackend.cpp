@@ -78,9 +78,12 @@ void KeepFrameMemoryForSoftwareRasteriser() {
 std::atomic<bool> g_windowWanted{false};
 std::atomic<int> g_presentsFailedInARow{0};
 
+void LetGoOfGoingWindow(SDL_Window* window);
+
 bool InitPool() {
     if (g_initDone) return !g_initFailed;
     g_initDone = true;
+    SetSdlWindowGoingHook(LetGoOfGoingWindow);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "d3d7: SDL video unavailable: %s\n", SDL_GetError());
         g_initFailed = true;
@@ -1207,6 +1210,22 @@ void StopPresenting() {
     FreeSpares();
     g_presenter.Stop();
 }
+
+namespace {
+
+// A window is about to be destroyed (the window layer's hook; its handle no longer gives it).
+// The presenting thread shows what it was handed and ends, its context letting go of the
+// window: a present still waiting for a window that is gone would draw into it (with X, an
+// X error that ends the process). Under the layer lock, so that no present is between
+// finding the window and handing it over. The next present starts the thread again. (A
+// drawing thread's context that stays on a window gone draws into it no more: presents
+// find no window for its handle.)
+void LetGoOfGoingWindow(SDL_Window*) {
+    std::lock_guard<std::recursive_mutex> lock(LayerMutex());
+    g_presenter.Stop();
+}
+
+}  // namespace
 
 static void CountPresent() {
     if (++g_presentCount % kIndexSweepInterval == 0) SweepIndexCopies();

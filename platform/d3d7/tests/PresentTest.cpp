@@ -24,14 +24,14 @@ using namespace d3d7test;
 
 LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
 
-// A plain 96 x 64 window of a class of its own (registered again on each use: the second
-// registration of a class changes nothing).
-HWND PlainWindow(const char* className) {
+// A plain window (96 x 64 unless asked) of a class of its own (registered again on each
+// use: the second registration of a class changes nothing).
+HWND PlainWindow(const char* className, int width = 96, int height = 64) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = PlainWindowProc;
     wc.lpszClassName = className;
     RegisterClassA(&wc);
-    return CreateWindowExA(0, className, className, WS_OVERLAPPEDWINDOW, 0, 0, 96, 64, nullptr, nullptr, nullptr,
+    return CreateWindowExA(0, className, className, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr, nullptr,
                            nullptr);
 }
 
@@ -364,6 +364,50 @@ TEST(PresentedPicture, FramesPresentedInARowKeepEveryBand) {
         clipper->Release();
         primary->Release();
         DestroyWindow(hwnd);
+    }
+    d3d7::SetSpeedOptions(kept);
+}
+
+// A window destroyed while presents handed over for it still wait to be shown, as when the
+// program ends between two frames (a signal closes its window): whoever shows them lets go
+// of the window before it goes (in a real X window, drawing into one already destroyed is
+// an X error, which ends the process), and the next window shows its pictures. With the
+// presenting thread and without it.
+TEST(PresentedPicture, WindowDestroyedWithPresentsWaitingLeavesTheNextWindowShowing) {
+    const d3d7::SpeedOptions kept = d3d7::GetSpeedOptions();
+    for (const bool ownThread : {true, false}) {
+        SCOPED_TRACE(ownThread ? "presenting thread" : "drawing thread");
+        d3d7::SpeedOptions options = kept;
+        options.presentOnOwnThread = ownThread;
+        options.deepPresentQueue = true;
+        d3d7::SetSpeedOptions(options);
+        for (const char* className : {"d3d7going", "d3d7going", "d3d7going", "d3d7going", "d3d7next"}) {
+            SCOPED_TRACE(className);
+            HWND hwnd = PlainWindow(className, 400, 300);
+            ASSERT_NE(hwnd, nullptr);
+            RECT client{};
+            ASSERT_TRUE(GetClientRect(hwnd, &client));
+            const int w = int(client.right), h = int(client.bottom);
+            Scene scene{DWORD(w), DWORD(h)};
+            const Target s{scene.device, scene.target, scene.width, scene.height};
+            IDirectDrawSurface7* primary = nullptr;
+            IDirectDrawClipper* clipper = nullptr;
+            ASSERT_NO_FATAL_FAILURE(WindowedPrimary(scene.dd, hwnd, primary, clipper));
+            POINT origin{0, 0};
+            ClientToScreen(hwnd, &origin);
+            const RECT all{0, 0, w, h};
+            RECT dst{origin.x, origin.y, origin.x + w, origin.y + h};
+            DrawPattern(s, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00FFFFFFu);
+            const std::vector<std::uint32_t> picture = ReadTarget(s);
+            // Frames in a row, each handed over without waiting for the one before.
+            for (int k = 0; k < 8; ++k)
+                ASSERT_EQ(DD_OK, primary->Blt(&dst, s.target, const_cast<RECT*>(&all), DDBLT_WAIT, nullptr));
+            if (std::strcmp(className, "d3d7next") == 0)
+                EXPECT_TRUE(SamePicture(WindowPixels(hwnd, w, h), w, picture, w, h));
+            DestroyWindow(hwnd);
+            clipper->Release();
+            primary->Release();
+        }
     }
     d3d7::SetSpeedOptions(kept);
 }

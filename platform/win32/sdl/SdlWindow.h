@@ -13,6 +13,15 @@ union SDL_Event;
 // SDL_WINDOW_OPENGL when the video driver offers OpenGL.
 SDL_Window* SdlWindowFromHwnd(HWND hwnd);
 
+// Called before an SDL window of this layer is destroyed (DestroyWindow, ResetWindowSystem),
+// on the destroying thread with no lock of this layer held, once SdlWindowFromHwnd no longer
+// answers it: a layer that draws into windows from threads of its own (the GL layer's
+// presenting thread) lets go of the window there, since drawing into a window already
+// destroyed is an error of the window system (an X error ends the process). One hook, the
+// last one set; null for none.
+using SdlWindowGoingHook = void (*)(SDL_Window* window);
+void SetSdlWindowGoingHook(SdlWindowGoingHook hook);
+
 // The window handle of an SDL window id (as carried by SDL events); null when unknown.
 HWND HwndFromSdlWindowId(std::uint32_t windowId);
 

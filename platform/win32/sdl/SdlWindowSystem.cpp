@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +66,7 @@ struct State {
     bool scriptedOnly = false;
     bool sdlVideo = false;      // SDL video is initialised by this layer
     bool sdlVideoFailed = false;
+    SdlWindowGoingHook windowGoing = nullptr;
     bool appActive = false;
     HWND activeWindow = nullptr;
     BYTE keyState[256] = {};    // bit 7 down, bit 0 toggled
@@ -171,6 +173,24 @@ void StopSdlVideoIfUnused() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         s.sdlVideo = false;
     }
+}
+
+// Takes a window's SDL window away from it (SdlWindowFromHwnd no longer answers it) and
+// tells the hook, without the lock, before it is destroyed. Answers the SDL window to
+// destroy (null when it had none).
+SDL_Window* TakeSdlWindowAway(HWND hwnd) {
+    State& s = S();
+    SDL_Window* sdl = nullptr;
+    SdlWindowGoingHook hook = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (Window* w = FindLocked(hwnd))
+            sdl = std::exchange(w->sdl, nullptr);
+        hook = s.windowGoing;
+    }
+    if (sdl && hook)
+        hook(sdl);
+    return sdl;
 }
 
 MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -479,13 +499,26 @@ void PushScriptedEvent(const ScriptedEvent& event) {
     S().scripted.push_back(event);
 }
 
+void SetSdlWindowGoingHook(SdlWindowGoingHook hook) {
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().windowGoing = hook;
+}
+
 void ResetWindowSystem() {
     State& s = S();
-    std::lock_guard<std::mutex> guard(s.lock);
-    for (auto& [id, w] : s.windows) {
-        if (w->sdl)
-            SDL_DestroyWindow(w->sdl);
+    std::vector<HWND> handles;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        for (auto& [id, w] : s.windows)
+            handles.push_back(HandleOf(id));
     }
+    std::vector<SDL_Window*> going;
+    for (HWND hwnd : handles)
+        if (SDL_Window* sdl = TakeSdlWindowAway(hwnd))
+            going.push_back(sdl);
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (SDL_Window* sdl : going)
+        SDL_DestroyWindow(sdl);
     s.windows.clear();
     s.classes.clear();
     s.posted.clear();
@@ -624,13 +657,11 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     proc(hwnd, WM_DESTROY, 0, 0);
     proc(hwnd, WM_NCDESTROY, 0, 0);
+    SDL_Window* sdl = TakeSdlWindowAway(hwnd);
     std::lock_guard<std::mutex> guard(s.lock);
-    auto it = s.windows.find(IdOf(hwnd));
-    if (it != s.windows.end()) {
-        if (it->second->sdl)
-            SDL_DestroyWindow(it->second->sdl);
-        s.windows.erase(it);
-    }
+    if (sdl)
+        SDL_DestroyWindow(sdl);
+    s.windows.erase(IdOf(hwnd));
     if (s.activeWindow == hwnd)
         s.activeWindow = nullptr;
     // With its last window gone the application is no longer active; the next window

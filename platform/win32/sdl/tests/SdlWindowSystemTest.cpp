@@ -374,4 +374,68 @@ TEST(WindowLayerSdl, SdlEventsBecomeWindowMessages) {
     ResetWindowSystem();
 }
 
+// What the going hook saw of each window it was told of.
+struct Going {
+    SDL_Window* window;
+    bool stillThere;      // SDL still knows the window (it is not destroyed yet)
+    HWND handleAnswers;   // the handle's SDL window at that moment: none any more
+    bool afterWmDestroy;  // the window procedure had its WM_DESTROY
+};
+std::vector<Going> g_going;
+HWND g_goingHandle = nullptr;
+
+void RecordGoing(SDL_Window* window) {
+    g_going.push_back({window, SDL_GetWindowFromID(SDL_GetWindowID(window)) == window,
+                       SdlWindowFromHwnd(g_goingHandle) ? g_goingHandle : nullptr, SawMessage(WM_DESTROY)});
+}
+
+// A window's SDL window is handed to the going hook before SDL destroys it, once its handle
+// no longer answers it: by DestroyWindow after the window procedure's WM_DESTROY, and by
+// the reset of the layer. A hook set to null is called no more.
+TEST(WindowLayerSdl, TheGoingHookSeesEachSdlWindowBeforeItIsDestroyed) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ResetWindowSystem();
+    SetScriptedEventsOnly(false);
+    g_seen.clear();
+    g_going.clear();
+    SetSdlWindowGoingHook(RecordGoing);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CALLBACK_Record;
+    wc.lpszClassName = "Going Class";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND first = CreateWindowExA(0, "Going Class", "a", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExA(0, "Going Class", "b", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    SDL_Window* firstSdl = SdlWindowFromHwnd(first);
+    SDL_Window* secondSdl = SdlWindowFromHwnd(second);
+    ASSERT_NE(firstSdl, nullptr);
+    ASSERT_NE(secondSdl, nullptr);
+
+    g_goingHandle = first;
+    EXPECT_TRUE(DestroyWindow(first));
+    ASSERT_EQ(g_going.size(), 1u);
+    EXPECT_EQ(g_going[0].window, firstSdl);
+    EXPECT_TRUE(g_going[0].stillThere);
+    EXPECT_EQ(g_going[0].handleAnswers, nullptr);
+    EXPECT_TRUE(g_going[0].afterWmDestroy);
+    EXPECT_EQ(SdlWindowFromHwnd(second), secondSdl);
+
+    g_goingHandle = second;
+    ResetWindowSystem();
+    ASSERT_EQ(g_going.size(), 2u);
+    EXPECT_EQ(g_going[1].window, secondSdl);
+    EXPECT_TRUE(g_going[1].stillThere);
+    EXPECT_EQ(g_going[1].handleAnswers, nullptr);
+
+    SetSdlWindowGoingHook(nullptr);
+    SetScriptedEventsOnly(false);
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND third = CreateWindowExA(0, "Going Class", "c", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(third, nullptr);
+    DestroyWindow(third);
+    EXPECT_EQ(g_going.size(), 2u);
+    ResetWindowSystem();
+}
+
 }  // namespace
