@@ -76,7 +76,7 @@ void CAIPilot::Init(CRaceContestant* pkContestant, const std::vector<CRaceContes
     m_pkController = pkController;
     m_pkLinker = pkLinker;
     m_iRecoveryDirection = 2;
-    m_fBehaviourClock = m_fStuckTimer = 0.0f;
+    m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = 0.0f;
     m_kRecords.clear();
     m_kRecords.reserve(7);
     for (CRaceContestant* pk : kOthers) {
@@ -301,6 +301,17 @@ bool CAIPilot::Drive(float e)
         if (m_fStuckTimer > STUCK_REPORT_SECONDS) {
             m_kFollower.ResetOntoLine();
             m_fStuckTimer = 0.0f;
+        }
+    }
+    // Elsewhere the turning back below is all a stuck kart does, and on our physics it can
+    // stay stuck by it for good (its nose against a barrier, its side along one, locked
+    // against another kart, on its side): one below MENU_RESET_SPEED for
+    // STUCK_FOR_GOOD_SECONDS is put back onto the line as in the main menu's race.
+    if (r.m_iGameType != GAME_MAIN_MENU && RaceRunning() && bRacing && !IsHidden()) {
+        m_fStandingTimer = fSpeed < MENU_RESET_SPEED ? m_fStandingTimer + e : 0.0f;
+        if (m_fStandingTimer > STUCK_FOR_GOOD_SECONDS) {
+            m_kFollower.ResetOntoLine();
+            m_fStandingTimer = 0.0f;
         }
     }
     if (bRacing && fSpeed <= STUCK_SPEED && r.m_abRecovery[iKart] && !IsHidden()) {

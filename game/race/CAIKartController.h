@@ -25,6 +25,10 @@ public:
     // timer counting twice there) is put back onto the line.
     static constexpr float MENU_RESET_SPEED = 2.0f;
     static constexpr float RECOVERY_THROTTLE = 0.9f;
+    // Outside the main menu's race a kart below MENU_RESET_SPEED this long is stuck for
+    // good and put back onto the line (turning back frees few karts at a barrier or against
+    // another kart on our physics; of those that stood longer, most stood for minutes).
+    static constexpr float STUCK_FOR_GOOD_SECONDS = 10.0f;
     static constexpr float MOOD_LOW = 0.33333f;
     static constexpr float MOOD_HIGH = 0.66666f;
 
@@ -65,6 +69,7 @@ private:
 
     float m_fBehaviourClock = 0.0f;
     float m_fStuckTimer = 0.0f;
+    float m_fStandingTimer = 0.0f;  // below MENU_RESET_SPEED, outside the main menu's race
     CTrackFollower m_kFollower;
     CAIKartController* m_pkController = nullptr;
     CDriverLinker* m_pkLinker = nullptr;

@@ -289,11 +289,13 @@ TEST(CAIDriver, StandingStillIsReportedAfterFiveSecondsAndAComputerKartTurnsBack
 
 // A computer kart that turning back does not free (its nose against a barrier, creeping
 // round at full lock, locked nose to nose with another kart, scraping slowly along a barrier
-// with its wheels slipping, creeping along, on its side): in a race it keeps turning back
-// and, standing, reports it; only the main menu's race puts a kart back onto the line, once
-// it has stood (0.8 m/s or less: faster, its stuck timer starts again every frame) while
-// that timer, counting twice there, passed 5 s.
-TEST(CAIDriver, AStuckComputerKartIsPutBackOnTheLineOnlyInTheMainMenusRace)
+// with its wheels slipping, creeping along, on its side): it keeps turning back and,
+// standing, reports it. The main menu's race puts a kart back onto the line once it has
+// stood (0.8 m/s or less: faster, its stuck timer starts again every frame) while that
+// timer, counting twice there, passed 5 s. In other races a kart is put back only once
+// below 2 m/s for 10 s, stuck for good: turning back frees no kart at a barrier or against
+// another on our physics.
+TEST(CAIDriver, AStuckComputerKartTurnsBackAndIsPutBackOnTheLineInTheMenusRaceOrOnceStuckForGood)
 {
     struct Case {
         const char* pcName;
@@ -311,9 +313,10 @@ TEST(CAIDriver, AStuckComputerKartIsPutBackOnTheLineOnlyInTheMainMenusRace)
         {"locked nose to nose", 0.0f, 1.0f, 0.0f, 0.0f, true, false, true},
         {"scraping along a barrier, slipping", 6.0f, -(5.0f - 0.6f), 0.0f, 0.0f, false, true, false},
         {"creeping along", 1.5f, 0.0f, 0.0f, 0.0f, false, false, false},
-        {"on its side", 3.0f, 2.0f, 0.0f, 0.5f * PI, false, false, false},
+        {"sliding on its side", 3.0f, 2.0f, 0.0f, 0.5f * PI, false, false, false},
         {"on its roof, standing", 0.0f, 2.0f, 0.0f, PI, false, false, true},
     };
+    const float T = CAIPilot::STUCK_FOR_GOOD_SECONDS;
     for (const Case& c : akCases) {
         for (const int iGameType : {GAME_ARCADE_SINGLE, GAME_MAIN_MENU}) {
             const bool bMenu = iGameType == GAME_MAIN_MENU;
@@ -337,19 +340,28 @@ TEST(CAIDriver, AStuckComputerKartIsPutBackOnTheLineOnlyInTheMainMenusRace)
             KartWheelContactRecord kSlip;
             kSlip.fSlip = CAIDriver::HARD_CONTACT_SLIP + 0.2f;
             kSlip.iWheel = 2;
-            r.RunUntil([&] {
-                if (c.bSlipping)
-                    r.ai->OnKartSkid(P, kSlip);
-                return false;
-            }, 12.0f);
+            auto Run = [&](float fSeconds) {
+                r.RunUntil([&] {
+                    if (c.bSlipping)
+                        r.ai->OnKartSkid(P, kSlip);
+                    return false;
+                }, fSeconds);
+            };
+            Run(T - 0.2f);
             EXPECT_EQ(r.Kart(P).iHeldNotifies > 0, bMenu && c.bMenuReset) << kName;
-            if (bMenu || c.fSpeed > CAIPilot::STUCK_SPEED)
-                continue;
-            // Standing: reported, and turning back at full lock with throttle 0.9.
-            EXPECT_GT(r.pilots->Count(P, CAIDriver::STATUS_STANDING), 0) << kName;
-            const InputEvent& e = r.Kart(P).kEvents.back();
-            EXPECT_EQ(std::fabs(e.axisX), 1.0f) << kName;
-            EXPECT_FLOAT_EQ(e.axisY, CAIPilot::RECOVERY_THROTTLE) << kName;
+            if (!bMenu && c.fSpeed <= CAIPilot::STUCK_SPEED) {
+                // Standing: reported, and turning back at full lock with throttle 0.9.
+                EXPECT_GT(r.pilots->Count(P, CAIDriver::STATUS_STANDING), 0) << kName;
+                const InputEvent& e = r.Kart(P).kEvents.back();
+                EXPECT_EQ(std::fabs(e.axisX), 1.0f) << kName;
+                EXPECT_FLOAT_EQ(e.axisY, CAIPilot::RECOVERY_THROTTLE) << kName;
+            }
+            Run(0.5f);
+            const bool bStuckForGood = !bMenu && c.fSpeed < CAIPilot::MENU_RESET_SPEED;
+            EXPECT_EQ(r.Kart(P).iHeldNotifies > 0, (bMenu && c.bMenuReset) || bStuckForGood) << kName;
+            if (bStuckForGood) {
+                EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(P).kPosition)), 1.0f) << kName;
+            }
         }
     }
 }
