@@ -4,7 +4,6 @@
 #include "game/career/CGame.h"
 #include "game/race/CAIKartController.h"
 #include "game/race/CRacingLine.h"
-#include "game/race/KartPhysicsProperties.h"
 #include "game/race/CTrackFollower.h"
 #include "game/shell/CDriverLinker.h"
 
@@ -88,86 +87,20 @@ void CAIBehaviour::ClassifySectors(bool bLappersOnly)
     }
 }
 
-float CAIBehaviour::PaceThrottle(float fThrottle, float fIdeal, float fNextIdeal, float fLevel, float fOwnSpeed,
-                                float fMaxSpeed)
+float CAIBehaviour::TargetThrottle(float t, float v, float s, float fOwnSpeed, float fMaxSpeed)
 {
-    const float t = fThrottle, v = fIdeal, fHandicap = (1.0f - fLevel) * 0.4f;
-    float fResult = t >= 0.0f ? t - t * fHandicap : t;
-    // The table brakes a kart at the planned pace down to the next node's speed; a kart
-    // already no faster than its pace's speed there has nothing to brake for (a weaker
-    // pilot, or one slowed by a knock, would brake into bends it is already slow for).
-    if (t < 0.0f && fOwnSpeed <= fNextIdeal - fNextIdeal * fHandicap)
-        fResult = 0.0f;
-    const float fPace = v - v * fHandicap;
-    const float g = fMaxSpeed > 0.0f ? (fPace - fOwnSpeed) / fMaxSpeed : 0.0f;
+    const float fShare = (1.0f - s) * 0.4f;
+    float fResult = t >= 0.0f ? t - t * fShare : t;
+    const float g = fMaxSpeed > 0.0f ? ((v - v * fShare) - fOwnSpeed) / fMaxSpeed : 0.0f;
     if (g > 0.0f)
         fResult += g;
-    // The catch-up share alone pulled a kart restarting at a bend's braking nodes away at a
-    // third of the throttle: 10 s and more lost after a spin.
-    if (fOwnSpeed < PULL_AWAY_SHARE * fPace)
-        fResult = std::max(fResult, 1.0f);
     return fResult;
 }
 
 float CAIBehaviour::TargetThrottle() const
 {
-    const int iNode = m_pkFollower->GetCurrentNode();
-    const CRacingLineNode& k = m_pkFollower->Node(iNode);
-    const CRacingLineNode& kNext = m_pkFollower->Node(iNode + 1);
-    return PaceThrottle(k.m_fThrottle, k.m_fIdealSpeed, kNext.m_fIdealSpeed, m_pkContestant->GetKartFactor2(),
-                        m_fOwnSpeed, m_fMaxSpeed);
-}
-
-bool CAIBehaviour::MustBrakeForKartInPath() const
-{
-    return m_pkPerceived && KartInPathNeedsBraking(*m_pkPerceived, m_kBox, m_fOwnSpeed);
-}
-
-bool CAIBehaviour::KartInPathNeedsBraking(const std::vector<CAIPerception>& kPerceived, const NiVec3& kBox,
-                                          float fOwnSpeed)
-{
-    const float L = kBox.z, fPath = 1.5f * kBox.x;
-    for (const CAIPerception& p : kPerceived) {
-        if (p.fLongitudinal <= 0.0f || std::fabs(p.fLateral) > fPath)
-            continue;
-        const float fClosing = fOwnSpeed - std::max(p.fSpeed, 0.0f);
-        if (fClosing <= 0.0f)
-            continue;
-        // The gap closes at the difference of the speeds until the brakes have taken it away.
-        const float fNeeded = fClosing * BRAKE_REACTION_SECONDS +
-                              fClosing * fClosing / (2.0f * HARD_BRAKE_DECELERATION);
-        if (p.fLongitudinal - L <= fNeeded)
-            return true;
-    }
-    return false;
-}
-
-float KartSteeringGrip(const KartPhysicsProperties& p, float fWheelbase)
-{
-    const float fGrip = STEERING_GRIP_SHARE * std::min(p.wheel_friction_factor_front_x, p.wheel_friction_factor_rear_x) *
-                        STEERING_GRAVITY * (1.0f + std::max(0.0f, p.body_extra_gravity));
-    const float fTan = std::tan(p.max_steering_angle);
-    return fGrip > 0.0f && fTan > 0.0f && fWheelbase > 0.0f ? fWheelbase * fGrip / fTan : 0.0f;
-}
-
-float SteeringDemandLimit(float fGrip, float fFullSteeringSpeed, float fSpeed)
-{
-    // Above the full-steering speed the wheel angle falls with the square of the speed, so
-    // full lock asks the tyres for the same sideways pull at any speed: about twice their
-    // grip. A kart sent full lock at speed slides and spins; the pilots steer no harder
-    // than the grip they count on.
-    if (!(fGrip > 0.0f))
-        return 1.0f;
-    float v = std::fabs(fSpeed);
-    if (fFullSteeringSpeed > 0.0f)
-        v = std::min(v, fFullSteeringSpeed);
-    return v * v > fGrip ? fGrip / (v * v) : 1.0f;
-}
-
-float CAIBehaviour::SteeringLimit() const
-{
-    const CRacingLine& r = CRacingLine::GetInstance();
-    return SteeringDemandLimit(r.m_fKartSteeringGrip, r.m_fKartFullSteeringSpeed, m_fOwnSpeed);
+    const CRacingLineNode& k = m_pkFollower->Node(m_pkFollower->GetCurrentNode());
+    return TargetThrottle(k.m_fThrottle, k.m_fIdealSpeed, m_pkContestant->GetKartFactor2(), m_fOwnSpeed, m_fMaxSpeed);
 }
 
 float CAIBehaviour::LateralOffset()
@@ -225,8 +158,7 @@ void CAIBehaviour::Finish(float fSteering, float fThrottle, bool bBraking, bool 
         fThrottle = MIN_THROTTLE;
     m_fSteering = fSteering;
     m_fPreviousSteering = fSteering;
-    const float fLimit = SteeringLimit();
-    m_kAction.m_fSteering = std::clamp(fSteering, -fLimit, fLimit);
+    m_kAction.m_fSteering = std::clamp(fSteering, -1.0f, 1.0f);
     m_kAction.m_fThrottle = fThrottle;
     m_kAction.Apply();
 }
@@ -276,7 +208,7 @@ bool CAISideBehaviour::Step(float)
     const int* piClasses = m_pkFollower->GetNodeClasses();
     std::copy(piClasses, piClasses + 3, m_aiNodeClasses);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
+    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
     const float prev = m_fPreviousSteering;
     const float w = m_kBox.x;
     const float d1 = m_pkFollower->GetFirstBorderDistance();
@@ -365,7 +297,7 @@ bool CAIFollowLine::Step(float)
     std::copy(piClasses, piClasses + 3, m_aiNodeClasses);
     float fBest = CRacingLine::FAR;
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
+    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
     float c = 1.0f;
     m_bWrongWay = m_pkFollower->CheckWrongWay(&c);
     const float d1 = m_pkFollower->GetFirstBorderDistance();
@@ -414,32 +346,14 @@ bool CAIFollowLine::Step(float)
 
     float fSteering;
     if (m_bWrongWay) {
-        // Turning round is done slowly: above the speed of full steering the wheels turn less
-        // the faster the kart goes, and pushing on at half throttle a kart facing back after
-        // a spin ran the wrong way for many seconds, swinging from side to side into the
-        // barriers. It brakes lightly down to that speed and turns round there.
         fThrottle = 0.5f;
-        if (r.m_fKartFullSteeringSpeed > 0.0f && m_fOwnSpeed > r.m_fKartFullSteeringSpeed) {
-            fThrottle = BRAKE;
-            bBraking = true;
-        }
         const float fTurn = m_fTurnFactor * (1.0f - c);
         const bool bPlus = (fLine > 0.0f && fTurn < d1) || (fLine < 0.0f && d2 < fTurn);
         fSteering = (prev + (bPlus ? 1.0f : -1.0f)) * 0.5f;
     } else if (r.m_abHardContact[size_t(m_pkFollower->GetKartNumber())]) {
-        // Braking on every slip, a kart pulling away from a spin or a standstill (its rear
-        // wheels spin at full throttle, most of all in 250cc) crawled for many seconds
-        // between brake and throttle; below the minimum rule's speed it pulls away at the
-        // rule's throttle instead, turning away from a border it scrapes along (the scraping
-        // keeps its wheels slipping: following the line alone it ground along the barrier).
-        // At speed it lifts off: braking in the slide of a bend spun the kart round.
+        fThrottle = BRAKE;
+        bBraking = true;
         fSteering = (fLine + prev) * 0.5f;
-        if (m_fOwnSpeed < MIN_THROTTLE_SPEED) {
-            fThrottle = MIN_THROTTLE;
-            fSteering = AwayFromBorder(fSteering, prev, d1, d2, w);
-        } else {
-            fThrottle = 0.0f;
-        }
     } else if (m_bClosing) {
         AvoidStep();
         return false;
@@ -450,7 +364,7 @@ bool CAIFollowLine::Step(float)
         }
         float l;
         float fLine1 = 0.0f, fLook1 = 0.0f;
-        m_pkFollower->GetSteeringSines(fLine1, fLook1, 1);
+        m_pkFollower->GetHeadingSines(fLine1, fLook1, 1);
         auto Brake = [&] {
             fThrottle = BRAKE;
             bBraking = true;
@@ -494,26 +408,15 @@ bool CAIFollowLine::Step(float)
                 Brake();
             }
         }
-        fSteering = AwayFromBorder(l * 0.5f, prev, d1, d2, w);
-    }
-    if (!m_bWrongWay && MustBrakeForKartInPath()) {
-        fThrottle = HARD_BRAKE;
-        bBraking = true;
+        // Near a border the kart turns away from it, whatever the line asked.
+        fSteering = l * 0.5f;
+        if (d2 < w)
+            fSteering = (prev - 0.3f) * 0.5f;
+        else if (d1 < w)
+            fSteering = (prev + 0.3f) * 0.5f;
     }
     Finish(fSteering, fThrottle, bBraking);
     return false;
-}
-
-float CAIFollowLine::AwayFromBorder(float fSteering, float prev, float d1, float d2, float w)
-{
-    // Near a border the kart turns away from it by at least a little, and as hard as the
-    // line asks: the little alone, in place of the line's steering, held karts scraping along
-    // a barrier round a sweep with the line far across the road.
-    if (d2 < w)
-        return std::min(fSteering, (prev - 0.3f) * 0.5f);
-    if (d1 < w)
-        return std::max(fSteering, (prev + 0.3f) * 0.5f);
-    return fSteering;
 }
 
 void CAIFollowLine::AvoidStep()
@@ -530,7 +433,7 @@ void CAIFollowLine::AvoidStep()
     const float a = LateralOffset();
     const bool bRoom1 = HasRoomOnFirstSide(a), bRoom2 = HasRoomOnSecondSide(a);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
+    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
     const float prev = m_fPreviousSteering;
     const float w = m_kBox.x;
     bool bFree1 = !Alert(1) && bRoom1 && !(Sector(3) && Sector(3)->fDistance < 3.0f * w);
@@ -540,15 +443,9 @@ void CAIFollowLine::AvoidStep()
     if (d2 < 2.0f * w || c2 < 2.0f * w)
         bFree2 = false;
 
-    // A pass is made at full throttle, except where the line brakes for a bend: a pass
-    // begun in a braking stretch keeps the line's brake, or the kart reaches the bend far
-    // above its speed and runs into the outer barrier.
+    // A pass is made at full throttle, braking only when the kart ahead is much slower.
     float fThrottle = 1.0f;
     bool bBraking = false;
-    if (const float fPace = TargetThrottle(); fPace < 0.0f) {
-        fThrottle = fPace;
-        bBraking = true;
-    }
     const CAIPerception* pkAhead = m_pkNearestAhead;
     if (Alert(0) && pkAhead && m_fOwnSpeed - pkAhead->fSpeed > m_fMaxSpeed * 0.33333334f) {
         fThrottle = BRAKE;
@@ -584,10 +481,6 @@ void CAIFollowLine::AvoidStep()
     } else {
         fSteering = bFree2 && (Alert(1) || Alert(3)) ? (fLine + prev + 0.4f) * 0.5f : (fLine + prev) * 0.5f;
     }
-    if (MustBrakeForKartInPath()) {
-        fThrottle = HARD_BRAKE;
-        bBraking = true;
-    }
     Finish(fSteering, fThrottle, bBraking);
 }
 
@@ -616,7 +509,7 @@ bool CAIPullOver::Step(float fElapsed)
         return true;
     m_fOwnSpeed = KartSpeed(m_pkContestant->m_kFrame);
     float fLine = 0.0f, fLook = 0.0f;
-    m_pkFollower->GetSteeringSines(fLine, fLook, 2);
+    m_pkFollower->GetHeadingSines(fLine, fLook, 2);
     m_bWrongWay = m_pkFollower->CheckWrongWay();
     const float d1 = m_pkFollower->GetFirstBorderDistance();
     const float d2 = m_pkFollower->GetSecondBorderDistance();

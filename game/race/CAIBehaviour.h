@@ -7,13 +7,13 @@
 
 #include "engine/core/NiVec3.h"
 
+#include <initializer_list>
 #include <vector>
 
 class CAIPilot;
 class CDriverLinker;
 class CRaceContestant;
 class CTrackFollower;
-class KartPhysicsProperties;
 
 // One kart another pilot perceives within 20 m.
 struct CAIPerception {
@@ -42,18 +42,6 @@ public:
 // Sends the computer kart's controls (steering, throttle) to its kart handle.
 void SendAIControls(CDriverLinker* pkLinker, int iSlot, float fSteering, float fThrottle);
 
-// The share of the tyres' sideways grip the pilots ask for when they steer at speed (the AI
-// tables count on the same share in bends), and the gravity the grip stands on (m/s²).
-constexpr float STEERING_GRIP_SHARE = 0.7f;
-constexpr float STEERING_GRAVITY = 9.81f;
-// The kart's grip on the steering (m²/s²): wheelbase x the sideways grip the pilots count on
-// / tan(full steering angle).
-float KartSteeringGrip(const KartPhysicsProperties& kProperties, float fWheelbase);
-// The most steering demand (0-1) that asks no more than that grip at a speed (m/s), for a
-// kart whose steering angle falls with the square of the speed above its full-steering speed
-// (m/s, 0 when it never falls). A grip of 0 sets no limit.
-float SteeringDemandLimit(float fGrip, float fFullSteeringSpeed, float fSpeed);
-
 class CAIBehaviour {
 public:
     enum { ID_MAKE_ROOM = 2, ID_YIELD = 5, ID_FOLLOW_LINE = 6, ID_PULL_OVER = 7 };
@@ -63,28 +51,12 @@ public:
     static constexpr float MIN_THROTTLE = 0.5f;
     static constexpr float MIN_THROTTLE_SPEED = 8.0f;
     static constexpr float BRAKE = -0.2f;
-    // A kart slower than this share of its pace's speed (pulling away after a spin or a
-    // return onto the line) drives at full throttle, whatever the table plans there.
-    static constexpr float PULL_AWAY_SHARE = 0.7f;
-    // Braking for a slower kart in the path: the pedal, the deceleration counted on at it
-    // and the time before the brakes bite.
-    static constexpr float HARD_BRAKE = -0.6f;
-    static constexpr float HARD_BRAKE_DECELERATION = 4.0f;
-    static constexpr float BRAKE_REACTION_SECONDS = 0.3f;
 
-    // Whether a slower kart of kPerceived lies ahead in the path of a kart of that box
-    // (width, height, length) going fOwnSpeed, so near that only braking now brings it down
-    // to that kart's speed before they touch. Also used by the keyboard pilot.
-    static bool KartInPathNeedsBraking(const std::vector<CAIPerception>& kPerceived, const NiVec3& kBox,
-                                       float fOwnSpeed);
-
-    // The throttle of a pilot of level fLevel (0-1) going fOwnSpeed at a node of the tables
-    // (throttle fThrottle, ideal speed fIdeal; fNextIdeal at the node after it), for a kart
-    // of top speed fMaxSpeed: the table's throttle scaled to the pilot's pace, plus a share
-    // that catches up with the pace's speed when the kart is below it; full throttle far
-    // below it.
-    static float PaceThrottle(float fThrottle, float fIdeal, float fNextIdeal, float fLevel, float fOwnSpeed,
-                              float fMaxSpeed);
+    // The throttle a pilot of level fLevel (KartFactor2, 0-1) aims for going fOwnSpeed at a
+    // node of the tables (throttle fThrottle, ideal speed fIdeal), for a kart of top speed
+    // fMaxSpeed: the table's throttle less the level's share (a braking node's as it is),
+    // plus the share of the top speed the kart lies below the level's ideal speed.
+    static float TargetThrottle(float fThrottle, float fIdeal, float fLevel, float fOwnSpeed, float fMaxSpeed);
 
     virtual ~CAIBehaviour() = default;
     virtual void Init(CAIPilot* pkPilot);
@@ -105,14 +77,10 @@ protected:
     // Only karts a lap ahead of this one count with bLappersOnly.
     void ClassifySectors(bool bLappersOnly = false);
     float TargetThrottle() const;
-    // The most steering demand (0-1) the kart's grip allows at its speed.
-    float SteeringLimit() const;
     float LateralOffset();
     bool HasRoomOnFirstSide(float a) const;
     bool HasRoomOnSecondSide(float a) const;
     bool SharpCurveAhead() const;
-    // KartInPathNeedsBraking for this kart and the karts it perceives.
-    bool MustBrakeForKartInPath() const;
     // The nearest of a kart list's sector karts, in the order given (a later one only
     // when strictly nearer).
     const CAIPerception* NearestOf(std::initializer_list<int> kSectors) const;
@@ -183,9 +151,6 @@ public:
 
 private:
     void AvoidStep();
-    // The steering near a border (d1, d2: the distances to the two borders; w: the kart's
-    // width), given the steering wanted and the previous one.
-    static float AwayFromBorder(float fSteering, float prev, float d1, float d2, float w);
 };
 
 class CAIPullOver : public CAIBehaviour {

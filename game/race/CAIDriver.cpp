@@ -6,7 +6,6 @@
 #include "game/career/CGame.h"
 #include "game/career/CGameDescription.h"
 #include "game/career/CNetRaceResults.h"
-#include "game/race/CKartCar.h"
 #include "game/race/CPhysicsDriver.h"
 #include "game/race/FlatDistance.h"
 #include "game/shell/CDriverLinker.h"
@@ -120,10 +119,6 @@ bool CAIDriver::Load()
     if (CKartPhysics* pkKart0 = pkPhysics ? pkPhysics->GetKart(0) : nullptr) {
         kSetup.m_kKartBox = pkKart0->GetBoxSize();
         kSetup.m_fKartMaxSpeed = pkKart0->GetMaxSpeed();
-        const KartPhysicsProperties& p = pkKart0->GetProperties();
-        kSetup.m_fKartFullSteeringSpeed = p.max_speed_full_steering_angle * 0.2777778f;
-        if (pkKart0->GetCar())
-            kSetup.m_fKartSteeringGrip = KartSteeringGrip(p, pkKart0->GetCar()->GetWheelbase());
     }
     kSetup.m_pkSceneRoot = m_pkSceneRoot;
     if (!kSetup.m_pkSceneRoot && pkRender)

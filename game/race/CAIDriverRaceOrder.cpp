@@ -217,7 +217,7 @@ void CAIDriver::OnKartCollision(int iSlot, const KartCollisionRecord& kRecord)
                    KartSpeed(pkOther->pkContestant->m_kFrame) > 0.5f * V) {
             bPenalise = false;
         } else {
-            const int iDraw = r.Rand() % 4;
+            const int iDraw = CrtRand() % 4;
             GetDebugLog().Print("***rand: %i\n", iDraw);
             bPenalise = iDraw == 0;
         }
@@ -261,7 +261,7 @@ void CAIDriver::CompleteRaceResults()
         float fTotal = std::max(GetRaceClock(), 0.0f);
         auto Estimate = [&] {
             const float fReference = pkCircuit ? pkCircuit->ComputeAIQualifTime(s) : 0.0f;
-            return fReference * (1.0f + (0.1f + 0.01f * static_cast<float>(r.Rand() % 80)) * F);
+            return fReference * (1.0f + (0.1f + 0.01f * static_cast<float>(CrtRand() % 80)) * F);
         };
         const float fCurrent = Estimate() * f;
         // The current lap is lap L - 1 of the table (never below lap 0).
@@ -276,7 +276,7 @@ void CAIDriver::CompleteRaceResults()
         }
         r.m_kLapTimes.m_afFinishTime[k] = fTotal;
         SetRaceStatus(c, RACE_STATUS_FINISHED);
-        const float fTop = static_cast<float>(r.Rand() % 100 - 50) * 0.020408163f * 0.7f + r.m_fKartMaxSpeed;
+        const float fTop = static_cast<float>(CrtRand() % 100 - 50) * 0.020408163f * 0.7f + r.m_fKartMaxSpeed;
         r.m_kLapTimes.m_afTopSpeed[k] = std::max(r.m_kLapTimes.m_afTopSpeed[k], fTop);
     }
     // The classification by finish time: finishers first, out or disqualified karts last.

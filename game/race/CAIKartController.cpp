@@ -76,8 +76,7 @@ void CAIPilot::Init(CRaceContestant* pkContestant, const std::vector<CRaceContes
     m_pkController = pkController;
     m_pkLinker = pkLinker;
     m_iRecoveryDirection = 2;
-    m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = m_fPinnedTimer = m_fRolledTimer = 0.0f;
-    m_fOutOfViewSince = -1.0f;
+    m_fBehaviourClock = m_fStuckTimer = m_fStandingTimer = 0.0f;
     m_kRecords.clear();
     m_kRecords.reserve(7);
     for (CRaceContestant* pk : kOthers) {
@@ -153,14 +152,7 @@ void CAIPilot::Perceive()
         m_pkLinker->SetKartAspiration(iSlot, 0.0f, false);
     if (GetRaceStatus(m_pkContestant) != RACE_STATUS_RACING || m_kRecords.empty())
         return;
-    if (IsVisible()) {
-        m_fOutOfViewSince = -1.0f;
-        return;
-    }
-    const float fClock = GetRaceClock();
-    if (m_fOutOfViewSince < 0.0f || fClock < m_fOutOfViewSince)
-        m_fOutOfViewSince = fClock;
-    if (fClock - m_fOutOfViewSince >= HIDE_DELAY_SECONDS)
+    if (!IsVisible())
         EnterHidden();
 }
 
@@ -196,7 +188,6 @@ void CAIPilot::DriveHidden(float fElapsed)
     const size_t iKart = size_t(m_kFollower.GetKartNumber());
     const int iSlot = m_kFollower.GetSlot();
     r.m_abHidden[iKart] = false;
-    m_fOutOfViewSince = -1.0f;
     if (m_pkController)
         m_pkController->SetHidden(false);
     CReplayFrame& f = m_pkContestant->m_kFrame;
@@ -254,7 +245,7 @@ bool CAIPilot::SelectBehaviour()
         if ((pk->m_iMoodClass == iMood || pk->m_iMoodClass == CAIBehaviour::MOOD_ANY) && pk->m_iPriority == iBest &&
             iTied < 8)
             apkTied[iTied++] = pk;
-    MakeCurrent(iTied == 1 ? apkTied[0] : apkTied[CRacingLine::GetInstance().Rand() % iTied]);
+    MakeCurrent(iTied == 1 ? apkTied[0] : apkTied[CrtRand() % iTied]);
     return true;
 }
 
@@ -281,12 +272,6 @@ bool CAIPilot::Drive(float e)
     const int iSlot = m_kFollower.GetSlot();
     const float fSpeed = KartSpeed(m_pkContestant->m_kFrame);
     const bool bRacing = GetRaceStatus(m_pkContestant) == RACE_STATUS_RACING;
-    // A kart just put back onto the line is held there for a moment, facing the line's way:
-    // standing still then is not being stuck.
-    if (GetRaceClock() - m_kFollower.GetLastReturn() < RETURN_GRACE_SECONDS) {
-        m_fStuckTimer = m_fStandingTimer = m_fScrapingTimer = 0.0f;
-        r.m_abRecovery[iKart] = false;
-    }
     if (GetRacingKartCount() >= 2 && RaceRunning()) {
         m_fBehaviourClock += e;
         m_fStuckTimer += e;
@@ -307,7 +292,8 @@ bool CAIPilot::Drive(float e)
             }
         }
     }
-    // The main menu's race puts a kart that has not moved for 5 s back onto the line.
+    // The main menu's race puts a kart that has not got going for a while back onto the
+    // line; in any other race a stuck kart only turns back (below).
     if (r.m_iGameType == GAME_MAIN_MENU && RaceRunning()) {
         m_fStuckTimer += e;
         if (fSpeed >= MENU_RESET_SPEED)
@@ -317,41 +303,16 @@ bool CAIPilot::Drive(float e)
             m_fStuckTimer = 0.0f;
         }
     }
-    // In any other race a kart that turning back has not freed (nose in a wall, on its side,
-    // creeping round at full lock) is put back onto the line too: otherwise it would stand
-    // there to the end, and every second it creeps is lost to the karts that raced on.
+    // Elsewhere the turning back below is all a stuck kart does, and on our physics it can
+    // stay stuck by it for good (its nose against a barrier, its side along one, locked
+    // against another kart, on its side): one below MENU_RESET_SPEED for
+    // STUCK_FOR_GOOD_SECONDS is put back onto the line as in the main menu's race.
     if (r.m_iGameType != GAME_MAIN_MENU && RaceRunning() && bRacing && !IsHidden()) {
         m_fStandingTimer = fSpeed < MENU_RESET_SPEED ? m_fStandingTimer + e : 0.0f;
-        if (m_fStandingTimer > STANDING_RESET_SECONDS) {
+        if (m_fStandingTimer > STUCK_FOR_GOOD_SECONDS) {
             m_kFollower.ResetOntoLine();
             m_fStandingTimer = 0.0f;
         }
-    }
-    const float fLength = r.m_kKartBox.z;
-    const bool bAtBarrier = m_kFollower.GetFirstBorderDistance() < fLength ||
-                            m_kFollower.GetSecondBorderDistance() < fLength;
-    if (r.m_iGameType != GAME_MAIN_MENU && RaceRunning() && bRacing && !IsHidden()) {
-        const float fUp = m_pkContestant->m_kFrame.m_kRotation.ToRotation().GetColumn(1).y;
-        m_fRolledTimer = fUp < ROLLED_UP ? m_fRolledTimer + e : 0.0f;
-        m_fSinceSlip = r.m_abHardContact[iKart] ? 0.0f : m_fSinceSlip + e;
-        const bool bScraping = fSpeed < SCRAPING_SPEED && bAtBarrier && m_fSinceSlip < SLIP_MEMORY_SECONDS;
-        m_fScrapingTimer = bScraping ? m_fScrapingTimer + e : 0.0f;
-        if (m_fRolledTimer > ROLLED_RESET_SECONDS || m_fScrapingTimer > SCRAPING_RESET_SECONDS) {
-            m_fRolledTimer = m_fScrapingTimer = m_fStandingTimer = m_fPinnedTimer = 0.0f;
-            m_kFollower.ResetOntoLine();
-            return false;
-        }
-    }
-    // Turning back at a barrier, or with another kart within a kart length (the two locked
-    // together, each turning back into the other), at a standstill or creeping round at full
-    // lock with its nose against the barrier.
-    const bool bBlocked = bAtBarrier || m_fNearestDistance < fLength;
-    const bool bPinned = bRacing && !IsHidden() && r.m_abRecovery[iKart] && fSpeed < PINNED_SPEED && bBlocked;
-    m_fPinnedTimer = bPinned ? m_fPinnedTimer + e : 0.0f;
-    if (m_fPinnedTimer > PINNED_RESET_SECONDS && r.m_iGameType != GAME_MAIN_MENU) {
-        m_fPinnedTimer = m_fStandingTimer = 0.0f;
-        m_kFollower.ResetOntoLine();
-        return false;
     }
     if (bRacing && fSpeed <= STUCK_SPEED && r.m_abRecovery[iKart] && !IsHidden()) {
         if (m_iRecoveryDirection == 2) {
@@ -462,7 +423,7 @@ void CAIKartController::Step(float e)
                 m_bRevving = true;
                 m_fRevTimer = 0.0f;
             } else if (m_fRevTimer > REV_PAUSE_SECONDS) {
-                if (r.Rand() % 3 == 0)
+                if (CrtRand() % 3 == 0)
                     m_bRevving = true;
                 m_fRevTimer = 0.0f;
             }
@@ -480,8 +441,7 @@ void CAIKartController::Step(float e)
     case STATE_ENDED: {
         const int iStatus = GetRaceStatus(m_pkContestant);
         if (iStatus == RACE_STATUS_OUT || iStatus == RACE_STATUS_DISQUALIFIED) {
-            if (m_kPilot.GetCurrentId() != CAIBehaviour::ID_PULL_OVER)
-                m_kPilot.ForceBehaviour(CAIBehaviour::ID_PULL_OVER);
+            m_kPilot.ForceBehaviour(CAIBehaviour::ID_PULL_OVER);
         } else {
             m_kPilot.ForceBehaviour(CAIBehaviour::ID_FOLLOW_LINE);
             r.m_abHardContact[size_t(m_iKartNumber)] = false;

@@ -21,32 +21,14 @@ public:
     static constexpr float STUCK_SPEED = 0.8f;
     static constexpr float RECOVERY_SECONDS = 1.0f;
     static constexpr float STUCK_REPORT_SECONDS = 5.0f;
+    // In the main menu's race a kart below this speed for STUCK_REPORT_SECONDS (its stuck
+    // timer counting twice there) is put back onto the line.
     static constexpr float MENU_RESET_SPEED = 2.0f;
-    // Below MENU_RESET_SPEED this long, a racing kart is put back onto the line.
-    static constexpr float STANDING_RESET_SECONDS = 6.0f;
-    // Turning back with its nose against a barrier, or locked against another kart, moves a
-    // kart nowhere (it has no reverse): after this long below PINNED_SPEED it is put back
-    // onto the line. Creeping round at full lock against a barrier at a metre a second, a
-    // kart waited for the standing rule.
-    static constexpr float PINNED_RESET_SECONDS = 1.0f;
-    static constexpr float PINNED_SPEED = 2.0f;
-    // Scraping along a barrier below SCRAPING_SPEED with its wheels slipping (seen within
-    // SLIP_MEMORY_SECONDS) this long, a racing kart is put back onto the line: in the sand or
-    // gravel by a barrier its driven wheels spin, it cannot turn away and crawls on.
-    static constexpr float SCRAPING_SPEED = 10.0f;
-    static constexpr float SCRAPING_RESET_SECONDS = 3.0f;
-    static constexpr float SLIP_MEMORY_SECONDS = 0.5f;
-    // On its side or its roof (its up axis more than 60 degrees from the vertical) this
-    // long, a racing kart is put back onto the line: it cannot right itself.
-    static constexpr float ROLLED_RESET_SECONDS = 1.0f;
-    static constexpr float ROLLED_UP = 0.5f;
-    // After a return onto the line: the physics' hold (1.5 s) and a moment to move off.
-    static constexpr float RETURN_GRACE_SECONDS = 2.5f;
     static constexpr float RECOVERY_THROTTLE = 0.9f;
-    // A kart goes into hidden mode only once its sector has been out of the camera's view
-    // this long without a break: a kart at the edge of the seen sectors would otherwise be
-    // frozen and placed again every fraction of a second, losing its speed each time.
-    static constexpr float HIDE_DELAY_SECONDS = 1.5f;
+    // Outside the main menu's race a kart below MENU_RESET_SPEED this long is stuck for
+    // good and put back onto the line (turning back frees few karts at a barrier or against
+    // another kart on our physics; of those that stood longer, most stood for minutes).
+    static constexpr float STUCK_FOR_GOOD_SECONDS = 10.0f;
     static constexpr float MOOD_LOW = 0.33333f;
     static constexpr float MOOD_HIGH = 0.66666f;
 
@@ -87,12 +69,7 @@ private:
 
     float m_fBehaviourClock = 0.0f;
     float m_fStuckTimer = 0.0f;
-    float m_fStandingTimer = 0.0f;  // below 2 m/s, for the return onto the line
-    float m_fPinnedTimer = 0.0f;    // turning back, standing, a barrier or kart within a kart length
-    float m_fRolledTimer = 0.0f;    // on its side or roof
-    float m_fScrapingTimer = 0.0f;  // slow and slipping, a barrier within a kart length
-    float m_fSinceSlip = 1e9f;      // seconds since its wheels last slipped
-    float m_fOutOfViewSince = -1.0f; // race clock since the kart's sector is unseen (< 0: seen)
+    float m_fStandingTimer = 0.0f;  // below MENU_RESET_SPEED, outside the main menu's race
     CTrackFollower m_kFollower;
     CAIKartController* m_pkController = nullptr;
     CDriverLinker* m_pkLinker = nullptr;

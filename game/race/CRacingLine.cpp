@@ -9,7 +9,6 @@
 #include "game/race/FlatDistance.h"
 #include "game/shell/CDriverLinker.h"
 #include "game/shell/ScriptBinding.h"
-#include "platform/win32/Crt.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32File.h"
 
@@ -141,12 +140,9 @@ bool CRacingLine::Load(const CRacingLineSetup& kSetup)
     }
     m_kKartBox = kSetup.m_kKartBox;
     m_fKartMaxSpeed = kSetup.m_fKartMaxSpeed;
-    m_fKartFullSteeringSpeed = kSetup.m_fKartFullSteeringSpeed;
-    m_fKartSteeringGrip = kSetup.m_fKartSteeringGrip;
     m_pucClassification = kSetup.m_pucClassification ? kSetup.m_pucClassification : m_aucOwnClassification;
     m_kTableStem = kSetup.m_kTableStem;
     m_bReadTables = kSetup.m_bReadTables;
-    m_uRandom = static_cast<std::uint32_t>(CrtRand());
 
     std::vector<NiVec3> kPoints;
     std::string kError;
@@ -516,12 +512,6 @@ void CRacingLine::StartRace()
     r.m_fRaceStartTime = GetRaceClock();
     if (r.m_pkLinker)
         r.m_pkLinker->OnKartStatus(0, 6);
-}
-
-int CRacingLine::Rand()
-{
-    m_uRandom = m_uRandom * 214013u + 2531011u;
-    return static_cast<int>((m_uRandom >> 16) & 0x7FFFu);
 }
 
 void CRacingLine::RecordLapTime(int iKartNumber, float fTime, int iLapIndex)

@@ -57,14 +57,6 @@ struct CRacingLineSetup {
     // Kart 0's body (width, height, length) and top speed (m/s).
     NiVec3 m_kKartBox{1.0f, 0.4f, 1.6f};
     float m_fKartMaxSpeed = 20.0f;
-    // The speed (m/s) above which the kart's steering angle falls with the square of the
-    // speed; 0 when it never falls.
-    float m_fKartFullSteeringSpeed = 0.0f;
-    // The kart's grip on the steering (m²/s²): wheelbase x the sideways grip the pilots count
-    // on / tan(full steering angle); the steering demand whose wheel angle asks for that grip
-    // at speed v is this over the square of the lesser of v and the full-steering speed. 0: no
-    // limit.
-    float m_fKartSteeringGrip = 0.0f;
     // The eight start-order bytes, kept as the classification during the race.
     std::uint8_t* m_pucClassification = nullptr;
     // The track's scene (holds "position depart 01" and "arrivee dummy 01").
@@ -152,11 +144,6 @@ public:
     // local kart.
     static void StartRace();
 
-    // The pilots' random draws, 0 to 32767 as the game's generator gives them, from a series
-    // of their own seeded by the game's at Load: what other parts of the game draw meanwhile
-    // (effects, sounds) leaves the race as it is for one seed.
-    int Rand();
-
     // ILapTable.
     int GetRaceState() const override { return m_iRaceState; }
     void SetRaceState(int iState) override { m_iRaceState = iState; }
@@ -215,15 +202,12 @@ public:
     int m_iCarburettorBlock = -1;
     NiVec3 m_kKartBox{1.0f, 0.4f, 1.6f};
     float m_fKartMaxSpeed = 20.0f;
-    float m_fKartFullSteeringSpeed = 0.0f;
-    float m_fKartSteeringGrip = 0.0f;
     int m_iLaps = 3;
     float m_fRaceStartTime = 0.0f;
     int m_iRaceState = STATE_WAITING;
     CDriverLinker* m_pkLinker = nullptr;
     std::string m_kTableStem;
     bool m_bReadTables = true;
-    std::uint32_t m_uRandom = 1;
 
     bool IsNetworked() const { return m_iNetworkRole != 0; }
 

@@ -16,13 +16,6 @@
 
 namespace {
 
-// The pilots look along the line as far as the kart travels in this time (s), never nearer
-// than the nodes they are asked to look ahead.
-constexpr float STEERING_LOOK_TIME = 0.7f;
-// Above its full-steering speed a kart turns its wheels less, by the square of the speed;
-// the pilots' demand rises by this power of the speed over it to ask the same angle of them.
-constexpr float STEERING_SPEED_EXPONENT = 2.0f;
-
 float FlatLength(const NiVec3& v)
 {
     return std::sqrt(v.x * v.x + v.z * v.z);
@@ -102,7 +95,6 @@ void CTrackFollower::Init(CRaceContestant* pkContestant, CDriverLinker* pkLinker
         b = false;
     m_bStartZone = m_bWrongWay = false;
     m_iFirstHint = m_iSecondHint = -1;
-    m_fLastReturn = -CRacingLine::FAR;
     m_iWalkFrom = m_iWalked = 0;
     m_fWalkedLength = 0.0f;
     m_bJumpCredited = false;
@@ -452,74 +444,6 @@ void CTrackFollower::GetHeadingSines(float& fLineSine, float& fLookSine, int iLo
         fLookSine = Cross(h, kLook) / fLook;
 }
 
-// The heading terms the pilots steer by. The fixed look point of GetHeadingSines lies a few
-// metres ahead, a tenth of a second at the class's speed, and a kart steered at it weaves
-// from side to side above about 20 m/s; here the line's direction is taken where the kart's
-// front is, between two nodes, the look point lies as far ahead as the kart travels in
-// STEERING_LOOK_TIME, and both sines are scaled so that the demand asks the wheels the same
-// angle at any speed.
-void CTrackFollower::GetSteeringSines(float& fLineSine, float& fLookSine, int iLookAhead) const
-{
-    fLineSine = fLookSine = 0.0f;
-    if (m_iNodeCount == 0)
-        return;
-    auto Flat = [](NiVec3 v) { v.y = 0.0f; return v; };
-    const int k = m_iCurrentNode;
-    const NiVec3 h = GetHeading();
-    const NiVec3 F = GetFrontPoint();
-    // The front point's place on the line: segment b from node b, fraction t along it.
-    const NiVec3 kAhead = Flat(Node(k + 1).m_kPosition - Node(k).m_kPosition);
-    const NiVec3 kBehind = Flat(Node(k).m_kPosition - Node(k - 1).m_kPosition);
-    const NiVec3 kOff = Flat(F - Node(k).m_kPosition);
-    const float fA2 = kAhead.x * kAhead.x + kAhead.z * kAhead.z;
-    const float fB2 = kBehind.x * kBehind.x + kBehind.z * kBehind.z;
-    int b = k;
-    float t = fA2 > 0.0f ? (kOff.x * kAhead.x + kOff.z * kAhead.z) / fA2 : 0.0f;
-    if (t < 0.0f) {
-        b = k - 1;
-        t = fB2 > 0.0f ? 1.0f + (kOff.x * kBehind.x + kOff.z * kBehind.z) / fB2 : 1.0f;
-    }
-    t = std::clamp(t, 0.0f, 1.0f);
-    auto Unit = [&](int i) {
-        NiVec3 d = Flat(Node(i + 1).m_kPosition - Node(i).m_kPosition);
-        const float l = FlatLength(d);
-        return l > 0.0f ? d / l : d;
-    };
-    const NiVec3 kDir = Unit(b) * (1.0f - t) + Unit(b + 1) * t;
-    const float fDir = FlatLength(kDir);
-    if (fDir > 0.0f)
-        fLineSine = Cross(h, kDir) / fDir;
-    // The look point: iLookAhead nodes on, or farther at speed.
-    const float fSpeed = std::fabs(KartSpeed(m_pkContestant->m_kFrame));
-    const float fNodes = FlatDistance(Node(b).m_kPosition, Node(b + iLookAhead).m_kPosition);
-    const float fWant = std::max(fNodes, fSpeed * STEERING_LOOK_TIME);
-    // Walk along the line from the interpolated point.
-    NiVec3 kFrom = Node(b).m_kPosition * (1.0f - t) + Node(b + 1).m_kPosition * t;
-    float fLeft = fWant + FlatDistance(kFrom, Node(b).m_kPosition);
-    int j = b;
-    NiVec3 kTarget = Node(b).m_kPosition;
-    for (int n = 0; n < m_iNodeCount; ++n, ++j) {
-        const float fSeg = FlatDistance(Node(j).m_kPosition, Node(j + 1).m_kPosition);
-        if (fSeg >= fLeft) {
-            const float u = fSeg > 0.0f ? fLeft / fSeg : 0.0f;
-            kTarget = Node(j).m_kPosition * (1.0f - u) + Node(j + 1).m_kPosition * u;
-            break;
-        }
-        fLeft -= fSeg;
-        kTarget = Node(j + 1).m_kPosition;
-    }
-    const NiVec3 kLook = kTarget - m_pkContestant->m_kFrame.m_kPosition;
-    const float fLook = FlatLength(kLook);
-    if (fLook > 0.0f)
-        fLookSine = Cross(h, kLook) / fLook;
-    const float v0 = m_pkLine->m_fKartFullSteeringSpeed;
-    float fGain = fNodes > 0.0f ? fNodes / fWant : 1.0f;
-    if (v0 > 0.0f && fSpeed > v0)
-        fGain *= std::pow(fSpeed / v0, STEERING_SPEED_EXPONENT);
-    fLineSine *= fGain;
-    fLookSine *= fGain;
-}
-
 bool CTrackFollower::CheckWrongWay(float* pfCosine)
 {
     float fCosine = 1.0f;
@@ -577,9 +501,6 @@ bool CTrackFollower::ResetOntoLine()
     m_iCurrentNode = m_iPreviousNode = a;
     m_iWalked = 0;
     m_fWalkedLength = 0.0f;
-    // The kart now faces the line's way: it has nothing to turn back from.
-    m_pkLine->m_abRecovery[size_t(m_iKartNumber)] = false;
-    m_fLastReturn = GetRaceClock();
     if (m_pkLinker)
         if (auto* pkHandle = m_pkLinker->GetKartHandle(m_iSlot))
             pkHandle->Notify(f, true);
@@ -642,11 +563,8 @@ void CTrackFollower::AdvanceHidden(float e)
     r.m_afHiddenTime[iKart] += e;
     m_fHiddenPenaltyTimer += e;
     if (m_fHiddenPenaltyTimer > HIDDEN_PENALTY_SECONDS && !r.m_abRecovery[iKart]) {
-        // The draw stands for incidents out of the player's sight; a race the pilots drive
-        // for the player (the tools' unattended races) has none.
-        CAIDriver* pkAI = CAIDriver::GetCurrent();
-        const bool bDraws = r.m_iGameType != GAME_MAIN_MENU && !(pkAI && pkAI->IsPlayerAutopilot());
-        if (bDraws && r.Rand() % 100 < 1) {
+        // The draw stands for incidents out of the player's sight.
+        if (r.m_iGameType != GAME_MAIN_MENU && CrtRand() % 100 < 1) {
             std::uint8_t& ucPenalties = m_pkContestant->m_ucPenaltyCount;
             ucPenalties = static_cast<std::uint8_t>(std::min(ucPenalties + 1, 255));
             if (m_pkLinker) {
@@ -669,10 +587,9 @@ void CTrackFollower::AdvanceHidden(float e)
     const float fLength = u.Length();
     u = fLength > 0.0f ? u / fLength : Node(k).m_kUnitDirection;
     f.m_kRotation = FromAxes(NiVec3(u.z, 0.0f, -u.x), kNext.m_kUnitUp, u);
-    // The speed the kart's pilot aims for on the physics: the node's ideal speed less the
-    // pilot's handicap. Half of it had every kart out of the camera's sight fall far behind:
-    // a race watched from the back of the field took the leaders a third longer.
-    const float fTarget = Node(k).m_fIdealSpeed * (1.0f - m_fSkillHandicap);
+    // Half the node's ideal speed, less the pilot's handicap: out of sight a kart moves
+    // along the line cheaply and falls behind the karts the camera sees.
+    const float fTarget = 0.5f * Node(k).m_fIdealSpeed * (1.0f - m_fSkillHandicap);
     const float fAcceleration = fTarget - m_fHiddenSpeed;
     const float fSpeed = std::max(m_fHiddenSpeed + e * fAcceleration, HIDDEN_MIN_SPEED);
     m_fHiddenSpeed = fSpeed;
@@ -692,7 +609,7 @@ void CTrackFollower::AdvanceHidden(float e)
             // The chance to pass grows with the level gap; the draw's divisor is kept at
             // least 1 whatever the two levels are.
             const float fDivisor = std::isfinite(a - b) ? std::clamp(10.0f - (a - b) * 5.0f, 1.0f, 1000.0f) : 10.0f;
-            if (!bLocal && r.Rand() % static_cast<int>(fDivisor) == 0) {
+            if (!bLocal && CrtRand() % static_cast<int>(fDivisor) == 0) {
                 std::swap(f.m_kPosition, pkAhead->m_kFrame.m_kPosition);
                 const int p = r.GetOrderPosition(m_iKartNumber);
                 const int q = r.GetOrderPosition(iAhead);

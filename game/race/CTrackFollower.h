@@ -43,16 +43,12 @@ public:
     const int* GetNodeClasses() const;
     float GetNodeThrottle() const;
     void GetHeadingSines(float& fLineSine, float& fLookSine, int iLookAhead) const;
-    // The same terms for steering at speed: look point farther ahead the faster the kart.
-    void GetSteeringSines(float& fLineSine, float& fLookSine, int iLookAhead) const;
     bool CheckWrongWay(float* pfCosine = nullptr);
     float GetFirstBorderDistance();
     float GetSecondBorderDistance();
     // Puts the kart back on the line at its node, stepping back while a kart stands too
     // close to the spot; only while the race runs (false otherwise).
     bool ResetOntoLine();
-    // The race clock of the last return onto the line.
-    float GetLastReturn() const { return m_fLastReturn; }
     bool IsSpotOccupied();
     // Whether any other racing kart, the player's included, stands within two kart lengths
     // of this kart's pose: a kart put back there would be placed into it. Wider than
@@ -122,7 +118,6 @@ private:
     int m_iCrossingDebt = 0;
     int m_aiQuarterNodes[3] = {};  // n/4, 3n/4, n/2
     bool m_abQuarter[3] = {};      // passed near n/4, n/2, 3n/4
-    float m_fLastReturn = 0.0f;
     // This frame's walk: the node it started from, the nodes it moved (signed), the
     // line's length over them and whether a jump was within the kart's credit.
     int m_iWalkFrom = 0;

@@ -30,6 +30,32 @@ float RoomBeside(const CRacingLine& kLine, const NiVec3& o, const NiVec3& u, boo
     return fRoom;
 }
 
+// Braking for a slower kart in the path: the deceleration counted on and the time before
+// the brakes bite.
+constexpr float IN_PATH_DECELERATION = 4.0f;
+constexpr float IN_PATH_REACTION_SECONDS = 0.3f;
+
+// Whether a slower kart of kAhead lies ahead in the path of a kart of that box (width,
+// height, length) going fOwnSpeed, so near that only braking now brings it down to that
+// kart's speed before they touch: the gap closes at the difference of the speeds until the
+// brakes have taken it away.
+bool KartInPathNeedsBraking(const std::vector<CAIPerception>& kAhead, const NiVec3& kBox, float fOwnSpeed)
+{
+    const float L = kBox.z, fPath = 1.5f * kBox.x;
+    for (const CAIPerception& p : kAhead) {
+        if (p.fLongitudinal <= 0.0f || std::fabs(p.fLateral) > fPath)
+            continue;
+        const float fClosing = fOwnSpeed - std::max(p.fSpeed, 0.0f);
+        if (fClosing <= 0.0f)
+            continue;
+        const float fNeeded = fClosing * IN_PATH_REACTION_SECONDS +
+                              fClosing * fClosing / (2.0f * IN_PATH_DECELERATION);
+        if (p.fLongitudinal - L <= fNeeded)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 NiVec3 KeyboardPilot::AimPastSlowerKart(const CRacingLine& kLine, const NiVec3& p, float v, const NiVec3& kAim,
@@ -169,7 +195,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     k.bDown = v > fTarget + 1.5f;
 
     // A slower kart ahead in the path: let go of the throttle a while before it would be
-    // reached, and brake when the computer pilots' gap rule says only braking now avoids it.
+    // reached, and brake when only braking now avoids it.
     const float fForwardLength = std::sqrt(kForward.x * kForward.x + kForward.z * kForward.z);
     bool bHeldUp = false;
     if (fForwardLength > 0.0f && !kOthers.empty()) {
@@ -192,7 +218,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
                 o.kVelocity.x * o.kVelocity.x + o.kVelocity.z * o.kVelocity.z >= WAIT_MOVING * WAIT_MOVING)
                 bHeldUp = true;
         }
-        if (CAIBehaviour::KartInPathNeedsBraking(kAhead, kLine.m_kKartBox, v)) {
+        if (KartInPathNeedsBraking(kAhead, kLine.m_kKartBox, v)) {
             k.bUp = false;
             k.bDown = true;
         }

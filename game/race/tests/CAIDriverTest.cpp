@@ -287,193 +287,108 @@ TEST(CAIDriver, StandingStillIsReportedAfterFiveSecondsAndAComputerKartTurnsBack
                                           std::make_pair(0, int(CAIDriver::STATUS_STANDING)))));
 }
 
-// Kart 1 half a metre from the outer border of the first straight at 20 m, facing it; the
-// player's kart 0 on the line at fPlayerZ; the race started.
-namespace {
-void StartWithKartOnePinnedAtTheWall(OvalRace& r, float fPlayerZ)
-{
-    r.Load();
-    r.Place(0, fPlayerZ);
-    r.Place(1, 20.0f, -(r.oval.W - 0.5f));
-    r.Kart(1).fHeading = 0.5f * PI;
-    r.physics->Report(*r.game);
-    r.Start(0.0f);
-}
-}  // namespace
-
-// Turning back with full lock and throttle cannot free a kart whose nose is against a
-// barrier (karts have no reverse): it is put back onto the line after PINNED_RESET_SECONDS
-// of trying, not left standing there.
-TEST(CAIDriver, AComputerKartPinnedAgainstABarrierIsPutBackOnTheLine)
-{
-    OvalRaceOptions o;
-    o.iKarts = 2;
-    OvalRace r(o);
-    StartWithKartOnePinnedAtTheWall(r, 60.0f);
-    const float t = CAIPilot::RECOVERY_SECONDS + CAIPilot::PINNED_RESET_SECONDS;
-    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, t - 0.1f));
-    EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 1.0f));
-    // Back on the line, facing its way.
-    EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
-    EXPECT_GT(r.Kart(1).Heading().z, 0.9f);
-}
-
-// A computer kart facing back against the barrier, creeping round at full lock at a metre a
-// second, is put back onto the line after PINNED_RESET_SECONDS as if it stood; one creeping
-// round in the middle of the road has room to turn and is left to it.
-TEST(CAIDriver, AComputerKartCreepingRoundAgainstABarrierIsPutBackOnTheLine)
-{
-    for (const bool bAtBarrier : {true, false}) {
-        OvalRaceOptions o;
-        o.iKarts = 2;
-        OvalRace r(o);
-        r.Load();
-        r.Place(0, 150.0f);
-        r.Place(1, 20.0f, bAtBarrier ? -(r.oval.W - 0.5f) : 0.0f);
-        r.Kart(1).fHeading = 0.75f * PI;
-        r.physics->Report(*r.game);
-        r.Start(0.0f);
-        r.physics->scripted[1] = true;
-        r.Kart(1).fSpeed = 1.0f;
-        r.physics->Report(*r.game);
-        const bool bReset = r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; },
-                                       CAIPilot::PINNED_RESET_SECONDS + 0.5f);
-        EXPECT_EQ(bReset, bAtBarrier) << (bAtBarrier ? "at the barrier" : "in the middle");
-    }
-}
-
-// Two computer karts locked nose to nose, each turning back into the other, are put back
-// onto the line after PINNED_RESET_SECONDS of it, as at a barrier; two standing further
-// apart than a kart's length wait for the standing rule.
-TEST(CAIDriver, TwoComputerKartsLockedTogetherArePutBackOnTheLine)
-{
-    for (const float fGap : {1.2f, 3.0f}) {
-        OvalRaceOptions o;
-        o.iKarts = 3;
-        OvalRace r(o);
-        r.Load();
-        r.Place(0, 150.0f);
-        r.Place(1, 40.0f, 1.0f);
-        r.Place(2, 40.0f + fGap, 1.0f);
-        r.Kart(2).fHeading = PI;
-        r.physics->Report(*r.game);
-        r.Start(0.0f);
-        r.physics->scripted[1] = r.physics->scripted[2] = true;
-        r.Kart(1).fSpeed = r.Kart(2).fSpeed = 0.0f;
-        r.physics->Report(*r.game);
-        const float t = CAIPilot::RECOVERY_SECONDS + CAIPilot::PINNED_RESET_SECONDS + 0.3f;
-        const bool bReset = r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0 || r.Kart(2).iHeldNotifies > 0; }, t);
-        EXPECT_EQ(bReset, fGap < r.Line().m_kKartBox.z) << fGap << " m apart";
-    }
-}
-
-// A computer kart by a barrier at 6 m/s with its wheels slipping (scraping along it in the
-// sand there; the test holds it in place) is put back onto the line after
-// SCRAPING_RESET_SECONDS; one that slips at 12 m/s, or does not slip, drives on.
-TEST(CAIDriver, AComputerKartScrapingSlowlyAlongABarrierWithItsWheelsSlippingIsPutBackOnTheLine)
+// A computer kart that turning back does not free (its nose against a barrier, creeping
+// round at full lock, locked nose to nose with another kart, scraping slowly along a barrier
+// with its wheels slipping, creeping along, on its side): it keeps turning back and,
+// standing, reports it. The main menu's race puts a kart back onto the line once it has
+// stood (0.8 m/s or less: faster, its stuck timer starts again every frame) while that
+// timer, counting twice there, passed 5 s. In other races a kart is put back only once
+// below 2 m/s for 10 s, stuck for good: turning back frees no kart at a barrier or against
+// another on our physics.
+TEST(CAIDriver, AStuckComputerKartTurnsBackAndIsPutBackOnTheLineInTheMenusRaceOrOnceStuckForGood)
 {
     struct Case {
-        float fSpeed;
-        bool bSlipping, bReset;
+        const char* pcName;
+        float fSpeed;      // held by the test
+        float u;           // lateral place 20 m along the first straight
+        float fTurn;       // heading from the line's way (radians)
+        float fRoll;       // radians about its forward axis
+        bool bNoseToNose;  // kart 2 facing it 1.2 m ahead
+        bool bSlipping;
+        bool bMenuReset;   // put back in the main menu's race
     };
-    for (const Case c : {Case{6.0f, true, true}, Case{12.0f, true, false}, Case{6.0f, false, false}}) {
-        OvalRaceOptions o;
-        o.iKarts = 2;
-        OvalRace r(o);
-        r.Load();
-        const int P = 1;
-        r.Place(0, 150.0f);
-        r.Place(P, 20.0f, -(r.oval.W - 0.6f));
-        r.Kart(P).fSpeed = c.fSpeed;
-        r.physics->Report(*r.game);
-        r.Start(0.0f);
-        // Past the start, when slips begin to count.
-        r.RunUntil([] { return false; }, CAIDriver::HARD_CONTACT_AFTER_START + 0.5f);
-        ASSERT_EQ(r.Kart(P).iHeldNotifies, 0);
-        KartWheelContactRecord kSlip;
-        kSlip.fSlip = CAIDriver::HARD_CONTACT_SLIP + 0.2f;
-        kSlip.iWheel = 2;
-        const std::string kName = std::to_string(int(c.fSpeed)) + " m/s" + (c.bSlipping ? ", slipping" : "");
-        auto Reset = [&](float fSeconds) {
-            return r.RunUntil([&] {
-                if (c.bSlipping)
-                    r.ai->OnKartSkid(P, kSlip);
-                return r.Kart(P).iHeldNotifies > 0;
-            }, fSeconds);
-        };
-        EXPECT_FALSE(Reset(CAIPilot::SCRAPING_RESET_SECONDS - 0.1f)) << kName;
-        EXPECT_EQ(Reset(0.3f), c.bReset) << kName;
-    }
-}
-
-// A kart creeping at 1.5 m/s (too fast to count as stuck, nothing against its nose) is
-// put back onto the line once it has crept for STANDING_RESET_SECONDS, not left to creep.
-TEST(CAIDriver, AComputerKartCreepingAlongIsPutBackOnTheLine)
-{
-    OvalRaceOptions o;
-    o.iKarts = 2;
-    OvalRace r(o);
-    r.Load();
-    r.Place(0, 60.0f);
-    r.Place(1, 20.0f);
-    r.physics->Report(*r.game);
-    r.Start(0.0f);
-    r.physics->scripted[1] = true;
-    r.Kart(1).fSpeed = 1.5f;
-    r.physics->Report(*r.game);
-    const float t = CAIPilot::STANDING_RESET_SECONDS;
-    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, t - 0.1f));
-    EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 0.3f));
-    EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
-}
-
-// A computer kart on its side or its roof cannot right itself: it is put back onto the
-// line, upright, after ROLLED_RESET_SECONDS, even while it slides on (here at 3 m/s, too
-// fast to count as standing). Tilted less than that, it drives on.
-TEST(CAIDriver, AComputerKartOnItsSideOrRoofIsPutBackOnTheLine)
-{
-    struct Case {
-        float fRollDegrees;
-        bool bReset;
+    const Case akCases[] = {
+        {"pinned at a barrier", 0.0f, -(5.0f - 0.5f), 0.5f * PI, 0.0f, false, false, true},
+        {"creeping round at a barrier", 1.0f, -(5.0f - 0.5f), 0.75f * PI, 0.0f, false, false, false},
+        {"locked nose to nose", 0.0f, 1.0f, 0.0f, 0.0f, true, false, true},
+        {"scraping along a barrier, slipping", 6.0f, -(5.0f - 0.6f), 0.0f, 0.0f, false, true, false},
+        {"creeping along", 1.5f, 0.0f, 0.0f, 0.0f, false, false, false},
+        {"sliding on its side", 3.0f, 2.0f, 0.0f, 0.5f * PI, false, false, false},
+        {"on its roof, standing", 0.0f, 2.0f, 0.0f, PI, false, false, true},
     };
-    for (const Case c : {Case{90.0f, true}, Case{180.0f, true}, Case{-100.0f, true}, Case{30.0f, false}}) {
-        OvalRaceOptions o;
-        o.iKarts = 2;
-        OvalRace r(o);
-        r.Load();
-        r.Place(0, 60.0f);
-        r.Place(1, 20.0f, 2.0f);
-        r.Start(0.0f);
-        r.RunUntil([] { return false; }, 1.0f);
-        r.Kart(1).fSpeed = 3.0f;
-        r.Kart(1).fRoll = c.fRollDegrees / 57.29578f;
-        r.physics->Report(*r.game);
-        const float t = CAIPilot::ROLLED_RESET_SECONDS;
-        const std::string kName = std::to_string(int(c.fRollDegrees)) + " degrees";
-        EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, t - 0.1f)) << kName;
-        EXPECT_EQ(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 0.3f), c.bReset) << kName;
-        if (c.bReset) {
-            EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f) << kName;
+    const float T = CAIPilot::STUCK_FOR_GOOD_SECONDS;
+    for (const Case& c : akCases) {
+        for (const int iGameType : {GAME_ARCADE_SINGLE, GAME_MAIN_MENU}) {
+            const bool bMenu = iGameType == GAME_MAIN_MENU;
+            const std::string kName = std::string(c.pcName) + (bMenu ? ", main menu" : ", single race");
+            OvalRaceOptions o;
+            o.iKarts = 3;
+            o.iGameType = iGameType;
+            OvalRace r(o);
+            r.Load();
+            const int P = 1;
+            r.Place(0, 150.0f);
+            r.Place(2, c.bNoseToNose ? 21.2f : 100.0f, c.u, c.bNoseToNose);
+            r.Place(P, 20.0f, c.u);
+            r.Kart(P).fHeading += c.fTurn;
+            r.Kart(P).fRoll = c.fRoll;
+            r.Kart(P).fSpeed = c.fSpeed;
+            r.physics->Report(*r.game);
+            r.Start(0.0f);
+            // Slips count from the start.
+            r.Line().m_fRaceStartTime = -10.0f;
+            KartWheelContactRecord kSlip;
+            kSlip.fSlip = CAIDriver::HARD_CONTACT_SLIP + 0.2f;
+            kSlip.iWheel = 2;
+            auto Run = [&](float fSeconds) {
+                r.RunUntil([&] {
+                    if (c.bSlipping)
+                        r.ai->OnKartSkid(P, kSlip);
+                    return false;
+                }, fSeconds);
+            };
+            Run(T - 0.2f);
+            EXPECT_EQ(r.Kart(P).iHeldNotifies > 0, bMenu && c.bMenuReset) << kName;
+            if (!bMenu && c.fSpeed <= CAIPilot::STUCK_SPEED) {
+                // Standing: reported, and turning back at full lock with throttle 0.9.
+                EXPECT_GT(r.pilots->Count(P, CAIDriver::STATUS_STANDING), 0) << kName;
+                const InputEvent& e = r.Kart(P).kEvents.back();
+                EXPECT_EQ(std::fabs(e.axisX), 1.0f) << kName;
+                EXPECT_FLOAT_EQ(e.axisY, CAIPilot::RECOVERY_THROTTLE) << kName;
+            }
+            Run(0.5f);
+            const bool bStuckForGood = !bMenu && c.fSpeed < CAIPilot::MENU_RESET_SPEED;
+            EXPECT_EQ(r.Kart(P).iHeldNotifies > 0, (bMenu && c.bMenuReset) || bStuckForGood) << kName;
+            if (bStuckForGood) {
+                EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(P).kPosition)), 1.0f) << kName;
+            }
         }
     }
 }
 
-// A kart put back onto the line is not placed into another: here the player's kart stands
-// on the line where the pinned kart would be put back (the order's kart ahead alone, which
-// never names the player, let the two bodies overlap).
+// A kart put back onto the line (here by the physics' frame check) is not placed into
+// another: the player's kart stands on the line where kart 1 would be put back (the order's
+// kart ahead alone, which never names the player, let the two bodies overlap).
 TEST(CAIDriver, AKartPutBackOnTheLineIsNotPlacedIntoThePlayersKart)
 {
     OvalRaceOptions o;
     o.iKarts = 2;
     OvalRace r(o);
-    StartWithKartOnePinnedAtTheWall(r, 20.0f);
-    ASSERT_TRUE(r.RunUntil([&] { return r.Kart(1).iHeldNotifies > 0; }, 4.0f));
+    r.Load();
+    r.Place(0, 20.0f);
+    r.Place(1, 20.0f, -(r.oval.W - 0.5f));
+    r.Kart(1).fHeading = 0.5f * PI;
+    r.physics->Report(*r.game);
+    r.Start(0.0f);
+    r.Frame();
+    ASSERT_TRUE(r.ai->FindController(1)->GetPilot().GetFollower().ResetOntoLine());
+    ASSERT_EQ(r.Kart(1).iHeldNotifies, 1);
     const float fGap = (r.Kart(1).kPosition - r.Kart(0).kPosition).Length();
     EXPECT_GT(fGap, r.Line().m_kKartBox.z * 2.0f) << "put back " << fGap << " m from the player's kart";
     EXPECT_LT(std::fabs(r.oval.Offset(r.Kart(1).kPosition)), 1.0f);
 }
 
-TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
+TEST(CAIDriver, HiddenKartsMoveAlongTheLineAtHalfTheirIdealSpeedAndComeBackWhenSeen)
 {
     CrtSrand(3);
     OvalRaceOptions o;
@@ -491,13 +406,13 @@ TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
         EXPECT_TRUE(r.Kart(iSlot).IsFrozen()) << iSlot;
         EXPECT_TRUE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(iSlot))]);
     }
-    // The ideal speed (the kart's top speed without tables), less the skill handicap of a
-    // weaker pilot, as the pilots aim for on the physics; never below 1 m/s.
+    // Half the ideal speed (the kart's top speed without tables), less the skill handicap
+    // of a weaker pilot (0.4 x (1 - 0.5)); never below 1 m/s.
     const float fSpeed1 = r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed();
     const float fSpeed2 = r.ai->FindController(2)->GetPilot().GetFollower().GetHiddenSpeed();
     r.RunUntil([] { return false; }, 30.0f);
-    EXPECT_NEAR(r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed(), 20.0f, 0.5f);
-    EXPECT_NEAR(r.ai->FindController(2)->GetPilot().GetFollower().GetHiddenSpeed(), 20.0f * 0.8f, 0.5f);
+    EXPECT_NEAR(r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed(), 0.5f * 20.0f, 0.3f);
+    EXPECT_NEAR(r.ai->FindController(2)->GetPilot().GetFollower().GetHiddenSpeed(), 0.5f * 20.0f * 0.8f, 0.3f);
     EXPECT_GE(std::min(fSpeed1, fSpeed2), 1.0f);
     // Hidden karts still count their laps.
     EXPECT_GE(r.Contestant(1)->m_iLapCount, 1);
@@ -510,7 +425,10 @@ TEST(CAIDriver, HiddenKartsMoveAlongTheLineWithoutPhysicsAndComeBackWhenSeen)
     EXPECT_FALSE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(1))]);
 }
 
-TEST(CAIDriver, AKartAtTheEdgeOfTheSeenSectorsIsHiddenOnlyOnceOutOfViewForAWhileAndKeepsItsSpeed)
+// A computer kart is hidden in the frame its sector leaves the camera's view, starting at
+// the speed it had; seen again, it is placed back on the physics at once, and hidden again
+// the next time its sector is unseen, however briefly.
+TEST(CAIDriver, AKartIsHiddenAsSoonAsItsSectorIsUnseenAndKeepsItsSpeed)
 {
     CrtSrand(3);
     OvalRaceOptions o;
@@ -518,26 +436,27 @@ TEST(CAIDriver, AKartAtTheEdgeOfTheSeenSectorsIsHiddenOnlyOnceOutOfViewForAWhile
     OvalRace r(o);
     r.Load();
     r.ai->SetPlayerAutopilot(true);
-    // The camera's sectors flicker: kart 1 is out of view for 0.5 s, then seen for a frame.
     bool bHidden = false;
     r.sectors.hidden = [&](int) { return bHidden; };
     r.Start();
-    int iFrozen = 0;
-    for (int i = 0; i < 20; ++i) {
-        bHidden = true;
-        r.RunUntil([&] { iFrozen += r.Kart(1).IsFrozen(); return false; }, 0.5f);
-        bHidden = false;
-        r.Frame();
-    }
-    EXPECT_EQ(iFrozen, 0);
+    r.RunUntil([] { return false; }, 3.0f);
     EXPECT_EQ(r.Kart(1).iNotifies, 0);
-    // Out of view for good: hidden after 1.5 s, moving on at the speed it had.
     const float fSpeed = KartSpeed(r.Contestant(1)->m_kFrame);
     ASSERT_GT(fSpeed, 10.0f);
     bHidden = true;
-    EXPECT_FALSE(r.RunUntil([&] { return r.Kart(1).IsFrozen(); }, 1.4f));
-    EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).IsFrozen(); }, 0.2f));
-    EXPECT_NEAR(r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed(), fSpeed, 1.0f);
+    r.Frame();
+    EXPECT_TRUE(r.Kart(1).IsFrozen());
+    EXPECT_NEAR(r.ai->FindController(1)->GetPilot().GetFollower().GetHiddenSpeed(), fSpeed, 0.5f);
+    // Seen again: back on the physics at once; unseen again, hidden once its pilot has
+    // looked round again (the frame after it chose its behaviour anew).
+    for (int i = 0; i < 3; ++i) {
+        bHidden = false;
+        r.Frame();
+        EXPECT_FALSE(r.Kart(1).IsFrozen()) << i;
+        EXPECT_EQ(r.Kart(1).iNotifies, i + 1);
+        bHidden = true;
+        EXPECT_TRUE(r.RunUntil([&] { return r.Kart(1).IsFrozen(); }, 3.0f * OvalRace::DT)) << i;
+    }
 }
 
 TEST(CAIDriver, ThePlayersFinishEstimatesTheRestOnceAndRanksByTime)
@@ -823,50 +742,277 @@ TEST(CAIDriver, ThePlayersKartIsPutBackOnTheLineBehindAKartStandingThere)
     EXPECT_EQ(r.Contestant(0)->m_kFrame.m_fSpeed, 0.0f);
 }
 
-// A computer kart closing on a slower one where the line brakes for a bend keeps the line's
-// brake while it makes its pass: a pass at full throttle there took karts into the bend far
-// above its speed and into the outer barrier.
-TEST(CAIDriver, AComputerKartPassingWhereTheLineBrakesKeepsTheBrake)
+namespace {
+
+// One situation of a computer kart (slot 1) for its line-following behaviour's first step,
+// on the oval of 20 m/s karts (box 1 x 1.6 m): its place, heading, held speed and flags, the
+// nodes' tables, and another kart (slot 2) held ahead or behind.
+struct Situation {
+    const char* pcName;
+    float s = 30.0f;           // along the line (the first straight runs from 0 to 80 m)
+    float u = 0.0f;            // to the side (the oval's road is 10 m wide)
+    float fTurn = 0.0f;        // heading from the line's way (radians)
+    float fSpeed = 12.0f;
+    float fThrottle = 0.5f;    // every node's table
+    float fIdeal = 16.0f;
+    float fLevel = 1.0f;       // KartFactor2
+    bool bHardContact = false;
+    bool bBend = false;        // every node classed as a medium bend
+    float fOther = -1.0f;      // the other kart this far ahead along the line (< 0: none)
+    float fOtherSpeed = 0.0f;
+};
+
+// The controls of the kart's first step (steering, throttle), and its heading sines, border
+// distances and node classes when it took them.
+struct FirstStep {
+    float fSteering = 0.0f, fThrottle = 0.0f;
+    float fLine = 0.0f, fLook = 0.0f, d1 = 0.0f, d2 = 0.0f;
+};
+
+FirstStep TakeFirstStep(const Situation& c)
 {
     OvalRaceOptions o;
-    o.iKarts = 2;
+    o.iKarts = 3;
+    o.kLevels = {1.0f, c.fLevel, 1.0f};
     OvalRace r(o);
     r.Load();
     for (CRacingLineNode& k : r.Line().m_kNodes) {
-        k.m_fThrottle = -0.5f;
-        k.m_fIdealSpeed = 10.0f;
+        k.m_fThrottle = c.fThrottle;
+        k.m_fIdealSpeed = c.fIdeal;
+        if (c.bBend)
+            k.m_aiCurveClass[0] = k.m_aiCurveClass[1] = k.m_aiCurveClass[2] = 2;
     }
     const int P = 1;
-    r.Place(0, 14.0f);
-    r.Place(P, 5.0f);
+    r.Place(0, 150.0f);
+    r.Place(2, c.fOther >= 0.0f ? c.s + c.fOther : 100.0f);
+    r.Kart(2).fSpeed = c.fOtherSpeed;
+    r.Place(P, c.s, c.u);
+    r.Kart(P).fHeading += c.fTurn;
+    r.Kart(P).fSpeed = c.fSpeed;
+    r.physics->Report(*r.game);
     r.Start(0.0f);
-    r.physics->scripted.erase(P);
-    r.Kart(P).fSpeed = 16.0f;
-    r.Kart(0).fSpeed = 10.0f;
-    float s = 14.0f, fHighest = -1.0f;
-    for (int i = 0; i < 90 && r.Kart(P).fSpeed > 11.0f; ++i) {
-        s += 10.0f * OvalRace::DT;
-        r.Place(0, s);
-        r.Frame();
-        if (i > 0) // the pilot's first controls come with the second frame
-            fHighest = std::max(fHighest, r.Kart(P).fThrottle);
+    // The start signal's frame sets the pilot on its line; the next one steps it.
+    r.Frame();
+    if (c.bHardContact) {
+        r.Line().m_fRaceStartTime = -10.0f;
+        KartWheelContactRecord kSlip;
+        kSlip.fSlip = CAIDriver::HARD_CONTACT_SLIP + 0.2f;
+        r.ai->OnKartSkid(P, kSlip);
     }
-    EXPECT_LT(fHighest, 0.0f);
-    EXPECT_LE(r.Kart(P).fSpeed, 11.0f);
+    r.Frame();
+    FirstStep k;
+    const InputEvent& e = r.Kart(P).kEvents.back();
+    k.fSteering = e.axisX;
+    k.fThrottle = e.axisY;
+    CTrackFollower& f = r.ai->FindController(P)->GetPilot().GetFollower();
+    f.GetHeadingSines(k.fLine, k.fLook, 2);
+    k.d1 = f.GetFirstBorderDistance();
+    k.d2 = f.GetSecondBorderDistance();
+    return k;
 }
 
-// Wheels that slip (the hard-contact flag) make a computer kart lift off at speed (braking
-// in the slide spun it round), and pulling away slowly, with its rear wheels spinning, ease
-// the throttle to the minimum rule's (braking there, a kart crawled for seconds between brake
-// and throttle).
-TEST(CAIDriver, AComputerKartWhoseWheelsSlipLiftsOffAtSpeedAndEasesTheThrottlePullingAway)
+}  // namespace
+
+// The line-following behaviour's throttle and steering, from the first step of a kart in
+// each situation (the previous steering 0): the tables' throttle at the pilot's level with
+// the catch-up share (a braking node kept as it is, also for a kart below its pace), the
+// minimum throttle below 8 m/s, the wrong way, a sliding wheel, a border, and passing.
+TEST(CAIBehaviour, TheLineFollowingStepDrivesByTheKartsSituation)
+{
+    // Steering expected from the kart's own terms, or a number.
+    enum Steer { ANY, HALF_LINE, HALF_LINE_LOOK, AWAY_FROM_BORDER, FULL_TURN };
+    struct Case {
+        Situation c;
+        float fThrottle;
+        Steer eSteer;
+    };
+    const float M = FakePhysics::MAX_SPEED;
+    auto S = [](const char* pcName) {
+        Situation c;
+        c.pcName = pcName;
+        return c;
+    };
+    std::vector<Case> akCases;
+    {
+        // The table's throttle less the level's share, plus the share of the top speed the
+        // kart lies below the level's ideal speed.
+        Situation c = S("on the pace's speed, full level");
+        c.fSpeed = 16.0f;
+        akCases.push_back({c, 0.5f, HALF_LINE_LOOK});
+        c = S("below the pace's speed");
+        akCases.push_back({c, 0.5f + 4.0f / M, HALF_LINE_LOOK});
+        c = S("half level");
+        c.fLevel = 0.5f;
+        akCases.push_back({c, 0.4f + (12.8f - 12.0f) / M, ANY});
+        c = S("half level, above its pace's speed");
+        c.fLevel = 0.5f;
+        c.fSpeed = 14.0f;
+        akCases.push_back({c, 0.4f, ANY});
+        // A braking node brakes whatever the speed; below the ideal speed less so.
+        c = S("braking node, on its speed");
+        c.fThrottle = -0.5f;
+        c.fSpeed = 16.0f;
+        akCases.push_back({c, -0.5f, ANY});
+        c = S("braking node, below its speed");
+        c.fThrottle = -0.5f;
+        akCases.push_back({c, -0.5f + 4.0f / M, ANY});
+        // Far below the pace's speed: the same rule, no full throttle to pull away.
+        c = S("far below the pace's speed");
+        c.fThrottle = 0.2f;
+        c.fSpeed = 9.0f;
+        akCases.push_back({c, 0.2f + 7.0f / M, ANY});
+        // Under 0.5 below 8 m/s, without braking: 0.5.
+        c = S("braking node, slow");
+        c.fThrottle = -0.5f;
+        c.fSpeed = 6.0f;
+        akCases.push_back({c, CAIBehaviour::MIN_THROTTLE, ANY});
+        // The wrong way: half throttle at any speed, turning at full demand.
+        c = S("the wrong way at speed");
+        c.fTurn = PI + 0.3f;
+        c.fSpeed = 15.0f;
+        akCases.push_back({c, 0.5f, FULL_TURN});
+        c = S("the wrong way, slow");
+        c.fTurn = PI - 0.3f;
+        c.fSpeed = 3.0f;
+        akCases.push_back({c, 0.5f, FULL_TURN});
+        // A sliding wheel: the light brake (also slow: braking lifts the minimum throttle),
+        // steering by the line.
+        c = S("sliding at speed");
+        c.bHardContact = true;
+        c.fTurn = 0.2f;
+        akCases.push_back({c, CAIBehaviour::BRAKE, HALF_LINE});
+        c = S("sliding, slow");
+        c.bHardContact = true;
+        c.fTurn = -0.2f;
+        c.fSpeed = 4.0f;
+        akCases.push_back({c, CAIBehaviour::BRAKE, HALF_LINE});
+        // Within a kart's width of a border: away from it by (prev -/+ 0.3) / 2, whatever the
+        // line asks (here more, towards the line; and towards the border).
+        for (const float u : {4.4f, -4.4f}) {
+            c = S(u > 0.0f ? "by one border" : "by the other border");
+            c.u = u;
+            akCases.push_back({c, 0.5f + 4.0f / M, AWAY_FROM_BORDER});
+            c.pcName = u > 0.0f ? "by one border, heading away from it" : "by the other border, heading away from it";
+            c.fTurn = u > 0.0f ? 0.4f : -0.4f;
+            akCases.push_back({c, 0.5f + 4.0f / M, AWAY_FROM_BORDER});
+        }
+        // Closing on a slower kart on a straight: the pass at full throttle, also where the
+        // line brakes; the light brake only when the kart ahead is near and a third of the
+        // top speed slower.
+        c = S("passing");
+        c.fSpeed = 15.0f;
+        c.fOther = 8.0f;
+        c.fOtherSpeed = 5.0f;
+        akCases.push_back({c, 1.0f, ANY});
+        c.pcName = "passing where the line brakes";
+        c.fThrottle = -0.5f;
+        akCases.push_back({c, 1.0f, ANY});
+        c = S("passing near");
+        c.fSpeed = 15.0f;
+        c.fOther = 4.0f;
+        c.fOtherSpeed = 5.0f;
+        akCases.push_back({c, CAIBehaviour::BRAKE, ANY});
+        c = S("near a kart standing across the road");
+        c.fSpeed = 18.0f;
+        c.fOther = 4.0f;
+        akCases.push_back({c, CAIBehaviour::BRAKE, ANY});
+        c = S("near, less than a third of the top speed faster");
+        c.fSpeed = 15.0f;
+        c.fOther = 4.0f;
+        c.fOtherSpeed = 10.0f;
+        akCases.push_back({c, 1.0f, ANY});
+        // In a bend only a kart nearly stopped ahead is passed; a slower one is followed.
+        c = S("in a bend behind a slower kart");
+        c.bBend = true;
+        c.fSpeed = 15.0f;
+        c.fOther = 8.0f;
+        c.fOtherSpeed = 10.0f;
+        akCases.push_back({c, 0.5f + 1.0f / M, ANY});
+        c.pcName = "in a bend behind a kart nearly stopped";
+        c.fOtherSpeed = 3.0f;
+        akCases.push_back({c, 1.0f, ANY});
+    }
+    for (const Case& k : akCases) {
+        const FirstStep f = TakeFirstStep(k.c);
+        EXPECT_NEAR(f.fThrottle, k.fThrottle, 1e-4f) << k.c.pcName;
+        switch (k.eSteer) {
+        case HALF_LINE:
+            EXPECT_NEAR(f.fSteering, 0.5f * f.fLine, 1e-4f) << k.c.pcName;
+            EXPECT_GT(std::fabs(f.fLine), 0.1f) << k.c.pcName;
+            break;
+        case HALF_LINE_LOOK:
+            EXPECT_NEAR(f.fSteering, 0.5f * (f.fLine + f.fLook), 1e-4f) << k.c.pcName;
+            break;
+        case AWAY_FROM_BORDER:
+            ASSERT_TRUE(f.d1 < 1.0f || f.d2 < 1.0f) << k.c.pcName;
+            EXPECT_NEAR(f.fSteering, f.d2 < 1.0f ? -0.15f : 0.15f, 1e-4f) << k.c.pcName;
+            break;
+        case FULL_TURN:
+            EXPECT_NEAR(std::fabs(f.fSteering), 0.5f, 1e-4f) << k.c.pcName;
+            break;
+        case ANY:
+            break;
+        }
+    }
+}
+
+// The pilots' choice of behaviour: a timid pilot with a kart 4 m behind it at a similar
+// speed makes room at random or follows its line, one with a kart 6 m behind always follows
+// its line; any pilot with a kart a lap ahead 5 m behind coasts and moves aside (at 0.5 when
+// slower than 8 m/s); a kart out of the race pulls over until it stops, or for 8 s at most.
+TEST(CAIBehaviour, PilotsMakeRoomYieldToLappersAndPullOverByTheirRules)
 {
     struct Case {
-        float fSpeed;
-        bool bLifts;
+        const char* pcName;
+        float fBehind;      // the other kart this far behind on the line
+        float fOwnSpeed, fOtherSpeed;
+        float fMood;        // KartFactor1 (the oval's pilots have 0.5)
+        bool bLapAhead;     // the other kart a lap ahead
+        std::set<int> kIds;  // behaviours chosen over 40 s
+        float fThrottle;    // the last throttle (< -1: any)
     };
-    for (const Case c : {Case{3.0f, false}, Case{CAIBehaviour::MIN_THROTTLE_SPEED - 1.0f, false},
-                         Case{CAIBehaviour::MIN_THROTTLE_SPEED + 4.0f, true}}) {
+    const Case akCases[] = {
+        {"timid, a kart 4 m behind", 4.0f, 12.0f, 13.0f, 0.1f, false,
+         {CAIBehaviour::ID_FOLLOW_LINE, CAIBehaviour::ID_MAKE_ROOM}, -2.0f},
+        {"timid, a kart 6 m behind", 6.0f, 12.0f, 13.0f, 0.1f, false, {CAIBehaviour::ID_FOLLOW_LINE}, -2.0f},
+        {"bold, a kart 4 m behind", 4.0f, 12.0f, 13.0f, 0.9f, false, {CAIBehaviour::ID_FOLLOW_LINE}, -2.0f},
+        {"a lapper 5 m behind", 5.0f, 12.0f, 15.0f, 0.9f, true,
+         {CAIBehaviour::ID_FOLLOW_LINE, CAIBehaviour::ID_YIELD}, 0.0f},
+        {"a lapper 5 m behind, slow", 5.0f, 6.0f, 9.0f, 0.9f, true,
+         {CAIBehaviour::ID_FOLLOW_LINE, CAIBehaviour::ID_YIELD}, CAIBehaviour::MIN_THROTTLE},
+    };
+    for (const Case& c : akCases) {
+        CrtSrand(5);
+        OvalRaceOptions o;
+        o.iKarts = 3;
+        OvalRace r(o);
+        r.Load();
+        const int P = 1;
+        r.Place(0, 150.0f);
+        r.Place(2, 30.0f - c.fBehind);
+        r.Place(P, 30.0f);
+        r.Kart(P).fSpeed = c.fOwnSpeed;
+        r.Kart(2).fSpeed = c.fOtherSpeed;
+        r.Contestant(P)->SetKartFactor1(c.fMood);
+        if (c.bLapAhead)
+            r.Contestant(2)->m_iLapCount = r.Contestant(P)->m_iLapCount + 1;
+        r.physics->Report(*r.game);
+        r.Start(0.0f);
+        std::set<int> kIds;
+        CAIPilot& kPilot = r.ai->FindController(P)->GetPilot();
+        r.RunUntil([&] {
+            if (kPilot.GetCurrent())
+                kIds.insert(kPilot.GetCurrentId());
+            return false;
+        }, 40.0f);
+        EXPECT_EQ(kIds, c.kIds) << c.pcName;
+        if (c.fThrottle >= -1.0f) {
+            ASSERT_EQ(kPilot.GetCurrentId(), CAIBehaviour::ID_YIELD) << c.pcName;
+            EXPECT_FLOAT_EQ(r.Kart(P).kEvents.back().axisY, c.fThrottle) << c.pcName;
+        }
+    }
+    // Out of the race: pulled over until it stops; held at speed, for 8 s.
+    for (const bool bHeld : {false, true}) {
         OvalRaceOptions o;
         o.iKarts = 2;
         OvalRace r(o);
@@ -874,169 +1020,86 @@ TEST(CAIDriver, AComputerKartWhoseWheelsSlipLiftsOffAtSpeedAndEasesTheThrottlePu
         const int P = 1;
         r.Place(0, 150.0f);
         r.Place(P, 20.0f);
-        r.Start(0.0f);
-        r.Kart(P).fSpeed = c.fSpeed;
-        // Past the start, when slips begin to count.
-        r.RunUntil([] { return false; }, CAIDriver::HARD_CONTACT_AFTER_START + 0.5f);
-        KartWheelContactRecord kSlip;
-        kSlip.fSlip = CAIDriver::HARD_CONTACT_SLIP + 0.2f;
-        kSlip.iWheel = 2;
-        float fLowest = 1.0f, fHighest = -1.0f;
-        for (int i = 0; i < 20; ++i) {
-            r.ai->OnKartSkid(P, kSlip);
-            r.Frame();
-            if (i > 0) {
-                fLowest = std::min(fLowest, r.Kart(P).fThrottle);
-                fHighest = std::max(fHighest, r.Kart(P).fThrottle);
-            }
-        }
-        if (c.bLifts) {
-            EXPECT_EQ(fLowest, 0.0f) << c.fSpeed << " m/s";
-            EXPECT_EQ(fHighest, 0.0f) << c.fSpeed << " m/s";
-        } else {
-            EXPECT_GT(fLowest, 0.0f) << c.fSpeed << " m/s";
-            EXPECT_LE(fHighest, CAIBehaviour::MIN_THROTTLE) << c.fSpeed << " m/s";
-        }
-    }
-}
-
-// A computer kart along a border, slowed down or at speed, turns back towards the line as
-// hard as the line asks: near a border the pilots steer away from it by a little, and that
-// little, put in place of the line's steering, held karts scraping along a barrier round a
-// whole sweep (at a crawl, or at 20 m/s once the walls no longer stopped them) while the
-// line asked for full lock towards it.
-TEST(CAIDriver, AComputerKartAlongABorderTurnsBackToTheLineAsHardAsTheLineAsks)
-{
-    for (const float fSpeed : {8.0f, 0.7f * FakePhysics::MAX_SPEED})
-    for (const float u : {4.3f, -4.3f}) {
-        OvalRaceOptions o;
-        o.iKarts = 2;
-        OvalRace r(o);
-        r.Load();
-        const int P = 1;
-        r.Place(0, 60.0f);
-        r.Place(P, 10.0f, u);
-        // The nose 15 degrees in towards the border.
-        r.Kart(P).fHeading = u > 0.0f ? -0.26f : 0.26f;
+        r.Kart(P).fSpeed = 12.0f;
         r.physics->Report(*r.game);
         r.Start(0.0f);
-        r.physics->scripted.erase(P);
-        r.Kart(P).fSpeed = fSpeed;
-        float fClosest = r.oval.W;
+        if (!bHeld)
+            r.physics->scripted.erase(P);
+        r.Frame();
+        SetRaceStatus(r.Contestant(P), RACE_STATUS_DISQUALIFIED);
+        float fDone = -1.0f, t = 0.0f;
         r.RunUntil([&] {
-            fClosest = std::min(fClosest, r.oval.W - std::fabs(r.oval.Offset(r.Kart(P).kPosition)));
-            return false;
-        }, 1.0f);
-        // Turned away at the little alone, it came within 0.20 m of the border (0.17 m at
-        // speed).
-        EXPECT_GT(fClosest, 0.22f) << u << " at " << fSpeed << " m/s";
-        EXPECT_EQ(r.Kart(P).iWallHits, 0) << u << " at " << fSpeed << " m/s";
+            t += OvalRace::DT;
+            if (fDone < 0.0f && r.ai->FindController(P)->GetState() == CAIKartController::STATE_DONE)
+                fDone = t;
+            return fDone >= 0.0f;
+        }, 10.0f);
+        if (bHeld) {
+            EXPECT_NEAR(fDone, CAIPullOver::GIVE_UP_SECONDS, 0.1f);
+        } else {
+            EXPECT_GT(fDone, 0.0f);
+            EXPECT_LT(fDone, CAIPullOver::GIVE_UP_SECONDS);
+            EXPECT_LT(r.Kart(P).fSpeed, CAIPullOver::STOPPED_SPEED);
+        }
     }
 }
 
-// A computer kart facing back at speed (after a spin) turns round slowly: it brakes down to
-// the speed of full steering and turns there. Pushing on at half throttle, it ran the wrong
-// way faster and faster, its wheels turning less the faster it went.
-TEST(CAIDriver, AComputerKartFacingBackAtSpeedSlowsDownToTurnRound)
+// The collision judgement's draw and the estimates of the results draw from the game's
+// generator: a seed set just before gives the draws it gives anywhere.
+TEST(CAIDriver, TheCollisionAndResultDrawsComeFromTheGamesGenerator)
 {
     OvalRaceOptions o;
-    o.iKarts = 2;
+    o.iKarts = 3;
+    o.iLaps = 1;
     OvalRace r(o);
+    CTrackInfo* pkTrack = GetTrackInfo(0);
+    float& fReference = pkTrack->AIRefTime[0][0][3];
+    const float fOld = fReference;
+    fReference = 30.0f;
     r.Load();
-    // The karts' full steering up to 25 km/h, as the game's kart files give it.
-    const float fTurnSpeed = 7.0f;
-    r.Line().m_fKartFullSteeringSpeed = fTurnSpeed;
-    const int P = 1;
-    r.Place(0, 150.0f);
-    r.Place(P, 60.0f, 0.0f, true);
+    r.physics->scripted[0] = r.physics->scripted[1] = r.physics->scripted[2] = true;
     r.Start(0.0f);
-    r.physics->scripted.erase(P);
-    const float fStart = 2.5f * fTurnSpeed;
-    r.Kart(P).fSpeed = fStart;
-    float fFastest = 0.0f;
-    int iPushed = 0;
-    bool bTurnedRound = false;
-    r.RunUntil([&] {
-        const FakeKart& k = r.Kart(P);
-        fFastest = std::max(fFastest, k.fSpeed);
-        // Facing the wrong way faster than it can turn, it never drives on.
-        if (k.Heading().z < 0.0f && k.fSpeed > fTurnSpeed && k.fThrottle > 0.0f)
-            ++iPushed;
-        // Along the first straight (+z), the line's way.
-        bTurnedRound = k.Heading().z > 0.7f;
-        return bTurnedRound;
-    }, 8.0f);
-    EXPECT_LE(fFastest, fStart + 0.1f);
-    EXPECT_EQ(iPushed, 0);
-    EXPECT_TRUE(bTurnedRound);
-}
-
-// A computer kart at speed meets karts standing across the road ahead (a pile-up after a
-// spin): it must slow down to them, not run into one at more than half the top speed (a
-// collision the race judges as its fault). Steering round alone does not get it through.
-TEST(CAIDriver, AComputerKartBrakesForKartsStandingInItsPath)
-{
-    OvalRaceOptions o;
-    o.iKarts = 5;
-    OvalRace r(o);
-    r.Load();
-    const int P = 1;
-    const std::vector<std::pair<int, float>> kBlockers = {{0, -4.2f}, {2, -1.4f}, {3, 1.4f}, {4, 4.2f}};
-    for (const auto& [iSlot, u] : kBlockers)
-        r.Place(iSlot, 50.0f, u);
-    r.Place(P, 5.0f);
-    r.Start(0.0f);
-    r.physics->scripted.erase(P);
-    r.Kart(P).fSpeed = 0.9f * FakePhysics::MAX_SPEED;
-    r.Kart(P).fThrottle = 1.0f;
-    const float L = 1.6f, w = 1.0f;
-    float fContactSpeed = 0.0f;
-    r.RunUntil([&] {
-        const FakeKart& k = r.Kart(P);
-        const NiVec3 h = k.Heading(), s(h.z, 0.0f, -h.x);
-        for (const auto& kBlocker : kBlockers) {
-            const NiVec3 d = r.Kart(kBlocker.first).kPosition - k.kPosition;
-            if (std::fabs(d.Dot(h)) < L && std::fabs(d.Dot(s)) < w)
-                fContactSpeed = std::max(fContactSpeed, k.fSpeed);
-        }
-        return false;
-    }, 5.0f);
-    EXPECT_LT(fContactSpeed, 0.5f * FakePhysics::MAX_SPEED);
-    // It slowed down near them, not far back.
-    EXPECT_GT(r.Kart(P).kPosition.z, 35.0f);
-}
-
-// The table's throttle at a pilot's pace: a braking node brakes only a kart faster than its
-// pace's speed at the next node; one already slower (a weaker pilot, a kart slowed by a
-// knock) catches up instead of braking on into the bend.
-TEST(CAIBehaviour, APilotBrakesOnlyWhenFasterThanItsPaceAtTheNextNode)
-{
-    struct Case {
-        const char* pcName;
-        float t, v, fNext, fLevel, fOwn, fExpected;
-    };
-    const float M = 25.0f;
-    const Case akCases[] = {
-        // Full throttle: scaled by the pace, plus the catch-up share (pace 0.8 at level 0.5).
-        {"full level, slow", 1.0f, 20.0f, 20.0f, 1.0f, 10.0f, 1.0f + 10.0f / M},
-        {"half level, slow", 1.0f, 20.0f, 20.0f, 0.5f, 10.0f, 0.8f + 6.0f / M},
-        {"half level, above its pace", 1.0f, 20.0f, 20.0f, 0.5f, 18.0f, 0.8f},
-        // Braking node, faster than the pace's speed at the next node: the table's brake.
-        {"full level, on the plan", -0.5f, 20.0f, 15.0f, 1.0f, 20.0f, -0.5f},
-        {"full level, between the nodes' speeds", -0.5f, 20.0f, 15.0f, 1.0f, 17.0f, -0.5f + 3.0f / M},
-        {"half level, over its pace", -0.5f, 20.0f, 15.0f, 0.5f, 17.0f, -0.5f},
-        // Already no faster than the pace's speed at the next node: no brake.
-        {"full level, at the next node's speed", -0.5f, 20.0f, 15.0f, 1.0f, 15.0f, 5.0f / M},
-        {"half level, under its pace", -0.5f, 20.0f, 15.0f, 0.5f, 12.0f, 4.0f / M},
-        {"half level, lift node", 0.0f, 20.0f, 15.0f, 0.5f, 12.0f, 4.0f / M},
-        // Far below its pace's speed (under PULL_AWAY_SHARE of it): full throttle.
-        {"full level, pulling away at a braking node", -0.5f, 20.0f, 15.0f, 1.0f, 13.0f, 1.0f},
-        {"full level, pulling away at a lift node", 0.0f, 20.0f, 15.0f, 1.0f, 6.0f, 1.0f},
-        {"half level, pulling away", -0.5f, 20.0f, 15.0f, 0.5f, 8.0f, 1.0f},
-    };
-    for (const Case& c : akCases)
-        EXPECT_NEAR(CAIBehaviour::PaceThrottle(c.t, c.v, c.fNext, c.fLevel, c.fOwn, M), c.fExpected, 1e-5f)
-            << c.pcName;
+    r.game->m_fRaceClock = 10.0f;
+    const float V = FakePhysics::MAX_SPEED;
+    r.Place(1, 40.0f);
+    r.Place(2, 60.0f);
+    r.Kart(1).fSpeed = r.Kart(2).fSpeed = 0.6f * V;
+    r.physics->Report(*r.game);
+    int iPenalised = 0;
+    for (unsigned uSeed = 1; uSeed <= 24; ++uSeed) {
+        CrtSrand(uSeed);
+        const bool bExpected = CrtRand() % 4 == 0;
+        iPenalised += bExpected;
+        r.Contestant(1)->m_ucPenaltyCount = 0;
+        r.game->m_fRaceClock += 5.0f;
+        KartCollisionRecord k;
+        k.fStrength = 25.0f;
+        k.iOtherKind = 1;
+        k.iOtherOwner = 2;
+        CrtSrand(uSeed);
+        r.ai->OnKartCollision(1, k);
+        EXPECT_EQ(r.Contestant(1)->m_ucPenaltyCount, bExpected ? 1 : 0) << "seed " << uSeed;
+    }
+    ASSERT_GT(iPenalised, 0);
+    // The two computer karts stand on the grid: each a whole lap estimated (the reference
+    // time with its own draw, then the estimate's), then its top speed, in slot order.
+    CrtSrand(17);
+    const float F = (1.05f - 0.5f) * 0.25f;
+    float afLap[3] = {}, afTop[3] = {};
+    for (int iSlot : {1, 2}) {
+        const float fLap = r.game->GetCurrentCircuit()->ComputeAIQualifTime(1.0f);
+        afLap[iSlot] = fLap * (1.0f + (0.1f + 0.01f * static_cast<float>(CrtRand() % 80)) * F);
+        afTop[iSlot] = static_cast<float>(CrtRand() % 100 - 50) * 0.020408163f * 0.7f + V;
+    }
+    const float fClock = r.game->m_fRaceClock;
+    CrtSrand(17);
+    r.ai->CompleteRaceResults();
+    for (int iSlot : {1, 2}) {
+        const int iKart = r.game->KartOfSlot(iSlot);
+        EXPECT_NEAR(r.Line().GetFinishTime(iKart), fClock + afLap[iSlot], 1e-3f) << iSlot;
+        EXPECT_NEAR(r.Line().m_kLapTimes.m_afTopSpeed[iKart], afTop[iSlot], 1e-4f) << iSlot;
+    }
+    fReference = fOld;
 }
 
 TEST(CAIDriver, RandomGridOrderPutsEveryKartOnePlace)

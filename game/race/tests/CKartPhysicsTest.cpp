@@ -1,10 +1,11 @@
 // A kart on flat generated ground: through the gears to the top speed its properties give,
 // braking, steering, standing still; the drive model's controls.
-#include "game/race/CAIBehaviour.h"
+#include "game/race/KartPhysicsProperties.h"
 #include "game/race/tests/KartDriveSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -63,11 +64,21 @@ float SlideAngle(const CKartPhysics& k)
     return fFlat > 2.0f ? std::acos(std::clamp((u.x * h.x + u.z * h.z) / fFlat, -1.0f, 1.0f)) : 0.0f;
 }
 
-// The computer pilots' steering limit of the kart at speed v.
+// A steering demand of the kart at speed v that asks its tyres for 0.7 of their sideways
+// grip: wheelbase x that grip / tan(full steering angle) over the square of the lesser of v
+// and the full-steering speed (above it the wheel angle falls with the square of the speed).
 float PilotsSteeringLimit(CKartPhysics* pk, float v)
 {
-    const float fGrip = KartSteeringGrip(pk->GetProperties(), pk->GetCar()->GetWheelbase());
-    return SteeringDemandLimit(fGrip, pk->GetProperties().max_speed_full_steering_angle / 3.6f, v);
+    const KartPhysicsProperties& p = pk->GetProperties();
+    const float fGrip = 0.7f * std::min(p.wheel_friction_factor_front_x, p.wheel_friction_factor_rear_x) * 9.81f *
+                        (1.0f + std::max(0.0f, p.body_extra_gravity));
+    const float fTan = std::tan(p.max_steering_angle);
+    const float fWheelbase = pk->GetCar()->GetWheelbase();
+    if (!(fGrip > 0.0f && fTan > 0.0f && fWheelbase > 0.0f))
+        return 1.0f;
+    const float fDemand = fWheelbase * fGrip / fTan;
+    const float u = std::min(std::fabs(v), p.max_speed_full_steering_angle / 3.6f);
+    return u * u > fDemand ? fDemand / (u * u) : 1.0f;
 }
 
 } // namespace
