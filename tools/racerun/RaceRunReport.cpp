@@ -51,6 +51,7 @@ bool CheckRaceClassification(const std::vector<RaceRunEntry>& kEntries, int iKar
         return false;
     }
     bool abSeen[8] = {};
+    bool bDisqualified = false;
     for (size_t i = 0; i < kEntries.size(); ++i) {
         const RaceRunEntry& e = kEntries[i];
         if (e.iKartNumber < 0 || e.iKartNumber >= 8 || abSeen[e.iKartNumber]) {
@@ -58,8 +59,19 @@ bool CheckRaceClassification(const std::vector<RaceRunEntry>& kEntries, int iKar
             return false;
         }
         abSeen[e.iKartNumber] = true;
+        // A kart the race's penalty rules disqualified (two penalties for collisions or
+        // passing under the flag) ended its race as the game classifies it, after the
+        // finishers; it was not stuck.
+        if (e.iStatus == 2) {
+            bDisqualified = true;
+            continue;
+        }
         if (e.iStatus != 3) {
             kWhy = "kart " + std::to_string(e.iKartNumber) + " did not finish";
+            return false;
+        }
+        if (bDisqualified) {
+            kWhy = "kart " + std::to_string(e.iKartNumber) + " finished below a disqualified kart";
             return false;
         }
         if (e.bEstimated) {

@@ -277,15 +277,17 @@ RaceRunEntry Entry(int place, int kart, float time, int status = 3, bool estimat
     return e;
 }
 
-TEST(RaceRunReport, AClassificationPassesOnlyWhenEveryKartFinishedOnceInRisingTimes)
+TEST(RaceRunReport, AClassificationPassesOnlyWhenEveryKartFinishedOrWasDisqualifiedOnceInRisingTimes)
 {
     std::string why;
     EXPECT_TRUE(CheckRaceClassification({Entry(1, 7, 60.0f), Entry(2, 5, 60.0f), Entry(3, 6, 61.5f)}, 3, why));
+    EXPECT_TRUE(CheckRaceClassification({Entry(1, 7, 60.0f), Entry(2, 6, 0.0f, 2, true)}, 2, why));
     const std::vector<std::vector<RaceRunEntry>> bad = {
         {Entry(1, 7, 60.0f), Entry(2, 7, 61.0f)},                  // a kart twice
         {Entry(1, 7, 60.0f), Entry(2, 6, 59.0f)},                  // times falling
         {Entry(1, 7, 60.0f), Entry(2, 6, 61.0f, 1)},               // a kart out
         {Entry(1, 7, 60.0f), Entry(2, 6, 61.0f, 3, true)},         // an estimated time
+        {Entry(1, 6, 0.0f, 2), Entry(2, 7, 61.0f)},                // a finisher below a disqualified kart
         {Entry(1, 7, 60.0f)},                                      // a kart missing
         {},
     };
