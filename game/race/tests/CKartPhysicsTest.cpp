@@ -447,7 +447,7 @@ TEST(CKartPhysics, AfterTheRearLockTheFullSteeringRunsOutAtItsRate)
         float fSpeed;     // m/s when the brake goes down
         float fSteering;  // held
     };
-    for (const Case& c : {Case{0, 20.0f, 0.5f}, Case{1, 28.0f, 0.3f}, Case{2, 36.0f, 0.2f}}) {
+    for (const Case& c : {Case{0, 25.0f, 0.5f}, Case{1, 28.0f, 0.3f}, Case{2, 36.0f, 0.2f}}) {
         const std::string kName = std::to_string(c.iCategory) + " at " + std::to_string(c.fSpeed) + " m/s";
         DriveWorld w(1.0f, 800.0f);
         InputEvent e;
