@@ -54,7 +54,7 @@ for c, rs in rows.items():
     if not rs: continue
     tops = [r['top'] for r in rs]; sp = [r['spread'] for r in rs if r['spread'] == r['spread']]
     print(f'{["100cc","125cc","250cc"][c]}: {len(rs)} races; best top {min(tops):.0f}-{max(tops):.0f} % ({sum(t >= 90 for t in tops)}/{len(rs)} >= 90); '
-          f'walls/kart/lap mean {st.mean(r["wmean"] for r in rs):.2f} (race max {max(r["wmean"] for r in rs):.2f}, one kart max {max(r["wmax"] for r in rs):.2f}); '
+          f'walls/kart/lap mean {st.mean(r["wmean"] for r in rs):.2f} (race max {max(r["wmean"] for r in rs):.2f}, one kart max {max(r["wmax"] for r in rs):.2f}, {sum(r["wmean"] <= 0.3 for r in rs)} <= 0.3); '
           f'spread median {st.median(sp):.0f} ({min(sp):.0f}-{max(sp):.0f}) %, mean {st.mean(sp):.1f} %, {sum(s <= 15 for s in sp)} <= 15 %; '
           f'behind the winner mean {st.mean(r["behind"] for r in rs if r["behind"] == r["behind"]):.1f} %; '
           f'races with a pilot not finished: {sum(1 for r in rs if r["bad"])}')
