@@ -18,6 +18,9 @@
 #include "game/race/CAIDriver.h"
 #include "game/race/CKartPhysics.h"
 #include "game/race/CRacingLine.h"
+#include "game/shell/CDriverSet.h"
+#include "game/shell/CKartApplication.h"
+#include "game/shell/CRenderDriver.h"
 #include "game/shell/InputEvent.h"
 #include "platform/dinput/DInputTesting.h"
 
@@ -190,7 +193,10 @@ void CRaceRun::WatchKart()
             for (int i = 1; i < pkGame->GetContestantCount(); ++i)
                 if (const CRaceContestant* pk = pkGame->GetContestant(i); pk && GetRaceStatus(pk) == RACE_STATUS_RACING)
                     kOthers.push_back({pk->m_kFrame.m_kPosition, pk->m_kFrame.m_kVelocity});
-            const KeyboardPilot::Keys k = m_kPilot.Decide(f, kLine, fClock, FrameTime(), kOthers);
+            // The flag that forbids passing, as the race's penalty rule reads it.
+            const CRenderDriver* pkRender = m_pkApplication->GetDriverSet()->GetRenderDriver();
+            const bool bNoPassing = pkRender && pkRender->HasHud() && pkRender->GetFlagState() == CAIDriver::FLAG_OVERRIDE;
+            const KeyboardPilot::Keys k = m_kPilot.Decide(f, kLine, fClock, FrameTime(), kOthers, bNoPassing);
             abWanted = {k.bUp, k.bDown, k.bLeft, k.bRight, k.bBack};
         }
         // The listed presses; over the pilot's keys, a held key releases its opposite.

@@ -159,6 +159,38 @@ TEST(KeyboardPilot, DoesNotRunIntoASlowerKartAhead)
     }
 }
 
+// While the flag forbids passing (a pass is penalised, two disqualify), a moving kart
+// anywhere across the road ahead is followed, and one drawn level with falls back; a kart
+// standing or crawling is still passed, and without the flag the path is as narrow as before.
+TEST(KeyboardPilot, UnderTheFlagFollowsMovingKartsAcrossTheRoadAndFallsBackFromOneAlongside)
+{
+    CRacingLine kLine;
+    MakeRing(kLine);
+    struct Case {
+        const char* pcWhat;
+        NiVec3 kAt;        // from the kart, which goes 20 m/s toward +z
+        NiVec3 kVelocity;  // of the other kart
+        bool bFlag;
+        bool bUp, bDown;
+    };
+    const Case aCases[] = {
+        {"ahead beside the path", {3.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 10.0f}, true, false, true},
+        {"ahead beside the path, no flag", {3.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 10.0f}, false, true, false},
+        {"alongside", {2.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 19.5f}, true, false, true},
+        {"alongside, no flag", {2.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 19.5f}, false, true, false},
+        {"crawling beside the path", {3.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 3.0f}, true, true, false},
+        {"across the road", {6.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 10.0f}, true, true, false},
+    };
+    for (const Case& c : aCases) {
+        KeyboardPilot kPilot;
+        const NiVec3 kPosition = NiVec3(RADIUS, 0.0f, 0.0f) + c.kAt;
+        const KeyboardPilot::Keys k =
+            kPilot.Decide(Kart(20.0f), kLine, 10.0f, FRAME, {{kPosition, c.kVelocity}}, c.bFlag);
+        EXPECT_EQ(c.bUp, k.bUp) << c.pcWhat;
+        EXPECT_EQ(c.bDown, k.bDown) << c.pcWhat;
+    }
+}
+
 TEST(KeyboardPilot, SteersRoundAKartStandingInItsWayWhereTheTrackLeavesRoom)
 {
     // The kart at node 0 goes 10 m/s toward +z; the ring turns toward -x, so the way to its

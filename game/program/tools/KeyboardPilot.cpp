@@ -39,11 +39,13 @@ constexpr float IN_PATH_REACTION_SECONDS = 0.3f;
 // height, length) going fOwnSpeed, so near that only braking now brings it down to that
 // kart's speed before they touch: the gap closes at the difference of the speeds until the
 // brakes have taken it away.
-bool KartInPathNeedsBraking(const std::vector<CAIPerception>& kAhead, const NiVec3& kBox, float fOwnSpeed)
+bool KartInPathNeedsBraking(const std::vector<CAIPerception>& kAhead, const std::vector<float>& kPaths,
+                            const NiVec3& kBox, float fOwnSpeed)
 {
-    const float L = kBox.z, fPath = 1.5f * kBox.x;
-    for (const CAIPerception& p : kAhead) {
-        if (p.fLongitudinal <= 0.0f || std::fabs(p.fLateral) > fPath)
+    const float L = kBox.z;
+    for (size_t i = 0; i < kAhead.size(); ++i) {
+        const CAIPerception& p = kAhead[i];
+        if (p.fLongitudinal <= 0.0f || std::fabs(p.fLateral) > kPaths[i])
             continue;
         const float fClosing = fOwnSpeed - std::max(p.fSpeed, 0.0f);
         if (fClosing <= 0.0f)
@@ -109,7 +111,7 @@ NiVec3 KeyboardPilot::AimPastSlowerKart(const CRacingLine& kLine, const NiVec3& 
 }
 
 KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRacingLine& kLine, float fClock,
-                                          float fElapsed, const std::vector<Other>& kOthers)
+                                          float fElapsed, const std::vector<Other>& kOthers, bool bNoPassing)
 {
     Keys k;
     const std::vector<CRacingLineNode>& kNodes = kLine.m_kNodes;
@@ -200,6 +202,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
     bool bHeldUp = false;
     if (fForwardLength > 0.0f && !kOthers.empty()) {
         std::vector<CAIPerception> kAhead;
+        std::vector<float> kPaths;
         for (const Other& o : kOthers) {
             const float dx = o.kPosition.x - p.x, dz = o.kPosition.z - p.z;
             CAIPerception c;
@@ -209,8 +212,17 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
             // as standing in it.
             c.fSpeed = o.kVelocity * kForward / fForwardLength;
             kAhead.push_back(c);
+            // Under the flag a moving kart anywhere across the road is followed, not passed.
+            const float fPath = (bNoPassing && c.fSpeed > PASS_SLOW_SPEED ? NO_PASSING_WIDTHS : 1.5f) * kLine.m_kKartBox.x;
+            kPaths.push_back(fPath);
             const float fClosing = v - c.fSpeed;
-            if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= 1.5f * kLine.m_kKartBox.x && fClosing > 0.0f &&
+            // Under the flag, drawing level with a moving kart beside it: fall back behind it.
+            if (fPath > 1.5f * kLine.m_kKartBox.x && std::fabs(c.fLongitudinal) <= kLine.m_kKartBox.z &&
+                std::fabs(c.fLateral) <= fPath && fClosing > -1.0f) {
+                k.bUp = false;
+                k.bDown = true;
+            }
+            if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= fPath && fClosing > 0.0f &&
                 std::max(c.fLongitudinal - kLine.m_kKartBox.z, 0.0f) / fClosing < LET_GO_SECONDS)
                 k.bUp = false;
             if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= 1.5f * kLine.m_kKartBox.x &&
@@ -218,7 +230,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
                 o.kVelocity.x * o.kVelocity.x + o.kVelocity.z * o.kVelocity.z >= WAIT_MOVING * WAIT_MOVING)
                 bHeldUp = true;
         }
-        if (KartInPathNeedsBraking(kAhead, kLine.m_kKartBox, v)) {
+        if (KartInPathNeedsBraking(kAhead, kPaths, kLine.m_kKartBox, v)) {
             k.bUp = false;
             k.bDown = true;
         }

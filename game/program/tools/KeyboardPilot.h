@@ -89,11 +89,18 @@ public:
     static constexpr float PASS_WIDTHS = 2.0f;
     static constexpr float PASS_MARGIN = 0.5f;
 
+    // While the flag that forbids passing is out (a pass of a moving kart is penalised, and a
+    // second penalty disqualifies), a kart moving faster than PASS_SLOW_SPEED ahead within
+    // this many kart widths either side is followed as one in the path: the pilot lets go and
+    // brakes for it rather than drive by it.
+    static constexpr float NO_PASSING_WIDTHS = 4.0f;
+
     // The keys for the kart's pose after the last frame: fClock is the race clock (keys are
     // held from 1 s before the start), fElapsed the frame's time, kOthers the other karts
-    // still racing. The line must be loaded.
+    // still racing, bNoPassing whether the flag that forbids passing is out. The line must be
+    // loaded.
     Keys Decide(const CReplayFrame& kFrame, const CRacingLine& kLine, float fClock, float fElapsed,
-                const std::vector<Other>& kOthers = {});
+                const std::vector<Other>& kOthers = {}, bool bNoPassing = false);
 
     // The speed the last decision aimed for (m/s).
     float GetTargetSpeed() const { return m_fTargetSpeed; }
