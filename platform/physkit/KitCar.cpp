@@ -105,6 +105,8 @@ KitAxle::KitAxle(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel, const Ki
 
 KitAxle::~KitAxle()
 {
+    if (m_fTorque != 0.0f)
+        m_kBody.AddTorquedAxles(-1);
     m_kWorld.GetNative()->removeConstraint(m_pkResistance.get());
     if (m_kWheel.GetCarrier() == &m_kBody)
         m_kWheel.SetCarrier(nullptr);
@@ -129,7 +131,10 @@ void KitAxle::SetSteering(float fAngle)
 
 void KitAxle::SetTorque(float fTorque)
 {
-    m_fTorque = std::isfinite(fTorque) ? fTorque : 0.0f;
+    const float fNew = std::isfinite(fTorque) ? fTorque : 0.0f;
+    if ((fNew != 0.0f) != (m_fTorque != 0.0f))
+        m_kBody.AddTorquedAxles(fNew != 0.0f ? 1 : -1);
+    m_fTorque = fNew;
 }
 
 KitVec3 KitAxle::GetAxleDirection() const
@@ -148,7 +153,10 @@ void KitAxle::PreStep(float)
 {
     // Rolling resistance: the breakaway coefficient while the wheel stands on its axle (the
     // turn it made since it stood is worked back), falling to the rolling one as it speeds up.
+    // A car driven or braked has no breakaway: added to a climb, it outweighed the drive of a
+    // kart engine at a standstill, and the kart stood for good with its accelerator held.
     const KitWorldDesc& kDesc = m_kWorld.GetDesc();
+    const float fBreakaway = m_kBody.GetTorquedAxles() > 0 ? kDesc.fRollingResistance : kDesc.fRollingBreakaway;
     const btVector3 kAxle = ToBt(GetAxleDirection());
     const float fRadius = m_kWheel.GetKind() == KitObject::KIT_BALL ? m_kWheel.GetShape()->GetSize().x : 0.0f;
     const float fRelative = GetSpin() - kAxle.dot(m_kBody.GetNative()->getAngularVelocity());
@@ -157,9 +165,8 @@ void KitAxle::PreStep(float)
     float fSlow = 0.0f;
     if (kDesc.fRollingSpeed > 0.0f)
         fSlow = std::clamp(1.0f - fRim / kDesc.fRollingSpeed, 0.0f, 1.0f);
-    const float c = bStanding ? kDesc.fRollingBreakaway
-                              : kDesc.fRollingResistance +
-                                    (kDesc.fRollingBreakaway - kDesc.fRollingResistance) * fSlow;
+    const float c = bStanding ? fBreakaway
+                              : kDesc.fRollingResistance + (fBreakaway - kDesc.fRollingResistance) * fSlow;
     float fResistance = c * m_kWheel.GetSupportForce() * fRadius;
     if (!std::isfinite(fResistance) || fResistance < 0.0f)
         fResistance = 0.0f;

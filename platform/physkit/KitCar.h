@@ -43,7 +43,8 @@ protected:
 // Rolling resistance (the world's coefficients, KitWorldDesc) acts besides the torque: at
 // most coefficient × the wheel's support force × its radius against its spin relative to
 // the body, the breakaway coefficient while the wheel stands and while it rolls slowly;
-// a wheel in the air has none.
+// a wheel in the air has none. The breakaway figure holds a car nothing drives: while an
+// axle of the body has a torque, its wheels start and roll against the rolling one.
 class KitAxle : public KitCarPiece {
 public:
     KitAxle(KitWorld& kWorld, KitObject& kBody, KitObject& kWheel, const KitVec3& kAttach);

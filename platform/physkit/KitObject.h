@@ -175,6 +175,10 @@ public:
     // barrier as part of that body (KitWorld.cpp).
     KitObject* GetCarrier() const { return m_pkCarrier; }
     void SetCarrier(KitObject* pk) { m_pkCarrier = pk; }
+    // How many axles joined to this body have a torque on them (KitAxle keeps the count):
+    // while any has, the body's wheels resist rolling by the rolling coefficient alone.
+    int GetTorquedAxles() const { return m_iTorquedAxles; }
+    void AddTorquedAxles(int iChange) { m_iTorquedAxles += iChange; }
 
     btRigidBody* GetNative() const { return m_pkBody.get(); }
     // Offset of the mass centre from the object's origin, in its own axes.
@@ -206,6 +210,7 @@ private:
     KitFrictionListener* m_pkFrictionListener = nullptr;
     KitController* m_pkController = nullptr;
     KitObject* m_pkCarrier = nullptr;
+    int m_iTorquedAxles = 0;
     std::shared_ptr<KitShape> m_pkShape;
     std::unique_ptr<btCompoundShape> m_pkCompound;
     std::unique_ptr<btRigidBody> m_pkBody;

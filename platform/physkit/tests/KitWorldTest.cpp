@@ -987,6 +987,39 @@ TEST(KitCar, RollingResistanceHoldsACarOnASlopeAndSlowsItRolling)
     EXPECT_NEAR(fSlowing, kDesc.fRollingResistance * 9.81f, 0.3f * kDesc.fRollingResistance * 9.81f);
 }
 
+// A car standing on a 4 % slope, facing up it, whose rear axles get the torque of a kart
+// engine at a standstill (a thrust of 8 % of its weight) drives up it: the breakaway figure
+// holds a car nothing drives. Counted against the drive as well, it took 5 % of the weight
+// on top of the slope's, and a kart stopped or put back on a climb of 3 % or more never
+// moved again, however long its accelerator was held.
+TEST(KitCar, ADrivenCarStartsUpASlopeItWouldStandOn)
+{
+    const KitWorldDesc kDesc;
+    const float fGradient = 0.04f;
+    ASSERT_GT(kDesc.fRollingBreakaway + fGradient, 0.085f);
+    ASSERT_LT(kDesc.fRollingResistance + fGradient, 0.07f);
+    KitWorld kWorld;
+    KitMaterial kGround("ground", 1.0f, 0.1f), kTyre("tyre", 1.0f, 0.1f);
+    kWorld.CreateFixedObject("ramp", MakeRamp(fGradient), {}, &kGround);
+    TestCar c(kWorld, &kTyre, {{0.0f, 0.4f, 0.0f}, {}});
+    RunFor(kWorld, 1.0f);
+    const float fStart = c.pkBody->GetPose().position.z;
+    float fMass = c.pkBody->GetMass();
+    for (KitObject* pk : c.apkWheels)
+        fMass += pk->GetMass();
+    // Each rear wheel pushes 4 % of the weight at its rim (radius 0.14 m).
+    const float fTorque = 0.04f * fMass * 9.81f * 0.14f;
+    for (int w = 2; w < 4; ++w)
+        c.apkAxles[w]->SetTorque(-fTorque);
+    RunFor(kWorld, 4.0f);
+    EXPECT_GT(c.pkBody->GetPose().position.z - fStart, 1.0f);
+    // Nothing driving it again, it comes to rest on the slope and stands there.
+    for (int w = 2; w < 4; ++w)
+        c.apkAxles[w]->SetTorque(0.0f);
+    RunFor(kWorld, 6.0f);
+    EXPECT_LT(c.Speed(), 0.01f);
+}
+
 // A car run sideways into a barrier fast enough that a wheel crosses more than its radius in
 // one step, whatever the phase of its steps against the wall: the wall pushes every wheel
 // back to the car's side and the car stays on its wheels. The wall faced the wheel's own
