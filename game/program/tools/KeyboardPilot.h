@@ -39,9 +39,11 @@ public:
     // tables' ideal speeds held. The tables are made for the pilots' analog controls; with
     // the brake in short presses and the steering at full lock or nothing, the 100cc kart
     // ran wide into the walls of bends at 0.9 of them and 5 m/s²; at 0.75 it fell behind
-    // the pilots' pace on the 125cc layouts.
+    // the pilots' pace on the 125cc layouts. At 0.85, with a driven kart rolling freely from
+    // a stand, the 125cc kart ran head-on into a bend's barrier at 70 km/h at 20 frames per
+    // second (typique-long).
     static constexpr float PLANNED_BRAKING = 3.5f;
-    static constexpr float IDEAL_SHARE = 0.85f;
+    static constexpr float IDEAL_SHARE = 0.8f;
     static constexpr float MIN_TARGET_SPEED = 6.0f;
     // The brake key is held at most this long at a time, then let go this long: held longer
     // the drive model locks the rear wheels (s).
