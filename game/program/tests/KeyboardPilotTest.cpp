@@ -77,7 +77,7 @@ TEST(KeyboardPilot, HoldsTheSpeedUnderTheIdealSpeedsItCanStillBrakeTo)
         float fSpeed;
         bool bUp, bDown;
     };
-    // Braking at 3.5 m/s² from the bend's 4.25 m/s over its 52 m allows 19.5 m/s here (the
+    // Braking at 3.5 m/s² from the bend's 4 m/s over its 52 m allows 19.5 m/s here (the
     // bend lies within the braking horizon from 16 m/s on); down only 1.5 m/s above that.
     const Case aCases[] = {{17.0f, true, false}, {20.0f, false, false}, {21.5f, false, true}};
     for (const Case& c : aCases) {
@@ -92,8 +92,8 @@ TEST(KeyboardPilot, HoldsTheSpeedUnderTheIdealSpeedsItCanStillBrakeTo)
     // Without the bend the kart speeds up to the ideal speed's share.
     kLine.m_kNodes[10].m_fIdealSpeed = 30.0f;
     KeyboardPilot kPilot;
-    EXPECT_TRUE(kPilot.Decide(Kart(25.0f), kLine, 10.0f, FRAME).bUp);
-    EXPECT_FALSE(kPilot.Decide(Kart(26.0f), kLine, 10.0f, FRAME).bUp);
+    EXPECT_TRUE(kPilot.Decide(Kart(23.5f), kLine, 10.0f, FRAME).bUp);
+    EXPECT_FALSE(kPilot.Decide(Kart(24.5f), kLine, 10.0f, FRAME).bUp);
 }
 
 TEST(KeyboardPilot, BrakesInShortPressesSoTheRearWheelsDoNotLock)
