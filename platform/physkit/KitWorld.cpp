@@ -618,7 +618,10 @@ void KitWorld::PostStep(float fStep)
             kBody1.getCenterOfMassPosition() - kBody1.getLinearVelocity() * fStep;
         for (int p = 0; p < pkManifold->getNumContacts(); ++p) {
             const btManifoldPoint& kPt = pkManifold->getContactPoint(p);
-            if (kPt.getDistance() > fTolerance)
+            // A point found a little apart still touches when the solver pushed on it: the
+            // objects would have met within the step. A kart's body run into a wall at 26 m/s
+            // was stopped from 2 cm away and left no impact.
+            if (kPt.getDistance() > fTolerance && !(kPt.getAppliedImpulse() > 0.0f))
                 continue;
             ++iTouching;
             // The normal impulse's upward part supports object 0 (normal toward it) or 1.

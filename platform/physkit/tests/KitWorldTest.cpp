@@ -761,6 +761,46 @@ TEST(KitContacts, ABarrierStopsAndDeflectsWithoutLiftingOrTipping)
     }
 }
 
+// A box run head-on into a barrier at 25 m/s from gaps that put it, at some step's start, a
+// little farther from the wall than the collision tolerance: the solver stops it at the wall
+// within that step, and that is the impact, at the speed it came with. Such a hit made no
+// impact at all, and the box met the wall only later, slowly.
+TEST(KitContacts, AHitStoppedWithinAStepIsAnImpactAtItsSpeed)
+{
+    for (float fGap = 0.005f; fGap < 0.3f; fGap += 0.01f) {
+        KitWorld kWorld;
+        KitMaterial kGround("ground", 0.0f, 0.0f);
+        kWorld.CreateFixedObject("ground", MakePatch(-10, -30, 10, 20, 0.0f), {}, &kGround);
+        KitMaterial kBarrier("barrier", 0.3f, 0.1f);
+        kBarrier.SetBarrier(true);
+        KitSurfaceBuilder kWall;
+        kWall.AddTriangle({-10, 0, 10}, {-10, 5, 10}, {10, 5, 10});
+        kWall.AddTriangle({-10, 0, 10}, {10, 5, 10}, {10, 0, 10});
+        KitObject* pkWall = kWorld.CreateFixedObject("wall", kWall.Compile(), {}, &kBarrier);
+        // A kart's body: its mass centre low in its box.
+        KitMovableTemplate kKart;
+        kKart.kName = "box";
+        std::vector<KitVec3> kCorners;
+        for (int i = 0; i < 8; ++i)
+            kCorners.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.25f : -0.25f, i & 4 ? 0.9f : -0.9f});
+        kKart.pkShape = KitShape::CreateConvexHull(kCorners);
+        kKart.fMass = 150.0f;
+        kKart.kMassCenter = {0.0f, -0.2f, 0.0f};
+        kKart.pkMaterial = &kGround;
+        KitObject* pkBox = kWorld.CreateMovableObject(kKart, {{0, 0.25f, 10.0f - 0.9f - fGap - 25.0f * kStep}, {}});
+        ASSERT_NE(pkBox, nullptr);
+        pkBox->SetLinearVelocity({0, 0, 25.0f});
+        Recorder kRecorder;
+        pkBox->SetCollisionListener(&kRecorder);
+        RunFor(kWorld, 0.3f);
+        const auto it = std::find_if(kRecorder.kBegins.begin(), kRecorder.kBegins.end(),
+                                     [&](const KitImpact& k) { return k.pkOther == pkWall; });
+        ASSERT_NE(it, kRecorder.kBegins.end()) << "gap " << fGap;
+        EXPECT_GT(it->kVelocity.z, 20.0f) << "gap " << fGap;
+        EXPECT_LT(it->kImpact.z, -10.0f) << "gap " << fGap;
+    }
+}
+
 // A barrier of faces 4 m long, bending 2 degrees toward the track at each face or running
 // straight on, built one face to an object or all in one, facing the track or turned away
 // from it (the track's walls face away on one side): a box and a ball pressed against it
