@@ -108,19 +108,28 @@ FrameCheck ClosedNoticeFrame(std::uint16_t usHostPort)
     return kUnanswered;
 }
 
+// Opens the raw socket and checks that a forged datagram reaches the host with the source port
+// it was given; false (said why) otherwise.
+bool OpenForger(ForgedDatagrams& kForger, std::uint16_t usHostPort)
+{
+    std::string kError;
+    if (!kForger.Open(kError)) {
+        std::printf("nethostile: cannot forge datagrams: %s\n", kError.c_str());
+        return false;
+    }
+    if (!ForgeryArrives(kForger, usHostPort)) {
+        std::printf("nethostile: a forged datagram did not arrive with the source port it was given\n");
+        return false;
+    }
+    return true;
+}
+
 int Forge(std::uint16_t usHostPort, const std::vector<std::uint16_t>& kFrom, const std::vector<std::uint16_t>& kTo,
           double dSeconds, long lUntilGone)
 {
     ForgedDatagrams kForger;
-    std::string kError;
-    if (!kForger.Open(kError)) {
-        std::printf("nethostile: cannot forge datagrams: %s\n", kError.c_str());
+    if (!OpenForger(kForger, usHostPort))
         return 1;
-    }
-    if (!ForgeryArrives(kForger, usHostPort)) {
-        std::printf("nethostile: a forged datagram did not arrive with the source port it was given\n");
-        return 1;
-    }
     int iFromPlayers = 0;
     int iFromHost = 0;
     int aiFrames[3] = {};
@@ -154,15 +163,8 @@ int Walk(std::uint16_t usHostPort, std::uint16_t usFrom, std::uint16_t usTo, int
          std::uint32_t uiSeed)
 {
     ForgedDatagrams kForger;
-    std::string kError;
-    if (!kForger.Open(kError)) {
-        std::printf("nethostile: cannot forge datagrams: %s\n", kError.c_str());
+    if (!OpenForger(kForger, usHostPort))
         return 1;
-    }
-    if (!ForgeryArrives(kForger, usHostPort)) {
-        std::printf("nethostile: a forged datagram did not arrive with the source port it was given\n");
-        return 1;
-    }
     const ForgedSequenceWalk kWalk(iCount, uiSeed);
     int iFromPlayer = 0;
     int iToPlayer = 0;
