@@ -213,11 +213,13 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
             c.fSpeed = o.kVelocity * kForward / fForwardLength;
             kAhead.push_back(c);
             // Under the flag a moving kart anywhere across the road is followed, not passed.
-            const float fPath = (bNoPassing && c.fSpeed > PASS_SLOW_SPEED ? NO_PASSING_WIDTHS : 1.5f) * kLine.m_kKartBox.x;
+            const float fOwnPath = 1.5f * kLine.m_kKartBox.x;
+            const bool bFollowed = bNoPassing && c.fSpeed > PASS_SLOW_SPEED;
+            const float fPath = bFollowed ? NO_PASSING_WIDTHS * kLine.m_kKartBox.x : fOwnPath;
             kPaths.push_back(fPath);
             const float fClosing = v - c.fSpeed;
             // Under the flag, drawing level with a moving kart beside it: fall back behind it.
-            if (fPath > 1.5f * kLine.m_kKartBox.x && std::fabs(c.fLongitudinal) <= kLine.m_kKartBox.z &&
+            if (bFollowed && std::fabs(c.fLongitudinal) <= kLine.m_kKartBox.z &&
                 std::fabs(c.fLateral) <= fPath && fClosing > -1.0f) {
                 k.bUp = false;
                 k.bDown = true;
@@ -225,7 +227,7 @@ KeyboardPilot::Keys KeyboardPilot::Decide(const CReplayFrame& kFrame, const CRac
             if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= fPath && fClosing > 0.0f &&
                 std::max(c.fLongitudinal - kLine.m_kKartBox.z, 0.0f) / fClosing < LET_GO_SECONDS)
                 k.bUp = false;
-            if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= 1.5f * kLine.m_kKartBox.x &&
+            if (c.fLongitudinal > 0.0f && std::fabs(c.fLateral) <= fOwnPath &&
                 c.fLongitudinal - kLine.m_kKartBox.z <= WAIT_GAP &&
                 o.kVelocity.x * o.kVelocity.x + o.kVelocity.z * o.kVelocity.z >= WAIT_MOVING * WAIT_MOVING)
                 bHeldUp = true;
