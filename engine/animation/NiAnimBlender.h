@@ -57,10 +57,12 @@ public:
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
     void AfterLinks(NiStream& kStream) override;
+    // The controller part, then each object and each controller.
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
-    // Controller part; both or neither with a root; N and S; objects and controllers
-    // present at the same places; keys, lengths, text keys and cycle types.
+    // Controller part; the same root object; N and S; keys, lengths, text keys and cycle
+    // types; objects and controllers pairwise both absent or both present and equal. A
+    // blender compared while another blender compares its objects answers equal.
     bool IsEqualTo(const NiObject* pkOther) const override;
     // The root and the blended objects: the scene holds them, the blender only names them.
     void ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const override;
