@@ -22,8 +22,8 @@ public:
     ~NiAnimBlender() override;
 
     // Links are plain: the scene owns the root, the objects and their controllers, and
-    // keeps them alive while the blender is used. A load drops links to objects that
-    // nothing but the file holds (they go when it ends).
+    // keeps them alive while the blender is used. A load drops links to objects that the
+    // file's top-level objects do not hold through their links (they go when it ends).
     NiObjectNET* GetRoot() const { return m_pkRoot; }
     uint32_t GetObjectCount() const { return m_uiNumObjects; }
     uint32_t GetSequenceCount() const { return m_uiNumSequences; }

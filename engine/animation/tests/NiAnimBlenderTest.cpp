@@ -160,6 +160,32 @@ TEST_F(BlenderTest, EmptyBlenderIsFollowedDirectlyByTheNextRecord) {
     EXPECT_TRUE(kStream.TopLevelObject(1)->IsExactly(&NiNode::ms_kTypeRecord));
 }
 
+TEST_F(BlenderTest, ALoadDropsLinksToObjectsThatGoWithIt) {
+    // The blender also names a blender that nothing in the scene holds, whose chain holds a
+    // keyframe controller: the write takes both along, and on loading both go when the
+    // load ends, so the links to them are dropped (a later write or comparison follows
+    // the links).
+    BlendedScene kScene;
+    NiRef<NiAnimBlender> spLoose = new NiAnimBlender;
+    auto* pkChained = new NiKeyframeController;
+    spLoose->SetNext(pkChained);
+    auto* pkBlender = new NiAnimBlender;
+    pkBlender->SetShape(kScene.spRoot, {kScene.apkChildren[0], kScene.apkChildren[1]},
+                        {spLoose, pkChained}, 0);
+    pkBlender->AttachToTarget(kScene.apkChildren[0]);
+    auto kLoaded = RoundTrip({kScene.spRoot});
+    ASSERT_EQ(kLoaded.size(), 1u);
+    auto* pkRoot = static_cast<NiNode*>(kLoaded[0].Get());
+    NiAnimBlender* pkRead = BlenderOf(pkRoot->GetChildAt(0));
+    ASSERT_NE(pkRead, nullptr);
+    EXPECT_EQ(pkRead->GetRoot(), pkRoot);
+    EXPECT_EQ(pkRead->GetObjectAt(1), pkRoot->GetChildAt(1));
+    EXPECT_EQ(pkRead->GetControllerAt(0), nullptr);
+    EXPECT_EQ(pkRead->GetControllerAt(1), nullptr);
+    EXPECT_EQ(RoundTrip({pkRoot}).size(), 1u);
+    EXPECT_TRUE(pkRead->IsEqualTo(pkRead));
+}
+
 TEST_F(BlenderTest, CopiesPointAtTheCopiedSceneAndOwnTheirKeys) {
     BlendedScene kScene;
     NiRef<NiObject> spCopy = kScene.spRoot->MakeCopy();
