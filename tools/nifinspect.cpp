@@ -30,6 +30,7 @@
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiDebugLine.h"
+#include "engine/core/NiHoldingLinksWalk.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiStream.h"
 #include "tools/NifInspectModes.h"
@@ -173,6 +174,7 @@ NiObject* ChainNext(NiObject* pkObject) {
 // chain costs one pass, not one pass per record).
 std::unique_ptr<NiStream> Reach(NiObject* pkObject) {
     auto spReach = std::make_unique<NiStream>();
+    const NiHoldingLinksWalk kHoldingOnly;
     if (NiExtraData* pkRecord = NiCastTo<NiExtraData>(pkObject)) {
         NiRef<NiExtraData> spNext = pkRecord->GetNext();
         pkRecord->SetNext(nullptr);
@@ -190,8 +192,8 @@ std::unique_ptr<NiStream> Reach(NiObject* pkObject) {
 }
 
 // Objects reached from the top-level objects in the writer's collection order (a
-// depth-first walk of the links), each under the nearest earlier object whose own
-// collection reaches it.
+// depth-first walk of the links that hold), each under the nearest earlier object whose
+// own collection reaches it.
 void PrintTree(NiStream& kLoaded, bool bBrief) {
     std::vector<NiObject*> kTopLevel;
     for (uint32_t i = 0; i < kLoaded.GetTopLevelCount(); ++i) {
@@ -199,7 +201,10 @@ void PrintTree(NiStream& kLoaded, bool bBrief) {
     }
 
     NiStream kOrder;
-    for (NiObject* pkTop : kTopLevel) pkTop->CollectForWrite(kOrder);
+    {
+        const NiHoldingLinksWalk kHoldingOnly;
+        for (NiObject* pkTop : kTopLevel) pkTop->CollectForWrite(kOrder);
+    }
     std::vector<const ReadObject*> kInOrder;
     std::vector<const ReadObject*> kUnreached;
     for (const ReadObject& kRead : g_kWatch.kObjects) {

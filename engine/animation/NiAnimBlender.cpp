@@ -1,9 +1,13 @@
 // NiAnimBlender: record, copy and comparison of the carried sequences.
 #include "engine/animation/NiAnimBlender.h"
 
+#include <set>
+#include <unordered_map>
+#include <utility>
+
 #include "engine/animation/NiKeyframeController.h"
-#include "engine/animation/NiLoadedLink.h"
 #include "engine/core/NiClassLoaderMap.h"
+#include "engine/core/NiHoldingLinksWalk.h"
 #include "engine/core/NiObjectNET.h"
 #include "engine/core/NiStream.h"
 
@@ -22,6 +26,9 @@ public:
 // The smallest stored key of any type (a time and a linear value).
 // Text key: time and a string length.
 constexpr uint32_t MIN_TEXT_KEY_BYTES = 8;
+
+// Set while a blender compares its objects and controllers (see IsEqualTo).
+thread_local bool t_bComparingBlender = false;
 
 NiPosKey* CopyPosKey(const NiPosKey* pkKey, uint32_t eType) {
     switch (eType) {
@@ -234,17 +241,42 @@ void NiAnimBlender::ResolveLinks(NiStream& kStream) {
 
 void NiAnimBlender::AfterLinks(NiStream& kStream) {
     NiTimeController::AfterLinks(kStream);
-    m_pkRoot = NiKeepIfHeld(m_pkRoot);
+    // A link read from a file is kept only to an object that the file's top-level objects
+    // hold through their links. Any other object goes when the load ends, or with the
+    // object that alone holds it, and the link would dangle: a write and a comparison
+    // follow it. Each object is looked for once, however often it is listed.
+    std::vector<NiObject*> kTopLevel;
+    for (uint32_t i = 0; i < kStream.GetTopLevelCount(); ++i) {
+        if (NiObject* pkTop = kStream.TopLevelObject(i)) kTopLevel.push_back(pkTop);
+    }
+    std::unordered_map<const NiObject*, bool> kHeld;
+    auto Keep = [&](auto* pkObject) -> decltype(pkObject) {
+        if (!pkObject) return nullptr;
+        auto [kIter, bNew] = kHeld.emplace(pkObject, false);
+        if (bNew) {
+            kIter->second = kStream.HoldsThroughLinks(kTopLevel.data(), kTopLevel.size(), pkObject);
+        }
+        return kIter->second ? pkObject : nullptr;
+    };
+    m_pkRoot = Keep(m_pkRoot);
     for (uint32_t n = 0; n < m_uiNumObjects; ++n) {
-        m_kObjects[n] = NiKeepIfHeld(m_kObjects[n]);
-        m_kControllers[n] = NiKeepIfHeld(m_kControllers[n]);
+        m_kObjects[n] = Keep(m_kObjects[n]);
+        m_kControllers[n] = Keep(m_kControllers[n]);
     }
 }
 
 bool NiAnimBlender::CollectForWrite(NiStream& kStream) {
-    // The objects and controllers are the scene's: it writes them. A link to one outside
-    // the written scene is written as none.
-    return NiTimeController::CollectForWrite(kStream);
+    if (!NiTimeController::CollectForWrite(kStream)) return false;
+    // The blender names its objects and controllers without holding them: a walk of the
+    // holding links only leaves them out.
+    if (NiHoldingLinksWalk::IsActive()) return true;
+    for (NiObjectNET* pkObject : m_kObjects) {
+        if (pkObject) pkObject->CollectForWrite(kStream);
+    }
+    for (NiTimeController* pkController : m_kControllers) {
+        if (pkController) pkController->CollectForWrite(kStream);
+    }
+    return true;
 }
 
 void NiAnimBlender::WriteToStream(NiStream& kStream) const {
@@ -285,16 +317,16 @@ void NiAnimBlender::WriteToStream(NiStream& kStream) const {
 bool NiAnimBlender::IsEqualTo(const NiObject* pkOther) const {
     if (!NiTimeController::IsEqualTo(pkOther)) return false;
     const auto* pkB = NiCastTo<NiAnimBlender>(pkOther);
-    if (!pkB || (m_pkRoot == nullptr) != (pkB->m_pkRoot == nullptr) ||
-        m_uiNumObjects != pkB->m_uiNumObjects || m_uiNumSequences != pkB->m_uiNumSequences)
+    if (!pkB) return false;
+    // Re-entry guard: a blender comparison already under way is not entered again, and
+    // this one answers equal. A blender's holder may be among its objects or under one, and
+    // two blenders may list each other's holders: comparing the objects would otherwise
+    // recurse without end, and every blender met under a listed object would compare its
+    // own objects again, multiplying the cost with each level.
+    if (t_bComparingBlender) return true;
+    if (m_pkRoot != pkB->m_pkRoot || m_uiNumObjects != pkB->m_uiNumObjects ||
+        m_uiNumSequences != pkB->m_uiNumSequences)
         return false;
-    // The linked objects are compared by presence: they are the scene's, which compares
-    // them where it holds them.
-    for (uint32_t n = 0; n < m_uiNumObjects; ++n) {
-        if ((m_kObjects[n] == nullptr) != (pkB->m_kObjects[n] == nullptr) ||
-            (m_kControllers[n] == nullptr) != (pkB->m_kControllers[n] == nullptr))
-            return false;
-    }
     const size_t uiLists = size_t(m_uiNumSequences) * m_uiNumObjects;
     for (size_t i = 0; i < uiLists; ++i) {
         if (!m_spPosKeys[i].KeysEqual(pkB->m_spPosKeys[i]) ||
@@ -308,7 +340,25 @@ bool NiAnimBlender::IsEqualTo(const NiObject* pkOther) const {
             if (!m_kTextKeys[s][i]->IsEqual(*pkB->m_kTextKeys[s][i])) return false;
         }
     }
-    return true;
+
+    // The objects and controllers last, under the guard. A pair already found equal is not
+    // compared again, so a list that names one object many times costs one comparison.
+    struct Guard {
+        Guard() { t_bComparingBlender = true; }
+        ~Guard() { t_bComparingBlender = false; }
+    } kGuard;
+    std::set<std::pair<const NiObject*, const NiObject*>> kEqualPairs;
+    auto Equal = [&kEqualPairs](const NiObject* pkX, const NiObject* pkY) {
+        if (!pkX || !pkY) return !pkX && !pkY;
+        if (!kEqualPairs.emplace(pkX, pkY).second) return true;
+        return pkX->IsEqualTo(pkY);
+    };
+    bool bEqual = true;
+    for (uint32_t n = 0; n < m_uiNumObjects && bEqual; ++n) {
+        bEqual = Equal(m_kObjects[n], pkB->m_kObjects[n]) &&
+                 Equal(m_kControllers[n], pkB->m_kControllers[n]);
+    }
+    return bEqual;
 }
 
 void NiAnimBlender::ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const {

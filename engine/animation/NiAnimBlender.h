@@ -22,8 +22,8 @@ public:
     ~NiAnimBlender() override;
 
     // Links are plain: the scene owns the root, the objects and their controllers, and
-    // keeps them alive while the blender is used. A load drops links to objects that
-    // nothing but the file holds (they go when it ends).
+    // keeps them alive while the blender is used. A load drops links to objects that the
+    // file's top-level objects do not hold through their links (they go when it ends).
     NiObjectNET* GetRoot() const { return m_pkRoot; }
     uint32_t GetObjectCount() const { return m_uiNumObjects; }
     uint32_t GetSequenceCount() const { return m_uiNumSequences; }
@@ -57,10 +57,12 @@ public:
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
     void AfterLinks(NiStream& kStream) override;
+    // The controller part, then each object and each controller.
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
-    // Controller part; both or neither with a root; N and S; objects and controllers
-    // present at the same places; keys, lengths, text keys and cycle types.
+    // Controller part; the same root object; N and S; keys, lengths, text keys and cycle
+    // types; objects and controllers pairwise both absent or both present and equal. A
+    // blender compared while another blender compares its objects answers equal.
     bool IsEqualTo(const NiObject* pkOther) const override;
     // The root and the blended objects: the scene holds them, the blender only names them.
     void ForEachUnownedLink(const std::function<void(const NiObject*)>& kVisit) const override;

@@ -66,13 +66,15 @@ public:
         kStream.WriteLinkId(m_spPosData);
     }
 
-    // The controller part, the colour choice and equal data (or both without).
+    // The controller part, the flag field of the colour choice (TDerived::CHOICE_BITS)
+    // and equal data (or both without).
     bool IsEqualTo(const NiObject* pkOther) const override {
         if (!NiTimeController::IsEqualTo(pkOther)) return false;
         const TDerived* pkDerived = NiCastTo<TDerived>(pkOther);
         if (!pkDerived) return false;
         const auto* pkController = static_cast<const NiColorKeyController*>(pkDerived);
-        if ((GetFlags() & CHOICE_BITS) != (pkController->GetFlags() & CHOICE_BITS)) return false;
+        const uint16_t usChoice = TDerived::CHOICE_BITS;
+        if ((GetFlags() & usChoice) != (pkController->GetFlags() & usChoice)) return false;
         const NiPosData* pkA = m_spPosData;
         const NiPosData* pkB = pkController->m_spPosData;
         if (!pkA || !pkB) return !pkA && !pkB;
@@ -83,9 +85,6 @@ public:
         NiTimeController::AppendDebugStrings(kLines);
         NiAppendDebugLine(kLines,
                           NiDebugLineHeader(TDerived::ms_kTypeRecord.GetClassName()));
-        const NiPosData* pkData = m_spPosData;
-        NiAppendDebugLine(kLines,
-                          NiDebugLineUInt("m_uiNumKeys", pkData ? pkData->GetNumKeys() : 0));
     }
 
 protected:
@@ -98,8 +97,6 @@ protected:
 
 private:
     static constexpr uint32_t DATA_LINK_FIELD = NiTimeController::LINK_FIELD_COUNT;
-    // Bits 4 to 6 carry the class's colour choice.
-    static constexpr uint16_t CHOICE_BITS = 0x0070;
 
     static float Clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 

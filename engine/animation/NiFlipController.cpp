@@ -95,8 +95,8 @@ void NiFlipController::ReadFromStream(NiStream& kStream) {
 void NiFlipController::ResolveLinks(NiStream& kStream) {
     NiTimeController::ResolveLinks(kStream);
     NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord();
-    if (!pkRecord || !GetTarget()) return;
-    const uint32_t uiCount = pkRecord->GetLinkId(IMAGE_COUNT_FIELD);
+    // Images only for a controller with a target; the timing is brought up to date either way.
+    const uint32_t uiCount = pkRecord && GetTarget() ? pkRecord->GetLinkId(IMAGE_COUNT_FIELD) : 0;
     // Room for every entry at once: growing one entry per store would take time quadratic
     // in the count the file gives.
     if (uiCount > m_kImages.GetCapacity() && m_kImages.GetGrowBy() > 0) m_kImages.Resize(uiCount);
@@ -136,9 +136,4 @@ bool NiFlipController::IsEqualTo(const NiObject* pkOther) const {
 void NiFlipController::AppendDebugStrings(NiDebugLines& kLines) const {
     NiTimeController::AppendDebugStrings(kLines);
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiFlipController"));
-    NiAppendDebugLine(kLines, NiDebugLineUInt("image count", GetImageCount()));
-    NiAppendDebugLine(kLines, NiDebugLineUInt("m_uiCurrentIndex", m_uiCurrentIndex));
-    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fStartKeyTime", m_fStartKeyTime));
-    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fDuration", m_fDuration));
-    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fFrameInterval", m_fFrameInterval));
 }

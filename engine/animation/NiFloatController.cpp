@@ -86,6 +86,4 @@ bool NiFloatController::IsEqualTo(const NiObject* pkOther) const {
 void NiFloatController::AppendDebugStrings(NiDebugLines& kLines) const {
     NiTimeController::AppendDebugStrings(kLines);
     NiAppendDebugLine(kLines, NiDebugLineHeader(GetClassName()));
-    const NiFloatData* pkData = m_spFloatData;
-    NiAppendDebugLine(kLines, NiDebugLineUInt("m_uiNumKeys", pkData ? pkData->GetNumKeys() : 0));
 }

@@ -57,9 +57,10 @@ void NiKeyframeController::RecomputeKeyTimeRange() {
         NiRotKey** ppkRot = pkData->GetRotKeys();
         const uint32_t uiNumRot = pkData->GetNumRotKeys();
         if (pkData->GetRotKeyType() == NiAnimationKey::KEY_EULER) {
-            // The Euler record's own time says nothing: its axes carry the keys.
-            for (uint32_t i = 0; ppkRot && i < uiNumRot; ++i) {
-                const auto* pkEuler = static_cast<const NiEulerRotKey*>(ppkRot[i]);
+            // The first Euler record stands for the whole rotation (it is the only one
+            // played); its own time says nothing, its axes carry the keys.
+            if (ppkRot && uiNumRot > 0) {
+                const auto* pkEuler = static_cast<const NiEulerRotKey*>(ppkRot[0]);
                 for (const NiFloatKeySequence& kAxis : pkEuler->m_akAxes) {
                     WidenRange(kAxis.GetKeys(), kAxis.GetNumKeys(), fLo, fHi);
                 }
@@ -150,10 +151,4 @@ bool NiKeyframeController::IsEqualTo(const NiObject* pkOther) const {
 void NiKeyframeController::AppendDebugStrings(NiDebugLines& kLines) const {
     NiTimeController::AppendDebugStrings(kLines);
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiKeyframeController"));
-    const NiKeyframeData* pkData = m_spKeyframeData;
-    NiAppendDebugLine(kLines, NiDebugLinePointer("m_spKeyframeData", pkData));
-    NiAppendDebugLine(kLines, NiDebugLineUInt("m_uiNumRotKeys", pkData ? pkData->GetNumRotKeys() : 0));
-    NiAppendDebugLine(kLines, NiDebugLineUInt("m_uiNumPosKeys", pkData ? pkData->GetNumPosKeys() : 0));
-    NiAppendDebugLine(kLines,
-                      NiDebugLineUInt("m_uiNumScaleKeys", pkData ? pkData->GetNumScaleKeys() : 0));
 }

@@ -26,8 +26,8 @@ public:
     void SetPositionKeys(NiPosKey** ppkKeys, uint32_t uiNumKeys, uint32_t eType, bool bRecompute);
 
     // Low key time = the earliest first key and high key time = the latest last key over
-    // the sequences present (Euler keys: over their axis sequences); (+FLT_MAX, -FLT_MAX)
-    // without keys.
+    // the sequences present (Euler keys: over the axis sequences of the first record);
+    // (+FLT_MAX, -FLT_MAX) without keys.
     void RecomputeKeyTimeRange();
 
     uint32_t GetRotationCursor() const { return m_uiLastRotIdx; }
@@ -49,7 +49,7 @@ public:
     void WriteToStream(NiStream& kStream) const override;
     // The controller part, then both without data or with equal data.
     bool IsEqualTo(const NiObject* pkOther) const override;
-    // The controller's lines, the header, and the key counts of the data.
+    // The controller's lines, then the header.
     void AppendDebugStrings(NiDebugLines& kLines) const override;
 
 private:

@@ -349,15 +349,3 @@ bool NiKeyframeManager::IsEqualTo(const NiObject* pkOther) const {
     }
     return true;
 }
-
-void NiKeyframeManager::AppendDebugStrings(NiDebugLines& kLines) const {
-    NiTimeController::AppendDebugStrings(kLines);
-    NiAppendDebugLine(kLines, NiDebugLineHeader("NiKeyframeManager"));
-    NiAppendDebugLine(kLines, NiDebugLineUInt("sequence count", GetSequenceCount()));
-    ForEachSequence([&kLines](NiKeyframeSequence* pkSequence) {
-        NiAppendDebugLine(kLines, NiDebugLineFormat("sequence %s: %u objects, %s",
-                                                    pkSequence->GetName() ? pkSequence->GetName() : "NULL",
-                                                    pkSequence->GetNumObjects(),
-                                                    pkSequence->GetState() ? "active" : "inactive"));
-    });
-}

@@ -77,7 +77,7 @@ public:
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;
-    void AppendDebugStrings(NiDebugLines& kLines) const override;
+    // Debug lines: the time controller's alone.
 
 private:
     // Deactivation walk from the last name; on failure the detached part is attached again.

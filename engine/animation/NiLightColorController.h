@@ -12,6 +12,8 @@ public:
     // Flag bit 4: clear, the colour drives diffuse and specular (ambient black); set, it
     // drives ambient (diffuse and specular black).
     static constexpr uint16_t AMBIENT_BIT = 4;
+    // The flag bits compared by equality.
+    static constexpr uint16_t CHOICE_BITS = 1u << AMBIENT_BIT;
 
     NiLightColorController();
     ~NiLightColorController() override;

@@ -13,6 +13,8 @@ public:
     enum Field : uint16_t { AMB = 0, DIFF = 1, SPECULAR = 2, SELF_ILLUM = 3 };
     static constexpr uint16_t FIELD_MASK = 0x7;
     static constexpr uint16_t FIELD_POS = 4;
+    // The flag bits compared by equality.
+    static constexpr uint16_t CHOICE_BITS = FIELD_MASK << FIELD_POS;
 
     NiMaterialColorController();
     ~NiMaterialColorController() override;

@@ -322,8 +322,8 @@ NiObject* NiPathController::CreateCopy() {
     pkCopy->m_fMaxBankAngle = m_fMaxBankAngle;
     pkCopy->m_fSmoothing = m_fSmoothing;
     pkCopy->m_sFollowAxis = m_sFollowAxis;
-    // The copy has no table of its own yet.
-    pkCopy->SetFlag(ARC_STALE_BIT, true);
+    // The flags word is the source's, the table-stale bit too. A copy without a table
+    // builds one at its first constant-velocity update.
     if (pkCopy->GetFlag(CONST_VELOCITY_BIT)) pkCopy->UpdateArcLengths();
     return pkCopy;
 }
@@ -391,14 +391,4 @@ bool NiPathController::IsEqualTo(const NiObject* pkOther) const {
 void NiPathController::AppendDebugStrings(NiDebugLines& kLines) const {
     NiTimeController::AppendDebugStrings(kLines);
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiPathController"));
-    const NiPosData* pkPath = m_spPathData;
-    const NiFloatData* pkPercent = m_spPercentData;
-    NiAppendDebugLine(kLines, NiDebugLineUInt("path keys", pkPath ? pkPath->GetNumKeys() : 0));
-    NiAppendDebugLine(kLines,
-                      NiDebugLineUInt("percentage keys", pkPercent ? pkPercent->GetNumKeys() : 0));
-    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fTotalLength", m_fTotalLength));
-    NiAppendDebugLine(kLines, NiDebugLineInt("m_iBankDir", m_iBankDir));
-    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fMaxBankAngle", m_fMaxBankAngle));
-    NiAppendDebugLine(kLines, NiDebugLineFloat("m_fSmoothing", m_fSmoothing));
-    NiAppendDebugLine(kLines, NiDebugLineShort("m_sFollowAxis", m_sFollowAxis));
 }

@@ -79,6 +79,4 @@ bool NiVisController::IsEqualTo(const NiObject* pkOther) const {
 void NiVisController::AppendDebugStrings(NiDebugLines& kLines) const {
     NiTimeController::AppendDebugStrings(kLines);
     NiAppendDebugLine(kLines, NiDebugLineHeader("NiVisController"));
-    const NiVisData* pkData = m_spVisData;
-    NiAppendDebugLine(kLines, NiDebugLineUInt("m_uiNumVisKeys", pkData ? pkData->GetNumKeys() : 0));
 }

@@ -34,9 +34,10 @@ NiMultiTextureProperty::~NiMultiTextureProperty() {
 
 void NiMultiTextureProperty::SetMap(uint32_t uiIndex, NiMultiTextureMap* pkMap) {
     NiMultiTextureMap* pkOld = m_kMaps.GetAt(uiIndex);
-    if (pkOld == pkMap) return;
+    // Stored even when the entry stays empty: an index beyond the entries raises their
+    // count.
     m_kMaps.PutAtGrowing(uiIndex, pkMap);
-    delete pkOld;
+    if (pkOld != pkMap) delete pkOld;
 }
 
 NiRef<NiMultiTextureProperty> NiMultiTextureProperty::GetDefault() {
@@ -55,8 +56,12 @@ NiObject* NiMultiTextureProperty::CreateCopy() {
 
 void NiMultiTextureProperty::CopyMembers(NiMultiTextureProperty* pkCopy) {
     NiProperty::CopyMembers(pkCopy);
-    for (uint32_t i = 0; i < m_kMaps.GetSize(); ++i) {
-        if (const NiMultiTextureMap* pkMap = m_kMaps.GetAt(i)) pkCopy->SetMap(i, new NiMultiTextureMap(*pkMap));
+    // Every entry, empty ones too: the copy has as many entries as the source.
+    const uint32_t uiCount = m_kMaps.GetSize();
+    if (uiCount > pkCopy->m_kMaps.GetCapacity()) pkCopy->m_kMaps.Resize(uiCount);
+    for (uint32_t i = 0; i < uiCount; ++i) {
+        const NiMultiTextureMap* pkMap = m_kMaps.GetAt(i);
+        pkCopy->SetMap(i, pkMap ? new NiMultiTextureMap(*pkMap) : nullptr);
     }
 }
 

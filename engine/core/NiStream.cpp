@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/core/NiHoldingLinksWalk.h"
 #include "engine/core/NiSystem.h"
 #include "platform/win32/Win32File.h"
 
@@ -1064,10 +1065,13 @@ bool NiStream::HoldsThroughLinks(NiObject* const* ppkFrom, std::size_t uiCount,
     kSavedList.swap(m_kWriteList);
     kSavedIds.swap(m_kWriteIds);
     bool bHolds = false;
-    for (std::size_t i = 0; i < uiCount && !bHolds; ++i) {
-        if (!ppkFrom[i]) continue;
-        ppkFrom[i]->CollectForWrite(*this);
-        bHolds = m_kWriteIds.count(pkTo) != 0;
+    {
+        const NiHoldingLinksWalk kHoldingOnly;
+        for (std::size_t i = 0; i < uiCount && !bHolds; ++i) {
+            if (!ppkFrom[i]) continue;
+            ppkFrom[i]->CollectForWrite(*this);
+            bHolds = m_kWriteIds.count(pkTo) != 0;
+        }
     }
     kSavedList.swap(m_kWriteList);
     kSavedIds.swap(m_kWriteIds);

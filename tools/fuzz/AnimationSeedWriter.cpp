@@ -161,6 +161,28 @@ NiNode* BlenderScene() {
     return pkRoot;
 }
 
+// Blenders whose lists name their own holders and each other's, some more than once: the
+// comparison's re-entry and repeated pairs.
+NiNode* ListingBlendersScene() {
+    auto* pkRoot = new NiNode;
+    NiNode* apkChildren[2] = {new NiNode, new NiNode};
+    for (NiNode* pkChild : apkChildren) {
+        auto* pkKeyframes = new NiKeyframeController;
+        pkKeyframes->AttachToTarget(pkChild);
+        pkRoot->InsertChild(pkChild);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        NiNode* pkOther = apkChildren[1 - i];
+        auto* pkBlender = new NiAnimBlender;
+        pkBlender->SetShape(pkRoot, {pkRoot, apkChildren[i], pkOther, pkOther},
+                            {nullptr, apkChildren[i]->FirstController(), pkOther->FirstController(),
+                             pkOther->FirstController()},
+                            1);
+        pkBlender->AttachToTarget(apkChildren[i]);
+    }
+    return pkRoot;
+}
+
 }  // namespace
 
 bool WriteAnimationSeeds(const std::string& kFolder) {
@@ -169,6 +191,7 @@ bool WriteAnimationSeeds(const std::string& kFolder) {
     bOk = WriteScene(kFolder + "/ik-ccd.nif", ArmScene(new NiIKCCDSolver)) && bOk;
     bOk = WriteScene(kFolder + "/ik-jacobian.nif", ArmScene(new NiIKJtSolver)) && bOk;
     bOk = WriteScene(kFolder + "/blender.nif", BlenderScene()) && bOk;
+    bOk = WriteScene(kFolder + "/blenders-listing.nif", ListingBlendersScene()) && bOk;
 
     // The older morph record: T = 2, V = 1, two target-index keys.
     Bytes kOld;

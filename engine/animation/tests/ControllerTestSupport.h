@@ -1,5 +1,6 @@
 // Helpers of the controller tests: stream round trips through the engine's writer, debug
-// lines as text, and matrix and vector comparisons.
+// lines as text (and the lines a controller adds to the time controller's), and matrix and
+// vector comparisons.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "engine/core/NiDebugLine.h"
 #include "engine/core/NiMat3.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiTimeController.h"
 #include "engine/core/NiVec3.h"
 
 // Saves the objects as top-level objects and loads the bytes again; the loaded top-level
@@ -43,6 +45,23 @@ inline std::string DebugText(const NiObject* pkObject) {
     }
     NiFreeDebugLines(kLines);
     return kText;
+}
+
+// The time controller's own debug lines of a controller, as text.
+inline std::string TimeControllerLines(const NiTimeController* pkController) {
+    NiDebugLines kLines;
+    pkController->NiTimeController::AppendDebugStrings(kLines);
+    std::string kText;
+    for (uint32_t i = 0; i < kLines.GetSize(); ++i) {
+        if (kLines.GetAt(i)) kText += std::string(kLines.GetAt(i)) + "\n";
+    }
+    NiFreeDebugLines(kLines);
+    return kText;
+}
+
+// The lines most controllers add to the time controller's are their class header alone.
+inline std::string TimeControllerLinesAndHeader(const NiTimeController* pkController) {
+    return TimeControllerLines(pkController) + "--- " + pkController->GetClassName() + " ---\n";
 }
 
 inline ::testing::AssertionResult NearVec(const NiVec3& kA, const NiVec3& kB,

@@ -1,11 +1,14 @@
 // The animation blender: records (empty lists carry no key type, no sequences at all),
-// copies pointed at the copied scene, comparison, and checked counts.
+// what a write collects, copies pointed at the copied scene, comparison (the root by
+// identity, objects and controllers by their own comparison, in bounded time however the
+// lists repeat and nest), and checked counts.
 #include <gtest/gtest.h>
 
 #include "engine/animation/NiAnimBlender.h"
 #include "engine/animation/NiEngineRegistration.h"
 #include "engine/animation/NiKeyframeController.h"
 #include "engine/animation/NiKeyframeData.h"
+#include "engine/animation/NiLookAtController.h"
 #include "engine/animation/tests/ControllerTestSupport.h"
 #include "engine/core/NiNode.h"
 
@@ -64,7 +67,9 @@ TEST_F(BlenderTest, RecordRoundTrip) {
     BlendedScene kScene;
     auto kLoaded = RoundTrip({kScene.spRoot});
     ASSERT_EQ(kLoaded.size(), 1u);
-    EXPECT_TRUE(kLoaded[0]->IsEqualTo(kScene.spRoot));
+    // The scenes differ in one thing only: each blender names its own root, and roots are
+    // compared by identity.
+    EXPECT_FALSE(kLoaded[0]->IsEqualTo(kScene.spRoot));
     NiAnimBlender* pkRead = BlenderOf(kLoaded[0]);
     ASSERT_NE(pkRead, nullptr);
     auto* pkRoot = static_cast<NiNode*>(kLoaded[0].Get());
@@ -75,9 +80,52 @@ TEST_F(BlenderTest, RecordRoundTrip) {
     EXPECT_EQ(pkRead->GetTextKeyCount(0), 2u);
     EXPECT_STREQ(pkRead->GetTextKey(0, 1).GetText(), "end");
     EXPECT_EQ(pkRead->CycleType(1), 2u);
-    // A changed key is seen.
-    pkRead->PositionKeys(0, 0).GetKeys()[1]->m_fTime = 5.0f;
-    EXPECT_FALSE(pkRead->IsEqualTo(kScene.pkBlender));
+    EXPECT_TRUE(pkRoot->GetChildAt(0)->IsEqualTo(kScene.apkChildren[0]));
+}
+
+TEST_F(BlenderTest, AWriteCollectsTheObjectsAndControllers) {
+    // The blender sits on child 0 and also animates child 1, outside the written subtree:
+    // writing child 0 alone writes child 1 (and its controller) for the blender's links.
+    BlendedScene kScene;
+    kScene.apkChildren[1]->AssignName("outside");
+    auto* pkBlender = new NiAnimBlender;
+    pkBlender->SetShape(kScene.spRoot, {kScene.apkChildren[0], kScene.apkChildren[1]},
+                        {kScene.apkChildren[0]->FirstController(),
+                         kScene.apkChildren[1]->FirstController()},
+                        0);
+    pkBlender->AttachToTarget(kScene.apkChildren[0]);
+    NiStream kWriter;
+    kWriter.AddTopLevelObject(kScene.apkChildren[0]);
+    std::vector<uint8_t> kBytes;
+    ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+    const std::string kText(kBytes.begin(), kBytes.end());
+    EXPECT_NE(kText.find("outside"), std::string::npos);
+    // Two keyframe controllers and their data: one per child.
+    size_t uiControllers = 0;
+    for (size_t i = kText.find("NiKeyframeController"); i != std::string::npos;
+         i = kText.find("NiKeyframeController", i + 1))
+        ++uiControllers;
+    EXPECT_EQ(uiControllers, 2u);
+}
+
+TEST_F(BlenderTest, ALinkHeldElsewhereSurvivesTheLoopCheck) {
+    // A look-at object that holds a blender naming the turning node: the blender does not
+    // hold what it names, so the look-at link closes no reference loop and is kept.
+    BlendedScene kScene;
+    NiNode* pkTurner = kScene.apkChildren[0];
+    NiNode* pkLookAt = kScene.apkChildren[1];
+    auto* pkController = new NiLookAtController;
+    pkController->SetLookAt(pkLookAt);
+    pkController->AttachToTarget(pkTurner);
+    auto* pkBlender = new NiAnimBlender;
+    pkBlender->SetShape(kScene.spRoot, {pkTurner}, {pkController}, 0);
+    pkBlender->AttachToTarget(pkLookAt);
+    auto kLoaded = RoundTrip({kScene.spRoot});
+    ASSERT_EQ(kLoaded.size(), 1u);
+    auto* pkRoot = static_cast<NiNode*>(kLoaded[0].Get());
+    auto* pkRead = NiCastTo<NiLookAtController>(pkRoot->GetChildAt(0)->FirstController());
+    ASSERT_NE(pkRead, nullptr);
+    EXPECT_EQ(pkRead->GetLookAt(), pkRoot->GetChildAt(1));
 }
 
 TEST_F(BlenderTest, EmptyBlenderIsFollowedDirectlyByTheNextRecord) {
@@ -112,6 +160,32 @@ TEST_F(BlenderTest, EmptyBlenderIsFollowedDirectlyByTheNextRecord) {
     EXPECT_TRUE(kStream.TopLevelObject(1)->IsExactly(&NiNode::ms_kTypeRecord));
 }
 
+TEST_F(BlenderTest, ALoadDropsLinksToObjectsThatGoWithIt) {
+    // The blender also names a blender that nothing in the scene holds, whose chain holds a
+    // keyframe controller: the write takes both along, and on loading both go when the
+    // load ends, so the links to them are dropped (a later write or comparison follows
+    // the links).
+    BlendedScene kScene;
+    NiRef<NiAnimBlender> spLoose = new NiAnimBlender;
+    auto* pkChained = new NiKeyframeController;
+    spLoose->SetNext(pkChained);
+    auto* pkBlender = new NiAnimBlender;
+    pkBlender->SetShape(kScene.spRoot, {kScene.apkChildren[0], kScene.apkChildren[1]},
+                        {spLoose, pkChained}, 0);
+    pkBlender->AttachToTarget(kScene.apkChildren[0]);
+    auto kLoaded = RoundTrip({kScene.spRoot});
+    ASSERT_EQ(kLoaded.size(), 1u);
+    auto* pkRoot = static_cast<NiNode*>(kLoaded[0].Get());
+    NiAnimBlender* pkRead = BlenderOf(pkRoot->GetChildAt(0));
+    ASSERT_NE(pkRead, nullptr);
+    EXPECT_EQ(pkRead->GetRoot(), pkRoot);
+    EXPECT_EQ(pkRead->GetObjectAt(1), pkRoot->GetChildAt(1));
+    EXPECT_EQ(pkRead->GetControllerAt(0), nullptr);
+    EXPECT_EQ(pkRead->GetControllerAt(1), nullptr);
+    EXPECT_EQ(RoundTrip({pkRoot}).size(), 1u);
+    EXPECT_TRUE(pkRead->IsEqualTo(pkRead));
+}
+
 TEST_F(BlenderTest, CopiesPointAtTheCopiedSceneAndOwnTheirKeys) {
     BlendedScene kScene;
     NiRef<NiObject> spCopy = kScene.spRoot->MakeCopy();
@@ -123,11 +197,114 @@ TEST_F(BlenderTest, CopiesPointAtTheCopiedSceneAndOwnTheirKeys) {
         EXPECT_EQ(pkCopy->GetObjectAt(n), pkRoot->GetChildAt(n));
         EXPECT_EQ(pkCopy->GetControllerAt(n), pkRoot->GetChildAt(n)->FirstController());
     }
-    EXPECT_TRUE(pkCopy->IsEqualTo(kScene.pkBlender));
+    // The copy names the copied root, another object: compared by identity, they differ.
+    EXPECT_FALSE(pkCopy->IsEqualTo(kScene.pkBlender));
     EXPECT_NE(pkCopy->PositionKeys(1, 0).GetKeys()[0], kScene.pkBlender->PositionKeys(1, 0).GetKeys()[0]);
     kScene.spRoot = nullptr;  // the source goes; the copy keeps its own keys and texts
     EXPECT_STREQ(pkCopy->GetTextKey(0, 0).GetText(), "start");
     EXPECT_EQ(pkCopy->PositionKeys(1, 0).GetKeys()[1]->m_fTime, 2.0f);
+}
+
+TEST_F(BlenderTest, ComparisonTakesTheRootByIdentityAndTheRestByTheirOwnComparison) {
+    BlendedScene kScene;
+    NiNode* pkA = kScene.apkChildren[0];
+    NiNode* pkB = kScene.apkChildren[1];
+    NiTimeController* pkControllerB = pkB->FirstController();
+    // Equal to the scene's objects but other objects.
+    NiRef<NiObject> spRootTwin = kScene.spRoot->MakeCopy();
+    NiRef<NiObject> spBTwin = pkB->MakeCopy();
+    NiRef<NiNode> spRenamed = NiCastTo<NiNode>(pkB->MakeCopy());
+    spRenamed->AssignName("renamed");
+    // Controllers on a node of their own (a controller compares equal only with a target
+    // when the other has one).
+    NiRef<NiNode> spHolder = new NiNode;
+    auto* pkOtherKeys = new NiKeyframeController;
+    pkOtherKeys->SetPositionKeys(LinearPositions({{0.0f, NiVec3(1, 0, 0)}}), 1,
+                                 NiAnimationKey::KEY_LINEAR, false);
+    pkOtherKeys->AttachToTarget(spHolder);
+    auto* pkSameKeys = NiCastTo<NiTimeController>(pkControllerB->CreateCopy());
+    pkSameKeys->AttachToTarget(spHolder);
+
+    struct Case {
+        const char* pcWhat;
+        NiObjectNET* pkRoot;
+        NiObjectNET* pkObject;
+        NiTimeController* pkController;
+        float fKeyTime;
+        bool bEqual;
+    };
+    const Case aCases[] = {
+        {"the same", kScene.spRoot, pkB, pkControllerB, 1.0f, true},
+        {"an equal root", NiCastTo<NiNode>(spRootTwin.Get()), pkB, pkControllerB, 1.0f, false},
+        {"no root", nullptr, pkB, pkControllerB, 1.0f, false},
+        {"an equal object", kScene.spRoot, NiCastTo<NiNode>(spBTwin.Get()), pkControllerB, 1.0f,
+         true},
+        {"another object", kScene.spRoot, spRenamed, pkControllerB, 1.0f, false},
+        {"no object", kScene.spRoot, nullptr, pkControllerB, 1.0f, false},
+        {"an equal controller", kScene.spRoot, pkB, pkSameKeys, 1.0f, true},
+        {"other keys", kScene.spRoot, pkB, pkOtherKeys, 1.0f, false},
+        {"no controller", kScene.spRoot, pkB, nullptr, 1.0f, false},
+        {"a later key", kScene.spRoot, pkB, pkControllerB, 5.0f, false},
+    };
+    auto Make = [pkA](NiObjectNET* pkRoot, NiObjectNET* pkObject, NiTimeController* pkController,
+                      float fKeyTime) {
+        NiRef<NiAnimBlender> spBlender = new NiAnimBlender;
+        spBlender->SetShape(pkRoot, {pkA, pkObject}, {pkA->FirstController(), pkController}, 1);
+        spBlender->PositionKeys(0, 1).Replace(
+            LinearPositions({{0.0f, NiVec3(0, 0, 0)}, {fKeyTime, NiVec3(1, 2, 3)}}), 2,
+            NiAnimationKey::KEY_LINEAR);
+        return spBlender;
+    };
+    const NiRef<NiAnimBlender> spReference = Make(kScene.spRoot, pkB, pkControllerB, 1.0f);
+    for (const Case& c : aCases) {
+        const NiRef<NiAnimBlender> spOther = Make(c.pkRoot, c.pkObject, c.pkController, c.fKeyTime);
+        EXPECT_EQ(spOther->IsEqualTo(spReference), c.bEqual) << c.pcWhat;
+        EXPECT_EQ(spReference->IsEqualTo(spOther), c.bEqual) << c.pcWhat;
+    }
+}
+
+// A node that counts the comparisons made of it.
+class CountingNode : public NiNode {
+public:
+    bool IsEqualTo(const NiObject* pkOther) const override {
+        ++s_uiComparisons;
+        return NiNode::IsEqualTo(pkOther);
+    }
+    static inline uint32_t s_uiComparisons = 0;
+};
+
+TEST_F(BlenderTest, RepeatedAndNestedObjectListsCompareInBoundedTime) {
+    // A root with a chain of children; every child holds a blender that lists the root,
+    // itself and the next child, each many times, and the root holds one listing itself
+    // as often. Each blender met while another compares its objects is not entered again,
+    // and a repeated pair is compared once: the count stays near (children + 1)^2 whatever
+    // the repetition. Without the guard the comparison would not end; entering every
+    // nested blender would multiply the cost by the repetition at each level.
+    constexpr uint32_t CHILDREN = 6;
+    constexpr uint32_t REPEATS = 40;
+    NiRef<CountingNode> spRoot = new CountingNode;
+    std::vector<NiNode*> kChildren;
+    for (uint32_t i = 0; i < CHILDREN; ++i) {
+        kChildren.push_back(new CountingNode);
+        spRoot->InsertChild(kChildren.back());
+    }
+    auto Blend = [&](NiNode* pkHolder, std::vector<NiObjectNET*> kListed) {
+        std::vector<NiObjectNET*> kObjects;
+        for (uint32_t r = 0; r < REPEATS; ++r) {
+            kObjects.insert(kObjects.end(), kListed.begin(), kListed.end());
+        }
+        auto* pkBlender = new NiAnimBlender;
+        pkBlender->SetShape(spRoot, kObjects, {}, 0);
+        pkBlender->AttachToTarget(pkHolder);
+    };
+    Blend(spRoot, {spRoot});
+    for (uint32_t i = 0; i < CHILDREN; ++i) {
+        Blend(kChildren[i], {spRoot, kChildren[i], kChildren[(i + 1) % CHILDREN]});
+    }
+    CountingNode::s_uiComparisons = 0;
+    EXPECT_TRUE(spRoot->IsEqualTo(spRoot));
+    EXPECT_LE(CountingNode::s_uiComparisons, 4 * (CHILDREN + 1) * (CHILDREN + 1));
+    EXPECT_GT(CountingNode::s_uiComparisons, CHILDREN);
 }
 
 TEST_F(BlenderTest, UpdatesChangeNothing) {

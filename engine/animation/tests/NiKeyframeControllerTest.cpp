@@ -78,13 +78,17 @@ TEST_F(NiKeyframeControllerTest, KeyTimeRangeCoversEverySequenceIncludingEulerAx
     EXPECT_EQ(m_spController->GetLoKeyTime(), 0.0f);
     EXPECT_EQ(m_spController->GetHiKeyTime(), 2.0f);
 
-    // X axis 0..2 s, Z axis 0.5..3 s: the range is 0..3 s.
+    // X axis 0..2 s, Z axis 0.5..3 s: the range is 0..3 s. A second Euler record, never
+    // played, does not widen it.
     auto* pkEuler = new NiEulerRotKey;
     pkEuler->m_akAxes[0].Replace(LinearFloats({{0.0f, 0.0f}, {2.0f, 1.0f}}), 2, Key::KEY_LINEAR);
     pkEuler->m_akAxes[2].Replace(LinearFloats({{0.5f, 0.0f}, {3.0f, 1.0f}}), 2, Key::KEY_LINEAR);
     pkEuler->FillDerived();
+    auto* pkUnplayed = new NiEulerRotKey;
+    pkUnplayed->m_akAxes[1].Replace(LinearFloats({{-4.0f, 0.0f}, {9.0f, 1.0f}}), 2,
+                                    Key::KEY_LINEAR);
     NiRef<NiKeyframeController> spEuler = new NiKeyframeController;
-    spEuler->SetRotationKeys(KeyArray<NiRotKey>({pkEuler}), 1, Key::KEY_EULER, true);
+    spEuler->SetRotationKeys(KeyArray<NiRotKey>({pkEuler, pkUnplayed}), 2, Key::KEY_EULER, true);
     EXPECT_EQ(spEuler->GetLoKeyTime(), 0.0f);
     EXPECT_EQ(spEuler->GetHiKeyTime(), 3.0f);
 
@@ -141,12 +145,8 @@ TEST_F(NiKeyframeControllerTest, RecordRoundTripsAndAnEmptyRecordLoads) {
     EXPECT_FALSE(pkBuilt->IsEqualTo(m_spController));
 }
 
-TEST_F(NiKeyframeControllerTest, DebugLinesGiveTheKeyCounts) {
-    const std::string kText = DebugText(m_spController);
-    EXPECT_NE(kText.find("--- NiKeyframeController ---"), std::string::npos);
-    EXPECT_NE(kText.find("m_uiNumRotKeys = 2"), std::string::npos);
-    EXPECT_NE(kText.find("m_uiNumPosKeys = 2"), std::string::npos);
-    EXPECT_NE(kText.find("m_uiNumScaleKeys = 2"), std::string::npos);
+TEST_F(NiKeyframeControllerTest, DebugLinesAreTheControllerLinesAndTheHeader) {
+    EXPECT_EQ(DebugText(m_spController), TimeControllerLinesAndHeader(m_spController));
 }
 
 }  // namespace

@@ -328,7 +328,7 @@ TEST_F(NiKeyframeManagerTest, TheManagersRecordKeepsFileAndInlineSequences) {
     EXPECT_EQ(pkNext->FindSequence("walk"), nullptr);
     EXPECT_TRUE(pkNext->FindSequence("wave"));
     EXPECT_FALSE(pkNext->IsEqualTo(spManager));
-    EXPECT_NE(DebugText(spManager).find("sequence count = 2"), std::string::npos);
+    EXPECT_EQ(DebugText(spManager), TimeControllerLines(spManager));
 }
 
 TEST_F(NiKeyframeManagerTest, HostileManagerRecordsFailTheLoad) {

@@ -260,9 +260,15 @@ TEST_F(NiPathControllerTest, RecordAndCopyKeepEverySetting) {
     m_spPath->AdvanceTo(0.5f);
     EXPECT_FALSE(pkLoaded->IsEqualTo(m_spPath));
 
-    const std::string kText = DebugText(m_spPath);
-    EXPECT_NE(kText.find("path keys = 3"), std::string::npos);
-    EXPECT_NE(kText.find("percentage keys = 2"), std::string::npos);
+    // A copy takes the whole flags word: once the source's table is built (stale bit
+    // clear), a copy has the bit clear and no table until its first update builds one.
+    ASSERT_FALSE(m_spPath->GetFlag(PC::ARC_STALE_BIT));
+    NiRef<PC> spLater = NiCastTo<PC>(m_spPath->CreateCopy());
+    ASSERT_TRUE(spLater);
+    EXPECT_EQ(spLater->GetFlags(), m_spPath->GetFlags());
+    EXPECT_EQ(spLater->GetTotalLength(), -1.0f);
+
+    EXPECT_EQ(DebugText(m_spPath), TimeControllerLinesAndHeader(m_spPath));
 }
 
 TEST_F(NiPathControllerTest, RecordFieldsLandWhereTheyBelong) {

@@ -63,8 +63,22 @@ TEST_F(NiSimpleControllersTest, AlphaFollowsItsKeysAndMarksTheMaterial) {
     auto* pkLoaded = NiCastTo<NiMaterialProperty>(kLoaded[0].Get());
     ASSERT_TRUE(pkLoaded && pkLoaded->FirstController());
     EXPECT_TRUE(pkLoaded->FirstController()->IsEqualTo(spAlpha));
-    EXPECT_NE(DebugText(spAlpha).find("--- NiAlphaController ---\nm_uiNumKeys = 2"),
-              std::string::npos);
+    EXPECT_EQ(DebugText(spAlpha), TimeControllerLinesAndHeader(spAlpha));
+}
+
+TEST_F(NiSimpleControllersTest, DebugLinesAreTheControllerLinesAndTheHeader) {
+    NiRef<NiFlipController> spFlip = new NiFlipController;
+    spFlip->SetImageAt(new NiImage, 0);
+    NiRef<NiVisController> spVis = new NiVisController;
+    spVis->SetVisData(new NiVisData);
+    NiRef<NiLightColorController> spLight = new NiLightColorController;
+    spLight->SetPosData(ColorData(LinearPositions({{0.0f, {1, 1, 1}}}), 1));
+    const NiRef<NiTimeController> aControllers[] = {
+        new NiRollController, spVis, spFlip, spLight, new NiMaterialColorController};
+    for (const NiRef<NiTimeController>& rspController : aControllers) {
+        EXPECT_EQ(DebugText(rspController), TimeControllerLinesAndHeader(rspController))
+            << rspController->GetClassName();
+    }
 }
 
 TEST_F(NiSimpleControllersTest, RollAccumulatesOnTheCurrentRotation) {
@@ -186,12 +200,17 @@ TEST_F(NiFlipControllerTest, RecordCopyAndALoadWithoutTarget) {
     RecordBuilder c;
     c.Header().TopLevel().Record("NiFlipController", 1);
     c.Link(0).U16(12).F32(1).F32(0).F32(0).F32(1).Link(0);
-    c.F32(0.0f).F32(0.5f).U32(2).Link(0).Link(0).End();
+    c.F32(0.25f).F32(0.5f).U32(2).Link(0).Link(0).End();
     ASSERT_TRUE(kStream.LoadFromMemory(c.Data(), c.Size())) << NiStreamErrorText;
     auto* pkBuilt = NiCastTo<NiFlipController>(kStream.TopLevelObject(0));
     ASSERT_TRUE(pkBuilt);
     EXPECT_EQ(pkBuilt->GetImageCount(), 0u);
     EXPECT_EQ(pkBuilt->GetFrameInterval(), 0.5f);
+    // Its timing still follows the invariant: no images, no duration, so the high key
+    // time is the start time (0.25 s); the low key time stays as read.
+    EXPECT_EQ(pkBuilt->GetDuration(), 0.0f);
+    EXPECT_EQ(pkBuilt->GetHiKeyTime(), 0.25f);
+    EXPECT_EQ(pkBuilt->GetLoKeyTime(), 0.0f);
 
     // A count beyond the data fails the load.
     RecordBuilder d;
@@ -257,6 +276,26 @@ TEST_F(NiSimpleControllersTest, LightColourIsClampedAndDrivesTheChosenColours) {
     spLight->m_amb = NiRgb(0.5f, 0.5f, 0.5f);
     spColor->AdvanceTo(0.7f);
     EXPECT_EQ(spLight->m_amb, NiRgb(0.5f, 0.5f, 0.5f));
+}
+
+TEST_F(NiSimpleControllersTest, ColourControllersCompareOnlyTheirOwnFlagField) {
+    // The light's field is bit 4, the material's bits 4 to 6; bits above are not compared.
+    struct Case {
+        bool bLight;
+        uint16_t usBit;
+        bool bEqual;
+    };
+    const Case aCases[] = {{true, 4, false}, {true, 5, true},   {true, 6, true},
+                           {false, 4, false}, {false, 6, false}, {false, 7, true}};
+    for (const Case& c : aCases) {
+        NiRef<NiTimeController> spA;
+        if (c.bLight) spA = new NiLightColorController;
+        else spA = new NiMaterialColorController;
+        NiRef<NiTimeController> spB = NiCastTo<NiTimeController>(spA->CreateCopy());
+        ASSERT_TRUE(spB);
+        spB->SetFlagBit(true, c.usBit);
+        EXPECT_EQ(spB->IsEqualTo(spA), c.bEqual) << spA->GetClassName() << " bit " << c.usBit;
+    }
 }
 
 TEST_F(NiSimpleControllersTest, MaterialColourFieldChoosesTheColour) {

@@ -122,16 +122,18 @@ TEST_F(NiTexturePropertyTest, MultiTextureRecordsKeepAtLeastFiveEntriesAndLinkEa
     struct Case {
         uint32_t uiCount;
         uint32_t uiSize;
+        bool bLastPresent;
     };
-    for (const Case& c : {Case{4, 5}, Case{7, 7}}) {
-        SCOPED_TRACE(c.uiCount);
+    // The last case: 7 entries whose entries 5 and 6 are absent still make 7.
+    for (const Case& c : {Case{4, 5, true}, Case{7, 7, true}, Case{7, 7, false}}) {
+        SCOPED_TRACE(testing::Message() << c.uiCount << (c.bLastPresent ? " last present" : ""));
         RecordBuilder b;
         b.Header().TopLevel();
         PropertyPart(b, "NiMultiTextureProperty", 1, 0).U32(c.uiCount);
-        // Map 0 absent, map 1 with an image, the others absent but the last (no image).
+        // Map 0 absent, map 1 with an image, the others absent but maybe the last (no image).
         for (uint32_t i = 0; i < c.uiCount; ++i) {
             if (i == 1) MapEntry(b, 2, 1, 4, 2);
-            else if (i == c.uiCount - 1) MapEntry(b, 0, 0, 5, 1);
+            else if (i == c.uiCount - 1 && c.bLastPresent) MapEntry(b, 0, 0, 5, 1);
             else b.U32(0);
         }
         EmptyImage(b, 2).End();
@@ -152,8 +154,8 @@ TEST_F(NiTexturePropertyTest, MultiTextureRecordsKeepAtLeastFiveEntriesAndLinkEa
         EXPECT_EQ(pkDetail->extra0, 9);
         EXPECT_EQ(pkDetail->extra1, 10);
         const NiMultiTextureMap* pkLast = pkMulti->GetMap(c.uiCount - 1);
-        ASSERT_NE(pkLast, nullptr);
-        EXPECT_EQ(pkLast->m_spImage, nullptr);
+        ASSERT_EQ(pkLast != nullptr, c.bLastPresent);
+        if (pkLast) EXPECT_EQ(pkLast->m_spImage, nullptr);
 
         // Written back with n = the entry count, absent entries as 0, and read back equal.
         std::vector<uint8_t> kWritten = Resave(kStream);
@@ -163,7 +165,22 @@ TEST_F(NiTexturePropertyTest, MultiTextureRecordsKeepAtLeastFiveEntriesAndLinkEa
         ASSERT_NE(pkReread, nullptr);
         EXPECT_TRUE(pkReread->IsEqualTo(pkMulti));
         EXPECT_EQ(pkReread->GetMapCount(), c.uiSize);
+
+        // A copy has as many entries as its source, absent ones included.
+        NiRef<NiObject> spCopy = pkMulti->MakeCopy();
+        auto* pkCopy = NiCastTo<NiMultiTextureProperty>(spCopy.Get());
+        ASSERT_NE(pkCopy, nullptr);
+        EXPECT_EQ(pkCopy->GetMapCount(), c.uiSize);
+        EXPECT_TRUE(pkCopy->IsEqualTo(pkMulti));
     }
+}
+
+TEST_F(NiTexturePropertyTest, EmptyingAnEntryBeyondTheLastCountsIt) {
+    NiRef<NiMultiTextureProperty> spMulti = new NiMultiTextureProperty;
+    spMulti->SetMap(6, nullptr);
+    EXPECT_EQ(spMulti->GetMapCount(), 7u);
+    spMulti->SetMap(2, nullptr);
+    EXPECT_EQ(spMulti->GetMapCount(), 7u);
 }
 
 TEST_F(NiTexturePropertyTest, OlderMapEntriesLackTheirLastFourFields) {
