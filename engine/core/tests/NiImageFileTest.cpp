@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRawImageData.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiSystem.h"
 #include "engine/core/testing/ImageFileBytes.h"
 
 namespace {
@@ -215,17 +215,6 @@ TEST_F(NiImageFileTest, TgaCutShortFillsTheRestAsZeroBytesDecode) {
 
 // ----------------------------------------------------------------------------- BMP
 
-// A file far shorter than its header says reads its missing pixels as 0 at once: past the
-// end of the file no read reaches the system (one per pixel took minutes for this one).
-TEST_F(NiImageFileTest, PixelsPastTheEndOfAShortFileCostNoReads) {
-    const Bytes kFile = TgaHeader(0, 1, 1, 0, 4, 24, 65535, 128, 8, 0x00).Raw({1, 2, 3, 4, 5, 6}).k;
-    const auto kStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Load("short.tga", kFile));
-    EXPECT_EQ(m_spImage->GetWidth(), 65535u);
-    // Generous for a sanitizer build on a busy machine.
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count(), 10.0);
-}
-
 TEST_F(NiImageFileTest, BmpImagesOfEveryDepthReadTopDown) {
     Bytes kPalette256;
     for (uint32_t i = 0; i < 256; ++i) kPalette256.insert(kPalette256.end(), {uint8_t(i), 0, uint8_t(255 - i), 0});
@@ -361,6 +350,45 @@ TEST_F(NiImageFileTest, SgiHostileFilesFailOrStayInsideTheirRows) {
     kHugeLength.BE32(520).BE32(0xffffffff).Raw({0x01, 42, 0});
     ASSERT_TRUE(Load("a.rgb", kHugeLength.k));
     ExpectImage(RGB, 1, 1, {42, 42, 42}, "length beyond the file");
+}
+
+// ----------------------------------------------------------------------------- files that end early
+
+// A file far shorter than its header says costs a few reads, not one per pixel past its end.
+TEST_F(NiImageFileTest, PixelsPastTheEndOfAShortFileCostNoReads) {
+    // The reads the reader asks of the file.
+    class CountingFile : public NiBufferedFile {
+    public:
+        explicit CountingFile(const std::string& kPath) : NiBufferedFile(kPath.c_str(), NiBufferedFile::READ) {}
+        unsigned int Read(void* pvDest, unsigned int uiBytes) override {
+            ++m_uiReads;
+            return NiBufferedFile::Read(pvDest, uiBytes);
+        }
+        uint64_t m_uiReads = 0;
+    };
+    using Reader = bool (*)(NiBufferedFile&, NiRawImageData*);
+    struct Case {
+        const char* pcName;
+        Reader pfnRead;
+        Bytes kFile;
+        uint32_t w, h;
+        uint32_t uiTopLeft, uiBottomRight;  // colours
+    } aCases[] = {
+        {"TGA colour-mapped 65535 x 128, six pixels stored", NiReadTgaImage,
+         TgaHeader(0, 1, 1, 0, 4, 24, 65535, 128, 8, 0x20).Raw({0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}).Raw({1, 2}).k,
+         65535, 128, 0x030201, 0},
+    };
+    for (const Case& c : aCases) {
+        CountingFile kFile(Write("short", c.kFile));
+        ASSERT_TRUE(kFile.IsGood());
+        ASSERT_TRUE(c.pfnRead(kFile, m_spImage)) << c.pcName;
+        EXPECT_EQ(m_spImage->GetWidth(), c.w) << c.pcName;
+        EXPECT_EQ(m_spImage->GetHeight(), c.h) << c.pcName;
+        EXPECT_EQ(m_spImage->GetRgb(0, 0), c.uiTopLeft) << c.pcName;
+        EXPECT_EQ(m_spImage->GetRgb(c.w - 1, c.h - 1), c.uiBottomRight) << c.pcName;
+        // The header's fields, the palette or map, and the pixels the file holds.
+        EXPECT_LE(kFile.m_uiReads, 64u) << c.pcName;
+    }
 }
 
 // ----------------------------------------------------------------------------- names
