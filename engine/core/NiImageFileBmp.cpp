@@ -89,6 +89,15 @@ bool NiReadBmpImage(NiBufferedFile& kFile, NiRawImageData* pkTarget) {
         PaddedRowBytes(uiBits == 4 ? (uint64_t(uiWidth) + 1) / 2 : uint64_t(uiRowStride));
     std::vector<uint8_t> kRow(static_cast<std::size_t>(uiFileRow));
     for (uint32_t k = 0; k < uiHeight; ++k) {
+        if (kIn.HasEnded()) {
+            // Every row past the file's end reads as zero bytes, which give zero pixels at
+            // every depth: the rows left are cleared at once instead of being read one by one
+            // (a header of a few bytes may claim 1 x 67,108,864 pixels).
+            const uint64_t uiLeft = uiHeight - k;
+            const uint64_t uiFirst = bBottomUp ? 0 : k;
+            std::memset(pPixels + uiFirst * uiRowStride, 0, static_cast<std::size_t>(uiLeft * uiRowStride));
+            break;
+        }
         kIn.Read(kRow.data(), static_cast<uint32_t>(uiFileRow));
         uint32_t uiImageRow = bBottomUp ? uiHeight - 1 - k : k;
         uint8_t* pDest = pPixels + uint64_t(uiImageRow) * uiRowStride;

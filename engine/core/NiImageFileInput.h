@@ -20,7 +20,8 @@ public:
         }
         return uiRead;
     }
-    // True once a read has come up short: every later read gives only zeros.
+    // True once a read has come up short since the last SeekTo: every later read (until
+    // the next SeekTo) gives only zeros.
     bool HasEnded() const { return m_bEnded; }
     uint8_t U8() {
         uint8_t uc = 0;
@@ -55,7 +56,9 @@ public:
             uiBytes -= uiStep;
         }
     }
+    // Moves to an absolute position; reads may give file bytes again.
     void SeekTo(uint64_t uiOffset) {
+        m_bEnded = false;
         m_kFile.Seek(0, NiBufferedFile::SEEK_FROM_START);
         Skip(uiOffset);
     }

@@ -99,7 +99,9 @@ bool NiReadSgiImage(NiBufferedFile& kFile, NiRawImageData* pkTarget) {
         std::vector<uint8_t> kScratch;
         for (uint32_t c = 0; c < uiOutChannels; ++c) {
             kIn.SeekTo(SGI_HEADER_BYTES + auiSource[c] * uiChannelBytes);
-            for (uint32_t y = 0; y < uiYSize; ++y)
+            // Rows past the file's end read as zero samples, which the cleared image already
+            // holds: the channel's reading stops there.
+            for (uint32_t y = 0; y < uiYSize && !kIn.HasEnded(); ++y)
                 NiSgiReadVerbatimRow(kIn, uiBytesPerSample, kScratch, kImageRow(y), uiXSize, uiOutChannels, c);
         }
         return true;

@@ -12,7 +12,8 @@
 // Built with IMAGE_FILE_SEEDS it writes the seeds instead: TGA files of each kind
 // (palettized, true colour with and without alpha, run-length coded, top-down), BMP files
 // (24-bit, 8-bit palettized, 4-bit, run-length coded) and SGI files (verbatim and
-// run-length, one, three and four channels), each behind the byte that picks its name.
+// run-length, one, three and four channels), each behind the byte that picks its name;
+// and headers of the tallest images allowed with few or no pixels stored.
 #ifndef IMAGE_FILE_SEEDS
 
 #include <unistd.h>
@@ -206,7 +207,12 @@ int main(int argc, char** argv) {
                Write(kFolder, "sgi_rgb", 2, SgiVerbatim(4, 4, 3)) &&
                Write(kFolder, "sgi_rgba_rle", 3, SgiRle(8, 4, 4)) &&
                Write(kFolder, "sgi_grey", 4, SgiVerbatim(5, 3, 1)) &&
-               Write(kFolder, "sgi_grey_alpha_rle", 5, SgiRle(6, 2, 2));
+               Write(kFolder, "sgi_grey_alpha_rle", 5, SgiRle(6, 2, 2)) &&
+               // The tallest images allowed, cut short: 64 MiB of pixels for the BMP files.
+               Write(kFolder, "bmp_8_tall_no_pixels", 1, Bmp(1, -67108864, 8, 0, 0, {}, {})) &&
+               Write(kFolder, "bmp_4_tall_one_row", 1, SeedBmp(1, 67108864, 4, 0, 2, Out().U8(0x10).Zeros(3).k)) &&
+               Write(kFolder, "bmp_24_tall_cut_in_a_row", 1, SeedBmp(1, -22369621, 24, 0, 0, Out().Ramp(5).k)) &&
+               Write(kFolder, "sgi_tall_no_pixels", 3, SgiHeader(0, 2, 1, 65535, 4).k);
     return bOk ? 0 : 1;
 }
 

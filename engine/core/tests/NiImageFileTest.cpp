@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "engine/core/NiNode.h"
 #include "engine/core/NiRawImageData.h"
 #include "engine/core/NiStream.h"
+#include "engine/core/NiSystem.h"
 #include "engine/core/testing/ImageFileBytes.h"
 
 namespace {
@@ -215,17 +215,6 @@ TEST_F(NiImageFileTest, TgaCutShortFillsTheRestAsZeroBytesDecode) {
 
 // ----------------------------------------------------------------------------- BMP
 
-// A file far shorter than its header says reads its missing pixels as 0 at once: past the
-// end of the file no read reaches the system (one per pixel took minutes for this one).
-TEST_F(NiImageFileTest, PixelsPastTheEndOfAShortFileCostNoReads) {
-    const Bytes kFile = TgaHeader(0, 1, 1, 0, 4, 24, 65535, 128, 8, 0x00).Raw({1, 2, 3, 4, 5, 6}).k;
-    const auto kStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Load("short.tga", kFile));
-    EXPECT_EQ(m_spImage->GetWidth(), 65535u);
-    // Generous for a sanitizer build on a busy machine.
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count(), 10.0);
-}
-
 TEST_F(NiImageFileTest, BmpImagesOfEveryDepthReadTopDown) {
     Bytes kPalette256;
     for (uint32_t i = 0; i < 256; ++i) kPalette256.insert(kPalette256.end(), {uint8_t(i), 0, uint8_t(255 - i), 0});
@@ -361,6 +350,111 @@ TEST_F(NiImageFileTest, SgiHostileFilesFailOrStayInsideTheirRows) {
     kHugeLength.BE32(520).BE32(0xffffffff).Raw({0x01, 42, 0});
     ASSERT_TRUE(Load("a.rgb", kHugeLength.k));
     ExpectImage(RGB, 1, 1, {42, 42, 42}, "length beyond the file");
+}
+
+// ----------------------------------------------------------------------------- files that end early
+
+// Every reader gives a file cut short exactly what it gives the same file with zero bytes
+// after the cut (the bytes reads past the end give), into an image that held other pixels
+// of the same size before: rows a reader fills at once past the end are cleared too.
+TEST_F(NiImageFileTest, AFileCutShortReadsAsItsWholeWithZerosAfterTheCut) {
+    Bytes kPalette3 = {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0};
+    struct Case {
+        const char* pcName;
+        const char* pcExtension;
+        Bytes kFile;
+    } aCases[] = {
+        {"BMP 4-bit bottom-up, width 3", ".bmp",
+         Bmp(3, 3, 4, 0, 2, {1, 2, 3, 0, 4, 5, 6, 0}, {0x12, 0x30, 0, 0, 0xab, 0xcd, 0, 0, 0x45, 0x67, 0, 0})},
+        {"BMP 8-bit top-down", ".bmp", Bmp(2, -3, 8, 0, 3, kPalette3, {1, 2, 0, 0, 2, 1, 0, 0, 0, 1, 0, 0})},
+        {"BMP 24-bit bottom-up", ".bmp", Bmp(3, 2, 24, 0, 0, {}, Out().Ramp(24).k)},
+        {"BMP 32-bit top-down with channel masks", ".bmp", Bmp(2, -2, 32, 3, 0, {}, Out().Ramp(16).k, 12)},
+        {"TGA 24-bit bottom-up", ".tga", TgaHeader(0, 0, 2, 0, 0, 0, 3, 2, 24, 0x00).Ramp(18).k},
+        {"TGA run-length across rows", ".tga",
+         TgaHeader(0, 0, 10, 0, 0, 0, 3, 3, 24, 0x20).Raw({0x83, 1, 2, 3, 0x02, 4, 5, 6, 7, 8, 9, 10, 11, 12}).k},
+        {"TGA colour-mapped, interleaved", ".tga",
+         TgaHeader(0, 1, 1, 0, 3, 24, 2, 4, 8, 0x40).Raw({1, 2, 3, 4, 5, 6, 7, 8, 9}).Raw({0, 1, 2, 1, 0, 2, 1, 1}).k},
+        {"SGI grey", ".rgb", SgiHeader(0, 1, 2, 3, 1).Ramp(6).k},
+        {"SGI two-byte samples, four channels", ".rgba", SgiHeader(0, 2, 2, 2, 4).Ramp(32).k},
+        {"SGI run-length, three channels", ".rgb",
+         SgiRle(2, 2, 3, {{0x82, 1, 2, 0}, {0x02, 3, 0}, {0x82, 4, 5, 0}, {0x02, 6, 0}, {0x81, 7, 0x01, 8, 0},
+                          {0x02, 9, 0}})},
+    };
+    for (const Case& c : aCases) {
+        const std::string kExt = c.pcExtension;
+        const std::string kWhole = Write("whole" + kExt, c.kFile);
+        // Cuts in the header, and at every byte of the last 48 (the pixels and what comes
+        // right before them).
+        std::vector<std::size_t> kCuts = {0, 1, 17};
+        for (std::size_t uiCut = c.kFile.size() > 48 ? c.kFile.size() - 48 : 0; uiCut <= c.kFile.size(); ++uiCut)
+            kCuts.push_back(uiCut);
+        for (std::size_t uiCut : kCuts) {
+            const Bytes kCut(c.kFile.begin(), c.kFile.begin() + std::ptrdiff_t(uiCut));
+            Bytes kPadded = kCut;
+            kPadded.resize(c.kFile.size() + 64, 0);
+            NiRef<NiRawImageData> spPadded = new NiRawImageData;
+            const bool bPadded = NiLoadImageFile(Write("padded" + kExt, kPadded).c_str(), spPadded);
+            ASSERT_TRUE(NiLoadImageFile(kWhole.c_str(), m_spImage)) << c.pcName;
+            const bool bCut = Load("cut" + kExt, kCut);
+            ASSERT_EQ(bCut, bPadded) << c.pcName << ", cut at " << uiCut;
+            if (!bCut) continue;
+            ExpectImage(spPadded->GetFormat(), spPadded->GetWidth(), spPadded->GetHeight(), PixelsOf(*spPadded),
+                        (std::string(c.pcName) + ", cut at " + std::to_string(uiCut)).c_str());
+            if (spPadded->GetFormat() == PAL)
+                EXPECT_EQ(Bytes(m_spImage->GetPalette(), m_spImage->GetPalette() + NiRawImageData::PALETTE_BYTES),
+                          Bytes(spPadded->GetPalette(), spPadded->GetPalette() + NiRawImageData::PALETTE_BYTES))
+                    << c.pcName << ", cut at " << uiCut;
+        }
+    }
+}
+
+// A file far shorter than its header says costs a few reads, not one per pixel or row past
+// its end (one per row took 11 s for a BMP of 1 x 67,108,864 pixels under the sanitizers).
+TEST_F(NiImageFileTest, PixelsPastTheEndOfAShortFileCostNoReads) {
+    // The reads the reader asks of the file.
+    class CountingFile : public NiBufferedFile {
+    public:
+        explicit CountingFile(const std::string& kPath) : NiBufferedFile(kPath.c_str(), NiBufferedFile::READ) {}
+        unsigned int Read(void* pvDest, unsigned int uiBytes) override {
+            ++m_uiReads;
+            return NiBufferedFile::Read(pvDest, uiBytes);
+        }
+        uint64_t m_uiReads = 0;
+    };
+    using Reader = bool (*)(NiBufferedFile&, NiRawImageData*);
+    struct Case {
+        const char* pcName;
+        Reader pfnRead;
+        Bytes kFile;
+        uint32_t w, h;
+        uint32_t uiTopLeft, uiBottomRight;  // colours
+    } aCases[] = {
+        {"TGA colour-mapped 65535 x 128, six pixels stored", NiReadTgaImage,
+         TgaHeader(0, 1, 1, 0, 4, 24, 65535, 128, 8, 0x20).Raw({0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}).Raw({1, 2}).k,
+         65535, 128, 0x030201, 0},
+        {"BMP 8-bit top-down 1 x 1,000,000 ending in its palette", NiReadBmpImage,
+         Bmp(1, -1000000, 8, 0, 0, {}, {}), 1, 1000000, 0, 0},
+        {"BMP 4-bit bottom-up 3 x 1,000,000, two rows stored", NiReadBmpImage,
+         Bmp(3, 1000000, 4, 0, 2, {0, 0, 0, 0, 4, 5, 6, 0}, {0x00, 0x10, 0, 0, 0x11, 0x00, 0, 0}), 3, 1000000, 0,
+         0x060504},
+        {"BMP 24-bit top-down 1 x 1,000,000, cut inside a row", NiReadBmpImage,
+         Bmp(1, -1000000, 24, 0, 0, {}, {1, 2, 3, 0, 4}), 1, 1000000, 0x030201, 0},
+        {"SGI grey 1 x 65535, one row stored", NiReadSgiImage, SgiHeader(0, 1, 1, 65535, 1).Raw({7}).k, 1, 65535,
+         0, 0x070707},
+        {"SGI two-byte samples, four channels, 1 x 65535", NiReadSgiImage, SgiHeader(0, 2, 1, 65535, 4).k, 1, 65535,
+         0, 0},
+    };
+    for (const Case& c : aCases) {
+        CountingFile kFile(Write("short", c.kFile));
+        ASSERT_TRUE(kFile.IsGood());
+        ASSERT_TRUE(c.pfnRead(kFile, m_spImage)) << c.pcName;
+        EXPECT_EQ(m_spImage->GetWidth(), c.w) << c.pcName;
+        EXPECT_EQ(m_spImage->GetHeight(), c.h) << c.pcName;
+        EXPECT_EQ(m_spImage->GetRgb(0, 0), c.uiTopLeft) << c.pcName;
+        EXPECT_EQ(m_spImage->GetRgb(c.w - 1, c.h - 1), c.uiBottomRight) << c.pcName;
+        // The header's fields, the palette or map, and the pixels the file holds.
+        EXPECT_LE(kFile.m_uiReads, 64u) << c.pcName;
+    }
 }
 
 // ----------------------------------------------------------------------------- names

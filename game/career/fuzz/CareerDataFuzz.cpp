@@ -1,9 +1,10 @@
 // libFuzzer target of one career data file (CAREER_FUZZ_FILE: 0 carriere.txt, 1
-// sponsors.txt, 2 amateurs.txt, 3 shop.txt): the input is written as that file, then a
-// career is created and played as its screens play it: an amateur offer drawn, entered,
-// qualified and raced; a championship qualifying and race settled; the shop list, every
-// purchase page with its choices and a purchase, the workshop of every kind with a sale
-// question and an install; the earnings, sponsor and race entry screens.
+// sponsors.txt, 2 amateurs.txt, 3 shop.txt): the input is written as that file, beside the
+// committed other three, then a career is created and played as its screens play it: an
+// amateur offer drawn, entered, qualified and raced; a championship qualifying and race
+// settled; the shop list, every purchase page with its choices and a purchase, the
+// workshop of every kind with a sale question and an install; the earnings, sponsor and
+// race entry screens.
 #include "game/career/CCareerGameType.h"
 #include "game/career/CGame.h"
 #include "game/career/CKartPart.h"
@@ -29,9 +30,21 @@ constexpr const char* FILES[4] = {CAREER_TABLES_PATH, SPONSORS_PATH, AMATEURS_PA
 
 CRecordingMenuServices* g_pkMenus = nullptr;
 
+// Once per process: the committed other three files are copied from CAREER_DATA_SOURCE
+// (nothing the target plays writes them), so that the fuzzed file meets the game's real
+// tables rather than the defaults of missing files.
 void Prepare()
 {
-    g_pkMenus = &PrepareGameFuzz("kart_career_fuzz", {"data/scripts"});
+    g_pkMenus = &PrepareGameFuzz("kart_career_fuzz", {"data/scripts"}, [] {
+        for (int i = 0; i < 4; ++i) {
+            if (i == CAREER_FUZZ_FILE)
+                continue;
+            std::error_code kError;
+            std::filesystem::copy_file(std::string(CAREER_DATA_SOURCE) + "/" + FILES[i], FILES[i],
+                                       std::filesystem::copy_options::overwrite_existing, kError);
+            Check(!kError);
+        }
+    });
 }
 
 void CheckCircuits()
@@ -69,8 +82,6 @@ void PlayRun(CCareerGameType& kCareer, int iPlayerPlace)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiSize)
 {
     Prepare();
-    for (const char* pcFile : FILES)
-        std::remove(pcFile);
     WriteBytes(FILES[CAREER_FUZZ_FILE], pData, uiSize);
     ResetCareerTables();
     CMenuGame& kMenu = SwitchToMenuGame();
