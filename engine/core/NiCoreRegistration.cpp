@@ -37,8 +37,10 @@ void NiRegisterCoreClasses() {
     if (s_bDone) return;
     s_bDone = true;
 
-    // The batch transforms are chosen here rather than by a static initialiser, which a
-    // static library may drop and which would run before the debug output is ready.
+    // The batch transforms are chosen here, at class registration, rather than by a static
+    // initialiser: the linker may drop an initialiser of a static library, and it would run
+    // before the debug output is ready. Until this runs the plain routines serve, and both
+    // families give the same results, so the choice changes nothing that callers see.
     NiSelectBatchTransforms();
 
     // Every engine_core class adds its RegisterLoader call here, bases before the classes

@@ -259,6 +259,9 @@ unsigned int NiReadLine(NiBinaryStream& kStream, char* pcBuffer, unsigned int ui
         }
         pcBuffer[uiStored++] = cByte;
     }
+    // The zero goes after the last character kept, never over it: writing it over the last
+    // byte read would lose a character of data, the last one of a line cut at the capacity
+    // and the last one of a file that ends without a line feed.
     pcBuffer[uiStored] = 0;
     return uiStored + (bLineFeed ? 1u : 0u);
 }

@@ -45,6 +45,8 @@ void NiTextureEffect::ComputeWorldProjection() {
         worldProjMat.SetRow(1, kR.GetColumn(1) * -0.5f);
         worldProjMat.SetRow(2, NiVec3(0.0f, 0.0f, 0.0f));
     } else if (fS != 0.0f && std::isfinite(fS)) {
+        // Guarded: dividing by a zero or non-finite scale would fill the texture matrix
+        // with inf and NaN, so such an update keeps the previous projection.
         worldProjMat = (m_modelProjMat * kR.Transpose()) * (1.0f / fS);
         worldProjTrans = m_modelProjTrans - worldProjMat * kT;
     }
@@ -93,7 +95,7 @@ void NiTextureEffect::ReadFromStream(NiStream& kStream) {
     if (NiLinkRecord* pkRecord = kStream.GetCurrentLinkRecord()) {
         pkRecord->SetLinkId(ImageField(*pkRecord), uiImageId);
     }
-    kStream.ReadBool(m_bPlaneEnable);
+    kStream.ReadUInt8(m_bPlaneEnable);
     m_modelPlane.Read(kStream);
     if (kStream.IsVersionBelow(LK_VERSION)) return;
     kStream.ReadInt16(m_sL);
@@ -124,7 +126,7 @@ void NiTextureEffect::WriteToStream(NiStream& kStream) const {
     kStream.WriteUInt32(m_eTextureMode);
     kStream.WriteUInt32(m_eCoordMode);
     kStream.WriteLinkId(m_spImage);
-    kStream.WriteUInt8(m_bPlaneEnable ? 1 : 0);
+    kStream.WriteUInt8(m_bPlaneEnable);
     m_modelPlane.Write(kStream);
     kStream.WriteInt16(m_sL);
     kStream.WriteInt16(m_sK);

@@ -36,7 +36,8 @@ public:
     void UpdateWorldTransform() override;
     // worldProjMat, worldProjTrans and worldPlane from the model values and the world
     // transform; revision + 1. With a world scale of 0 (or not finite) the non-sphere
-    // projection has no inverse: it keeps its previous world values.
+    // projection has no inverse and would fill the matrix with inf and NaN: it keeps its
+    // previous world values instead.
     void ComputeWorldProjection();
 
     NiObject* CreateCopy() override;
@@ -62,7 +63,9 @@ public:
     uint32_t m_eClamp = NiTextureModeProperty::WRAP_S_WRAP_T;
     uint32_t m_eTextureMode = PROJECTED_LIGHT;
     uint32_t m_eCoordMode = WORLD_PARALLEL;
-    bool m_bPlaneEnable = false;
+    // The stored byte: any non-zero value switches the plane on, and it is copied,
+    // compared and written back as read.
+    uint8_t m_bPlaneEnable = 0;
     NiPlaneEq m_modelPlane{NiVec3(1.0f, 0.0f, 0.0f), 0.0f};
     int16_t m_sL = NiTextureModeProperty::DEFAULT_L;
     int16_t m_sK = NiTextureModeProperty::DEFAULT_K;

@@ -184,6 +184,8 @@ NiVec3 NiTriTriIntersector::BAtContact(int k) const { return B(k) + *m_pkVelocit
 
 // Edge coordinates α = ((P − X0) × edge1)·n and β = (edge0 × (P − X0))·n are the weights
 // of edge0 and edge1 scaled by |n|²; the triangle is α ≥ 0, β ≥ 0, α + β ≤ |n|².
+// α is taken as (P − X0) × edge1, not edge1 × (P − X0): that order gives minus the weight,
+// negative for every point inside, so no inside point would ever pass the test.
 bool NiTriTriIntersector::InsideA(const NiVec3& kP) const {
     const NiVec3 d = kP - A(0);
     const float fAlpha = d.Cross(m_kE1).Dot(m_kN);
@@ -296,7 +298,6 @@ NiVec3 NiTriTriIntersector::FaceEdgeContact(int iQ0, int iQ1) const {
 
 NiVec3 NiTriTriIntersector::FaceFaceContact() const {
     const NiVec3 kOrigin = AAtContact(0);
-    if (!(m_fNN > 0.0f)) return kOrigin;
     float afAlpha[3], afBeta[3];
     for (int k = 0; k < 3; ++k) {
         const NiVec3 kP = BRelative(k) - A(0);
@@ -308,6 +309,9 @@ NiVec3 NiTriTriIntersector::FaceFaceContact() const {
             return BAtContact(k);
         }
     }
+    // The crossings below divide by |N|²: when it is not above 0 (triangle A without area,
+    // or not finite) U0 stands for the contact instead of an inf or NaN point.
+    if (!(m_fNN > 0.0f)) return kOrigin;
     // Where the lines of B's edges cross A's edges U0U1 (β = 0) and U0U2 (α = 0).
     auto Crossing = [&](float fP, float fQ, float fDeltaP, float fDeltaQ, float& fC) {
         if (fDeltaQ != 0.0f) {

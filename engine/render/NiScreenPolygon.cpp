@@ -160,6 +160,8 @@ bool NiScreenPolygon::IsEqualTo(const NiObject* pkOther) const {
     for (int iType = 0; iType < NiPropertyState::SLOT_COUNT; ++iType) {
         const NiProperty* pkA = m_spPropertyState->GetProperty(iType);
         const NiProperty* pkB = pkPolygon->m_spPropertyState->GetProperty(iType);
+        // Equal, not only the same object: a polygon read back from its own record holds
+        // new property objects, and must still equal the polygon that was written.
         if (pkA == pkB) continue;
         if (!pkA || !pkA->IsEqualTo(pkB)) return false;
     }

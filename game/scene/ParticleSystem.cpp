@@ -340,7 +340,8 @@ void ParticleSystem::InitParticle(Particle& kParticle)
         if (ParticleEmitterGeometry* pkEmitter = EmitterOf(*this)) {
             if (BaseParticleSystem* pkClone = pkEmitter->GetClone(kParticle.m_iIndex)) {
                 m_kManager.Add(pkClone);
-                pkClone->StartEmitting();
+                // Only the emission switch: a trace clone does not begin a new trace here.
+                pkClone->m_iEmitting = 1;
                 PlaceClone(pkClone, kParticle.m_kPosition);
             }
         }

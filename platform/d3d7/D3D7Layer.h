@@ -62,6 +62,11 @@ void SetDesktopDepth(DWORD bitsPerPixel);
 // default) sets no limit. For tests of callers that evict textures.
 void SetTextureMemoryLimit(DWORD bytes);
 
+// Whether the capabilities that GetCaps reports for the driver and for the emulation layer
+// carry DDCAPS_3D (default: both). Only for tests of callers that fall back to the
+// emulation layer or refuse a DirectDraw without 3D.
+void SetCaps3D(bool driver, bool emulation);
+
 // The most back buffers a flipping chain may have (default 3): a primary asking for more
 // is refused with DDERR_OUTOFMEMORY, as on cards without room for triple buffering.
 void SetMaxFlipBackBuffers(DWORD count);

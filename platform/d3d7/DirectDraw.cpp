@@ -16,6 +16,7 @@ Backend g_backend = Backend::OpenGL;
 DWORD g_desktopDepth = 32;
 DWORD g_textureMemoryLimit = 0;
 DWORD g_maxFlipBackBuffers = 3;
+bool g_driver3D = true, g_emulation3D = true;
 constexpr DWORD kDesktopWidth = 1024, kDesktopHeight = 768;
 constexpr DWORD kVideoMemory = 64u * 1024 * 1024;
 constexpr DWORD kMaxSurfaceSize = 16384;
@@ -71,6 +72,11 @@ void SetTextureMemoryLimit(DWORD bytes) {
 void SetMaxFlipBackBuffers(DWORD count) {
     D3D7_LOCK;
     g_maxFlipBackBuffers = count;
+}
+void SetCaps3D(bool driver, bool emulation) {
+    D3D7_LOCK;
+    g_driver3D = driver;
+    g_emulation3D = emulation;
 }
 
 namespace {
@@ -364,12 +370,13 @@ HRESULT DirectDraw::EnumDisplayModes(DWORD, LPDDSURFACEDESC2 filter, LPVOID ctx,
 
 HRESULT DirectDraw::GetCaps(LPDDCAPS driver, LPDDCAPS hel) {
     if (!driver && !hel) return DDERR_INVALIDPARAMS;
+    D3D7_LOCK;
     auto fill = [](LPDDCAPS c, bool hw) {
         const DWORD size = c->dwSize ? c->dwSize : DWORD(sizeof(DDCAPS));
         std::memset(c, 0, sizeof(DDCAPS));
         c->dwSize = size;
-        c->dwCaps = DDCAPS_3D | DDCAPS_BLT | DDCAPS_BLTSTRETCH | DDCAPS_COLORKEY |
-                    DDCAPS_BLTCOLORFILL | DDCAPS_BLTDEPTHFILL;
+        c->dwCaps = ((hw ? g_driver3D : g_emulation3D) ? DDCAPS_3D : 0) | DDCAPS_BLT |
+                    DDCAPS_BLTSTRETCH | DDCAPS_COLORKEY | DDCAPS_BLTCOLORFILL | DDCAPS_BLTDEPTHFILL;
         c->dwCaps2 = DDCAPS2_CANRENDERWINDOWED | DDCAPS2_NOPAGELOCKREQUIRED |
                      (hw ? DDCAPS2_PRIMARYGAMMA | DDCAPS2_FLIPNOVSYNC : 0);
         c->dwCKeyCaps = DDCKEY_SRCBLT;

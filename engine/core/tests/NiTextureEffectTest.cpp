@@ -53,7 +53,8 @@ RecordBuilder& OwnFields(RecordBuilder& b, const char* pcVersion, uint32_t uiIma
     for (float f : afProj) b.F32(f);
     b.U32(1).U32(2).U32(NiDynamicEffect::ENVIRONMENT_MAP).U32(NiTextureEffect::WORLD_PERSPECTIVE);
     if (std::string(pcVersion) < "3.03") return b;
-    b.Link(uiImageId).U8(1).F32(0).F32(1).F32(0).F32(-2);
+    // A plane switch byte of 2: any non-zero byte switches the plane on.
+    b.Link(uiImageId).U8(2).F32(0).F32(1).F32(0).F32(-2);
     if (std::string(pcVersion) < "3.04") return b;
     I16(b, 3);
     I16(b, 4);
@@ -156,7 +157,10 @@ TEST_F(NiTextureEffectTest, RecordsOfEachVersionReadTheirFieldsAndAreWrittenInFu
         EXPECT_EQ(pkEffect->m_eTextureMode, uint32_t(NiDynamicEffect::ENVIRONMENT_MAP));
         EXPECT_EQ(pkEffect->m_eCoordMode, uint32_t(NiTextureEffect::WORLD_PERSPECTIVE));
         EXPECT_EQ(pkEffect->GetImage() != nullptr, bPlane);
-        EXPECT_EQ(pkEffect->m_bPlaneEnable, bPlane);
+        // The switch byte is kept as read; its debug line still says 0 or 1.
+        EXPECT_EQ(pkEffect->m_bPlaneEnable, bPlane ? 2 : 0);
+        EXPECT_EQ(LinesAfter(*pkEffect, "--- NiTextureEffect ---").at(6),
+                  bPlane ? "m_bPlaneEnable = 1" : "m_bPlaneEnable = 0");
         EXPECT_EQ(pkEffect->m_modelPlane, bPlane ? NiPlaneEq(NiVec3(0, 1, 0), -2.0f) : NiPlaneEq(NiVec3(1, 0, 0), 0.0f));
         EXPECT_EQ(pkEffect->m_sL, bLK ? 3 : 0);
         EXPECT_EQ(pkEffect->m_sK, bLK ? 4 : -75);
@@ -164,7 +168,7 @@ TEST_F(NiTextureEffectTest, RecordsOfEachVersionReadTheirFieldsAndAreWrittenInFu
         EXPECT_EQ(pkEffect->flagB, bLK ? 6 : 0);
 
         // The writer emits every field; the record alone (no image) is byte for byte the
-        // current form.
+        // current form, the plane switch byte as read.
         pkEffect->SetImage(nullptr);
         NiStream kOut;
         kOut.AddTopLevelObject(pkEffect);
@@ -175,7 +179,7 @@ TEST_F(NiTextureEffectTest, RecordsOfEachVersionReadTheirFieldsAndAreWrittenInFu
         EffectPart(kExpected, 1);
         const float afProj[12] = {2, 0, 0, 0, 3, 0, 0, 0, 4, 0.5f, 0.25f, 0.125f};
         for (float f : afProj) kExpected.F32(f);
-        kExpected.U32(1).U32(2).U32(2).U32(1).Link(0).U8(bPlane ? 1 : 0);
+        kExpected.U32(1).U32(2).U32(2).U32(1).Link(0).U8(bPlane ? 2 : 0);
         if (bPlane) kExpected.F32(0).F32(1).F32(0).F32(-2);
         else kExpected.F32(1).F32(0).F32(0).F32(0);
         I16(kExpected, bLK ? 3 : 0);

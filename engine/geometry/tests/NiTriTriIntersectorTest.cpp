@@ -103,6 +103,24 @@ TEST(NiTriTriIntersectorTest, MovingPairsTestAndFind) {
     }
 }
 
+// A triangle A without area (a point) meets a falling face: on B's normal both sides are
+// faces, and every point counts as inside A, so B's first vertex at the contact time is the
+// point, whatever the position of A.
+TEST(NiTriTriIntersectorTest, ATriangleWithoutAreaTakesBsFirstVertexAgainstAFace) {
+    const NiVec3 akU[3] = {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, kVA;
+    const NiVec3 akV[3] = {{0, 0, 2}, {4, 0, 2}, {0, 4, 2}}, kVB(0, 0, -4);
+    NiTriTriIntersector kFind(&akU[0], &akU[1], &akU[2], &kVA, &akV[0], &akV[1], &akV[2], &kVB);
+    EXPECT_TRUE(kFind.Test(1.0f));
+    float fTime = -1.0f;
+    NiVec3 kPoint, kNormalA, kNormalB;
+    ASSERT_TRUE(kFind.Find(1.0f, fTime, kPoint, true, kNormalA, kNormalB));
+    EXPECT_EQ(kFind.GetContactAxis(), NiTriTriIntersector::AXIS_M);
+    EXPECT_NEAR(fTime, 0.5f, 1e-6f);
+    ExpectNear(kPoint, NiVec3(0, 0, 0));
+    ExpectNear(kNormalA, NiVec3(0, 0, 0));
+    ExpectNear(kNormalB, NiVec3(0, 0, 1));
+}
+
 TEST(NiTriTriIntersectorTest, SortThreeKeepsTheVertexNumbers) {
     const float afIn[3] = {0.0f, 0.0f, -32.0f};
     float afOut[3];

@@ -41,18 +41,21 @@ uint32_t NiDDDevice::GetLiveCount() { return static_cast<uint32_t>(LiveDevices()
 
 NiDDDevice* NiDDDevice::Create(const NiD3DDeviceRecord& kRecord) {
     NiD3DInfo("(Creation): Attempting to initialize DirectDraw device");
-    NiDDDevice* pkDevice = new NiDDDevice;
-    pkDevice->m_kRecord = kRecord;
+    // The object is made once DirectDraw exists: a failure to create it leaves no object,
+    // so nothing is destroyed (and nothing announced as released) for it.
+    IDirectDraw7* pkDD = nullptr;
     GUID kGuid = kRecord.m_kDriverGuid;
     CreateExFunction pfnCreate = CreateEx();
     if (!pfnCreate || FAILED(pfnCreate(kRecord.m_bHasDriverGuid ? &kGuid : nullptr,
-                                       reinterpret_cast<LPVOID*>(&pkDevice->m_pkDD),
-                                       IID_IDirectDraw7, nullptr))) {
+                                       reinterpret_cast<LPVOID*>(&pkDD), IID_IDirectDraw7,
+                                       nullptr)) ||
+        !pkDD) {
         NiD3DError("Creation failed: DirectDrawCreate for HEL failed");
-        pkDevice->m_pkDD = nullptr;
-        delete pkDevice;
         return nullptr;
     }
+    NiDDDevice* pkDevice = new NiDDDevice;
+    pkDevice->m_kRecord = kRecord;
+    pkDevice->m_pkDD = pkDD;
     DDCAPS kDriver{}, kEmulation{};
     kDriver.dwSize = kEmulation.dwSize = sizeof(DDCAPS);
     if (FAILED(pkDevice->m_pkDD->GetCaps(&kDriver, &kEmulation))) {
@@ -82,9 +85,7 @@ void NiDDDevice::RemoveUser() {
 }
 
 NiDDDevice::~NiDDDevice() {
-    auto& kLive = LiveDevices();
-    const bool bListed = std::find(kLive.begin(), kLive.end(), this) != kLive.end();
-    if (bListed) NiD3DInfo("(Shutdown): Releasing DirectDraw encapsulation object");
+    NiD3DInfo("(Shutdown): Releasing DirectDraw encapsulation object");
     if (m_bModeSet && m_pkDD) {
         if (FAILED(m_pkDD->RestoreDisplayMode()))
             NiD3DWarning("(Shutdown): Restore Display Mode failed");
@@ -99,13 +100,14 @@ NiDDDevice::~NiDDDevice() {
                          static_cast<int>(ulLeft));
     }
     if (m_pkDD) {
+        // Only the surfaces made on this DirectDraw object, not every surface of every
+        // image: another live device's buffer images keep the buffers they wrap.
         NiDDImage::ReleaseSurfacesEverywhere(m_pkDD);
         NiD3DRelease(m_pkDD);
     }
-    if (bListed) {
-        NiD3DInfo("(Shutdown): DirectDraw encapsulation object released");
-        kLive.erase(std::find(kLive.begin(), kLive.end(), this));
-    }
+    NiD3DInfo("(Shutdown): DirectDraw encapsulation object released");
+    auto& kLive = LiveDevices();
+    kLive.erase(std::remove(kLive.begin(), kLive.end(), this), kLive.end());
 }
 
 bool NiDDDevice::SetCooperativeLevel(HWND hWnd, bool bFullScreen, uint32_t uiWidth,
@@ -309,6 +311,8 @@ NiD3DFramebuffer::~NiD3DFramebuffer() {
         NiD3DRelease(m_pkZ);
     }
     NiD3DRelease(m_pkClipper);
+    // Released on its own in every kind, also as the back buffer of a full-screen chain:
+    // GetAttachedSurface took a reference to it, which releasing the chain alone would leak.
     NiD3DRelease(m_pkBack);
     NiD3DRelease(m_pkFront);
     if (m_pkDevice) m_pkDevice->RemoveUser();

@@ -172,7 +172,7 @@ IDirectDrawSurface7* NiDDImage::MakeSurface(IDirectDraw7* pkDD, NiD3DTextureForm
                                             uint32_t* puiIndex) {
     NiRawImageData* pkPixels = ReadPixels();
     if (!pkPixels || !pkPixels->GetPixels()) {
-        SetErrorCode(GetFileName() || GetRawData() ? NI_IMAGE_UNREADABLE_FILE : NI_IMAGE_NO_SOURCE);
+        SetErrorCode(NI_IMAGE_UNREADABLE_FILE);
         return nullptr;
     }
     SetSize(pkPixels->GetWidth(), pkPixels->GetHeight());

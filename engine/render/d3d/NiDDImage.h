@@ -51,7 +51,10 @@ public:
 
     // Every live image forgets its entry of that stage id.
     static void RemoveStageEverywhere(uint32_t uiStageId);
-    // Every live image releases its surfaces of that DirectDraw object.
+    // Every live image releases its surfaces of that DirectDraw object, when that object
+    // is destroyed. Only that object's: releasing every surface of every image would also
+    // take the front and back buffers that another live device's buffer images wrap, and
+    // those images could then no longer be read or copied.
     static void ReleaseSurfacesEverywhere(IDirectDraw7* pkDD);
     static uint32_t GetLiveCount();
 

@@ -255,7 +255,8 @@ TEST_F(ParticleEmitterTraceTest, TraceStartTransparencyAndParentCheck)
     m_kManager.Clear();
     auto* pkEmitter = dynamic_cast<ParticleSystem*>(
         Load("NEW TraceParticleSystem\n{\nSYSTEM_NAME \"T\"\nSYSTEM_NB_OF_PARTICLES 6\n"
-             "PARENT_NODE_NAME \"Wheel\"\nLIFE_TIME 1\nCREATION_RATE 20\n}\n"
+             "PARENT_NODE_NAME \"Wheel\"\nLIFE_TIME 1\nCREATION_RATE 20\n"
+             "START_COLOR <10,10,10,200>\nEND_COLOR <10,10,10,200>\n}\n"
              "NEW ParticleSystem\n{\nSYSTEM_NAME \"E\"\nSYSTEM_NB_OF_PARTICLES 2\n"
              "SYSTEM_SHAPE_TYPE EMITTER\nSUB_PARTICLE_SYSTEM \"T\"\nCREATION_RATE 20\nLIFE_TIME 1\n}\n"));
     ASSERT_NE(pkEmitter, nullptr);
@@ -266,4 +267,10 @@ TEST_F(ParticleEmitterTraceTest, TraceStartTransparencyAndParentCheck)
     auto* pkClone = dynamic_cast<TraceParticleSystem*>(pkGeometry->GetClone(1));
     ASSERT_NE(pkClone, nullptr);
     EXPECT_GT(pkClone->GetLiveCount(), 0);
+    // The emitter particle's birth only switched the clone's emission on: no point of the
+    // clone begins a trace or is born see-through.
+    for (const Particle* q = pkClone->GetLiveHead(); q; q = q->m_pNext) {
+        EXPECT_EQ(q->m_iTraceStart, 0);
+        EXPECT_NEAR(q->m_kColour.a, 200.0f / 255.0f, 1e-4f);
+    }
 }

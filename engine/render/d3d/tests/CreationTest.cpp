@@ -16,6 +16,7 @@ struct CreationTest : ::testing::Test {
     void TearDown() override {
         d3d7::SetMaxFlipBackBuffers(3);
         d3d7::SetDesktopDepth(32);
+        d3d7::SetCaps3D(true, true);
     }
 };
 
@@ -141,6 +142,53 @@ TEST_F(CreationTest, SoftwareRecordGivesARendererWithoutTheHardwareFlag) {
     EXPECT_EQ(spRender->GetCapabilityFlags() & NiD3DRender::CAPS_HARDWARE, 0u);
     spRender = nullptr;
     DestroyWindow(hWnd);
+}
+
+// A device object announces its release whenever it is destroyed, also when its creation
+// failed after DirectDraw was made; a DirectDraw that could not be made leaves no object.
+TEST_F(CreationTest, DirectDrawDeviceObjectsAnnounceTheirReleaseWheneverDestroyed) {
+    struct Case {
+        const char* pcName;
+        bool bDriver3D, bEmulation3D, bDriverGuid;
+        bool bMade, bHardware3D;
+        const char* pcError;  // the creation's error line, or none
+        bool bReleaseLines;
+    };
+    const Case akCases[] = {
+        {"hardware", true, true, false, true, true, nullptr, true},
+        {"emulation", false, true, false, true, false, nullptr, true},
+        {"no 3D", false, false, false, false, false,
+         "Creation failed: Software DirectDraw has no 3D capabilities", true},
+        {"no DirectDraw", true, true, true, false, false,
+         "Creation failed: DirectDrawCreate for HEL failed", false},
+    };
+    for (const Case& c : akCases) {
+        SCOPED_TRACE(c.pcName);
+        d3d7::SetCaps3D(c.bDriver3D, c.bEmulation3D);
+        NiD3DDeviceRecord kRecord = NiD3DRender::GetDeviceList()[0];
+        kRecord.m_bHasDriverGuid = c.bDriverGuid;
+        DebugCapture kDebug;
+        NiDDDevice* pkDevice = NiDDDevice::Create(kRecord);
+        ASSERT_EQ(pkDevice != nullptr, c.bMade);
+        if (pkDevice) {
+            EXPECT_EQ(pkDevice->HasHardware3D(), c.bHardware3D);
+            EXPECT_EQ(kDebug.Has("(Creation): Using DirectDraw software"), !c.bHardware3D);
+            EXPECT_EQ(NiDDDevice::GetLiveCount(), 1u);
+            pkDevice->RemoveUser();
+        }
+        const int iError = c.pcError ? kDebug.IndexOf(c.pcError) : -1;
+        if (c.pcError) EXPECT_GE(iError, 0);
+        const int iReleasing = kDebug.IndexOf("(Shutdown): Releasing DirectDraw encapsulation object");
+        const int iReleased = kDebug.IndexOf("(Shutdown): DirectDraw encapsulation object released");
+        if (c.bReleaseLines) {
+            EXPECT_GT(iReleasing, iError);
+            EXPECT_GT(iReleased, iReleasing);
+        } else {
+            EXPECT_EQ(iReleasing, -1);
+            EXPECT_EQ(iReleased, -1);
+        }
+        EXPECT_EQ(NiDDDevice::GetLiveCount(), 0u);
+    }
 }
 
 TEST_F(CreationTest, ShutDownReleasesEverythingInOrder) {

@@ -109,6 +109,38 @@ TEST_F(TextureTest, SurfaceImagesAreMadeOncePerFormatAndRefilledAfterAChange) {
     EXPECT_EQ(Calls("Lock").size(), 1u);
 }
 
+TEST_F(TextureTest, ImagesWithoutReadablePixelsFailWithTheirErrorCode) {
+    IDirectDraw7* pkDD = m_kFix->GetFramebuffer()->GetDevice()->GetDirectDraw();
+    NiD3DTextureFormat* apkTable[NiDDImage::FORMAT_COUNT] = {};
+    for (uint32_t i = 0; i < NiDDImage::FORMAT_COUNT; ++i)
+        apkTable[i] = const_cast<NiD3DTextureFormat*>(m_pkManager->GetFormat(i));
+    NiD3DTextureFormat kFormat = *m_pkManager->GetFormat(NiImage::TEX_RGB565);
+    struct Case {
+        const char* pcFileName;  // none: neither a file name nor raw data
+        bool bTable;
+        uint32_t uiError;
+    };
+    // A request for one format checks for a source first (8); the table path goes straight
+    // to reading the pixels, where finding none is an unreadable image (7).
+    const Case akCases[] = {
+        {nullptr, false, NI_IMAGE_NO_SOURCE},
+        {nullptr, true, NI_IMAGE_UNREADABLE_FILE},
+        {"no-such-image.tga", false, NI_IMAGE_UNREADABLE_FILE},
+        {"no-such-image.tga", true, NI_IMAGE_UNREADABLE_FILE},
+    };
+    for (const Case& c : akCases) {
+        SCOPED_TRACE(std::string(c.pcFileName ? c.pcFileName : "no source") + (c.bTable ? ", table" : ""));
+        NiRef<NiDDImage> spImage = new NiDDImage;
+        if (c.pcFileName) spImage->SetFileName(c.pcFileName);
+        NiImage::SetErrorCode(0);
+        uint32_t uiIndex = 99;
+        IDirectDrawSurface7* pkSurface = c.bTable ? spImage->GetSurfaceForTable(pkDD, apkTable, true, uiIndex)
+                                                  : spImage->GetSurfaceFor(pkDD, kFormat);
+        EXPECT_EQ(pkSurface, nullptr);
+        EXPECT_EQ(NiImage::GetErrorCode(), c.uiError);
+    }
+}
+
 TEST_F(TextureTest, BufferImagesReportTheBufferSizeAndOneLevel) {
     NiImage* pkBack = m_kFix->GetBufferImage(NiRender::BUFFER_BACK);
     ASSERT_TRUE(pkBack);
