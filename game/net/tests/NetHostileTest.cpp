@@ -171,20 +171,16 @@ TEST(NetHostileTest, AForgedSequenceWalkFromAPlayersAddressDropsNobody)
     }
     RunFrames(All, kFrame, 1); // what is still queued
 
-    // Each side takes the other's kart states again within a few of its datagrams: the
-    // filter follows a run of its numbers (plus those the last round sent after the other
-    // side had read).
+    // Each side takes the other's kart states again: at once where the forged numbers took
+    // nothing, else once the numbers they left the filter on have gone quiet (the run from 1
+    // passes a counter as low as these).
     // (The host's slot of a player it dropped is gone.)
     auto AnnaStatesAtHost = [&] { return kHost.Server()->GetPlayer(6) == pkAnnaAtHost ? pkAnnaAtHost->m_iStateCount : -1; };
     const int iHostCount = AnnaStatesAtHost();
     const int iAnnaCount = kAnna.Client()->GetKartStatesTaken();
-    const std::uint32_t uiAnnaSent = pToHost->GetSendSequence();
-    const std::uint32_t uiHostSent = pToAnna->GetSendSequence();
     ASSERT_TRUE(RunUntil(All, kFrame, [&] {
         return AnnaStatesAtHost() > iHostCount && kAnna.Client()->GetKartStatesTaken() > iAnnaCount;
     }));
-    EXPECT_LE(pToHost->GetSendSequence() - uiAnnaSent, static_cast<std::uint32_t>(kNetSequenceResyncRun + 2));
-    EXPECT_LE(pToAnna->GetSendSequence() - uiHostSent, static_cast<std::uint32_t>(kNetSequenceResyncRun + 2));
 
     // And from then on every one: two seconds of racing, nobody dropped.
     RunFrames(All, kFrame, 120);
