@@ -6,7 +6,9 @@
 // A number is taken at once when it is ahead of the highest one taken by 1 to the window
 // (serial-number arithmetic, so the counter may wrap): a forger who cannot see the traffic
 // almost never lands there, and one forged number moves the filter by a window at most.
-// Every other number is a stray and is dropped.
+// Every other number is a stray and is dropped. (Taking any number greater than the
+// highest would let one forged number near the top of the counter shut the peer out for
+// good, and taking strays in step wherever they stand let forged streams take its place.)
 //
 // Strays move the filter only once the stream it follows has gone quiet: nothing taken for
 // kNetSequenceQuietMs. From then on, a run of strays behind the highest that the stream did

@@ -11,9 +11,9 @@
 # four in a row every 1/30 s numbered from 0x70000001, six every 0.25 s numbered from 100
 # behind the peer's, and replays of the peer's own a second later; their states (but the
 # replays) carry the top speed of the speed byte (24.43 m/s). Two seconds into the second
-# race a fourth sends one kart state each way half a window ahead of the peer's numbers
-# (a forger who sees the traffic), which the filters take; it prints how long each end
-# then waited for the other's kart states. Every racerun's kart 0 is driven by its
+# race a fourth sends one kart state each way between the host and the searching joiner,
+# half a window ahead of the peer's numbers (a forger who sees the traffic), which the
+# filters take; it prints how long each end then waited for the other's kart states. Every racerun's kart 0 is driven by its
 # computer pilot; the host's series has two circuits of one lap. Fails unless all end well,
 # the joins get kart numbers 7, 6, 5, 4, the host drops the silent joiner while the others
 # wait to load, every circuit is loaded and raced by the others, nobody is dropped while
@@ -111,13 +111,15 @@ timeout 60 "$NETHOSTILE" --port "$PORT" --walk-from "$(udp_port search)" --walk-
 WALKER=$!
 PIDS+=("$WALKER")
 
-# One state each way ahead of the typing joiner's numbers, two seconds into the second race.
+# One state each way ahead of the searching joiner's numbers, two seconds into the second
+# race (not the typing joiner's: the forger of its states would take the state ahead for
+# its peer's highest number, and number its own from there).
 for _ in $(seq 1 $((LIMIT * 10))); do
     [ "$(grep -c "s: race$" host/out.txt)" -ge 2 ] && break
     sleep 0.1
 done
 sleep 2
-timeout 60 "$NETHOSTILE" --port "$PORT" --states-from "$(udp_port typed)" --states-to "$(udp_port typed)" \
+timeout 60 "$NETHOSTILE" --port "$PORT" --states-from "$(udp_port search)" --states-to "$(udp_port search)" \
     --states ahead --seconds 30 >ahead.txt 2>&1 &
 AHEAD=$!
 PIDS+=("$AHEAD")
@@ -202,13 +204,16 @@ TYPED_PORT=$(udp_port typed)
 for WAY in "$TYPED_PORT to port $PORT" "$PORT to port $TYPED_PORT"; do
     grep -qE "^nethostile: forged kart states from port $WAY: [1-9][0-9]* far, [1-9][0-9]* behind, [1-9][0-9]* replayed;" \
         states.txt || fail "the forged kart states from port $WAY did not all go out"
+done
+SEARCH_PORT=$(udp_port search)
+for WAY in "$SEARCH_PORT to port $PORT" "$PORT to port $SEARCH_PORT"; do
     grep -qE "^nethostile: forged kart states from port $WAY: 1 ahead;" ahead.txt ||
         fail "the kart state ahead from port $WAY did not go out"
 done
 grep -qE "^  place [0-9] kart [0-6] time .* speed 24\.43$" host/out.txt && fail "a joiner's kart has the forged top speed"
 longest_wait_2() { sed -n "s/^net: circuit 2: the longest wait for a kart state while racing: .*$2 \([0-9.]*\) s.*/\1/p" "$1/out.txt"; }
-echo "longest wait for a kart state in circuit 2, after the state ahead (host, kart 5): $(longest_wait_2 host "kart 5") s;" \
-    "(typed, the host's): $(longest_wait_2 typed "the host's") s"
+echo "longest wait for a kart state in circuit 2, after the state ahead (host, kart 6): $(longest_wait_2 host "kart 6") s;" \
+    "(search, the host's): $(longest_wait_2 search "the host's") s"
 # The results records and standings, identical everywhere.
 records() { grep -E "^(results of|  place|standings after)" "$1/out.txt"; }
 [ -n "$(records host)" ] || fail "no results"
