@@ -78,9 +78,9 @@ void NetConnection::AcceptDatagram(NetMessage* pMessage)
 {
     const int iClass = pMessage->GetDeliveryClass();
     if (iClass == kNetDeliverySequenced) {
-        // Newer within a window of the highest accepted number, or in step with the strays
-        // before it (NetSequenceFilter.h): forged numbers cannot shut the real peer out.
-        if (!m_kSequences.Accept(static_cast<NetSequencedMessage*>(pMessage)->GetSequence())) {
+        // Newer within a window of the highest accepted number, or a run of the peer's own
+        // numbers once the stream taken has gone quiet (NetSequenceFilter.h).
+        if (!m_kSequences.Accept(static_cast<NetSequencedMessage*>(pMessage)->GetSequence(), timeGetTime())) {
             m_pEndpoint->CountDropped();
             return;
         }

@@ -6,12 +6,20 @@
 # on a connection of its own. Two seconds into the first race a second forger sends, within
 # two seconds, 10,000 kart states from the searching joiner's port to the host and 10,000
 # from the host's port to that joiner, their sequence numbers walking 2^20 at a time round
-# the counter, then running from afar and from 1. Every racerun's kart 0 is driven by its
+# the counter, then running from afar and from 1. From the lobby on, a third forger sends
+# kart states from the typing joiner's port to the host and from the host's port to it:
+# four in a row every 1/30 s numbered from 0x70000001, six every 0.25 s numbered from 100
+# behind the peer's, and replays of the peer's own a second later; their states (but the
+# replays) carry the top speed of the speed byte (24.43 m/s). Two seconds into the second
+# race a fourth sends one kart state each way between the host and the searching joiner,
+# half a window ahead of the peer's numbers (a forger who sees the traffic), which the
+# filters take; it prints how long each end then waited for the other's kart states. Every racerun's kart 0 is driven by its
 # computer pilot; the host's series has two circuits of one lap. Fails unless all end well,
 # the joins get kart numbers 7, 6, 5, 4, the host drops the silent joiner while the others
 # wait to load, every circuit is loaded and raced by the others, nobody is dropped while
 # racing, both ends of the forged walk take each other's kart states again within a second
-# of it, each kart that raced has a time and a top speed its class reaches, the clients'
+# of it, no kart of a joiner has the forged top speed, each kart that raced has a time and
+# a top speed its class reaches, the clients'
 # race clocks only move forward, the three honest players print the same results and
 # standings for both circuits, and each circuit's results list every kart of its race
 # exactly once.
@@ -41,7 +49,7 @@ for DIR in host search typed silent; do
     mkdir -p "$DIR"
     ln -s ../data "$DIR/data"
 done
-rm -f forged.txt hostile.txt walk.txt
+rm -f forged.txt hostile.txt walk.txt states.txt ahead.txt
 PIDS=()
 cleanup() {
     for PID in "${PIDS[@]}"; do kill "$PID" 2>/dev/null; done
@@ -89,6 +97,12 @@ timeout "$LIMIT" "$NETHOSTILE" --port "$PORT" --forge-from "$PLAYERS" --forge-to
 FORGER=$!
 PIDS+=("$FORGER")
 
+# Forged kart states between the host and the typing joiner, until the host ends.
+timeout "$LIMIT" "$NETHOSTILE" --port "$PORT" --states-from "$(udp_port typed)" --states-to "$(udp_port typed)" \
+    --states far,behind,replay --seconds "$LIMIT" --until-gone "$HOST" >states.txt 2>&1 &
+STATES=$!
+PIDS+=("$STATES")
+
 # The walk, two seconds into the first race.
 WALK_SECONDS=2
 await host/out.txt "s: race$" "$LIMIT" && sleep 2
@@ -97,8 +111,21 @@ timeout 60 "$NETHOSTILE" --port "$PORT" --walk-from "$(udp_port search)" --walk-
 WALKER=$!
 PIDS+=("$WALKER")
 
+# One state each way ahead of the searching joiner's numbers, two seconds into the second
+# race (not the typing joiner's: the forger of its states would take the state ahead for
+# its peer's highest number, and number its own from there).
+for _ in $(seq 1 $((LIMIT * 10))); do
+    [ "$(grep -c "s: race$" host/out.txt)" -ge 2 ] && break
+    sleep 0.1
+done
+sleep 2
+timeout 60 "$NETHOSTILE" --port "$PORT" --states-from "$(udp_port search)" --states-to "$(udp_port search)" \
+    --states ahead --seconds 30 >ahead.txt 2>&1 &
+AHEAD=$!
+PIDS+=("$AHEAD")
+
 FAILED=0
-for NAME in HOST SEARCH TYPED SILENT HOSTILE FORGER WALKER; do
+for NAME in HOST SEARCH TYPED SILENT HOSTILE FORGER WALKER STATES AHEAD; do
     wait "${!NAME}"
     CODE=$?
     if [ "$CODE" != 0 ]; then
@@ -118,6 +145,10 @@ echo "===== forged"
 cat forged.txt
 echo "===== walk"
 cat walk.txt
+echo "===== forged kart states"
+cat states.txt
+echo "===== one state ahead"
+cat ahead.txt
 
 fail() {
     echo "FAILED: $*"
@@ -166,6 +197,23 @@ for CHECK in "host|kart 6" "search|the host's"; do
     awk -v w="$WAIT" -v limit="$WALK_SECONDS" 'BEGIN { exit !(w != "" && w + 0 <= limit + 1) }' ||
         fail "${CHECK%%|*}: the kart states of ${CHECK#*|} were not taken again within a second of the walk"
 done
+# The forged kart states went out beside the races, each kind each way, and the one state
+# ahead too; none of the forged states' top speed reached the results. How long each end
+# of the state ahead waited for the other's kart states in the second race is printed.
+TYPED_PORT=$(udp_port typed)
+for WAY in "$TYPED_PORT to port $PORT" "$PORT to port $TYPED_PORT"; do
+    grep -qE "^nethostile: forged kart states from port $WAY: [1-9][0-9]* far, [1-9][0-9]* behind, [1-9][0-9]* replayed;" \
+        states.txt || fail "the forged kart states from port $WAY did not all go out"
+done
+SEARCH_PORT=$(udp_port search)
+for WAY in "$SEARCH_PORT to port $PORT" "$PORT to port $SEARCH_PORT"; do
+    grep -qE "^nethostile: forged kart states from port $WAY: 1 ahead;" ahead.txt ||
+        fail "the kart state ahead from port $WAY did not go out"
+done
+grep -qE "^  place [0-9] kart [0-6] time .* speed 24\.43$" host/out.txt && fail "a joiner's kart has the forged top speed"
+longest_wait_2() { sed -n "s/^net: circuit 2: the longest wait for a kart state while racing: .*$2 \([0-9.]*\) s.*/\1/p" "$1/out.txt"; }
+echo "longest wait for a kart state in circuit 2, after the state ahead (host, kart 6): $(longest_wait_2 host "kart 6") s;" \
+    "(search, the host's): $(longest_wait_2 search "the host's") s"
 # The results records and standings, identical everywhere.
 records() { grep -E "^(results of|  place|standings after)" "$1/out.txt"; }
 [ -n "$(records host)" ] || fail "no results"

@@ -1,12 +1,16 @@
 // A race of three machines while a hostile peer sends the host random and malformed frames
 // and datagrams: nothing breaks, the bad input is dropped and counted, and the race ends
 // with the same results everywhere. The closed notice forged on the wire drops nobody, and
-// neither does a burst of kart states whose forged sequence numbers walk round the counter.
+// neither does a burst of kart states whose forged sequence numbers walk round the counter;
+// kart states forged beside the race, as a forger who cannot see the traffic numbers them,
+// are never taken.
 #include "NetPlayTestSupport.h"
 
 #include "game/net/CNetServerConnection.h"
 #include "game/net/NetConnection.h"
+#include "game/net/NetGameMessages.h"
 #include "game/net/NetSystemMessages.h"
+#include "game/net/tools/ForgedKartStates.h"
 #include "game/net/tools/ForgedSequenceWalk.h"
 #include "game/net/tools/NetHostilePeer.h"
 
@@ -171,20 +175,16 @@ TEST(NetHostileTest, AForgedSequenceWalkFromAPlayersAddressDropsNobody)
     }
     RunFrames(All, kFrame, 1); // what is still queued
 
-    // Each side takes the other's kart states again within a few of its datagrams: the
-    // filter follows a run of its numbers (plus those the last round sent after the other
-    // side had read).
+    // Each side takes the other's kart states again: at once where the forged numbers took
+    // nothing, else once the numbers they left the filter on have gone quiet (the run from 1
+    // passes a counter as low as these).
     // (The host's slot of a player it dropped is gone.)
     auto AnnaStatesAtHost = [&] { return kHost.Server()->GetPlayer(6) == pkAnnaAtHost ? pkAnnaAtHost->m_iStateCount : -1; };
     const int iHostCount = AnnaStatesAtHost();
     const int iAnnaCount = kAnna.Client()->GetKartStatesTaken();
-    const std::uint32_t uiAnnaSent = pToHost->GetSendSequence();
-    const std::uint32_t uiHostSent = pToAnna->GetSendSequence();
     ASSERT_TRUE(RunUntil(All, kFrame, [&] {
         return AnnaStatesAtHost() > iHostCount && kAnna.Client()->GetKartStatesTaken() > iAnnaCount;
     }));
-    EXPECT_LE(pToHost->GetSendSequence() - uiAnnaSent, static_cast<std::uint32_t>(kNetSequenceResyncRun + 2));
-    EXPECT_LE(pToAnna->GetSendSequence() - uiHostSent, static_cast<std::uint32_t>(kNetSequenceResyncRun + 2));
 
     // And from then on every one: two seconds of racing, nobody dropped.
     RunFrames(All, kFrame, 120);
@@ -197,6 +197,77 @@ TEST(NetHostileTest, AForgedSequenceWalkFromAPlayersAddressDropsNobody)
     EXPECT_LE(pToHost->GetSendSequence() - pToAnna->GetHighestSequence(), 2u);
     EXPECT_LE(pToAnna->GetSendSequence() - pToHost->GetHighestSequence(), 2u);
     EXPECT_TRUE(kAnna.Client()->IsConnected());
+}
+
+TEST(NetHostileTest, KartStatesForgedBesideARaceAreNeverTaken)
+{
+    Machine kHost("Host", 1);
+    const std::uint16_t usPort = HostLobby(kHost);
+    Machine kAnna("Anna");
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    const auto All = {&kHost, &kAnna};
+    ASSERT_TRUE(Loaded(kHost, {&kAnna}));
+    ASSERT_TRUE(RunUntil(All, kFrame, [&] { return AllIn(All, CMultiSession::STATE_RACING); }));
+    RunFrames(All, kFrame, 30);
+    const CNetPlayerSlot* pkAnnaAtHost = kHost.Server()->GetPlayer(6);
+    ASSERT_NE(pkAnnaAtHost, nullptr);
+    NetConnection* pToHost = kAnna.Client()->GetConnection();
+    NetConnection* pToAnna = pkAnnaAtHost->m_pkConnection->GetConnection();
+    ASSERT_NE(pToHost, nullptr);
+    ASSERT_NE(pToAnna, nullptr);
+
+    // For three seconds: four states every 1/30 s numbered from 0x70000001, six every 0.25 s
+    // from 100 behind the peer's numbers, and the peer's own datagrams again a second later,
+    // from Anna's address to the host and from the host's hosting port to Anna. Their states
+    // carry the top speed of the speed byte, which neither machine's own karts reach here.
+    const std::uint16_t usAnnaPort = kAnna.Endpoint().GetUdpPort();
+    const std::string kAnnaUdp = LoopbackAddress(usAnnaPort);
+    ForgedKartStates kForger(usPort, usAnnaPort, true, true,
+                             ForgedKartStates::kFar | ForgedKartStates::kBehind | ForgedKartStates::kReplay);
+    const auto kStart = std::chrono::steady_clock::now();
+    auto Now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count(); };
+    // What the forger would read off the wire: each side's numbers as they go out.
+    auto SeePeers = [&] {
+        std::vector<std::uint8_t> kUp = {kNetMsgKartState, 0, 0, 0, 0};
+        kUp.resize(5 + kNetKartStateSize, 0);
+        std::vector<std::uint8_t> kDown = {kNetMsgAllKartStates, 0, 0, 0, 0, 0x80};
+        kDown.resize(6 + kNetKartStateSize, 0);
+        for (int i = 0; i < 4; ++i) {
+            kUp[1 + i] = static_cast<std::uint8_t>(pToHost->GetSendSequence() >> (24 - 8 * i));
+            kDown[1 + i] = static_cast<std::uint8_t>(pToAnna->GetSendSequence() >> (24 - 8 * i));
+        }
+        kForger.See(usAnnaPort, usPort, kUp, Now());
+        kForger.See(usPort, usAnnaPort, kDown, Now());
+    };
+    const int iAnnaStates = pkAnnaAtHost->m_iStateCount;
+    int iForgedAtHost = 0;
+    int iForgedAtAnna = 0;
+    while (Now() < 3.0) {
+        SeePeers();
+        for (const ForgedKartStates::Datagram& kDatagram : kForger.Due(Now())) {
+            WireBytes kBytes(kDatagram.kPayload);
+            if (kDatagram.usFrom == usAnnaPort)
+                ASSERT_TRUE(kAnna.Endpoint().SendDatagram(&kBytes, LoopbackAddress(usPort), false));
+            else
+                ASSERT_TRUE(kHost.Endpoint().SendDatagram(&kBytes, kAnnaUdp, true));
+        }
+        RunFrames(All, kFrame, 1);
+        iForgedAtHost += pkAnnaAtHost->m_aucState[kNetKartStateSize - 1] == 255;
+        for (const CReplayFrame& kFrameSeen : kAnna.m_kLink.m_akLastControls)
+            iForgedAtAnna += kFrameSeen.m_fSpeed > 40.0f;
+    }
+    for (const auto eDirection : {ForgedKartStates::kFromPlayer, ForgedKartStates::kToPlayer})
+        for (const auto eKind : {ForgedKartStates::kFar, ForgedKartStates::kBehind, ForgedKartStates::kReplay})
+            EXPECT_GT(kForger.GetSent(eDirection, eKind), 0) << eDirection << " " << eKind;
+    EXPECT_EQ(iForgedAtHost, 0);
+    EXPECT_EQ(iForgedAtAnna, 0);
+    // Anna's own states went on being taken, and nobody was dropped.
+    EXPECT_GT(pkAnnaAtHost->m_iStateCount, iAnnaStates);
+    EXPECT_TRUE(AllIn(All, CMultiSession::STATE_RACING));
+    EXPECT_EQ(kHost.Server()->GetPlayer(6), pkAnnaAtHost);
+    EXPECT_FALSE(kHost.Race()->HasKartLeft(6));
+    EXPECT_LE(pToHost->GetSendSequence() - pToAnna->GetHighestSequence(), 2u);
+    EXPECT_LE(pToAnna->GetSendSequence() - pToHost->GetHighestSequence(), 2u);
 }
 
 } // namespace

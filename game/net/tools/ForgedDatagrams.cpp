@@ -27,6 +27,18 @@ void Put32(std::vector<std::uint8_t>& k, std::size_t uiAt, std::uint32_t uiValue
         k[uiAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(uiValue >> (24 - 8 * i));
 }
 
+int OpenRaw(int iProtocol, std::string& kError)
+{
+    const int iSocket = ::socket(AF_INET, SOCK_RAW, iProtocol);
+    if (iSocket < 0) {
+        const int iError = errno;
+        kError = std::string("a raw socket could not be opened (") + std::strerror(iError) + ")";
+        if (iError == EPERM || iError == EACCES)
+            kError += ": a raw socket needs root or the CAP_NET_RAW capability";
+    }
+    return iSocket;
+}
+
 } // namespace
 
 ForgedDatagrams::~ForgedDatagrams()
@@ -40,15 +52,8 @@ bool ForgedDatagrams::Open(std::string& kError)
     if (m_iSocket >= 0)
         return true;
     // IPPROTO_RAW: every datagram written carries its own IP header.
-    m_iSocket = ::socket(AF_INET, SOCK_RAW, IPPROTO_RAW);
-    if (m_iSocket < 0) {
-        const int iError = errno;
-        kError = std::string("a raw socket could not be opened (") + std::strerror(iError) + ")";
-        if (iError == EPERM || iError == EACCES)
-            kError += ": forging a datagram's source needs root or the CAP_NET_RAW capability";
-        return false;
-    }
-    return true;
+    m_iSocket = OpenRaw(IPPROTO_RAW, kError);
+    return m_iSocket >= 0;
 }
 
 std::vector<std::uint8_t> ForgedDatagrams::Packet(std::uint16_t usFromPort, std::uint16_t usToPort,
@@ -78,4 +83,52 @@ bool ForgedDatagrams::Send(std::uint16_t usFromPort, std::uint16_t usToPort, con
     kTo.sin_addr.s_addr = htonl(kLoopback);
     return ::sendto(m_iSocket, kPacket.data(), kPacket.size(), 0, reinterpret_cast<const sockaddr*>(&kTo),
                     sizeof(kTo)) == static_cast<ssize_t>(kPacket.size());
+}
+
+LoopbackListener::~LoopbackListener()
+{
+    if (m_iSocket >= 0)
+        ::close(m_iSocket);
+}
+
+bool LoopbackListener::Open(std::string& kError)
+{
+    if (m_iSocket >= 0)
+        return true;
+    // A raw UDP socket gets a copy of every UDP datagram the machine receives, headers and all.
+    m_iSocket = OpenRaw(IPPROTO_UDP, kError);
+    if (m_iSocket < 0)
+        return false;
+    // Room for the bursts of the other forgers between two reads.
+    const int iBuffer = 4 << 20;
+    ::setsockopt(m_iSocket, SOL_SOCKET, SO_RCVBUF, &iBuffer, sizeof(iBuffer));
+    return true;
+}
+
+bool LoopbackListener::Read(std::uint16_t& usFromPort, std::uint16_t& usToPort, std::vector<std::uint8_t>& kPayload)
+{
+    std::uint8_t aucPacket[65536];
+    while (m_iSocket >= 0) {
+        const ssize_t iRead = ::recv(m_iSocket, aucPacket, sizeof(aucPacket), MSG_DONTWAIT);
+        if (iRead <= 0)
+            return false;
+        const std::size_t uiSize = static_cast<std::size_t>(iRead);
+        if (uiSize < kIpHeader || (aucPacket[0] >> 4) != 4)
+            continue;
+        const std::size_t uiIpHeader = static_cast<std::size_t>(aucPacket[0] & 0x0F) * 4;
+        const std::uint32_t uiTo = (std::uint32_t{aucPacket[16]} << 24) | (std::uint32_t{aucPacket[17]} << 16) |
+                                   (std::uint32_t{aucPacket[18]} << 8) | aucPacket[19];
+        if (aucPacket[9] != IPPROTO_UDP || uiTo != kLoopback || uiIpHeader < kIpHeader ||
+            uiSize < uiIpHeader + kUdpHeader)
+            continue;
+        const std::uint8_t* pUdp = aucPacket + uiIpHeader;
+        usFromPort = static_cast<std::uint16_t>((pUdp[0] << 8) | pUdp[1]);
+        usToPort = static_cast<std::uint16_t>((pUdp[2] << 8) | pUdp[3]);
+        const std::size_t uiLength = static_cast<std::size_t>((pUdp[4] << 8) | pUdp[5]);
+        if (uiLength < kUdpHeader || uiIpHeader + uiLength > uiSize)
+            continue;
+        kPayload.assign(pUdp + kUdpHeader, pUdp + uiLength);
+        return true;
+    }
+    return false;
 }

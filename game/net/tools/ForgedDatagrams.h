@@ -28,3 +28,21 @@ public:
 private:
     int m_iSocket = -1;
 };
+
+// The UDP datagrams that reach 127.0.0.1, whoever they are for, read through a raw socket
+// (the same right as above): a forger that reads the peers' traffic off loopback.
+class LoopbackListener {
+public:
+    LoopbackListener() = default;
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    // False with the reason when the raw socket cannot be opened.
+    bool Open(std::string& kError);
+    // The next datagram waiting, without waiting; false when none is.
+    bool Read(std::uint16_t& usFromPort, std::uint16_t& usToPort, std::vector<std::uint8_t>& kPayload);
+
+private:
+    int m_iSocket = -1;
+};

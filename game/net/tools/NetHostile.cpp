@@ -7,14 +7,22 @@
 // be made or when such a frame closes its connection. With --walk-from or --walk-to it forges
 // a burst of kart states instead, whose sequence numbers walk round the 32-bit space and then
 // run from afar and from 1 (ForgedSequenceWalk.h): from a player's UDP port to the host, and
-// from the host's port to a player, as many as --datagrams says within --seconds.
+// from the host's port to a player, as many as --datagrams says within --seconds. With
+// --states-from or --states-to it forges kart states of the kinds --states names
+// (ForgedKartStates.h; far,behind,replay by default) from a player's UDP port to the host
+// and from the host's port to that player, reading the peers' own off loopback, until
+// --seconds have passed or process --until-gone has gone; kind ahead alone sends its one
+// state each way and ends. It fails when it cannot, or when a kind sent nothing.
 //
 //   nethostile --port PORT [--seconds 10] [--seed 1] [--connections 200] [--datagrams 2000]
 //   nethostile --port PORT [--forge-from PORT,...] [--forge-to PORT,...] [--seconds 10] [--until-gone PID]
 //   nethostile --port PORT [--walk-from PORT] [--walk-to PORT] [--datagrams 10000] [--seconds 2] [--seed 1]
+//   nethostile --port PORT [--states-from PORT] [--states-to PORT] [--states far,behind,replay|ahead]
+//              [--seconds 10] [--until-gone PID]
 #include "game/net/NetGameMessages.h"
 #include "game/net/NetSystemMessages.h"
 #include "game/net/tools/ForgedDatagrams.h"
+#include "game/net/tools/ForgedKartStates.h"
 #include "game/net/tools/ForgedSequenceWalk.h"
 #include "game/net/tools/NetHostilePeer.h"
 
@@ -188,6 +196,90 @@ int Walk(std::uint16_t usHostPort, std::uint16_t usFrom, std::uint16_t usTo, int
     return bAll ? 0 : 1;
 }
 
+// A list of kinds of forged kart states: "far,behind,replay" or "ahead"; 0 when unknown.
+unsigned ReadKinds(const std::string& kText)
+{
+    unsigned uiKinds = 0;
+    std::size_t uiAt = 0;
+    while (uiAt <= kText.size()) {
+        const std::size_t uiEnd = std::min(kText.find(',', uiAt), kText.size());
+        const std::string kOne = kText.substr(uiAt, uiEnd - uiAt);
+        if (kOne == "far")
+            uiKinds |= ForgedKartStates::kFar;
+        else if (kOne == "behind")
+            uiKinds |= ForgedKartStates::kBehind;
+        else if (kOne == "replay")
+            uiKinds |= ForgedKartStates::kReplay;
+        else if (kOne == "ahead")
+            uiKinds |= ForgedKartStates::kAhead;
+        else
+            return 0;
+        uiAt = uiEnd + 1;
+    }
+    // The one state ahead ends the forger: it goes alone.
+    return (uiKinds & ForgedKartStates::kAhead) && uiKinds != ForgedKartStates::kAhead ? 0 : uiKinds;
+}
+
+int States(std::uint16_t usHostPort, std::uint16_t usFrom, std::uint16_t usTo, unsigned uiKinds, double dSeconds,
+           long lUntilGone)
+{
+    ForgedDatagrams kForger;
+    if (!OpenForger(kForger, usHostPort))
+        return 1;
+    LoopbackListener kListener;
+    std::string kError;
+    if (!kListener.Open(kError)) {
+        std::printf("nethostile: cannot read loopback: %s\n", kError.c_str());
+        return 1;
+    }
+    const std::uint16_t usPlayer = usFrom != 0 ? usFrom : usTo;
+    ForgedKartStates kStates(usHostPort, usPlayer, usFrom != 0, usTo != 0, uiKinds);
+    const Clock::time_point kStart = Clock::now();
+    auto Now = [&] { return std::chrono::duration<double>(Clock::now() - kStart).count(); };
+    int iUnsent = 0;
+    while (Now() < dSeconds && !IsGone(lUntilGone)) {
+        std::uint16_t usSeenFrom = 0;
+        std::uint16_t usSeenTo = 0;
+        std::vector<std::uint8_t> kPayload;
+        while (kListener.Read(usSeenFrom, usSeenTo, kPayload))
+            kStates.See(usSeenFrom, usSeenTo, kPayload, Now());
+        for (const ForgedKartStates::Datagram& kDatagram : kStates.Due(Now()))
+            iUnsent += !kForger.Send(kDatagram.usFrom, kDatagram.usTo, kDatagram.kPayload);
+        if (uiKinds == ForgedKartStates::kAhead && kStates.IsAheadDone())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bool bAll = iUnsent == 0;
+    const struct {
+        ForgedKartStates::Direction eDirection;
+        std::uint16_t usFromPort;
+        std::uint16_t usToPort;
+    } akDirections[] = {{ForgedKartStates::kFromPlayer, usPlayer, usHostPort},
+                        {ForgedKartStates::kToPlayer, usHostPort, usPlayer}};
+    for (const auto& kDirection : akDirections) {
+        if ((kDirection.eDirection == ForgedKartStates::kFromPlayer ? usFrom : usTo) == 0)
+            continue;
+        std::string kCounts;
+        for (const auto& kKind : {std::pair{ForgedKartStates::kFar, "far"}, std::pair{ForgedKartStates::kBehind, "behind"},
+                                  std::pair{ForgedKartStates::kReplay, "replayed"},
+                                  std::pair{ForgedKartStates::kAhead, "ahead"}}) {
+            if (!(uiKinds & kKind.first))
+                continue;
+            const int iSent = kStates.GetSent(kDirection.eDirection, kKind.first);
+            bAll = bAll && iSent > 0;
+            kCounts += (kCounts.empty() ? "" : ", ") + std::to_string(iSent) + " " + kKind.second;
+        }
+        std::uint32_t uiHighest = 0;
+        const bool bSeen = kStates.GetPeerHighest(kDirection.eDirection, uiHighest);
+        std::printf("nethostile: forged kart states from port %d to port %d: %s; the peer's own numbers seen up to %s\n",
+                    kDirection.usFromPort, kDirection.usToPort, kCounts.c_str(),
+                    bSeen ? std::to_string(uiHighest).c_str() : "none");
+    }
+    if (iUnsent > 0)
+        std::printf("nethostile: %d forged kart states did not go out\n", iUnsent);
+    return bAll ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,6 +293,9 @@ int main(int argc, char** argv)
     std::vector<std::uint16_t> kForgeTo;
     std::vector<std::uint16_t> kWalkFrom;
     std::vector<std::uint16_t> kWalkTo;
+    std::vector<std::uint16_t> kStatesFrom;
+    std::vector<std::uint16_t> kStatesTo;
+    unsigned uiKinds = ForgedKartStates::kFar | ForgedKartStates::kBehind | ForgedKartStates::kReplay;
     long lUntilGone = 0;
     bool bDatagramsGiven = false;
     bool bSecondsGiven = false;
@@ -226,21 +321,34 @@ int main(int argc, char** argv)
             bBad = !ReadPorts(pcValue, kWalkFrom) || kWalkFrom.size() != 1 || bBad;
         else if (kOption == "--walk-to")
             bBad = !ReadPorts(pcValue, kWalkTo) || kWalkTo.size() != 1 || bBad;
+        else if (kOption == "--states-from")
+            bBad = !ReadPorts(pcValue, kStatesFrom) || kStatesFrom.size() != 1 || bBad;
+        else if (kOption == "--states-to")
+            bBad = !ReadPorts(pcValue, kStatesTo) || kStatesTo.size() != 1 || bBad;
+        else if (kOption == "--states")
+            bBad = (uiKinds = ReadKinds(pcValue)) == 0 || bBad;
         else if (kOption == "--until-gone")
             lUntilGone = std::atol(pcValue);
     }
+    // Both directions of forged kart states are between the host and one player.
+    bBad = bBad || (!kStatesFrom.empty() && !kStatesTo.empty() && kStatesFrom[0] != kStatesTo[0]);
     if (bBad || iPort <= 0 || iPort > 65535 || dSeconds <= 0.0 || iDatagrams <= 0) {
         std::fprintf(stderr, "usage: nethostile --port PORT [--seconds S] [--seed N] [--connections N] [--datagrams N]\n"
                              "       nethostile --port PORT [--forge-from PORT,...] [--forge-to PORT,...] [--seconds S]\n"
                              "                  [--until-gone PID]\n"
                              "       nethostile --port PORT [--walk-from PORT] [--walk-to PORT] [--datagrams N] [--seconds S]\n"
-                             "                  [--seed N]\n");
+                             "                  [--seed N]\n"
+                             "       nethostile --port PORT [--states-from PORT] [--states-to PORT]\n"
+                             "                  [--states far,behind,replay|ahead] [--seconds S] [--until-gone PID]\n");
         return 64;
     }
     if (!kWalkFrom.empty() || !kWalkTo.empty())
         return Walk(static_cast<std::uint16_t>(iPort), kWalkFrom.empty() ? 0 : kWalkFrom[0],
                     kWalkTo.empty() ? 0 : kWalkTo[0], bDatagramsGiven ? iDatagrams : 10000,
                     bSecondsGiven ? dSeconds : 2.0, uiSeed);
+    if (!kStatesFrom.empty() || !kStatesTo.empty())
+        return States(static_cast<std::uint16_t>(iPort), kStatesFrom.empty() ? 0 : kStatesFrom[0],
+                      kStatesTo.empty() ? 0 : kStatesTo[0], uiKinds, dSeconds, lUntilGone);
     if (!kForgeFrom.empty() || !kForgeTo.empty())
         return Forge(static_cast<std::uint16_t>(iPort), kForgeFrom, kForgeTo, dSeconds, lUntilGone);
 
