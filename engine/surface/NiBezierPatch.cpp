@@ -209,7 +209,14 @@ NiBezierPatch* g_pkAdaptiveOwner = nullptr;
 uint16_t NiBezierPatch::CurrentStamp() { return g_usStamp; }
 
 uint16_t NiBezierPatch::AdvanceStamp() {
-    if (++g_usStamp == 0) g_usStamp = 1;
+    // Mend: after 65,535 passes the stamp comes round to a value of an entry written that
+    // many passes ago and not since, which would count as current and hand out a vertex
+    // number of that old pass. The buffer is cleared when the stamp wraps (stamp 0, which
+    // no pass uses, then marks every entry stale).
+    if (++g_usStamp == 0) {
+        std::fill_n(WorkBuffer(), WORK_ENTRIES, WorkEntry{});
+        g_usStamp = 1;
+    }
     return g_usStamp;
 }
 

@@ -151,7 +151,8 @@ protected:
     static constexpr uint16_t NOT_SPLIT = 0xFFFF;
     static WorkEntry* WorkBuffer();
     static uint16_t CurrentStamp();
-    // Starts a pass: a new stamp (never 0), so every older entry stops counting.
+    // Starts a pass: a new stamp (never 0), so every older entry stops counting; when the
+    // stamp wraps the buffer is cleared.
     static uint16_t AdvanceStamp();
     static NiBezierPatch*& AdaptiveOwner();
     // The screen-size test of adaptive tessellation for two model-space points: false
