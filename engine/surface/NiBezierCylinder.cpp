@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiStream.h"
@@ -15,7 +16,16 @@ constexpr float MIN_NORMAL_LENGTH = 0.000001f;
 }
 
 uint32_t NiBezierCylinder::ExpectedCtrlPoints() const {
-    return GetDegree() == 0 ? 0 : 2 * (GetDegree() + 1);
+    return GetDegree() == 0 || GetDegree() > MAX_DEGREE ? 0 : 2 * (GetDegree() + 1);
+}
+
+bool NiBezierCylinder::AcceptsShape(NiStream& kStream) const {
+    if (GetDegree() >= 1 && GetDegree() <= MAX_DEGREE) return true;
+    char acText[96];
+    std::snprintf(acText, sizeof(acText), "NiBezierCylinder curve degree %u outside 1..%u", GetDegree(),
+                  MAX_DEGREE);
+    kStream.Fail(NI_STREAM_BAD_VALUE, acText);
+    return false;
 }
 
 uint8_t NiBezierCylinder::GetMaxTessellationLevel() const {
@@ -23,10 +33,12 @@ uint8_t NiBezierCylinder::GetMaxTessellationLevel() const {
 }
 
 void NiBezierCylinder::DeriveArrays() {
-    // C(n, i) row by row.
+    // Rows of binomial coefficients, row by row up to n; rows n - 2 and n are kept.
     const uint32_t n = GetDegree();
     std::vector<float> kRow = {1.0f};
+    m_kBinomial2.clear();
     for (uint32_t r = 1; r <= n; ++r) {
+        if (r + 1 == n) m_kBinomial2 = kRow;
         std::vector<float> kNext(r + 1, 1.0f);
         for (uint32_t i = 1; i < r; ++i) kNext[i] = kRow[i - 1] + kRow[i];
         kRow = std::move(kNext);
@@ -178,12 +190,8 @@ bool NiBezierCylinder::NeedsSubdivision(uint32_t u0, uint32_t j, uint32_t u1) {
     if (n >= 2) {
         // Second derivative of the row's curve: Bernstein weights of degree n - 2 over the
         // second differences of both curves.
-        std::vector<float> kBinomial2 = {1.0f};
-        for (uint32_t r = 1; r <= n - 2; ++r) {
-            std::vector<float> kNext(r + 1, 1.0f);
-            for (uint32_t i = 1; i < r; ++i) kNext[i] = kBinomial2[i - 1] + kBinomial2[i];
-            kBinomial2 = std::move(kNext);
-        }
+        if (m_kBinomial2.size() != n - 1) DeriveArrays();
+        const std::vector<float>& kBinomial2 = m_kBinomial2;
         NiVec3 kA, kB;
         for (uint32_t i = 0; i + 2 <= n; ++i) {
             const float b = kBinomial2[i] * std::pow(t, float(i)) * std::pow(1.0f - t, float(n - 2 - i));

@@ -147,6 +147,8 @@ void NiBezierPatch::Tessellate(uint8_t ucLevel) {
     HandOver();
 }
 
+bool NiBezierPatch::AcceptsShape(NiStream&) const { return true; }
+
 bool NiBezierPatch::QueryNeighbourEdge(uint16_t, uint16_t, uint8_t, uint8_t, uint8_t, int16_t) {
     return false;
 }
@@ -412,7 +414,7 @@ void NiBezierPatch::ReadFromStream(NiStream& kStream) {
     kStream.ReadUInt16(m_usTexSets);
     kStream.ReadUInt16(m_usTexStride);
     kStream.ReadUInt8(m_ucLevel);
-    if (kStream.HasFailed()) return;
+    if (kStream.HasFailed() || !AcceptsShape(kStream)) return;
     // The basis writes one weight per control point of the family.
     if (usCount == 0 || usCount != ExpectedCtrlPoints()) {
         kStream.Fail(NI_STREAM_BAD_VALUE, "Bezier patch control-point count does not match its kind");

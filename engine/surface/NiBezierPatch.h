@@ -44,6 +44,9 @@ public:
     void SetControlArrays(NiVec3* pkPoints, NiVec2* pkTexture, NiRgba* pkColors);
     // The control points the family's basis expects (0 for a shape the family refuses).
     virtual uint32_t ExpectedCtrlPoints() const = 0;
+    // Reading: false, with the stream failed, when the family cannot evaluate the record's
+    // shape value.
+    virtual bool AcceptsShape(NiStream& kStream) const;
 
     // --- Tessellation.
     uint8_t GetLevel() const { return m_ucLevel; }
