@@ -79,7 +79,7 @@ uint16_t NiBezierCylinder::EvaluateRuledPoint(float fU, float fV) {
         }
         NiVec3 kNormal = kDu.Cross(kDv);
         const float fLength = kNormal.Length();
-        m_kTessNormals.push_back(fLength > MIN_NORMAL_LENGTH ? kNormal / fLength : NiVec3());
+        m_kTessNormals.Append(fLength > MIN_NORMAL_LENGTH ? kNormal / fLength : NiVec3());
     }
     if (HasOutputTexture()) {
         EnsureTextureRoom();
@@ -99,10 +99,9 @@ uint16_t NiBezierCylinder::EvaluateRuledPoint(float fU, float fV) {
             kCa = kCa + m_pCtrlColor[Place(i)] * m_kBasis[i];
             kCb = kCb + m_pCtrlColor[Place(n + 1 + i)] * m_kBasis[i];
         }
-        m_kTessColors.push_back(kCa * (1.0f - fV) + kCb * fV);
+        m_kTessColors.Append(kCa * (1.0f - fV) + kCb * fV);
     }
-    m_kTessPoints.push_back(kA * (1.0f - fV) + kB * fV);
-    return static_cast<uint16_t>(m_kTessPoints.size() - 1);
+    return static_cast<uint16_t>(m_kTessPoints.Append(kA * (1.0f - fV) + kB * fV));
 }
 
 void NiBezierCylinder::TessellateUniform(uint8_t ucLevel) {
