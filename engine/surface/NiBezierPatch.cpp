@@ -393,8 +393,6 @@ void NiBezierPatch::CopyMembers(NiBezierPatch* pkCopy) {
     pkCopy->m_usTexSets = m_usTexSets;
     pkCopy->m_usTexStride = m_usTexStride;
     pkCopy->m_ucLevel = std::min(m_ucLevel, GetMaxTessellationLevel());
-    pkCopy->m_fFlatnessTol = m_fFlatnessTol;
-    pkCopy->m_fPixelTol = m_fPixelTol;
     if (IsIndexed()) {
         pkCopy->SetControlIndices(m_usCtrlPoints, m_kCtrlIndex.data());
     } else if (m_pCtrlPoint) {

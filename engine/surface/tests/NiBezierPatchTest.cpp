@@ -280,6 +280,12 @@ TEST_F(PatchTest, StandalonePatchesRoundTripAndCopy) {
     EXPECT_EQ(pkCopy->TessPoints(), spTri->TessPoints());
     pkCopy->m_auiNeighbour[2] = 5;
     EXPECT_FALSE(pkCopy->IsEqualTo(spTri));
+    // The tolerances are not the record's and not copied: a copy starts from the defaults.
+    spTri->m_fFlatnessTol = 0.5f;
+    spTri->m_fPixelTol = 1.0f;
+    NiRef<NiObject> spCopy2 = spTri->MakeCopy();
+    EXPECT_EQ(static_cast<NiBezierTriangle3*>(spCopy2.Get())->m_fFlatnessTol, 0.1f);
+    EXPECT_EQ(static_cast<NiBezierTriangle3*>(spCopy2.Get())->m_fPixelTol, 4.0f);
 }
 
 }  // namespace
