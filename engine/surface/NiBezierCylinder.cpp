@@ -62,7 +62,7 @@ void NiBezierCylinder::EvaluateBasis(float fU, float) {
     }
 }
 
-uint16_t NiBezierCylinder::EvaluateRuledPoint(float fU, float fV) {
+uint16_t NiBezierCylinder::EvaluatePoint(float fU, float fV) {
     EvaluateBasis(fU, fV);
     const uint32_t n = GetDegree();
     NiVec3 kA, kB;
@@ -112,7 +112,7 @@ void NiBezierCylinder::TessellateUniform(uint8_t ucLevel) {
     if (m_kBasis.size() < m_usCtrlPoints) m_kBasis.resize(m_usCtrlPoints);
     for (uint32_t a = 0; a < uiRows; ++a) {
         const float fV = static_cast<float>(a) / static_cast<float>(uiRows - 1);
-        for (uint32_t i = 0; i <= c; ++i) EvaluateRuledPoint(static_cast<float>(i) / c, fV);
+        for (uint32_t i = 0; i <= c; ++i) EvaluatePoint(static_cast<float>(i) / c, fV);
     }
     for (uint32_t r = 0; r + 1 < uiRows; ++r) {
         for (uint32_t i = 0; i < c; ++i) {
@@ -159,7 +159,7 @@ NiObject* NiBezierCylinder::CreateCopy() {
 uint16_t NiBezierCylinder::GridVertex(uint32_t uiEntry, float fU, float fV) {
     WorkEntry& rkEntry = WorkBuffer()[uiEntry];
     if (rkEntry.usStamp == CurrentStamp() && rkEntry.usVertex != NOT_SPLIT) return rkEntry.usVertex;
-    rkEntry.usVertex = EvaluateRuledPoint(fU, fV);
+    rkEntry.usVertex = EvaluatePoint(fU, fV);
     rkEntry.usStamp = CurrentStamp();
     return rkEntry.usVertex;
 }

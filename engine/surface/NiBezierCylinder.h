@@ -25,7 +25,7 @@ public:
     // Bernstein weights of degree n in u (and their derivatives when normals are wanted).
     void EvaluateBasis(float fU, float fV) override;
     // The ruled surface at (u, v): one vertex appended, its index returned.
-    uint16_t EvaluateRuledPoint(float fU, float fV);
+    uint16_t EvaluatePoint(float fU, float fV) override;
 
     // Record: the patch's, then the stations m (u8). The patch is tessellated at once.
     void ReadFromStream(NiStream& kStream) override;

@@ -119,8 +119,9 @@ public:
     NiVec3 SurfacePoint(float fU, float fV);
     // Basis weights of the family at (u, v) (derivatives only when normals are wanted).
     virtual void EvaluateBasis(float fU, float fV) = 0;
-    // Basis, then the kernel: the index of the appended vertex.
-    uint16_t EvaluatePoint(float fU, float fV);
+    // Basis, then the kernel: the index of the appended vertex. Families with their own
+    // evaluation (the cylinder) replace it.
+    virtual uint16_t EvaluatePoint(float fU, float fV);
 
     // --- Output.
     NiTriShapeDynamicData* GetTriData() const { return m_spTriData; }

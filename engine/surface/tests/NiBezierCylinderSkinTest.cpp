@@ -50,6 +50,12 @@ TEST_F(CylinderSkinTest, CylinderIsARuledSurface) {
     // du × dv: along +x at the middle, across +z: the normal is -y.
     const NiVec3 kNormal = spRows->TessNormals()[1 * 3 + 1];
     EXPECT_NEAR(kNormal.y, -1.0f, 1e-5f);
+    // Asked as any patch, the cylinder evaluates its ruled surface: v = 1 is the second curve.
+    NiBezierPatch& rkPatch = *spRows;
+    const NiVec3 kOnSecond = spRows->TessPoints()[rkPatch.EvaluatePoint(0.5f, 1.0f)];
+    EXPECT_NEAR(kOnSecond.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(kOnSecond.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(kOnSecond.z, 2.0f, 1e-6f);
 }
 
 TEST_F(CylinderSkinTest, CylinderMaximumLevelsFollowTheStations) {
