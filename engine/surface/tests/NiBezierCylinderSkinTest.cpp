@@ -203,6 +203,21 @@ TEST_F(CylinderSkinTest, SkinMovesTheMeshOncePerNewTime) {
     EXPECT_TRUE(pkMesh->GetCtrlPoints()[4] == NiVec3(9, 9, 9));
     EXPECT_FALSE(pkSkin->AcceptsTarget(spRoot));
 
+    // The mesh saved without the scene around it takes its controller's bones along.
+    std::vector<uint8_t> kBytes;
+    {
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(pkMesh);
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+    }
+    NiStream kReader;
+    ASSERT_TRUE(kReader.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
+    auto* pkReadMesh = static_cast<NiBezierMesh*>(kReader.TopLevelObject(0));
+    auto* pkReadSkin = NiCastTo<NiBezierSkinController>(pkReadMesh->FirstController());
+    ASSERT_NE(pkReadSkin, nullptr);
+    ASSERT_EQ(pkReadSkin->GetBoneCount(), 1u);
+    ASSERT_NE(pkReadSkin->GetBone(0), nullptr);
+    EXPECT_TRUE(pkReadSkin->GetBone(0)->m_localTranslate == NiVec3(0, 0, 1));
 }
 
 }  // namespace
