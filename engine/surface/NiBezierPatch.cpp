@@ -128,6 +128,8 @@ void NiBezierPatch::SetControlIndices(uint16_t usCount, const uint16_t* pusIndic
 }
 
 void NiBezierPatch::SetControlArrays(NiVec3* pkPoints, NiVec2* pkTexture, NiRgba* pkColors) {
+    // Mend: a standalone patch under a mesh keeps its own arrays: read by position, the
+    // mesh's could be shorter than its N.
     if (!IsIndexed()) return;
     m_pCtrlPoint = pkPoints;
     m_pCtrlTexture = pkTexture;
@@ -340,6 +342,7 @@ bool NiBezierPatch::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection,
         kQuery.AddRecord(pkRecord);
         return true;
     }
+    // Mend: a zero world scale has no model-space ray (the division gives inf and NaN).
     if (m_worldScale == 0.0f) return false;
     // The ray in model space, the direction scaled like the origin.
     const NiMat3 kInvRotate = m_worldRotate.Transpose();
