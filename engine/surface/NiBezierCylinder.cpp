@@ -44,20 +44,28 @@ void NiBezierCylinder::DeriveArrays() {
         kRow = std::move(kNext);
     }
     m_kBinomial = kRow;
+    // The power work arrays, entry 0 = 1.
+    m_kPowT.assign(n + 1, 0.0f);
+    m_kPowOneMinusT.assign(n + 1, 0.0f);
+    m_kPowT[0] = m_kPowOneMinusT[0] = 1.0f;
 }
 
 void NiBezierCylinder::EvaluateBasis(float fU, float) {
     const uint32_t n = GetDegree();
     if (m_kBinomial.size() != n + 1) DeriveArrays();
     const float t = fU, s = 1.0f - fU;
-    auto Pow = [](float x, uint32_t e) { return e == 0 ? 1.0f : std::pow(x, static_cast<float>(e)); };
-    for (uint32_t i = 0; i <= n; ++i) m_kBasis[i] = m_kBinomial[i] * Pow(t, i) * Pow(s, n - i);
+    // Powers t^i and s^i built up from entry 0 = 1.
+    for (uint32_t i = 1; i <= n; ++i) {
+        m_kPowT[i] = m_kPowT[i - 1] * t;
+        m_kPowOneMinusT[i] = m_kPowOneMinusT[i - 1] * s;
+    }
+    for (uint32_t i = 0; i <= n; ++i) m_kBasis[i] = m_kBinomial[i] * m_kPowT[i] * m_kPowOneMinusT[n - i];
     if (!WantsNormals()) return;
     const float fN = static_cast<float>(n);
-    m_kBasisDu[0] = -fN * Pow(s, n - 1);
-    m_kBasisDu[n] = fN * Pow(t, n - 1);
+    m_kBasisDu[0] = -fN * m_kPowOneMinusT[n - 1];
+    m_kBasisDu[n] = fN * m_kPowT[n - 1];
     for (uint32_t j = 1; j < n; ++j) {
-        m_kBasisDu[j] = (float(j) * s - float(n - j) * t) * Pow(t, j - 1) * Pow(s, n - j - 1) *
+        m_kBasisDu[j] = (float(j) * s - float(n - j) * t) * m_kPowT[j - 1] * m_kPowOneMinusT[n - j - 1] *
                         m_kBinomial[j];
     }
 }

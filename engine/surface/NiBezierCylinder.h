@@ -55,4 +55,5 @@ private:
 
     std::vector<float> m_kBinomial;   // C(n, i), i = 0..n
     std::vector<float> m_kBinomial2;  // C(n - 2, i), i = 0..n-2
+    std::vector<float> m_kPowT, m_kPowOneMinusT;  // work arrays: t^i and (1 - t)^i, i = 0..n
 };
