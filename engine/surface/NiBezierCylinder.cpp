@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiStream.h"
@@ -15,7 +16,16 @@ constexpr float MIN_NORMAL_LENGTH = 0.000001f;
 }
 
 uint32_t NiBezierCylinder::ExpectedCtrlPoints() const {
-    return GetDegree() == 0 ? 0 : 2 * (GetDegree() + 1);
+    return GetDegree() == 0 || GetDegree() > MAX_DEGREE ? 0 : 2 * (GetDegree() + 1);
+}
+
+bool NiBezierCylinder::AcceptsShape(NiStream& kStream) const {
+    if (GetDegree() >= 1 && GetDegree() <= MAX_DEGREE) return true;
+    char acText[96];
+    std::snprintf(acText, sizeof(acText), "NiBezierCylinder curve degree %u outside 1..%u", GetDegree(),
+                  MAX_DEGREE);
+    kStream.Fail(NI_STREAM_BAD_VALUE, acText);
+    return false;
 }
 
 uint8_t NiBezierCylinder::GetMaxTessellationLevel() const {
@@ -23,34 +33,44 @@ uint8_t NiBezierCylinder::GetMaxTessellationLevel() const {
 }
 
 void NiBezierCylinder::DeriveArrays() {
-    // C(n, i) row by row.
+    // Rows of binomial coefficients, row by row up to n; rows n - 2 and n are kept.
     const uint32_t n = GetDegree();
     std::vector<float> kRow = {1.0f};
+    m_kBinomial2.clear();
     for (uint32_t r = 1; r <= n; ++r) {
+        if (r + 1 == n) m_kBinomial2 = kRow;
         std::vector<float> kNext(r + 1, 1.0f);
         for (uint32_t i = 1; i < r; ++i) kNext[i] = kRow[i - 1] + kRow[i];
         kRow = std::move(kNext);
     }
     m_kBinomial = kRow;
+    // The power work arrays, entry 0 = 1.
+    m_kPowT.assign(n + 1, 0.0f);
+    m_kPowOneMinusT.assign(n + 1, 0.0f);
+    m_kPowT[0] = m_kPowOneMinusT[0] = 1.0f;
 }
 
 void NiBezierCylinder::EvaluateBasis(float fU, float) {
     const uint32_t n = GetDegree();
     if (m_kBinomial.size() != n + 1) DeriveArrays();
     const float t = fU, s = 1.0f - fU;
-    auto Pow = [](float x, uint32_t e) { return e == 0 ? 1.0f : std::pow(x, static_cast<float>(e)); };
-    for (uint32_t i = 0; i <= n; ++i) m_kBasis[i] = m_kBinomial[i] * Pow(t, i) * Pow(s, n - i);
+    // Powers t^i and s^i built up from entry 0 = 1.
+    for (uint32_t i = 1; i <= n; ++i) {
+        m_kPowT[i] = m_kPowT[i - 1] * t;
+        m_kPowOneMinusT[i] = m_kPowOneMinusT[i - 1] * s;
+    }
+    for (uint32_t i = 0; i <= n; ++i) m_kBasis[i] = m_kBinomial[i] * m_kPowT[i] * m_kPowOneMinusT[n - i];
     if (!WantsNormals()) return;
     const float fN = static_cast<float>(n);
-    m_kBasisDu[0] = -fN * Pow(s, n - 1);
-    m_kBasisDu[n] = fN * Pow(t, n - 1);
+    m_kBasisDu[0] = -fN * m_kPowOneMinusT[n - 1];
+    m_kBasisDu[n] = fN * m_kPowT[n - 1];
     for (uint32_t j = 1; j < n; ++j) {
-        m_kBasisDu[j] = (float(j) * s - float(n - j) * t) * Pow(t, j - 1) * Pow(s, n - j - 1) *
+        m_kBasisDu[j] = (float(j) * s - float(n - j) * t) * m_kPowT[j - 1] * m_kPowOneMinusT[n - j - 1] *
                         m_kBinomial[j];
     }
 }
 
-uint16_t NiBezierCylinder::EvaluateRuledPoint(float fU, float fV) {
+uint16_t NiBezierCylinder::EvaluatePoint(float fU, float fV) {
     EvaluateBasis(fU, fV);
     const uint32_t n = GetDegree();
     NiVec3 kA, kB;
@@ -67,7 +87,7 @@ uint16_t NiBezierCylinder::EvaluateRuledPoint(float fU, float fV) {
         }
         NiVec3 kNormal = kDu.Cross(kDv);
         const float fLength = kNormal.Length();
-        m_kTessNormals.push_back(fLength > MIN_NORMAL_LENGTH ? kNormal / fLength : NiVec3());
+        m_kTessNormals.Append(fLength > MIN_NORMAL_LENGTH ? kNormal / fLength : NiVec3());
     }
     if (HasOutputTexture()) {
         EnsureTextureRoom();
@@ -87,10 +107,9 @@ uint16_t NiBezierCylinder::EvaluateRuledPoint(float fU, float fV) {
             kCa = kCa + m_pCtrlColor[Place(i)] * m_kBasis[i];
             kCb = kCb + m_pCtrlColor[Place(n + 1 + i)] * m_kBasis[i];
         }
-        m_kTessColors.push_back(kCa * (1.0f - fV) + kCb * fV);
+        m_kTessColors.Append(kCa * (1.0f - fV) + kCb * fV);
     }
-    m_kTessPoints.push_back(kA * (1.0f - fV) + kB * fV);
-    return static_cast<uint16_t>(m_kTessPoints.size() - 1);
+    return static_cast<uint16_t>(m_kTessPoints.Append(kA * (1.0f - fV) + kB * fV));
 }
 
 void NiBezierCylinder::TessellateUniform(uint8_t ucLevel) {
@@ -101,7 +120,7 @@ void NiBezierCylinder::TessellateUniform(uint8_t ucLevel) {
     if (m_kBasis.size() < m_usCtrlPoints) m_kBasis.resize(m_usCtrlPoints);
     for (uint32_t a = 0; a < uiRows; ++a) {
         const float fV = static_cast<float>(a) / static_cast<float>(uiRows - 1);
-        for (uint32_t i = 0; i <= c; ++i) EvaluateRuledPoint(static_cast<float>(i) / c, fV);
+        for (uint32_t i = 0; i <= c; ++i) EvaluatePoint(static_cast<float>(i) / c, fV);
     }
     for (uint32_t r = 0; r + 1 < uiRows; ++r) {
         for (uint32_t i = 0; i < c; ++i) {
@@ -148,7 +167,7 @@ NiObject* NiBezierCylinder::CreateCopy() {
 uint16_t NiBezierCylinder::GridVertex(uint32_t uiEntry, float fU, float fV) {
     WorkEntry& rkEntry = WorkBuffer()[uiEntry];
     if (rkEntry.usStamp == CurrentStamp() && rkEntry.usVertex != NOT_SPLIT) return rkEntry.usVertex;
-    rkEntry.usVertex = EvaluateRuledPoint(fU, fV);
+    rkEntry.usVertex = EvaluatePoint(fU, fV);
     rkEntry.usStamp = CurrentStamp();
     return rkEntry.usVertex;
 }
@@ -178,12 +197,8 @@ bool NiBezierCylinder::NeedsSubdivision(uint32_t u0, uint32_t j, uint32_t u1) {
     if (n >= 2) {
         // Second derivative of the row's curve: Bernstein weights of degree n - 2 over the
         // second differences of both curves.
-        std::vector<float> kBinomial2 = {1.0f};
-        for (uint32_t r = 1; r <= n - 2; ++r) {
-            std::vector<float> kNext(r + 1, 1.0f);
-            for (uint32_t i = 1; i < r; ++i) kNext[i] = kBinomial2[i - 1] + kBinomial2[i];
-            kBinomial2 = std::move(kNext);
-        }
+        if (m_kBinomial2.size() != n - 1) DeriveArrays();
+        const std::vector<float>& kBinomial2 = m_kBinomial2;
         NiVec3 kA, kB;
         for (uint32_t i = 0; i + 2 <= n; ++i) {
             const float b = kBinomial2[i] * std::pow(t, float(i)) * std::pow(1.0f - t, float(n - 2 - i));

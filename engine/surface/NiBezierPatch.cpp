@@ -43,7 +43,7 @@ uint16_t EvaluateKernel(NiBezierPatch& p) {
         NiVec3 kNormal = kDu.Cross(kDv);
         const float fLength = kNormal.Length();
         kNormal = fLength > MIN_NORMAL_LENGTH ? kNormal / fLength : NiVec3();
-        p.m_kTessNormals.push_back(kNormal);
+        p.m_kTessNormals.Append(kNormal);
     }
     if constexpr ((MASK & NiBezierPatch::KERNEL_TEXTURE) != 0) {
         p.EnsureTextureRoom();
@@ -52,17 +52,16 @@ uint16_t EvaluateKernel(NiBezierPatch& p) {
             for (uint32_t i = 0; i < n; ++i) {
                 kTex = kTex + p.m_pCtrlTexture[j * p.m_usTexStride + Place(i)] * pfB[i];
             }
-            p.m_kTessTexture[j * p.m_uiTessCapacity + p.m_uiTexUsed] = kTex;
+            p.m_kTessTexture[j * p.m_uiTexCapacity + p.m_uiTexUsed] = kTex;
         }
         ++p.m_uiTexUsed;
     }
     if constexpr ((MASK & NiBezierPatch::KERNEL_COLOR) != 0) {
         NiRgba kColor(0, 0, 0, 0);
         for (uint32_t i = 0; i < n; ++i) kColor = kColor + p.m_pCtrlColor[Place(i)] * pfB[i];
-        p.m_kTessColors.push_back(kColor);
+        p.m_kTessColors.Append(kColor);
     }
-    p.m_kTessPoints.push_back(kPos);
-    return static_cast<uint16_t>(p.m_kTessPoints.size() - 1);
+    return static_cast<uint16_t>(p.m_kTessPoints.Append(kPos));
 }
 
 template <uint16_t... MASKS>
@@ -77,6 +76,16 @@ NiBezierPatch::NiBezierPatch() { SetFlagBit(NORMALS_BIT, false); }
 
 NiBezierPatch::~NiBezierPatch() {
     if (AdaptiveOwner() == this) AdaptiveOwner() = nullptr;
+    // The data only refers to the output arrays: they are taken back so that it never frees
+    // them. Mend: its triangle and active counts go to 0 with them; left as they were, data
+    // still held elsewhere would name vertices and triangles past the arrays it has.
+    if (m_spTriData) {
+        m_spTriData->m_usTriangles = 0;
+        m_spTriData->SetTriangleList(nullptr);
+        m_spTriData->SetArrays(0, nullptr, nullptr, nullptr, nullptr);
+        m_spTriData->m_usActiveVertices = 0;
+        m_spTriData->m_usActiveTriangles = 0;
+    }
 }
 
 void NiBezierPatch::SetFlagBit(uint16_t usBit, bool bOn) {
@@ -119,6 +128,8 @@ void NiBezierPatch::SetControlIndices(uint16_t usCount, const uint16_t* pusIndic
 }
 
 void NiBezierPatch::SetControlArrays(NiVec3* pkPoints, NiVec2* pkTexture, NiRgba* pkColors) {
+    // Mend: a standalone patch under a mesh keeps its own arrays: read by position, the
+    // mesh's could be shorter than its N.
     if (!IsIndexed()) return;
     m_pCtrlPoint = pkPoints;
     m_pCtrlTexture = pkTexture;
@@ -143,9 +154,11 @@ void NiBezierPatch::Tessellate(uint8_t ucLevel) {
     const uint8_t ucClamped = std::min(ucLevel, GetMaxTessellationLevel());
     if (IsAdaptive()) TessellateAdaptive(ucClamped);
     else TessellateUniform(ucClamped);
-    m_kModelBound.ComputeFromPoints(static_cast<int>(m_kTessPoints.size()), m_kTessPoints.data());
+    m_kModelBound.ComputeFromPoints(static_cast<int>(m_kTessPoints.size()), m_kTessPoints.begin());
     HandOver();
 }
+
+bool NiBezierPatch::AcceptsShape(NiStream&) const { return true; }
 
 bool NiBezierPatch::QueryNeighbourEdge(uint16_t, uint16_t, uint8_t, uint8_t, uint8_t, int16_t) {
     return false;
@@ -161,15 +174,15 @@ NiVec3 NiBezierPatch::SurfacePoint(float fU, float fV) {
 }
 
 void NiBezierPatch::EnsureTextureRoom() {
-    if (m_uiTexUsed < m_uiTessCapacity) return;
+    if (m_uiTexUsed < m_uiTexCapacity) return;
     // Sets lie one after the other: a larger capacity moves every set.
     const uint32_t uiNew = std::max<uint32_t>(m_uiTexUsed * 2, 1);
     std::vector<NiVec2> kMoved(size_t(m_usTexSets) * uiNew);
     for (uint32_t j = 0; j < m_usTexSets; ++j) {
-        std::copy_n(m_kTessTexture.begin() + j * m_uiTessCapacity, m_uiTexUsed, kMoved.begin() + j * uiNew);
+        std::copy_n(m_kTessTexture.begin() + j * m_uiTexCapacity, m_uiTexUsed, kMoved.begin() + j * uiNew);
     }
     m_kTessTexture = std::move(kMoved);
-    m_uiTessCapacity = uiNew;
+    m_uiTexCapacity = uiNew;
 }
 
 bool NiBezierPatch::IsLargeOnScreen(const NiVec3& kModel0, const NiVec3& kModel1) const {
@@ -209,7 +222,14 @@ NiBezierPatch* g_pkAdaptiveOwner = nullptr;
 uint16_t NiBezierPatch::CurrentStamp() { return g_usStamp; }
 
 uint16_t NiBezierPatch::AdvanceStamp() {
-    if (++g_usStamp == 0) g_usStamp = 1;
+    // Mend: after 65,535 passes the stamp comes round to a value of an entry written that
+    // many passes ago and not since, which would count as current and hand out a vertex
+    // number of that old pass. The buffer is cleared when the stamp wraps (stamp 0, which
+    // no pass uses, then marks every entry stale).
+    if (++g_usStamp == 0) {
+        std::fill_n(WorkBuffer(), WORK_ENTRIES, WorkEntry{});
+        g_usStamp = 1;
+    }
     return g_usStamp;
 }
 
@@ -221,61 +241,50 @@ uint16_t NiBezierPatch::EvaluatePoint(float fU, float fV) {
 }
 
 void NiBezierPatch::AllocateTessBuffers(uint32_t uiVerts, uint32_t uiTris) {
-    m_uiTessCapacity = std::max<uint32_t>(uiVerts, 1);
-    m_kTessPoints.clear();
-    m_kTessPoints.reserve(m_uiTessCapacity);
-    m_kTessNormals.clear();
-    m_kTessColors.clear();
+    m_kTessPoints.Create(uiVerts);
+    m_kTessNormals.Release();
+    m_kTessColors.Release();
     m_kTessTexture.clear();
+    m_uiTexCapacity = m_kTessPoints.Capacity();
     m_uiTexUsed = 0;
     m_usKernelMask = 0;
     if (m_pCtrlTexture && m_usTexSets > 0) {
         m_usKernelMask |= KERNEL_TEXTURE;
-        m_kTessTexture.assign(size_t(m_usTexSets) * m_uiTessCapacity, NiVec2());
+        m_kTessTexture.assign(size_t(m_usTexSets) * m_uiTexCapacity, NiVec2());
     }
     if (m_pCtrlColor) {
         m_usKernelMask |= KERNEL_COLOR;
-        m_kTessColors.reserve(m_uiTessCapacity);
+        m_kTessColors.Create(uiVerts);
     }
     if (WantsNormals()) {
         m_usKernelMask |= KERNEL_NORMAL;
-        m_kTessNormals.reserve(m_uiTessCapacity);
+        m_kTessNormals.Create(uiVerts);
     }
     if (IsIndexed()) m_usKernelMask |= KERNEL_INDEXED;
     m_pfnKernel = KERNELS[m_usKernelMask];
-    m_kTessTris.clear();
-    m_kTessTris.reserve(3 * size_t(uiTris));
+    m_kTessTris.Create(3 * uiTris);
 }
 
 void NiBezierPatch::HandOver() {
-    // The triangle data owns copies of the output arrays.
+    // The triangle data refers to the output arrays, which stay the patch's. Its vertex
+    // count is the position buffer's capacity, which every other buffer shares (they grow
+    // together), so texture set j starts at j x capacity as the data reads it; only the
+    // active counts are drawn.
+    const uint16_t usCapacity = static_cast<uint16_t>(m_kTessPoints.Capacity());
     const uint16_t usVerts = GetTessVertexCount();
     const uint16_t usTris = GetTessTriangleCount();
-    auto Copy = [](const auto& kVector, size_t uiCount) {
-        using T = typename std::decay_t<decltype(kVector)>::value_type;
-        if (kVector.empty()) return static_cast<T*>(nullptr);
-        T* pArray = NiAllocArray<T>(uiCount);
-        std::copy(kVector.begin(), kVector.begin() + uiCount, pArray);
-        return pArray;
-    };
-    NiVec3* pkPoints = Copy(m_kTessPoints, usVerts);
-    NiVec3* pkNormals = Copy(m_kTessNormals, usVerts);
-    NiRgba* pkColors = Copy(m_kTessColors, usVerts);
-    NiVec2* pkTexture = nullptr;
-    if (!m_kTessTexture.empty()) {
-        pkTexture = NiAllocArray<NiVec2>(size_t(m_usTexSets) * usVerts);
-        for (uint32_t j = 0; j < m_usTexSets; ++j) {
-            std::copy_n(m_kTessTexture.begin() + j * m_uiTessCapacity, usVerts, pkTexture + j * usVerts);
-        }
-    }
-    uint16_t* pusTris = Copy(m_kTessTris, m_kTessTris.size());
+    NiVec3* pkPoints = m_kTessPoints.data();
+    NiVec3* pkNormals = m_kTessNormals.data();
+    NiRgba* pkColors = m_kTessColors.data();
+    NiVec2* pkTexture = m_kTessTexture.empty() ? nullptr : m_kTessTexture.data();
+    uint16_t* pusTris = m_kTessTris.data();
     if (!m_spTriData) {
-        m_spTriData = new NiTriShapeDynamicData(usVerts, pkPoints, pkNormals, pkColors, pkTexture,
+        m_spTriData = new NiTriShapeDynamicData(usCapacity, pkPoints, pkNormals, pkColors, pkTexture,
                                                 usTris, pusTris, usVerts, usTris);
     } else {
-        m_spTriData->ReplaceArrays(usVerts, pkPoints, pkNormals, pkColors, pkTexture);
+        m_spTriData->SetArrays(usCapacity, pkPoints, pkNormals, pkColors, pkTexture);
         m_spTriData->m_usTriangles = usTris;
-        m_spTriData->ReplaceTriangleList(pusTris);
+        m_spTriData->SetTriangleList(pusTris);
         m_spTriData->m_usActiveVertices = usVerts;
         m_spTriData->m_usActiveTriangles = usTris;
         m_spTriData->MarkChanged();
@@ -333,12 +342,13 @@ bool NiBezierPatch::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection,
         kQuery.AddRecord(pkRecord);
         return true;
     }
+    // Mend: a zero world scale has no model-space ray (the division gives inf and NaN).
     if (m_worldScale == 0.0f) return false;
     // The ray in model space, the direction scaled like the origin.
     const NiMat3 kInvRotate = m_worldRotate.Transpose();
     const NiVec3 kO = kInvRotate * (kOrigin - m_worldTranslate) / m_worldScale;
     const NiVec3 kD = kInvRotate * kDirection / m_worldScale;
-    const std::vector<NiVec3>& kV = m_kTessPoints;
+    const NiBezierBuffer<NiVec3>& kV = m_kTessPoints;
     bool bHit = false;
     for (size_t t = 0; t + 2 < m_kTessTris.size(); t += 3) {
         const uint16_t i0 = m_kTessTris[t], i1 = m_kTessTris[t + 1], i2 = m_kTessTris[t + 2];
@@ -362,14 +372,14 @@ bool NiBezierPatch::PickWithRay(const NiVec3& kOrigin, const NiVec3& kDirection,
             pkRecord->texCoord = m_kTessTexture[i0] * fW + m_kTessTexture[i1] * fU + m_kTessTexture[i2] * fV;
         }
         if (kQuery.wantNormal) {
-            NiVec3 kNormal = kQuery.interpolateNormal && !m_kTessNormals.empty()
+            NiVec3 kNormal = kQuery.interpolateNormal && m_kTessNormals.Exists()
                                  ? m_kTessNormals[i0] * fW + m_kTessNormals[i1] * fU + m_kTessNormals[i2] * fV
                                  : (kV[i1] - kV[i0]).Cross(kV[i2] - kV[i1]);
             const float fLength = kNormal.Length();
             kNormal = fLength > MIN_NORMAL_LENGTH ? kNormal / fLength : NiVec3();
             pkRecord->normal = kQuery.worldResults == 1 ? m_worldRotate * kNormal : kNormal;
         }
-        pkRecord->color = kQuery.wantColor && !m_kTessColors.empty()
+        pkRecord->color = kQuery.wantColor && m_kTessColors.Exists()
                               ? m_kTessColors[i0] * fW + m_kTessColors[i1] * fU + m_kTessColors[i2] * fV
                               : NiRgba(1, 1, 1, 1);
         kQuery.AddRecord(pkRecord);
@@ -386,8 +396,6 @@ void NiBezierPatch::CopyMembers(NiBezierPatch* pkCopy) {
     pkCopy->m_usTexSets = m_usTexSets;
     pkCopy->m_usTexStride = m_usTexStride;
     pkCopy->m_ucLevel = std::min(m_ucLevel, GetMaxTessellationLevel());
-    pkCopy->m_fFlatnessTol = m_fFlatnessTol;
-    pkCopy->m_fPixelTol = m_fPixelTol;
     if (IsIndexed()) {
         pkCopy->SetControlIndices(m_usCtrlPoints, m_kCtrlIndex.data());
     } else if (m_pCtrlPoint) {
@@ -405,7 +413,7 @@ void NiBezierPatch::ReadFromStream(NiStream& kStream) {
     kStream.ReadUInt16(m_usTexSets);
     kStream.ReadUInt16(m_usTexStride);
     kStream.ReadUInt8(m_ucLevel);
-    if (kStream.HasFailed()) return;
+    if (kStream.HasFailed() || !AcceptsShape(kStream)) return;
     // The basis writes one weight per control point of the family.
     if (usCount == 0 || usCount != ExpectedCtrlPoints()) {
         kStream.Fail(NI_STREAM_BAD_VALUE, "Bezier patch control-point count does not match its kind");

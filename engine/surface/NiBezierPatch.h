@@ -4,6 +4,7 @@
 // NiTriShapeDynamicData, drawing, picking, bounds, record, copy and comparison.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,53 @@
 #include "engine/core/NiRgba.h"
 #include "engine/core/NiVec2.h"
 #include "engine/geometry/NiTriShapeDynamicData.h"
+
+// A growable output array of a patch: Capacity() entries, of which the first size() were
+// appended; appending to a full buffer first raises the capacity to used x 2. Entries past
+// the used ones are zero, so a reader of the whole capacity reads defined values.
+template <class T>
+class NiBezierBuffer {
+public:
+    using value_type = T;
+    using iterator = const T*;
+    using const_iterator = const T*;
+
+    // A fresh buffer of the capacity (at least 1), nothing used.
+    void Create(uint32_t uiCapacity) {
+        m_kData.assign(uiCapacity > 0 ? uiCapacity : 1, T());
+        m_uiUsed = 0;
+    }
+    // No buffer at all (an attribute the patch does not produce).
+    void Release() {
+        m_kData.clear();
+        m_uiUsed = 0;
+    }
+    bool Exists() const { return !m_kData.empty(); }
+    // The index of the new entry.
+    uint32_t Append(const T& kValue) {
+        if (m_uiUsed == m_kData.size()) m_kData.resize(m_uiUsed > 0 ? size_t(m_uiUsed) * 2 : 1);
+        m_kData[m_uiUsed] = kValue;
+        return m_uiUsed++;
+    }
+    uint32_t Capacity() const { return static_cast<uint32_t>(m_kData.size()); }
+    uint32_t size() const { return m_uiUsed; }
+    T* data() { return m_kData.empty() ? nullptr : m_kData.data(); }
+    const T* data() const { return m_kData.empty() ? nullptr : m_kData.data(); }
+    const T* begin() const { return m_kData.data(); }
+    const T* end() const { return m_kData.data() + m_uiUsed; }
+    const T& operator[](size_t i) const { return m_kData[i]; }
+    // The used entries only.
+    friend bool operator==(const NiBezierBuffer& a, const NiBezierBuffer& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const NiBezierBuffer& a, const std::vector<T>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::vector<T> m_kData;
+    uint32_t m_uiUsed = 0;
+};
 
 class NiBezierPatch : public NiAVObject {
     NI_DECLARE_CLASS(NiBezierPatch)
@@ -44,6 +92,9 @@ public:
     void SetControlArrays(NiVec3* pkPoints, NiVec2* pkTexture, NiRgba* pkColors);
     // The control points the family's basis expects (0 for a shape the family refuses).
     virtual uint32_t ExpectedCtrlPoints() const = 0;
+    // Reading: false, with the stream failed, when the family cannot evaluate the record's
+    // shape value.
+    virtual bool AcceptsShape(NiStream& kStream) const;
 
     // --- Tessellation.
     uint8_t GetLevel() const { return m_ucLevel; }
@@ -68,18 +119,20 @@ public:
     NiVec3 SurfacePoint(float fU, float fV);
     // Basis weights of the family at (u, v) (derivatives only when normals are wanted).
     virtual void EvaluateBasis(float fU, float fV) = 0;
-    // Basis, then the kernel: the index of the appended vertex.
-    uint16_t EvaluatePoint(float fU, float fV);
+    // Basis, then the kernel: the index of the appended vertex. Families with their own
+    // evaluation (the cylinder) replace it.
+    virtual uint16_t EvaluatePoint(float fU, float fV);
 
     // --- Output.
     NiTriShapeDynamicData* GetTriData() const { return m_spTriData; }
     uint16_t GetTessVertexCount() const { return static_cast<uint16_t>(m_kTessPoints.size()); }
     uint16_t GetTessTriangleCount() const { return static_cast<uint16_t>(m_kTessTris.size() / 3); }
-    const std::vector<NiVec3>& TessPoints() const { return m_kTessPoints; }
-    const std::vector<NiVec3>& TessNormals() const { return m_kTessNormals; }
+    const NiBezierBuffer<NiVec3>& TessPoints() const { return m_kTessPoints; }
+    const NiBezierBuffer<NiVec3>& TessNormals() const { return m_kTessNormals; }
+    // Set after set, each as long as the position buffer's capacity.
     const std::vector<NiVec2>& TessTexture() const { return m_kTessTexture; }
-    const std::vector<NiRgba>& TessColors() const { return m_kTessColors; }
-    const std::vector<uint16_t>& TessTriangles() const { return m_kTessTris; }
+    const NiBezierBuffer<NiRgba>& TessColors() const { return m_kTessColors; }
+    const NiBezierBuffer<uint16_t>& TessTriangles() const { return m_kTessTris; }
     uint16_t GetKernelMask() const { return m_usKernelMask; }
     const NiBoundSphere& GetModelBound() const { return m_kModelBound; }
 
@@ -116,11 +169,12 @@ public:
     NiRgba* m_pCtrlColor = nullptr;
     std::vector<uint16_t> m_kCtrlIndex;
     std::vector<float> m_kBasis, m_kBasisDu, m_kBasisDv;
-    std::vector<NiVec3> m_kTessPoints, m_kTessNormals;
-    std::vector<NiVec2> m_kTessTexture;  // set after set, m_usTessCapacity entries each
-    std::vector<NiRgba> m_kTessColors;
-    std::vector<uint16_t> m_kTessTris;
-    uint32_t m_uiTessCapacity = 0;
+    // The output. The triangle data refers to these arrays; the patch keeps them.
+    NiBezierBuffer<NiVec3> m_kTessPoints, m_kTessNormals;
+    std::vector<NiVec2> m_kTessTexture;  // set after set, m_uiTexCapacity entries each
+    NiBezierBuffer<NiRgba> m_kTessColors;
+    NiBezierBuffer<uint16_t> m_kTessTris;
+    uint32_t m_uiTexCapacity = 0;
     uint32_t m_uiTexUsed = 0;
 
     uint16_t m_usShapeParam = 0;
@@ -132,9 +186,9 @@ protected:
     // Families: sizes the output for V vertices and T triangles, picks the kernel.
     void AllocateTessBuffers(uint32_t uiVerts, uint32_t uiTris);
     void AddTriangle(uint16_t a, uint16_t b, uint16_t c) {
-        m_kTessTris.push_back(a);
-        m_kTessTris.push_back(b);
-        m_kTessTris.push_back(c);
+        m_kTessTris.Append(a);
+        m_kTessTris.Append(b);
+        m_kTessTris.Append(c);
     }
     virtual void TessellateUniform(uint8_t ucLevel) = 0;
     // Families without a view-dependent refinement tessellate uniformly.
@@ -151,7 +205,8 @@ protected:
     static constexpr uint16_t NOT_SPLIT = 0xFFFF;
     static WorkEntry* WorkBuffer();
     static uint16_t CurrentStamp();
-    // Starts a pass: a new stamp (never 0), so every older entry stops counting.
+    // Starts a pass: a new stamp (never 0), so every older entry stops counting; when the
+    // stamp wraps the buffer is cleared.
     static uint16_t AdvanceStamp();
     static NiBezierPatch*& AdaptiveOwner();
     // The screen-size test of adaptive tessellation for two model-space points: false
@@ -160,7 +215,7 @@ protected:
     // measured at the mean depth.
     bool IsLargeOnScreen(const NiVec3& kModel0, const NiVec3& kModel1) const;
     // Appends one texture coordinate of set j for the vertex being evaluated.
-    void PutTexture(uint32_t j, const NiVec2& kTex) { m_kTessTexture[j * m_uiTessCapacity + m_uiTexUsed] = kTex; }
+    void PutTexture(uint32_t j, const NiVec2& kTex) { m_kTessTexture[j * m_uiTexCapacity + m_uiTexUsed] = kTex; }
     bool HasOutputTexture() const { return (m_usKernelMask & KERNEL_TEXTURE) != 0; }
     bool HasOutputColor() const { return (m_usKernelMask & KERNEL_COLOR) != 0; }
     bool HasOutputNormal() const { return (m_usKernelMask & KERNEL_NORMAL) != 0; }

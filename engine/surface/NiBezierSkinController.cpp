@@ -25,7 +25,3 @@ uint16_t NiBezierSkinController::TargetVertexCount() const {
     const auto* pkMesh = NiCastTo<NiBezierMesh>(GetTarget());
     return pkMesh ? pkMesh->GetCtrlPointCount() : 0;
 }
-
-bool NiBezierSkinController::CollectForWrite(NiStream& kStream) {
-    return NiTimeController::CollectForWrite(kStream);
-}

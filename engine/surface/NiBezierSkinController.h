@@ -19,6 +19,4 @@ public:
     // The mesh's control-point count.
     uint16_t TargetVertexCount() const override;
     NiSkinController* CreateEmpty() const override { return new NiBezierSkinController; }
-    // Only the controller chain: the bones are collected through the scene that holds them.
-    bool CollectForWrite(NiStream& kStream) override;
 };

@@ -83,6 +83,22 @@ NiNode* MeshScene() {
     return pkRoot;
 }
 
+// A standalone cylinder whose curve degree is one above what a reader accepts: the
+// record's points are all there, so only the degree check refuses it.
+NiBezierCylinder* DegreeTooHighCylinder() {
+    const uint32_t uiDegree = NiBezierCylinder::MAX_DEGREE + 1;
+    std::vector<NiVec3> kPoints(2 * (uiDegree + 1));
+    for (uint32_t i = 0; i < kPoints.size(); ++i) {
+        kPoints[i] = NiVec3(float(i % (uiDegree + 1)), float(i % 3), float(i / (uiDegree + 1)));
+    }
+    auto* pkCylinder = new NiBezierCylinder;
+    pkCylinder->m_usShapeParam = static_cast<uint16_t>(uiDegree);
+    pkCylinder->m_ucStations = 1;
+    pkCylinder->m_ucLevel = 2;
+    pkCylinder->SetOwnControlPoints(static_cast<uint16_t>(kPoints.size()), kPoints.data(), nullptr, nullptr);
+    return pkCylinder;
+}
+
 }  // namespace
 
 bool WriteSurfaceSeeds(const std::string& kFolder) {
@@ -92,5 +108,6 @@ bool WriteSurfaceSeeds(const std::string& kFolder) {
     bOk = WriteScene(kFolder + "/bezier-rectangle2.nif", Standalone<NiBezierRectangle2>(9, false)) && bOk;
     bOk = WriteScene(kFolder + "/bezier-rectangle3.nif", Standalone<NiBezierRectangle3>(16, true)) && bOk;
     bOk = WriteScene(kFolder + "/bezier-mesh.nif", MeshScene()) && bOk;
+    bOk = WriteScene(kFolder + "/bezier-cylinder-degree.nif", DegreeTooHighCylinder()) && bOk;
     return bOk;
 }

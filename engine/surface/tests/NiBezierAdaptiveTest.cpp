@@ -95,6 +95,26 @@ TEST_F(AdaptiveTest, WithoutACameraTheRefinementIsUniform) {
     EXPECT_EQ(spPatch->GetTessTriangleCount(), 8u);
 }
 
+TEST_F(AdaptiveTest, APassAfterTheStampWrapsFindsNothingOfOldPasses) {
+    // The first pass records the whole 65 x 65 grid. The 65,534 passes at level 0 after it
+    // write only the corners and the edge midpoints of the square, so the next pass, whose
+    // stamp comes round to the first one's, asks about the level-1 cells' entries that only
+    // the first pass wrote: they must not count as this pass's vertices.
+    std::vector<NiVec3> kNet(16);
+    for (uint32_t i = 0; i < 16; ++i) kNet[i] = NiVec3(float(i % 4), float(i / 4), float(i % 3));
+    NiRef<NiBezierRectangle3> spPatch = new NiBezierRectangle3;
+    spPatch->SetOwnControlPoints(16, kNet.data(), nullptr, nullptr);
+    spPatch->SetAdaptive(true);
+    spPatch->SetTessellationLevel(6);
+    ASSERT_EQ(spPatch->GetTessVertexCount(), 65u * 65u);
+    for (uint32_t uiPass = 0; uiPass < 65534; ++uiPass) spPatch->Tessellate(0);
+    ASSERT_EQ(spPatch->GetTessVertexCount(), 4u);
+    spPatch->Tessellate(1);
+    EXPECT_EQ(spPatch->GetTessVertexCount(), 9u);
+    EXPECT_EQ(spPatch->GetTessTriangleCount(), 8u);
+    for (uint16_t usVertex : spPatch->TessTriangles()) ASSERT_LT(usVertex, spPatch->GetTessVertexCount());
+}
+
 TEST_F(AdaptiveTest, CurvedPatchesRefineFlatOnesDoNot) {
     std::mt19937 kRandom(5);
     SharedEdgeMesh kCurved(kRandom, 0.8f, m_spCamera);

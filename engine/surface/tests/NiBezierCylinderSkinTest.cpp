@@ -2,6 +2,7 @@
 // Bezier skin controller (deforms the mesh's control points once per new time).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/NiBone.h"
@@ -49,6 +50,12 @@ TEST_F(CylinderSkinTest, CylinderIsARuledSurface) {
     // du × dv: along +x at the middle, across +z: the normal is -y.
     const NiVec3 kNormal = spRows->TessNormals()[1 * 3 + 1];
     EXPECT_NEAR(kNormal.y, -1.0f, 1e-5f);
+    // Asked as any patch, the cylinder evaluates its ruled surface: v = 1 is the second curve.
+    NiBezierPatch& rkPatch = *spRows;
+    const NiVec3 kOnSecond = spRows->TessPoints()[rkPatch.EvaluatePoint(0.5f, 1.0f)];
+    EXPECT_NEAR(kOnSecond.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(kOnSecond.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(kOnSecond.z, 2.0f, 1e-6f);
 }
 
 TEST_F(CylinderSkinTest, CylinderMaximumLevelsFollowTheStations) {
@@ -107,16 +114,42 @@ TEST_F(CylinderSkinTest, CylinderRecords) {
     }
     NiRef<NiObject> spCopy = spCylinder->MakeCopy();
     EXPECT_EQ(static_cast<NiBezierCylinder*>(spCopy.Get())->TessPoints(), spCylinder->TessPoints());
-    // A curve degree of 0 is refused.
-    NiRef<NiBezierCylinder> spFlat = new NiBezierCylinder;
-    const NiVec3 akTwo[2];
-    spFlat->SetOwnControlPoints(2, akTwo, nullptr, nullptr);
-    NiStream kWriter;
-    kWriter.AddTopLevelObject(spFlat);
-    ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
-    NiStream kStream;
-    EXPECT_FALSE(kStream.LoadFromMemory(kBytes.data(), kBytes.size()));
-    EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE);
+}
+
+TEST_F(CylinderSkinTest, CurveDegreesAreReadOnlyWhereTheyEvaluateToFiniteFloats) {
+    // Degree 0 has no curve; from 132 on the binomials overflow a float and the vertices
+    // come out infinite or NaN.
+    struct Case {
+        uint16_t usDegree;
+        bool bLoads;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{131, true}, Case{132, false}, Case{1000, false}}) {
+        const uint32_t uiPerCurve = c.usDegree + 1u;
+        std::vector<NiVec3> kPoints(2 * uiPerCurve);
+        for (uint32_t i = 0; i < kPoints.size(); ++i) {
+            kPoints[i] = NiVec3(float(i % uiPerCurve), float(i % 3), float(i / uiPerCurve));
+        }
+        NiRef<NiBezierCylinder> spCylinder = new NiBezierCylinder;
+        spCylinder->m_usShapeParam = c.usDegree;
+        spCylinder->m_ucStations = 1;
+        spCylinder->m_ucLevel = 3;
+        spCylinder->SetOwnControlPoints(uint16_t(kPoints.size()), kPoints.data(), nullptr, nullptr);
+        std::vector<uint8_t> kBytes;
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(spCylinder);
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+        NiStream kStream;
+        ASSERT_EQ(kStream.LoadFromMemory(kBytes.data(), kBytes.size()), c.bLoads) << c.usDegree;
+        if (!c.bLoads) {
+            EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE) << c.usDegree;
+            continue;
+        }
+        auto* pkRead = static_cast<NiBezierCylinder*>(kStream.TopLevelObject(0));
+        ASSERT_EQ(pkRead->GetTessVertexCount(), 3u * 9u) << c.usDegree;
+        for (const NiVec3& kP : pkRead->TessPoints()) {
+            EXPECT_TRUE(std::isfinite(kP.x) && std::isfinite(kP.y) && std::isfinite(kP.z)) << c.usDegree;
+        }
+    }
 }
 
 TEST_F(CylinderSkinTest, SkinMovesTheMeshOncePerNewTime) {
@@ -169,6 +202,22 @@ TEST_F(CylinderSkinTest, SkinMovesTheMeshOncePerNewTime) {
     pkSkin->AdvanceTo(0.75f);
     EXPECT_TRUE(pkMesh->GetCtrlPoints()[4] == NiVec3(9, 9, 9));
     EXPECT_FALSE(pkSkin->AcceptsTarget(spRoot));
+
+    // The mesh saved without the scene around it takes its controller's bones along.
+    std::vector<uint8_t> kBytes;
+    {
+        NiStream kWriter;
+        kWriter.AddTopLevelObject(pkMesh);
+        ASSERT_TRUE(kWriter.SaveToMemory(kBytes));
+    }
+    NiStream kReader;
+    ASSERT_TRUE(kReader.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
+    auto* pkReadMesh = static_cast<NiBezierMesh*>(kReader.TopLevelObject(0));
+    auto* pkReadSkin = NiCastTo<NiBezierSkinController>(pkReadMesh->FirstController());
+    ASSERT_NE(pkReadSkin, nullptr);
+    ASSERT_EQ(pkReadSkin->GetBoneCount(), 1u);
+    ASSERT_NE(pkReadSkin->GetBone(0), nullptr);
+    EXPECT_TRUE(pkReadSkin->GetBone(0)->m_localTranslate == NiVec3(0, 0, 1));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/render/NiCamera.h"
 #include "engine/render/testing/NiRecordingRender.h"
 #include "engine/surface/NiBezierBasis.h"
+#include "engine/surface/NiBezierCylinder.h"
 #include "engine/surface/NiBezierRectangle.h"
 #include "engine/surface/NiBezierTriangle.h"
 #include "engine/surface/NiEngineRegistration.h"
@@ -181,6 +182,38 @@ TEST_F(PatchTest, TriangleDataIsKeptAndItsChangeCountMovesOn) {
     EXPECT_EQ(pkData->ActiveTriangleCount(), 64u);
 }
 
+TEST_F(PatchTest, TriangleDataRefersToTheOutputArraysAtTheirCapacity) {
+    // A bent cylinder refined by curvature beyond its level: its buffers, sized for the
+    // uniform grid, grew past the vertices used.
+    const std::vector<NiVec3> kPoints = {NiVec3(0, 0, 0), NiVec3(1, 1, 0), NiVec3(2, 0, 0),
+                                         NiVec3(0, 0, 2), NiVec3(1, 1, 2), NiVec3(2, 0, 2)};
+    const std::vector<NiRgba> kColors(6, NiRgba(1, 0.5f, 0, 1));
+    NiRef<NiBezierCylinder> spCylinder = new NiBezierCylinder;
+    spCylinder->m_usShapeParam = 2;
+    spCylinder->m_ucStations = 1;
+    spCylinder->m_fFlatnessTol = 0.001f;
+    spCylinder->SetWantsNormals(true);
+    spCylinder->SetOwnControlPoints(6, kPoints.data(), nullptr, kColors.data());
+    spCylinder->SetTessellationLevel(1);
+    spCylinder->SetAdaptive(true);
+    NiRef<NiTriShapeDynamicData> spData = spCylinder->GetTriData();
+    ASSERT_GT(spCylinder->TessPoints().Capacity(), spCylinder->GetTessVertexCount());
+    EXPECT_EQ(spData->GetVertexCount(), spCylinder->TessPoints().Capacity());
+    EXPECT_EQ(spData->ActiveVertexCount(), spCylinder->GetTessVertexCount());
+    EXPECT_EQ(spData->ActiveTriangleCount(), spCylinder->GetTessTriangleCount());
+    EXPECT_EQ(spData->GetVertices(), spCylinder->TessPoints().data());
+    EXPECT_EQ(spData->GetNormals(), spCylinder->TessNormals().data());
+    EXPECT_EQ(spData->GetColors(), spCylinder->TessColors().data());
+    EXPECT_EQ(spData->GetTriList(), spCylinder->TessTriangles().data());
+    // The patch takes its arrays back when it goes: data held elsewhere names nothing.
+    spCylinder = nullptr;
+    EXPECT_EQ(spData->GetVertices(), nullptr);
+    EXPECT_EQ(spData->GetTriList(), nullptr);
+    EXPECT_EQ(spData->GetVertexCount(), 0u);
+    EXPECT_EQ(spData->ActiveVertexCount(), 0u);
+    EXPECT_EQ(spData->ActiveTriangleCount(), 0u);
+}
+
 // A standalone biquadratic rectangle written by the engine with the given control-point
 // count, stored level and texture-set count.
 std::vector<uint8_t> RectangleBytes(uint16_t usCount, uint8_t ucLevel, uint16_t usTexSets) {
@@ -247,6 +280,12 @@ TEST_F(PatchTest, StandalonePatchesRoundTripAndCopy) {
     EXPECT_EQ(pkCopy->TessPoints(), spTri->TessPoints());
     pkCopy->m_auiNeighbour[2] = 5;
     EXPECT_FALSE(pkCopy->IsEqualTo(spTri));
+    // The tolerances are not the record's and not copied: a copy starts from the defaults.
+    spTri->m_fFlatnessTol = 0.5f;
+    spTri->m_fPixelTol = 1.0f;
+    NiRef<NiObject> spCopy2 = spTri->MakeCopy();
+    EXPECT_EQ(static_cast<NiBezierTriangle3*>(spCopy2.Get())->m_fFlatnessTol, 0.1f);
+    EXPECT_EQ(static_cast<NiBezierTriangle3*>(spCopy2.Get())->m_fPixelTol, 4.0f);
 }
 
 }  // namespace
