@@ -525,6 +525,57 @@ TEST(CKartPhysics, DrivingLetsTheBrakeLatchGo)
     }
 }
 
+// Let go at the green light with the brake still down, a kart whose rear wheels the brake
+// locked on the grid has them turn free, and free they stay while the brake stays down: the
+// release unlocks the wheels and leaves the lock's flag set, so the held brake does not lock
+// them again. Once the pedal is back from braking the flag goes; braking again locks them.
+TEST(CKartPhysics, LetGoWithTheBrakeDownTheRearWheelsTurnFreeUntilTheBrakeIsLetGo)
+{
+    DriveWorld w;
+    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+    ASSERT_TRUE(pk);
+    const CKartCar& kCar = *pk->GetCar();
+    auto RearLocked = [&] { return kCar.IsWheelLocked(2) && kCar.IsWheelLocked(3); };
+    auto RearFree = [&] { return !kCar.IsWheelLocked(2) && !kCar.IsWheelLocked(3); };
+    pk->SetHeld(true);
+    Key(*pk, InputEvent::ACTION_BRAKE, true);
+    RunFor(w, 1.0f);
+    ASSERT_TRUE(RearLocked());
+    pk->SetHeld(false);
+    EXPECT_TRUE(RearFree());
+    EXPECT_TRUE(pk->AreRearWheelsLocked());
+    for (int i = 0; i < 85; ++i) {
+        w.Frame();
+        ASSERT_TRUE(RearFree()) << "frame " << i;
+    }
+    Key(*pk, InputEvent::ACTION_BRAKE, false);
+    RunFor(w, 0.5f);
+    EXPECT_FALSE(pk->AreRearWheelsLocked());
+    Key(*pk, InputEvent::ACTION_BRAKE, true);
+    RunFor(w, 1.0f);
+    EXPECT_TRUE(RearLocked());
+}
+
+// The kart's clock adds up every step's time in every state, frozen and removed karts
+// included: it is the time the lock, the boost and the received frames are measured by.
+TEST(CKartPhysics, TheKartsClockRunsInEveryState)
+{
+    for (int iState : {CKartPhysics::STATE_DRIVEN, CKartPhysics::STATE_RECEIVED, CKartPhysics::STATE_FROZEN,
+                       CKartPhysics::STATE_DIRECT_GHOST, CKartPhysics::STATE_RECEIVED_GHOST,
+                       CKartPhysics::STATE_HELD_AFTER_RESET, CKartPhysics::STATE_REMOVED,
+                       CKartPhysics::STATE_DIRECT}) {
+        DriveWorld w;
+        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+        ASSERT_TRUE(pk);
+        RunFor(w, 0.5f);
+        pk->SetState(iState);
+        const double dBefore = pk->GetClock();
+        for (int i = 0; i < 85; ++i)
+            w.Frame();
+        EXPECT_NEAR(pk->GetClock() - dBefore, 1.0, 1e-4) << "state " << iState;
+    }
+}
+
 TEST(CKartPhysics, ThrottleAndSteeringRamps)
 {
     DriveWorld w;
