@@ -94,6 +94,33 @@ void DriveFromBeforeTheLineToPastItALapLater(OvalRace& r)
 
 }  // namespace
 
+// Every follower starts from node 0 and finds its kart's node by its walk along the line
+// in the countdown. A kart on the grid behind the line starts at lap -1, one beyond it at
+// lap 0: each then has the race's laps to drive from its first crossing of the line.
+TEST(CAIDriver, FollowersStartFromNodeZeroAndWalkToTheirKartsOnTheGrid)
+{
+    for (float fGridStart : {6.0f, -20.0f}) {
+        OvalRaceOptions o;
+        o.fGridStart = fGridStart;
+        OvalRace r(o);
+        r.Load();
+        const int iLap = fGridStart > 0.0f ? -1 : 0;
+        for (int iSlot = 0; iSlot < o.iKarts; ++iSlot) {
+            const CTrackFollower* pk = r.Line().GetKartEntry(iSlot)->pkFollower;
+            ASSERT_TRUE(pk);
+            EXPECT_EQ(pk->GetCurrentNode(), 0) << fGridStart << " m, slot " << iSlot;
+            EXPECT_EQ(r.Contestant(iSlot)->m_iLapCount, iLap) << fGridStart << " m, slot " << iSlot;
+        }
+        r.Start();
+        for (int iSlot = 0; iSlot < o.iKarts; ++iSlot) {
+            const CTrackFollower* pk = r.Line().GetKartEntry(iSlot)->pkFollower;
+            EXPECT_EQ(pk->GetCurrentNode(), r.Line().FindClosestNode(pk->GetFrontPoint()))
+                << fGridStart << " m, slot " << iSlot;
+            EXPECT_EQ(r.Contestant(iSlot)->m_iLapCount, iLap) << fGridStart << " m, slot " << iSlot;
+        }
+    }
+}
+
 TEST(CAIDriver, LapsCountForwardCrossingsOnlyWithInterpolatedTimes)
 {
     OvalRaceOptions o;
