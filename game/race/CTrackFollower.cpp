@@ -594,8 +594,6 @@ void CTrackFollower::AdvanceHidden(float e)
     const float fAcceleration = fTarget - m_fHiddenSpeed;
     const float fSpeed = std::max(m_fHiddenSpeed + e * fAcceleration, HIDDEN_MIN_SPEED);
     m_fHiddenSpeed = fSpeed;
-    // The frame carries the speed (m/s while hidden) the kart gets back when it is seen.
-    f.m_fSpeed = fSpeed;
     const NiVec3 kBefore = f.m_kPosition;
     f.m_kPosition += u * (e * fSpeed);
     if (IsSpotOccupied()) {

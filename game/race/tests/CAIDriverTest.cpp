@@ -452,6 +452,40 @@ TEST(CAIDriver, HiddenKartsMoveAlongTheLineAtHalfTheirIdealSpeedAndComeBackWhenS
     EXPECT_FALSE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(1))]);
 }
 
+// Out of sight a kart moves at its hidden speed, while its frame keeps the speed it was
+// hidden with (half its frame value): the other karts perceive that speed, and the kart
+// seen again gets it back from the physics, whatever its hidden speed has become.
+TEST(CAIDriver, AHiddenKartsFrameKeepsTheSpeedItWasHiddenWith)
+{
+    CrtSrand(3);
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.ai->SetPlayerAutopilot(true);
+    bool bHidden = false;
+    r.sectors.hidden = [&](int) { return bHidden; };
+    r.Start();
+    r.RunUntil([] { return false; }, 3.0f);
+    const float fFrameSpeed = r.Contestant(1)->m_kFrame.m_fSpeed;
+    ASSERT_GT(KartSpeed(r.Contestant(1)->m_kFrame), 10.0f);
+    bHidden = true;
+    r.Frame();
+    ASSERT_TRUE(r.Kart(1).IsFrozen());
+    const CTrackFollower& kFollower = r.ai->FindController(1)->GetPilot().GetFollower();
+    const float fHiddenWith = kFollower.GetHiddenSpeed();
+    EXPECT_FLOAT_EQ(r.Contestant(1)->m_kFrame.m_fSpeed, 0.5f * fFrameSpeed);
+    r.RunUntil([] { return false; }, 5.0f);
+    ASSERT_GT(std::fabs(kFollower.GetHiddenSpeed() - fHiddenWith), 0.5f);
+    EXPECT_FLOAT_EQ(r.Contestant(1)->m_kFrame.m_fSpeed, 0.5f * fFrameSpeed);
+    // Seen again, placed on the physics at that speed (then one frame of the plain
+    // physics, which changes a speed by at most 15 m/s²).
+    bHidden = false;
+    r.Frame();
+    ASSERT_FALSE(r.Kart(1).IsFrozen());
+    EXPECT_NEAR(r.Kart(1).fSpeed, 0.25f * fFrameSpeed, 15.0f * OvalRace::DT + 1e-3f);
+}
+
 // A computer kart is hidden in the frame its sector leaves the camera's view, starting at
 // the speed it had; seen again, it is placed back on the physics at once, and hidden again
 // the next time its sector is unseen, however briefly.
