@@ -291,6 +291,7 @@ void CKartPhysics::PreStep(float t)
         }
         break;
     default:
+        // Frozen and removed karts: nothing beyond the clock.
         break;
     }
 }
