@@ -409,7 +409,6 @@ void CKartPhysics::SetHeld(bool bHeld)
         const KitVec3 a = m_pkCar->GetAxle(w)->GetAxleDirection();
         m_apkWheels[w]->AddAngularVelocity({a.x * fSpinUp, a.y * fSpinUp, a.z * fSpinUp});
     }
-    m_bRearLocked = false;
 }
 
 void CKartPhysics::SetReceivedFrame(const CReplayFrame& kFrame)

@@ -203,10 +203,10 @@ void CKartPhysics::SteeringRamp(float t)
 
 void CKartPhysics::PreStep(float t)
 {
-    if (m_iState == STATE_FROZEN || m_iState == STATE_REMOVED || !m_pkCar)
+    m_dClock += t;
+    if (!m_pkCar)
         return;
     const KartPhysicsProperties& p = m_kProperties;
-    m_dClock += t;
     if (m_iState != STATE_RECEIVED)
         m_fSpeed = m_pkCar->GetSpeed();
     switch (m_iState) {
@@ -291,6 +291,7 @@ void CKartPhysics::PreStep(float t)
         }
         break;
     default:
+        // Frozen and removed karts: nothing beyond the clock.
         break;
     }
 }

@@ -118,16 +118,17 @@ void CTrackFollower::Init(CRaceContestant* pkContestant, CDriverLinker* pkLinker
     if (m_iNodeCount == 0)
         return;
 
-    // Before the start a kart on the grid behind the finish line has not begun its first
-    // lap: it starts at lap -1, so that its crossing at the start opens lap 0 and a race of
-    // n laps is n whole laps after it. Its progress then also ranks it behind the karts
-    // that stand beyond the line.
+    // The follower starts from node 0; its walk finds the kart's node in the countdown.
     m_fPreviousClock = GetRaceClock();
     m_kPreviousFront = GetFrontPoint();
-    m_iPreviousNode = m_pkLine->FindClosestNode(m_kPreviousFront);
-    m_iCurrentNode = m_iPreviousNode;
+    // Before the start a kart on the grid behind the finish line has not begun its first
+    // lap: it starts at lap -1, so that its crossing at the start opens lap 0 and a race of
+    // n laps is n whole laps after it. From lap 0 that crossing counted a lap and a race
+    // of n laps ended after n - 1 and the metres of the grid (3 laps of a short layout:
+    // the winner in 1:03 where three laps take 1:33). Its progress then also ranks it
+    // behind the karts that stand beyond the line.
     if (m_pkLine->m_iRaceState == CRacingLine::STATE_WAITING && pkContestant->m_iLapCount == 0 &&
-        m_iCurrentNode >= m_iNodeCount / 2)
+        m_pkLine->FindClosestNode(m_kPreviousFront) >= m_iNodeCount / 2)
         pkContestant->m_iLapCount = -1;
     m_iLapAtLastCrossing = pkContestant->m_iLapCount;
 }
@@ -593,8 +594,6 @@ void CTrackFollower::AdvanceHidden(float e)
     const float fAcceleration = fTarget - m_fHiddenSpeed;
     const float fSpeed = std::max(m_fHiddenSpeed + e * fAcceleration, HIDDEN_MIN_SPEED);
     m_fHiddenSpeed = fSpeed;
-    // The frame carries the speed (m/s while hidden) the kart gets back when it is seen.
-    f.m_fSpeed = fSpeed;
     const NiVec3 kBefore = f.m_kPosition;
     f.m_kPosition += u * (e * fSpeed);
     if (IsSpotOccupied()) {

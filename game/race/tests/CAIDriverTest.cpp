@@ -94,6 +94,33 @@ void DriveFromBeforeTheLineToPastItALapLater(OvalRace& r)
 
 }  // namespace
 
+// Every follower starts from node 0 and finds its kart's node by its walk along the line
+// in the countdown. A kart on the grid behind the line starts at lap -1, one beyond it at
+// lap 0: each then has the race's laps to drive from its first crossing of the line.
+TEST(CAIDriver, FollowersStartFromNodeZeroAndWalkToTheirKartsOnTheGrid)
+{
+    for (float fGridStart : {6.0f, -20.0f}) {
+        OvalRaceOptions o;
+        o.fGridStart = fGridStart;
+        OvalRace r(o);
+        r.Load();
+        const int iLap = fGridStart > 0.0f ? -1 : 0;
+        for (int iSlot = 0; iSlot < o.iKarts; ++iSlot) {
+            const CTrackFollower* pk = r.Line().GetKartEntry(iSlot)->pkFollower;
+            ASSERT_TRUE(pk);
+            EXPECT_EQ(pk->GetCurrentNode(), 0) << fGridStart << " m, slot " << iSlot;
+            EXPECT_EQ(r.Contestant(iSlot)->m_iLapCount, iLap) << fGridStart << " m, slot " << iSlot;
+        }
+        r.Start();
+        for (int iSlot = 0; iSlot < o.iKarts; ++iSlot) {
+            const CTrackFollower* pk = r.Line().GetKartEntry(iSlot)->pkFollower;
+            EXPECT_EQ(pk->GetCurrentNode(), r.Line().FindClosestNode(pk->GetFrontPoint()))
+                << fGridStart << " m, slot " << iSlot;
+            EXPECT_EQ(r.Contestant(iSlot)->m_iLapCount, iLap) << fGridStart << " m, slot " << iSlot;
+        }
+    }
+}
+
 TEST(CAIDriver, LapsCountForwardCrossingsOnlyWithInterpolatedTimes)
 {
     OvalRaceOptions o;
@@ -423,6 +450,40 @@ TEST(CAIDriver, HiddenKartsMoveAlongTheLineAtHalfTheirIdealSpeedAndComeBackWhenS
     EXPECT_FALSE(r.Kart(1).IsFrozen());
     EXPECT_EQ(r.Kart(1).iNotifies, iNotifies + 1);
     EXPECT_FALSE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(1))]);
+}
+
+// Out of sight a kart moves at its hidden speed, while its frame keeps the speed it was
+// hidden with (half its frame value): the other karts perceive that speed, and the kart
+// seen again gets it back from the physics, whatever its hidden speed has become.
+TEST(CAIDriver, AHiddenKartsFrameKeepsTheSpeedItWasHiddenWith)
+{
+    CrtSrand(3);
+    OvalRaceOptions o;
+    o.iKarts = 2;
+    OvalRace r(o);
+    r.Load();
+    r.ai->SetPlayerAutopilot(true);
+    bool bHidden = false;
+    r.sectors.hidden = [&](int) { return bHidden; };
+    r.Start();
+    r.RunUntil([] { return false; }, 3.0f);
+    const float fFrameSpeed = r.Contestant(1)->m_kFrame.m_fSpeed;
+    ASSERT_GT(KartSpeed(r.Contestant(1)->m_kFrame), 10.0f);
+    bHidden = true;
+    r.Frame();
+    ASSERT_TRUE(r.Kart(1).IsFrozen());
+    const CTrackFollower& kFollower = r.ai->FindController(1)->GetPilot().GetFollower();
+    const float fHiddenWith = kFollower.GetHiddenSpeed();
+    EXPECT_FLOAT_EQ(r.Contestant(1)->m_kFrame.m_fSpeed, 0.5f * fFrameSpeed);
+    r.RunUntil([] { return false; }, 5.0f);
+    ASSERT_GT(std::fabs(kFollower.GetHiddenSpeed() - fHiddenWith), 0.5f);
+    EXPECT_FLOAT_EQ(r.Contestant(1)->m_kFrame.m_fSpeed, 0.5f * fFrameSpeed);
+    // Seen again, placed on the physics at that speed (then one frame of the plain
+    // physics, which changes a speed by at most 15 m/s²).
+    bHidden = false;
+    r.Frame();
+    ASSERT_FALSE(r.Kart(1).IsFrozen());
+    EXPECT_NEAR(r.Kart(1).fSpeed, 0.25f * fFrameSpeed, 15.0f * OvalRace::DT + 1e-3f);
 }
 
 // A computer kart is hidden in the frame its sector leaves the camera's view, starting at

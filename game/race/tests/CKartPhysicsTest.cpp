@@ -67,7 +67,7 @@ float SlideAngle(const CKartPhysics& k)
 // A steering demand of the kart at speed v that asks its tyres for 0.7 of their sideways
 // grip: wheelbase x that grip / tan(full steering angle) over the square of the lesser of v
 // and the full-steering speed (above it the wheel angle falls with the square of the speed).
-float PilotsSteeringLimit(CKartPhysics* pk, float v)
+float SteeringAskingSevenTenthsOfTheGrip(CKartPhysics* pk, float v)
 {
     const KartPhysicsProperties& p = pk->GetProperties();
     const float fGrip = 0.7f * std::min(p.wheel_friction_factor_front_x, p.wheel_friction_factor_rear_x) * 9.81f *
@@ -149,11 +149,11 @@ TEST(CKartPhysics, FullThrottleClimbsThroughTheGearsToItsClassSpeed)
     }
 }
 
-// A pilot's kart at speed given the steering demand the pilots allow themselves there
-// turns without sliding out; full lock at that speed asks the tyres for about twice their
-// grip and spins it. The 250cc kart's wide tyres hold its full lock (its pilots' limit is
-// well over half of it): it turns without spinning.
-TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
+// A computer pilot's kart at speed steered to ask its tyres for 0.7 of their sideways grip
+// turns without sliding out; full lock at that speed asks them for about twice their grip
+// and spins it. The 250cc kart's wide tyres hold its full lock (0.7 of their grip is well
+// over half of it): it turns without spinning.
+TEST(CKartPhysics, AtSpeedSteeringThatAsksSevenTenthsOfTheGripTurnsTheKartWithoutSpinningIt)
 {
     for (int iCategory : {0, 1, 2}) {
         for (bool bFullLock : {false, true}) {
@@ -163,10 +163,10 @@ TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
             const float v = AddComputerKartAtSpeed(w, pk, e, iCategory, true, 0.7f, 20);
             ASSERT_TRUE(pk);
             ASSERT_GE(pk->GetSpeed(), v) << iCategory;
-            const float fLimit = PilotsSteeringLimit(pk, v);
-            ASSERT_GT(fLimit, 0.2f);
-            ASSERT_LT(fLimit, 0.9f);
-            e.axisX = bFullLock ? 1.0f : fLimit;
+            const float fSteer = SteeringAskingSevenTenthsOfTheGrip(pk, v);
+            ASSERT_GT(fSteer, 0.2f);
+            ASSERT_LT(fSteer, 0.9f);
+            e.axisX = bFullLock ? 1.0f : fSteer;
             e.axisY = 0.0f;
             pk->OnInputEvent(&e);
             // The largest angle between where the kart points and where it goes.
@@ -177,8 +177,8 @@ TEST(CKartPhysics, AtSpeedThePilotsSteeringLimitTurnsTheKartWithoutSpinningIt)
                 const NiVec3 h = pk->GetFrame().m_kRotation.ToRotation().GetColumn(2);
                 fTurned = std::max(fTurned, std::fabs(std::atan2(h.x, h.z)));
             }
-            const std::string kName = std::to_string(iCategory) + (bFullLock ? " full lock" : " pilots' limit");
-            if (bFullLock && fLimit < 0.6f) {
+            const std::string kName = std::to_string(iCategory) + (bFullLock ? " full lock" : " 0.7 of the grip");
+            if (bFullLock && fSteer < 0.6f) {
                 EXPECT_GT(fWorstSlip, 0.6f) << kName;
             } else {
                 EXPECT_LT(fWorstSlip, 0.3f) << kName;
@@ -232,8 +232,8 @@ TEST(CKartPhysics, APilotsKartSwungThroughSBendsDoesNotSpin)
     }
 }
 
-// A pilot's kart swung through an S-bend at speed, a third harder than the pilots' steering
-// limit (a kerb, a bump or a kart alongside asks the tyres for more than the pilots plan),
+// A pilot's kart swung through an S-bend at speed, steered to ask its tyres for a third more
+// than 0.7 of their grip (a kerb, a bump or a kart alongside asks them for more than planned),
 // on the throttle, coasting or on the light brake: the rear holds more sideways than the
 // front, so the kart runs wide rather than slides round. With the front holding more, the
 // 100cc kart spun in half the swings at 18-25 m/s and the faster karts on the light brake.
@@ -256,7 +256,7 @@ TEST(CKartPhysics, APilotsKartSwungThroughAnSBendDoesNotSpin)
                 ASSERT_TRUE(pk) << kName;
                 RunUpTo(w, *pk, c.fSpeed, 30);
                 ASSERT_GE(pk->GetSpeed(), c.fSpeed) << kName;
-                const float fSteer = std::min(1.0f, 1.3f * PilotsSteeringLimit(pk, c.fSpeed));
+                const float fSteer = std::min(1.0f, 1.3f * SteeringAskingSevenTenthsOfTheGrip(pk, c.fSpeed));
                 // Half a turn in, then full swings the other way, back, and over again; then
                 // straight ahead for a second.
                 const int iHalf = static_cast<int>(fHalf * 85.0f);
@@ -522,6 +522,57 @@ TEST(CKartPhysics, DrivingLetsTheBrakeLatchGo)
         EXPECT_FALSE(pk->AreRearWheelsLocked()) << c.pcName;
         if (c.bGas)
             EXPECT_GT(pk->GetSpeed(), 0.5f) << c.pcName;
+    }
+}
+
+// Let go at the green light with the brake still down, a kart whose rear wheels the brake
+// locked on the grid has them turn free, and free they stay while the brake stays down: the
+// release unlocks the wheels and leaves the lock's flag set, so the held brake does not lock
+// them again. Once the pedal is back from braking the flag goes; braking again locks them.
+TEST(CKartPhysics, LetGoWithTheBrakeDownTheRearWheelsTurnFreeUntilTheBrakeIsLetGo)
+{
+    DriveWorld w;
+    CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+    ASSERT_TRUE(pk);
+    const CKartCar& kCar = *pk->GetCar();
+    auto RearLocked = [&] { return kCar.IsWheelLocked(2) && kCar.IsWheelLocked(3); };
+    auto RearFree = [&] { return !kCar.IsWheelLocked(2) && !kCar.IsWheelLocked(3); };
+    pk->SetHeld(true);
+    Key(*pk, InputEvent::ACTION_BRAKE, true);
+    RunFor(w, 1.0f);
+    ASSERT_TRUE(RearLocked());
+    pk->SetHeld(false);
+    EXPECT_TRUE(RearFree());
+    EXPECT_TRUE(pk->AreRearWheelsLocked());
+    for (int i = 0; i < 85; ++i) {
+        w.Frame();
+        ASSERT_TRUE(RearFree()) << "frame " << i;
+    }
+    Key(*pk, InputEvent::ACTION_BRAKE, false);
+    RunFor(w, 0.5f);
+    EXPECT_FALSE(pk->AreRearWheelsLocked());
+    Key(*pk, InputEvent::ACTION_BRAKE, true);
+    RunFor(w, 1.0f);
+    EXPECT_TRUE(RearLocked());
+}
+
+// The kart's clock adds up every step's time in every state, frozen and removed karts
+// included: it is the time the lock, the boost and the received frames are measured by.
+TEST(CKartPhysics, TheKartsClockRunsInEveryState)
+{
+    for (int iState : {CKartPhysics::STATE_DRIVEN, CKartPhysics::STATE_RECEIVED, CKartPhysics::STATE_FROZEN,
+                       CKartPhysics::STATE_DIRECT_GHOST, CKartPhysics::STATE_RECEIVED_GHOST,
+                       CKartPhysics::STATE_HELD_AFTER_RESET, CKartPhysics::STATE_REMOVED,
+                       CKartPhysics::STATE_DIRECT}) {
+        DriveWorld w;
+        CKartPhysics* pk = w.AddKart(MakeKartSpec(0, 1, {0, 0.4f, 0}));
+        ASSERT_TRUE(pk);
+        RunFor(w, 0.5f);
+        pk->SetState(iState);
+        const double dBefore = pk->GetClock();
+        for (int i = 0; i < 85; ++i)
+            w.Frame();
+        EXPECT_NEAR(pk->GetClock() - dBefore, 1.0, 1e-4) << "state " << iState;
     }
 }
 
