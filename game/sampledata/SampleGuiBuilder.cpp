@@ -337,7 +337,9 @@ bool BuildSampleDigitFont(const std::string& kFontPath, int iPixelHeight, std::v
         iBottom = std::max(iBottom, g.m_iTop + g.m_iHeight);
         (bDigit ? iDigitInk : iSeparatorInk) = std::max(bDigit ? iDigitInk : iSeparatorInk, InkWidth(g));
     }
-    // The band of rows the cells cover: from the highest ink of their characters to the lowest.
+    // The band of rows the cells cover: from the highest ink of their characters to the
+    // line's foot (below the lowest ink), as a line of text takes its room.
+    iBottom = std::max(iBottom, kFont.LineHeight());
     const int iHeight = std::max(iBottom - iTop, 1);
     const int iDigitWidth = iDigitInk + SAMPLE_DIGIT_CLEAR_COLUMNS;
     const int iSeparatorWidth = iSeparatorInk + SAMPLE_SEPARATOR_CLEAR_COLUMNS;

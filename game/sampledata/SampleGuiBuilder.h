@@ -48,7 +48,7 @@ bool BuildSampleGlyphFont(const std::string& kFontPath, int iPixelHeight, const 
 // The digital font of the HUD's numbers ("data/fonts/digital.img"): the glyphs of
 // SAMPLE_DIGIT_CHARACTERS, of which the digits and the dash share one cell and the colon
 // and the full stop another, each the same rows of the line (from the highest ink of
-// these characters to the lowest) with the ink centred across it. A time text's glyph
+// these characters to the line's foot) with the ink centred across it. A time text's glyph
 // polygons are made for the characters of its first text and later show others of the
 // same cell ("--:--.--" shows digits, its full stop a colon), so every one of them shows
 // whole, where it belongs; the separators' cell keeps clear columns beside their ink.
