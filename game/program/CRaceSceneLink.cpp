@@ -153,10 +153,6 @@ void CRaceSceneLink::OnInputEvent(const InputEvent* pkEvent) {
         m_pkScene->OnMouseMove(pkEvent->x, pkEvent->y);
 }
 
-bool CRaceSceneLink::OnDebugKey(std::uint8_t ucVirtualKey) {
-    return m_bRaceLoaded && m_pkScene->OnDebugKey(ucVirtualKey);
-}
-
 // --- Kart visuals.
 
 void CRaceSceneLink::SetKartWheelEffect(int iSlot, int iKind, bool bOn, int iWheel, float fValue) {

@@ -80,7 +80,6 @@ public:
     void SetAutomaticCameras(bool bOn) override { m_pkScene->SetAutomaticCameras(bOn); }
     // Pointer moves turn the free-look camera.
     void OnInputEvent(const InputEvent* pkEvent) override;
-    bool OnDebugKey(std::uint8_t ucVirtualKey) override;
     void SetKartWheelEffect(int iSlot, int iKind, bool bOn, int iWheel, float fValue) override;
     void SetKartFlag(int iSlot, bool bOn) override { m_pkScene->SetKartFlag(iSlot, bOn ? 1 : 0); }
     void SetAllKartFlags(bool bOn) override { m_pkScene->SetKartFlags(bOn ? 1 : 0); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -17,6 +18,8 @@
 #endif
 
 const char* const SAMPLE_DIGIT_CHARACTERS = "0123456789:-./";
+const char* const SAMPLE_DIGIT_CELL_CHARACTERS = "0123456789-";
+const char* const SAMPLE_SEPARATOR_CELL_CHARACTERS = ":.";
 
 namespace {
 
@@ -223,6 +226,79 @@ bool BuildSampleGlyphPage(const std::string& kFontPath, int iPixelHeight, const 
     return true;
 }
 
+namespace {
+
+// Appends one glyph to a glyph font file and points the character's entry at it; a glyph
+// of fewer than two pixels is stored as a blank (one pixel, which the reader replaces by
+// the size of 'c').
+void PutGlyphRecord(std::vector<uint8_t>& rkBytes, unsigned char c, const RasterGlyph& kGlyph)
+{
+    const size_t uiAt = rkBytes.size();
+    PutLe32(rkBytes, size_t(c) * 4, static_cast<uint32_t>(uiAt));
+    if (kGlyph.m_iWidth * kGlyph.m_iHeight < 2) {
+        rkBytes.resize(uiAt + 9, 0);
+        PutLe16(rkBytes, uiAt + 4, 1);
+        PutLe16(rkBytes, uiAt + 6, 1);
+        return;
+    }
+    rkBytes.resize(uiAt + 8 + kGlyph.m_kCoverage.size(), 0);
+    PutLe16(rkBytes, uiAt, static_cast<uint16_t>(static_cast<int16_t>(kGlyph.m_iLeft)));
+    PutLe16(rkBytes, uiAt + 2, static_cast<uint16_t>(static_cast<int16_t>(kGlyph.m_iTop)));
+    PutLe16(rkBytes, uiAt + 4, static_cast<uint16_t>(kGlyph.m_iWidth));
+    PutLe16(rkBytes, uiAt + 6, static_cast<uint16_t>(kGlyph.m_iHeight));
+    for (size_t i = 0; i < kGlyph.m_kCoverage.size(); ++i)
+        rkBytes[uiAt + 8 + i] = kGlyph.m_kCoverage[i] < FAINT_COVERAGE ? 0 : kGlyph.m_kCoverage[i];
+}
+
+// The first and last columns of a glyph's ink (coverage the glyph font keeps); -1, -2
+// for none.
+std::pair<int, int> InkColumns(const RasterGlyph& kGlyph)
+{
+    std::pair<int, int> kSpan{-1, -2};
+    for (int x = 0; x < kGlyph.m_iWidth; ++x)
+        for (int r = 0; r < kGlyph.m_iHeight; ++r)
+            if (kGlyph.m_kCoverage[size_t(r) * size_t(kGlyph.m_iWidth) + size_t(x)] >= FAINT_COVERAGE) {
+                if (kSpan.first < 0)
+                    kSpan.first = x;
+                kSpan.second = x;
+            }
+    return kSpan;
+}
+
+int InkWidth(const RasterGlyph& kGlyph)
+{
+    const std::pair<int, int> kSpan = InkColumns(kGlyph);
+    return kSpan.second - kSpan.first + 1;
+}
+
+// The glyph's ink centred across a cell of the given width (an odd column left over goes
+// to the right) whose top row is the line's row iTop; the cell is iHeight rows high and
+// starts at the pen.
+RasterGlyph PutInCell(const RasterGlyph& kGlyph, int iWidth, int iTop, int iHeight)
+{
+    RasterGlyph kCell;
+    kCell.m_iWidth = iWidth;
+    kCell.m_iHeight = iHeight;
+    kCell.m_iLeft = 0;
+    kCell.m_iTop = iTop;
+    kCell.m_iAdvance = iWidth;
+    kCell.m_kCoverage.assign(size_t(iWidth) * size_t(iHeight), 0);
+    const std::pair<int, int> kInk = InkColumns(kGlyph);
+    const int iColumn = (iWidth - InkWidth(kGlyph)) / 2 - std::max(kInk.first, 0);
+    for (int r = 0; r < kGlyph.m_iHeight; ++r) {
+        const int y = kGlyph.m_iTop - iTop + r;
+        for (int x = 0; x < kGlyph.m_iWidth; ++x) {
+            const int px = iColumn + x;
+            if (y >= 0 && y < iHeight && px >= 0 && px < iWidth)
+                kCell.m_kCoverage[size_t(y) * size_t(iWidth) + size_t(px)] =
+                    kGlyph.m_kCoverage[size_t(r) * size_t(kGlyph.m_iWidth) + size_t(x)];
+        }
+    }
+    return kCell;
+}
+
+}  // namespace
+
 bool BuildSampleGlyphFont(const std::string& kFontPath, int iPixelHeight, const std::string& kCharacters,
                           std::vector<uint8_t>& rkBytes, std::string& rkError)
 {
@@ -234,22 +310,47 @@ bool BuildSampleGlyphFont(const std::string& kFontPath, int iPixelHeight, const 
         RasterGlyph kGlyph;
         if (!kFont.Render(c, kGlyph, rkError))
             return false;
-        const size_t uiAt = rkBytes.size();
-        PutLe32(rkBytes, size_t(c) * 4, static_cast<uint32_t>(uiAt));
-        if (kGlyph.m_iWidth * kGlyph.m_iHeight < 2) {
-            // A blank: one pixel, which the reader replaces by the size of 'c'.
-            rkBytes.resize(uiAt + 9, 0);
-            PutLe16(rkBytes, uiAt + 4, 1);
-            PutLe16(rkBytes, uiAt + 6, 1);
+        PutGlyphRecord(rkBytes, c, kGlyph);
+    }
+    return true;
+}
+
+bool BuildSampleDigitFont(const std::string& kFontPath, int iPixelHeight, std::vector<uint8_t>& rkBytes,
+                          std::string& rkError)
+{
+    GlyphRasterizer kFont;
+    if (!kFont.Open(kFontPath, iPixelHeight, rkError))
+        return false;
+    const std::string kDigitCell = SAMPLE_DIGIT_CELL_CHARACTERS;
+    const std::string kSeparatorCell = SAMPLE_SEPARATOR_CELL_CHARACTERS;
+    RasterGlyph akGlyphs[256];
+    int iTop = 1 << 20, iBottom = -(1 << 20), iDigitInk = 0, iSeparatorInk = 0;
+    for (unsigned char c : std::string(SAMPLE_DIGIT_CHARACTERS)) {
+        if (!kFont.Render(c, akGlyphs[c], rkError))
+            return false;
+        const RasterGlyph& g = akGlyphs[c];
+        const bool bDigit = kDigitCell.find(char(c)) != std::string::npos;
+        const bool bSeparator = kSeparatorCell.find(char(c)) != std::string::npos;
+        if (!bDigit && !bSeparator)
             continue;
-        }
-        rkBytes.resize(uiAt + 8 + kGlyph.m_kCoverage.size(), 0);
-        PutLe16(rkBytes, uiAt, static_cast<uint16_t>(static_cast<int16_t>(kGlyph.m_iLeft)));
-        PutLe16(rkBytes, uiAt + 2, static_cast<uint16_t>(static_cast<int16_t>(kGlyph.m_iTop)));
-        PutLe16(rkBytes, uiAt + 4, static_cast<uint16_t>(kGlyph.m_iWidth));
-        PutLe16(rkBytes, uiAt + 6, static_cast<uint16_t>(kGlyph.m_iHeight));
-        for (size_t i = 0; i < kGlyph.m_kCoverage.size(); ++i)
-            rkBytes[uiAt + 8 + i] = kGlyph.m_kCoverage[i] < FAINT_COVERAGE ? 0 : kGlyph.m_kCoverage[i];
+        iTop = std::min(iTop, g.m_iTop);
+        iBottom = std::max(iBottom, g.m_iTop + g.m_iHeight);
+        (bDigit ? iDigitInk : iSeparatorInk) = std::max(bDigit ? iDigitInk : iSeparatorInk, InkWidth(g));
+    }
+    // The band of rows the cells cover: from the highest ink of their characters to the
+    // line's foot (below the lowest ink), as a line of text takes its room.
+    iBottom = std::max(iBottom, kFont.LineHeight());
+    const int iHeight = std::max(iBottom - iTop, 1);
+    const int iDigitWidth = iDigitInk + SAMPLE_DIGIT_CLEAR_COLUMNS;
+    const int iSeparatorWidth = iSeparatorInk + SAMPLE_SEPARATOR_CLEAR_COLUMNS;
+    rkBytes.assign(256 * 4, 0);
+    for (unsigned char c : std::string(SAMPLE_DIGIT_CHARACTERS)) {
+        if (kDigitCell.find(char(c)) != std::string::npos)
+            PutGlyphRecord(rkBytes, c, PutInCell(akGlyphs[c], iDigitWidth, iTop, iHeight));
+        else if (kSeparatorCell.find(char(c)) != std::string::npos)
+            PutGlyphRecord(rkBytes, c, PutInCell(akGlyphs[c], iSeparatorWidth, iTop, iHeight));
+        else
+            PutGlyphRecord(rkBytes, c, akGlyphs[c]);
     }
     return true;
 }
@@ -311,7 +412,7 @@ bool WriteSampleGuiData(const std::string& kRoot, std::string& rkError)
     // The fonts first: a missing font stops the build before anything is written.
     std::vector<uint8_t> kDigits;
     std::vector<uint8_t> kText;
-    if (!BuildSampleGlyphFont(SampleGuiMonoFontPath(), 22, SAMPLE_DIGIT_CHARACTERS, kDigits, rkError) ||
+    if (!BuildSampleDigitFont(SampleGuiMonoFontPath(), SAMPLE_DIGIT_PIXELS, kDigits, rkError) ||
         !BuildSampleGlyphFont(SampleGuiFontPath(), 14, SamplePrintableAscii(), kText, rkError))
         return false;
     const std::string kIntro = (kData / "menus" / "drevalin.nif").string();

@@ -45,6 +45,15 @@ bool DrawSampleGlyphsIntoBoxes(const std::string& kFontPath, int iPixelHeight,
 // space is stored as a 1 x 1 blank (it takes the size of the glyph of 'c').
 bool BuildSampleGlyphFont(const std::string& kFontPath, int iPixelHeight, const std::string& kCharacters,
                           std::vector<uint8_t>& rkBytes, std::string& rkError);
+// The digital font of the HUD's numbers ("data/fonts/digital.img"): the glyphs of
+// SAMPLE_DIGIT_CHARACTERS, of which the digits and the dash share one cell and the colon
+// and the full stop another, each the same rows of the line (from the highest ink of
+// these characters to the line's foot) with the ink centred across it. A time text's glyph
+// polygons are made for the characters of its first text and later show others of the
+// same cell ("--:--.--" shows digits, its full stop a colon), so every one of them shows
+// whole, where it belongs; the separators' cell keeps clear columns beside their ink.
+bool BuildSampleDigitFont(const std::string& kFontPath, int iPixelHeight, std::vector<uint8_t>& rkBytes,
+                          std::string& rkError);
 // A 768-byte palette: entry 0 black (transparent in glyph images), entries 1-255 a ramp
 // from black to the colour.
 std::vector<uint8_t> BuildSamplePalette(uint8_t ucRed, uint8_t ucGreen, uint8_t ucBlue);
@@ -59,4 +68,13 @@ bool WriteSampleGuiData(const std::string& kRoot, std::string& rkError);
 
 // Characters of the two bitmap fonts.
 extern const char* const SAMPLE_DIGIT_CHARACTERS;  // "0123456789:-./"
+// The digital font's two cells, and the clear columns each adds to its widest ink: one
+// between two digits (as the font's own spacing gives them), three on each side of a
+// separator.
+extern const char* const SAMPLE_DIGIT_CELL_CHARACTERS;      // "0123456789-"
+extern const char* const SAMPLE_SEPARATOR_CELL_CHARACTERS;  // ":."
+constexpr int SAMPLE_DIGIT_CLEAR_COLUMNS = 1;
+constexpr int SAMPLE_SEPARATOR_CLEAR_COLUMNS = 6;
+// The digital font's pixel height.
+constexpr int SAMPLE_DIGIT_PIXELS = 22;
 std::string SamplePrintableAscii();

@@ -234,11 +234,9 @@ bool CKartApplication::OnMouseMove(int iX, int iY) {
 bool CKartApplication::OnMessage(const MSG& kMessage) {
     if (kMessage.message == WM_ACTIVATEAPP)
         SetApplicationActive(kMessage.wParam == 1);
-    // The race scene's debug keys, when the setting turns them on; the input still sees the key.
-    if ((kMessage.message == WM_KEYDOWN || kMessage.message == WM_SYSKEYDOWN) && m_pkDriverSet) {
-        if (CRenderDriver* pkRender = m_pkDriverSet->GetRenderDriver())
-            pkRender->OnDebugKey(static_cast<int>(kMessage.wParam));
-    }
+    // Every key goes to the input alone. The race scene's debug keys (wireframe, cameras,
+    // screenshots, sector sizes written into the layout's files) are not given to the game:
+    // a player may bind any key to driving. The race viewer tool delivers them.
     if (IInputControl* pkInput = m_pkDriverSet ? m_pkDriverSet->GetInput() : nullptr)
         return pkInput->OnWindowMessage(kMessage.message, kMessage.wParam, kMessage.lParam);
     return false;

@@ -163,11 +163,6 @@ void CRenderDriver::OnInputEvent(const InputEvent* pkEvent) {
     if (pkEvent && m_pkScene) m_pkScene->OnInputEvent(pkEvent);
 }
 
-bool CRenderDriver::OnDebugKey(int iVirtualKey) {
-    if (!m_bRaceLoaded || !m_pkScene || iVirtualKey <= 0 || iVirtualKey > 255) return false;
-    return m_pkScene->OnDebugKey(static_cast<std::uint8_t>(iVirtualKey));
-}
-
 bool CRenderDriver::CreateRenderDevice(HWND hWindow) {
     return m_pkScene && m_pkScene->CreateRenderer(m_kSettings, hWindow);
 }

@@ -72,9 +72,6 @@ public:
     void OnNotice(bool bOn) override;
     // Input that reaches the driver goes to the race scene.
     void OnInputEvent(const InputEvent* pkEvent) override;
-    // A key pressed in the window (virtual-key code), handed to the race scene's debug
-    // keys while a race is loaded; true when it is one of them. The input sees the key too.
-    bool OnDebugKey(int iVirtualKey);
 
     // Video mode.
     bool CreateRenderDevice(HWND hWindow);

@@ -49,8 +49,6 @@ public:
     virtual void SetAutomaticCameras(bool bOn) = 0;
     // Input that reaches the render driver (the free-look camera follows the mouse).
     virtual void OnInputEvent(const InputEvent* pkEvent) = 0;
-    // The scene's debug keys (virtual-key codes): true when the key is one of them.
-    virtual bool OnDebugKey(std::uint8_t /*ucVirtualKey*/) { return false; }
 
     // Kart visuals, by slot. Wheel effect kinds: 0 smoke, 1 tyre track, 2 spray, 3 all
     // of the kart stopped.

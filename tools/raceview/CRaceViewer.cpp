@@ -581,10 +581,14 @@ void CRaceViewer::Step()
 
 bool CRaceViewer::RunFrame()
 {
-    // Activation acquires the keyboard again, as the game's message loop does it.
+    // Activation acquires the keyboard again, as the game's message loop does it. A key
+    // pressed in the window is offered to the race scene's debug keys once the race is
+    // loaded (Escape, the viewer's own key, is none of them).
     const bool bOpen = m_kWindow.PumpMessages([this](UINT uiMessage, WPARAM wParam, LPARAM lParam) {
         if (m_pkInput)
             m_pkInput->OnWindowMessage(uiMessage, wParam, lParam);
+        if ((uiMessage == WM_KEYDOWN || uiMessage == WM_SYSKEYDOWN) && m_bLoaded && wParam > 0 && wParam <= 255)
+            m_kScene.OnDebugKey(static_cast<uint8_t>(wParam));
     });
     if (!bOpen || m_pkLinks->m_bEscape || !m_bLoaded)
         return false;

@@ -54,7 +54,8 @@ public:
 
     // Opens the window and loads the race; false with the reason.
     bool Open(std::string& kError);
-    // Runs one frame; false once the window has been closed (or Escape pressed).
+    // Runs one frame; false once the window has been closed (or Escape pressed). The keys
+    // pressed in the window before it reach the race scene's debug keys.
     bool RunFrame();
     // Draws the next frame and writes it as a BMP; false with the reason.
     bool RunFrameAndWriteShot(const std::string& kFile, std::string& kError);

@@ -46,7 +46,11 @@ const char* const RACEVIEW_USAGE =
     "                  deep-present-queue (the drawing waits while two presents,\n"
     "                  not four, wait to be shown),\n"
     "                  frame-memory (the allocator's thresholds left as they are)\n"
-    "  --front-to-back draws the opaque shapes nearest first (off in the game)\n";
+    "  --front-to-back draws the opaque shapes nearest first (off in the game)\n"
+    "  In the window Escape ends the race, and the race scene's debug keys work: F10 the\n"
+    "  overlay, F11 its pages, Q a screenshot into Screenshots/, W wireframe, V and R the\n"
+    "  camera and the followed kart, H Y K I L J O U the free look, Home End Insert Delete\n"
+    "  the visible sectors (written to the layout's .TUNE), F2 and F6 the wheel effects.\n";
 
 namespace {
 

@@ -272,6 +272,68 @@ TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassif
     EXPECT_TRUE(fs::exists(kProgramDir / "data" / "settings.cfg"));
 }
 
+// The race scene's debug keys are not the game's: every one of them pressed in a race's
+// window leaves the picture, the cameras, the overlay and the layout's tuning file as they
+// were (a player may bind W to accelerate; Home wrote the sector sizes into the file).
+TEST_F(KartKeyboardRaceTest, TheRaceSceneDebugKeysDoNothingInTheGame) {
+    for (int i = 0; i < 300 && program_drive::MenuScreen().empty(); ++i) ASSERT_TRUE(Step());
+    std::string kError;
+    ASSERT_TRUE(program_drive::SetUpSingleRace(program_drive::SHORT_TRACK, 4, 1, kError)) << kError;
+    for (int i = 0; i < 5 && !program_drive::IsRacing(); ++i) ASSERT_TRUE(Step());
+    if (!program_drive::IsRacing()) program_drive::AskForRace();
+    CRaceMode* pkRace = program_drive::GetRaceMode();
+    ASSERT_NE(nullptr, pkRace);
+    pkRace->SetSleep([](int) {});
+    for (int i = 0; i < 100 && !pkRace->IsLoaded(); ++i) ASSERT_TRUE(Step());
+    ASSERT_TRUE(pkRace->IsLoaded());
+    ASSERT_NE(nullptr, GetKartProgram().GetRaceScene());
+    CRaceScene& rkScene = GetKartProgram().GetRaceScene()->GetScene();
+    CCameraManager* pkCameras = rkScene.GetCameraManager();
+    ASSERT_NE(nullptr, pkCameras);
+    // Racing, behind the player's kart (the intro's fly-by over).
+    CRaceGame* pkGame = GetCurrentRaceGame();
+    ASSERT_NE(nullptr, pkGame);
+    for (int i = 0; i < 600 && !(pkGame->m_bClockRunning && pkCameras->GetCurrentGroup() == CCameraEntry::KART); ++i)
+        ASSERT_TRUE(Step());
+    ASSERT_TRUE(pkGame->m_bClockRunning);
+    ASSERT_EQ(CCameraEntry::KART, pkCameras->GetCurrentGroup());
+
+    const fs::path kTune = kProgramDir / "data" / "circuits" / (std::string(program_drive::SHORT_TRACK) + ".TUNE");
+    auto Read = [](const fs::path& kFile) {
+        std::ifstream in(kFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string kTuneBefore = Read(kTune);
+    ASSERT_FALSE(kTuneBefore.empty()) << kTune;
+    const fs::file_time_type kTuneTime = fs::last_write_time(kTune);
+    const int iGroup = pkCameras->GetCurrentGroup();
+    const int iTarget = pkCameras->GetTargetKart();
+    CCameraEntry* pkEntry = pkCameras->GetCurrentEntry();
+    const int iCamera = pkEntry ? pkEntry->m_iCurrent : -1;
+
+    // The whole table (F2, F6, F10, F11 last), Shift up; F10 comes as a system key.
+    const int kKeys[] = {VK_END, VK_HOME, VK_INSERT, VK_DELETE, 'H', 'Y', 'K', 'I', 'L', 'J', 'O', 'U',
+                         'Q', 'R', 'V', 'W', VK_F1 + 1, VK_F1 + 5, VK_F10, VK_F1 + 10};
+    for (int iKey : kKeys) {
+        PushScriptedEvent({ScriptedEvent::KeyDown, m_hWnd, iKey});
+        ASSERT_TRUE(Step());
+        PushScriptedEvent({ScriptedEvent::KeyUp, m_hWnd, iKey});
+        ASSERT_TRUE(Step());
+    }
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Step());
+    EXPECT_FALSE(rkScene.IsWireframe());
+    EXPECT_FALSE(rkScene.IsOverlayShown());
+    EXPECT_EQ(2, rkScene.GetDebugPage());
+    EXPECT_FALSE(rkScene.IsScreenshotRequested());
+    EXPECT_TRUE(rkScene.GetLastScreenshot().empty()) << rkScene.GetLastScreenshot();
+    EXPECT_EQ(iGroup, pkCameras->GetCurrentGroup());
+    EXPECT_EQ(iTarget, pkCameras->GetTargetKart());
+    pkEntry = pkCameras->GetCurrentEntry();
+    EXPECT_EQ(iCamera, pkEntry ? pkEntry->m_iCurrent : -1);
+    EXPECT_EQ(kTuneBefore, Read(kTune));
+    EXPECT_TRUE(kTuneTime == fs::last_write_time(kTune)) << "the layout's tuning file was written";
+}
+
 // A single race set up and started by the set-up screen's buttons alone: each press runs
 // the script's own actions (the numbered requests a click sends), the circuit is the row
 // the player picks in the list. The race that loads is the chosen layout, class, number

@@ -37,13 +37,8 @@ public:
         size_t i = attempts.size() - 1;
         return i < answers.size() ? answers[i] : true;
     }
-    bool OnDebugKey(std::uint8_t key) override {
-        debugKeys.push_back(key);
-        return true;
-    }
     std::vector<bool> answers;
     std::vector<CRenderSettings> attempts;
-    std::vector<int> debugKeys;
 };
 
 class TestProgram : public IKartProgram {
@@ -191,29 +186,12 @@ std::vector<std::string> Keywords(const std::string& text) {
     return words;
 }
 
-TEST_F(KartApplicationTest, DebugKeysReachTheRaceSceneWhileARaceIsLoaded) {
-    std::ofstream("data/settings.cfg") << "Render.FullScreen 0\n";
+TEST_F(KartApplicationTest, TheSettingsFileHoldsItsListedVariablesAlone) {
+    std::ofstream("data/settings.cfg") << "Render.FullScreen 0\nDebug.Keys 1\n";
     {
         CKartApplication app("Kart", &program);
         ASSERT_FALSE(app.HasFailed());
         ASSERT_TRUE(app.Init(SW_SHOWNORMAL));
-        CRenderDriver* render = app.GetDriverSet()->GetRenderDriver();
-        const HWND window = app.GetWindowHandle();
-        auto key = [window](UINT message, WPARAM code) {
-            MSG msg{};
-            msg.hwnd = window;
-            msg.message = message;
-            msg.wParam = code;
-            return msg;
-        };
-        // Not before a race is loaded; then the screenshot key, and F10 as a system key.
-        app.OnMessage(key(WM_KEYDOWN, 'Q'));
-        ASSERT_TRUE(render->Start());
-        app.OnMessage(key(WM_KEYDOWN, 'Q'));
-        app.OnMessage(key(WM_SYSKEYDOWN, VK_F10));
-        app.OnMessage(key(WM_KEYUP, 'Q'));
-        EXPECT_EQ((std::vector<int>{'Q', VK_F10}), program.scene->debugKeys);
-        render->Stop();
         app.Shutdown();
     }
     // The file written back holds the settings variables and nothing else (the program's

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "engine/render/NiCamera.h"
 #include "engine/sound/NiSoundRegistration.h"
 #include "game/io/CSoundDriver.h"
+#include "game/scene/BaseParticleSystem.h"
+#include "game/scene/CWheelEffects.h"
 #include "game/scene/SceneGraphHelpers.h"
 #include "platform/dinput/DInputTesting.h"
 #include "platform/win32/Win32Debug.h"
@@ -146,6 +149,145 @@ TEST_F(RaceViewerPictureTest, EscapeEndsTheRace) {
     bool bEnded = false;
     for (int i = 0; i < 3 && !bEnded; ++i) bEnded = !kViewer.RunFrame();
     EXPECT_TRUE(bEnded);
+}
+
+// Keys pressed in the viewer's window reach the race scene's debug keys, each as its table
+// writes it. The run has a data folder of its own whose layout tuning is a copy: the sector
+// keys write it.
+TEST_F(RaceViewerPictureTest, TheDebugKeysWorkInTheViewersWindow) {
+    const fs::path kBuildData = fs::absolute("data");
+    if (!fs::exists(kBuildData / "circuits/typique-court.SECTO")) GTEST_SKIP() << "the data set has no generated layouts";
+    const fs::path kRun = m_kFolder / "keys";
+    fs::create_directories(kRun / "data/circuits");
+    for (const auto& e : fs::directory_iterator(kBuildData))
+        if (e.path().filename() != "circuits") fs::create_directory_symlink(fs::canonical(e.path()), kRun / "data" / e.path().filename());
+    for (const auto& e : fs::directory_iterator(kBuildData / "circuits")) {
+        const fs::path kTo = kRun / "data/circuits" / e.path().filename();
+        if (e.path().filename() == "typique-court.TUNE") fs::copy_file(e.path(), kTo);
+        else fs::create_symlink(fs::canonical(e.path()), kTo);
+    }
+    const fs::path kTune = kRun / "data/circuits/typique-court.TUNE";
+    struct Folder {
+        fs::path kBefore = fs::current_path();
+        explicit Folder(const fs::path& k) { fs::current_path(k); }
+        ~Folder() { fs::current_path(kBefore); }
+    } kFolder(kRun);
+    auto Read = [](const fs::path& kFile) {
+        std::ifstream in(kFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    // In the rain: the wheels have their spray.
+    RaceViewOptions kOptions;
+    kOptions.m_iWeather = 2;
+    CRaceViewer kViewer(kOptions);
+    std::string kError;
+    ASSERT_TRUE(kViewer.Open(kError)) << kError;
+    CRaceScene& rkScene = kViewer.GetScene();
+    CCameraManager* pkCameras = rkScene.GetCameraManager();
+    NiNode* pkCameraNode = pkCameras->GetCameraNode();
+    ASSERT_NE(pkCameraNode, nullptr);
+    // Still karts: no skid turns a wheel effect on or off but the keys.
+    kViewer.GetPhysics().SetPaused(true);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(kViewer.RunFrame());
+    const std::string kTuneAtStart = Read(kTune);
+    ASSERT_FALSE(kTuneAtStart.empty());
+
+    // A key pressed and let go (with Shift held around it), one frame each.
+    auto Key = [&](int iKey, bool bShift = false) {
+        if (bShift) PushScriptedEvent({ScriptedEvent::KeyDown, kViewer.GetWindow(), VK_SHIFT});
+        PushScriptedEvent({ScriptedEvent::KeyDown, kViewer.GetWindow(), iKey});
+        EXPECT_TRUE(kViewer.RunFrame());
+        PushScriptedEvent({ScriptedEvent::KeyUp, kViewer.GetWindow(), iKey});
+        if (bShift) PushScriptedEvent({ScriptedEvent::KeyUp, kViewer.GetWindow(), VK_SHIFT});
+        EXPECT_TRUE(kViewer.RunFrame());
+    };
+
+    // Overlay and pages, wireframe.
+    Key(VK_F10);
+    EXPECT_TRUE(rkScene.IsOverlayShown());
+    Key(VK_F10);
+    EXPECT_FALSE(rkScene.IsOverlayShown());
+    Key(VK_F1 + 10);
+    EXPECT_EQ(rkScene.GetDebugPage(), 3);
+    EXPECT_TRUE(rkScene.IsOverlayShown());
+    Key('W');
+    EXPECT_TRUE(rkScene.IsWireframe());
+    Key('W');
+    EXPECT_FALSE(rkScene.IsWireframe());
+
+    // The screenshot of the next frame.
+    Key('Q');
+    EXPECT_EQ(rkScene.GetLastScreenshot(), "Screenshots\\Screen0000.bmp");
+    EXPECT_TRUE(fs::exists("Screenshots/Screen0000.bmp"));
+
+    // The sector sizes: Home and Insert widen the grid sector's lists and write them, End
+    // and Delete take it back.
+    Key(VK_HOME);
+    const std::string kWider = Read(kTune);
+    EXPECT_NE(kWider, kTuneAtStart);
+    Key(VK_END);
+    EXPECT_EQ(Read(kTune), kTuneAtStart);
+    Key(VK_INSERT);
+    EXPECT_NE(Read(kTune), kTuneAtStart);
+    EXPECT_NE(Read(kTune), kWider);
+    Key(VK_DELETE);
+    EXPECT_EQ(Read(kTune), kTuneAtStart);
+
+    // The cameras: V the current entry's next camera, R the next group with cameras.
+    CCameraEntry* pkEntry = pkCameras->GetCurrentEntry();
+    ASSERT_NE(pkEntry, nullptr);
+    const int iCamera = pkEntry->m_iCurrent;
+    Key('V');
+    EXPECT_EQ(pkEntry->m_iCurrent, pkEntry->GetRigCount() > 1 ? (iCamera + 1) % pkEntry->GetRigCount() : iCamera);
+    const int iGroup = pkCameras->GetCurrentGroup();
+    Key('R');
+    EXPECT_NE(pkCameras->GetCurrentGroup(), iGroup);
+
+    // In the free-look group the free look moves and turns the
+    // camera node, each key its own way; Shift moves farther.
+    ASSERT_TRUE(pkCameras->SelectGroup(CCameraEntry::FREE_LOOK, 0));
+    auto Pose = [&] {
+        const NiMat3& r = pkCameraNode->m_localRotate;
+        const NiVec3& t = pkCameraNode->m_localTranslate;
+        return std::vector<float>{t.x, t.y, t.z, r.GetEntry(0, 0), r.GetEntry(0, 2), r.GetEntry(1, 1), r.GetEntry(1, 2)};
+    };
+    auto Moved = [](const std::vector<float>& a, const std::vector<float>& b) {
+        float d = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i) d += std::fabs(a[i] - b[i]);
+        return d;
+    };
+    float fSlowUp = 0.0f;
+    for (int iKey : {'H', 'Y', 'K', 'I', 'L', 'J', 'O', 'U'}) {
+        const std::vector<float> kBefore = Pose();
+        Key(iKey);
+        const float d = Moved(kBefore, Pose());
+        EXPECT_GT(d, 0.0f) << char(iKey);
+        if (iKey == 'H') fSlowUp = d;
+    }
+    const std::vector<float> kBefore = Pose();
+    Key('H', true);
+    EXPECT_GT(Moved(kBefore, Pose()), 5.0f * fSlowUp);
+
+    // F2 sprays at kart 0's wheels every frame; F6 loads the wheel effects again, all
+    // stopped (the spray switch off by then).
+    auto* pkWheels = dynamic_cast<CWheelEffects*>(rkScene.GetWheelEffects());
+    ASSERT_NE(pkWheels, nullptr);
+    auto Spraying = [&] {
+        int n = 0;
+        for (int w = 0; w < CWheelEffects::WHEEL_COUNT; ++w)
+            if (BaseParticleSystem* pk = pkWheels->GetWheelSystem(0, w)) n += pk->IsEmitting();
+        return n;
+    };
+    ASSERT_NE(pkWheels->GetWheelSystem(0, 0), nullptr) << "no spray at the wheels in the rain";
+    EXPECT_EQ(Spraying(), 0);
+    Key(VK_F1 + 1);
+    EXPECT_EQ(Spraying(), CWheelEffects::WHEEL_COUNT);
+    Key(VK_F1 + 1);
+    Key(VK_F1 + 5);
+    EXPECT_EQ(Spraying(), 0);
+    kViewer.Close();
+    EXPECT_TRUE(m_kErrors.empty()) << m_kErrors.front();
 }
 
 TEST_F(RaceViewerPictureTest, PicturesShowSkyTrackAndKartsAndTheKartsDriveOff) {
