@@ -365,9 +365,6 @@ void NiNode::CopyInto(NiNode* pkCopy) {
         if (!pkChild) continue;
         pkCopy->ReplaceChildAt(i, NiCastTo<NiAVObject>(pkChild->CopyOnce()));
     }
-    // Empty entries at the end count too: the copy keeps the source's child count.
-    uint32_t uiSize = m_kChildren.GetSize();
-    if (pkCopy->m_kChildren.GetSize() < uiSize) pkCopy->ReplaceChildAt(uiSize - 1, nullptr);
 }
 
 void NiNode::FinishCopy(NiObject* pkCopy) {

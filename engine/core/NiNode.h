@@ -119,7 +119,8 @@ protected:
     // For derived classes with a child array of another shape.
     NiNode(uint32_t uiCapacity, uint32_t uiGrowBy);
     // The member copy used by CreateCopy: the AV-object members, then a copy of every
-    // child at its own index.
+    // child at its own index. Empty entries after the last child are not made, so the
+    // copy of a node that has some has a smaller child count and differs from it.
     void CopyInto(NiNode* pkCopy);
     // The bound merge over the children's current bounds; sets or clears the visual bit.
     void MergeChildBounds();
