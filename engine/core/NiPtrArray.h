@@ -78,6 +78,16 @@ public:
         Free(pkOld);
     }
 
+    // Lowers the size to uiSize when every slot from there to the size is empty; the
+    // capacity and the slots stay.
+    void LowerSize(uint32_t uiSize) {
+        if (!m_pkSlots || uiSize >= m_pkSlots->m_uiSize) return;
+        for (uint32_t i = uiSize; i < m_pkSlots->m_uiSize; ++i) {
+            if (m_pkSlots->Items()[i]) return;
+        }
+        m_pkSlots->m_uiSize = uiSize;
+    }
+
     // Empties every slot; the capacity stays.
     void RemoveAll() {
         if (!m_pkSlots) return;
