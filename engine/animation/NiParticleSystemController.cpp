@@ -171,7 +171,7 @@ void NiParticleSystemController::SetMaxParticles(uint32_t uiCount) {
     m_uiLiveCount = 0;
     // The arrays' bytes and a stored record per particle count against the budget; a pool
     // it cannot hold stays empty, so that nested systems cannot multiply their pools.
-    const uint64_t uiSlotBytes = sizeof(float) * 2 + sizeof(uint32_t) * 2 + sizeof(NiVec3) * 2 +
+    const uint64_t uiSlotBytes = sizeof(float) * 2 + sizeof(uint32_t) * 3 + sizeof(NiVec3) * 2 +
                                  sizeof(Rotation) + sizeof(NiRef<NiNode>) + sizeof(NiParticleRecord);
     m_spBudget->Give(uiSlotBytes * m_uiMaxParticles);
     if (!m_spBudget->Take(uiSlotBytes * uiCount)) uiCount = 0;
@@ -184,6 +184,7 @@ void NiParticleSystemController::SetMaxParticles(uint32_t uiCount) {
     m_kRotations.assign(uiCount, Rotation());
     m_kHolders.resize(uiCount);
     m_kHolderBytes.assign(uiCount, 0);
+    m_kHolderEntries.assign(uiCount, 0);
 }
 
 void NiParticleSystemController::SetMeshCount(uint32_t uiCount) {
@@ -368,9 +369,9 @@ uint32_t NiParticleSystemController::PreRunSteps() const {
     uint64_t uiMove = std::max<uint32_t>(1, m_uiMaxParticles);
     for (NiForce* p = m_spForces; p; p = p->GetNext()) uiMove += m_uiMaxParticles;
     for (NiForce* p = m_spColliders; p; p = p->GetNext()) uiMove += m_uiMaxParticles;
-    // With holders, each birth (or spawn) copies a mesh into a new holder put into the
-    // target's child array, and each death takes its holder out of that array by a search:
-    // a pool of 2000 with a mesh would otherwise cost as much as a pool of millions.
+    // With holders, each birth (or spawn) copies a mesh into a new holder, and a step's
+    // births look through the target's children for empty entries: a pool of 2000 born
+    // again at every step would otherwise cost as much as a pool of many thousands.
     double dHolderWork = 0.0;
     uint64_t uiSpawnsPerStep = 0;
     if (m_pkMeshParent && GetTarget() == m_pkMeshParent) {
@@ -387,9 +388,8 @@ uint32_t NiParticleSystemController::PreRunSteps() const {
             if (kRecord.m_spMesh) bMesh = true;
         }
         if (bMesh) {
-            const uint64_t uiChildren =
-                static_cast<uint64_t>(m_pkMeshParent->GetChildCount()) + m_uiMaxParticles;
-            dHolderWork = static_cast<double>(uiChildren + (1 + uiMesh) * MESH_OBJECT_WORK);
+            uiMove += static_cast<uint64_t>(m_pkMeshParent->GetChildCount()) + m_uiMaxParticles;
+            dHolderWork = static_cast<double>((1 + uiMesh) * MESH_OBJECT_WORK);
             const uint16_t usAction = GetCollisionAction();
             if (m_uiMaxGenerations > 0 &&
                 (usAction == COLLIDE_DIE_AND_SPAWN || usAction == COLLIDE_BOUNCE_SPAWN_ON_DEATH)) {
@@ -410,9 +410,8 @@ uint32_t NiParticleSystemController::PreRunSteps() const {
         if (!(dBirths >= 0.0)) dBirths = 0.0;
         dBirths = std::min(std::floor(std::min(dBirths, 1.0e12)) + 1.0,
                            static_cast<double>(m_uiMaxParticles));
-        // Every particle made once and taken away once at most.
         const double dMade = dRecords + static_cast<double>(n) * (dBirths + uiSpawnsPerStep);
-        return static_cast<double>(n * uiMove) + 2.0 * dMade * dHolderWork;
+        return static_cast<double>(n * uiMove) + dMade * dHolderWork;
     };
     // The most steps, up to the wanted count, whose work stays within the limit.
     uint64_t uiLow = 1, uiHigh = uiWanted;
@@ -487,7 +486,9 @@ void NiParticleSystemController::MakeHolder(uint32_t i, NiAVObject* pkMesh, bool
     auto* pkHolder = new NiNode;
     pkHolder->InsertChild(spMesh);
     pkHolder->m_localTranslate = kPosition;
+    const uint32_t uiEntry = m_pkMeshParent->GetFirstEmptyChildIndex();
     m_pkMeshParent->InsertChild(pkHolder);
+    m_kHolderEntries[i] = uiEntry;
     pkHolder->RefreshPropertyState();
     pkHolder->RefreshEffectState();
     m_kHolders[i] = pkHolder;
@@ -497,7 +498,13 @@ void NiParticleSystemController::MakeHolder(uint32_t i, NiAVObject* pkMesh, bool
 void NiParticleSystemController::ReleaseHolder(uint32_t i) {
     // A holder's parent is alive while it is set (a node clears it when it goes away).
     if (NiNode* pkHolder = m_kHolders[i]) {
-        if (NiNode* pkParent = pkHolder->GetParent()) pkParent->RemoveChild(pkHolder);
+        if (NiNode* pkParent = pkHolder->GetParent()) {
+            // A node holds a child in one entry only: when the holder is still in the entry
+            // it was put in, that is the entry RemoveChild would find by its search.
+            const uint32_t uiEntry = m_kHolderEntries[i];
+            if (pkParent->GetChildAt(uiEntry) == pkHolder) pkParent->RemoveChildAt(uiEntry);
+            else pkParent->RemoveChild(pkHolder);
+        }
         m_kHolders[i] = nullptr;
     }
     m_spBudget->Give(m_kHolderBytes[i]);
@@ -573,6 +580,7 @@ void NiParticleSystemController::RemoveParticle(uint32_t i) {
         m_kHolders[uiLast] = nullptr;
         m_kHolderBytes[i] = m_kHolderBytes[uiLast];
         m_kHolderBytes[uiLast] = 0;
+        m_kHolderEntries[i] = m_kHolderEntries[uiLast];
     }
     m_uiLiveCount = uiLast;
 }

@@ -263,8 +263,10 @@ private:
     std::vector<NiVec3> m_kVelocities;
     std::vector<Rotation> m_kRotations;
     std::vector<NiRef<NiNode>> m_kHolders;
-    // Per particle: the bytes its holder took from the budget.
+    // Per particle: the bytes its holder took from the budget, and the mesh parent's entry
+    // it was put in (so that its removal need not search the parent's children).
     std::vector<uint32_t> m_kHolderBytes;
+    std::vector<uint32_t> m_kHolderEntries;
 
     NiRef<NiForce> m_spForces;
     NiRef<NiForce> m_spColliders;

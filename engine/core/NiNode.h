@@ -42,6 +42,9 @@ public:
     virtual void InsertChild(NiAVObject* pkChild, bool bUseFirstEmpty = true);
     // Removes the first entry holding the child; null when none does.
     virtual NiRef<NiAVObject> RemoveChild(NiAVObject* pkChild);
+    // The entry a plain node's InsertChild (first empty) fills next: the first empty one,
+    // else the child count.
+    uint32_t GetFirstEmptyChildIndex() const { return m_kChildren.FirstEmpty(); }
     // Empties the entry and hands its child over (parent cleared); null for an empty entry
     // or an index not below the child count. Removing the last entry lowers the child
     // count by exactly one.

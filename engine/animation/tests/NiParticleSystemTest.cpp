@@ -508,38 +508,37 @@ struct CountedNode : NiNode {
     }
 };
 
-TEST_F(ParticleTest, APreRunWithAMeshCountsItsCopiesAndItsHolderSearches) {
-    // Every birth copies the mesh into a holder put into the target's children, every
-    // death searches them for its holder: a short-lived pool of 600 born again at every
-    // step costs the pool squared per step, so such a pre-run takes fewer, longer steps.
-    // A light one keeps its steps of a fifth of a second.
-    struct Case {
-        const char* pcName;
-        uint32_t uiPool;
-        float fPreRun, fBirthRate, fLifespan;
-        uint32_t uiSteps, uiMostCopies;
-    };
-    const Case aCases[] = {
-        {"light", 8, 3.0f, 4.0f, 1.0f, 15, 15},
-        {"pool reborn every step", 600, 100.0f, 1.0e5f, 0.5f, 1, 600},
-    };
-    for (const Case& c : aCases) {
+TEST_F(ParticleTest, APreRunWithAMeshCountsItsMeshCopies) {
+    // Every birth copies the mesh into a holder among the target's children. A light
+    // system keeps its steps of a fifth of a second; a short-lived pool of 600 born again
+    // at every step of a pre-run of 100 s took 500 steps and 300,000 copies, and now
+    // takes fewer, longer steps: a copy counts as 8 of the million particle steps a
+    // pre-run may take.
+    auto Run = [](uint32_t uiPool, float fPreRun, float fBirthRate, float fLifespan,
+                  uint32_t& ruiSteps, uint32_t& ruiCopies) {
         NiRef<NiNode> spRoot = new NiNode;
         auto* pkC = new NiParticleSystemController;
         pkC->SetKeyTimes(0.0f, 1000.0f);
-        pkC->SetMaxParticles(c.uiPool);
-        pkC->m_fPreRunTime = c.fPreRun;
-        pkC->m_fBirthRate = c.fBirthRate;
-        pkC->m_fLifespan = c.fLifespan;
+        pkC->SetMaxParticles(uiPool);
+        pkC->m_fPreRunTime = fPreRun;
+        pkC->m_fBirthRate = fBirthRate;
+        pkC->m_fLifespan = fLifespan;
         pkC->SetTemplateMesh(new CountedNode);
         pkC->AttachToTarget(spRoot);
-        EXPECT_EQ(pkC->PreRunSteps(), c.uiSteps) << c.pcName;
+        ruiSteps = pkC->PreRunSteps();
         CountedNode::s_uiCopies = 0;
         pkC->AdvanceTo(1.0f);
-        EXPECT_LE(CountedNode::s_uiCopies, c.uiMostCopies) << c.pcName;
-        EXPECT_GT(pkC->GetLiveCount(), 0u) << c.pcName;
-        EXPECT_EQ(spRoot->GetUsedChildCount(), pkC->GetLiveCount()) << c.pcName;
-    }
+        ruiCopies = CountedNode::s_uiCopies;
+        EXPECT_GT(pkC->GetLiveCount(), 0u);
+        EXPECT_EQ(spRoot->GetUsedChildCount(), pkC->GetLiveCount());
+    };
+    uint32_t uiSteps = 0, uiCopies = 0;
+    Run(8, 3.0f, 4.0f, 1.0f, uiSteps, uiCopies);
+    EXPECT_EQ(uiSteps, 15u);
+    EXPECT_LE(uiCopies, 13u);
+    Run(600, 100.0f, 1.0e5f, 0.5f, uiSteps, uiCopies);
+    EXPECT_LT(uiSteps, 500u);
+    EXPECT_LE(uiCopies, (1u << 20) / 8);
 }
 
 TEST_F(ParticleTest, RotationAndSize) {
