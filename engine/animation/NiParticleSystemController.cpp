@@ -27,12 +27,16 @@ constexpr float MIN_SCALE = 0.0001f;
 constexpr float MIN_PERIOD = 0.0001f;
 // Pre-run steps per second of pre-run time.
 constexpr float PRE_RUN_STEPS_PER_SECOND = 5.0f;
-// The work a pre-run may take: at most this many steps, and this many particle steps
-// (steps times capacity times the forces and colliders each particle meets). A file's
-// pre-run time and capacity cost nothing to write, so a few bytes could otherwise ask for
-// hours of work; a longer pre-run takes fewer, longer steps over the same time.
+// The work a pre-run may take: at most this many steps, and this much work in particle
+// steps (see PreRunSteps). A file's pre-run time and capacity cost nothing to write, so
+// a few bytes could otherwise ask for hours of work; a longer pre-run takes fewer, longer
+// steps over the same time.
 constexpr uint64_t PRE_RUN_MAX_STEPS = 1024;
 constexpr uint64_t PRE_RUN_PARTICLE_STEPS = 1u << 20;
+// Copying one object of a particle's mesh, in particle steps.
+constexpr uint64_t MESH_OBJECT_WORK = 8;
+// The bytes one object of a mesh copy is counted for in the budget.
+constexpr uint64_t MESH_OBJECT_BYTES = 256;
 // Largest tilt of axis emission along each side axis.
 constexpr float JITTER = 0.05f;
 
@@ -54,6 +58,41 @@ bool ReadIdList(NiStream& kStream, std::vector<uint32_t>& rkIds, const char* pcW
     return kStream.ReadUInt32Array(rkIds.data(), uiCount);
 }
 
+// The objects a copy of the mesh makes, about: every object of its tree with its
+// properties and controllers (particle systems among them take their own pools and
+// meshes from the budget as they are copied).
+uint64_t MeshObjects(NiAVObject* pkMesh) {
+    uint64_t uiObjects = 0;
+    std::vector<NiAVObject*> kPending;
+    if (pkMesh) kPending.push_back(pkMesh);
+    while (!kPending.empty()) {
+        NiAVObject* pkObject = kPending.back();
+        kPending.pop_back();
+        ++uiObjects;
+        for (const NiRefListNode<NiProperty>* p = &pkObject->GetPropertyList(); p; p = p->GetNext()) {
+            if (p->GetItem()) ++uiObjects;
+        }
+        for (NiTimeController* p = pkObject->FirstController(); p; p = p->GetNext()) ++uiObjects;
+        if (NiNode* pkNode = NiCastTo<NiNode>(pkObject)) {
+            for (uint32_t i = 0; i < pkNode->GetChildCount(); ++i) {
+                if (NiAVObject* pkChild = pkNode->GetChildAt(i)) kPending.push_back(pkChild);
+            }
+        }
+    }
+    return uiObjects;
+}
+
+// The budget shared by the particle systems of the file being loaded.
+std::shared_ptr<NiParticleBudget> FileBudget(NiStream& kStream) {
+    const void* pvKey = &NiParticleSystemController::ms_kTypeRecord;
+    auto spBudget = std::static_pointer_cast<NiParticleBudget>(kStream.GetLoadState(pvKey));
+    if (!spBudget) {
+        spBudget = std::make_shared<NiParticleBudget>();
+        kStream.SetLoadState(pvKey, spBudget);
+    }
+    return spBudget;
+}
+
 // The forces of a chain, head first.
 std::vector<NiForce*> ChainOf(NiForce* pkHead) {
     std::vector<NiForce*> kForces;
@@ -69,8 +108,26 @@ void PushForce(NiRef<NiForce>& rspHead, NiForce* pkForce) {
 
 }  // namespace
 
+bool NiParticleBudget::Take(uint64_t uiBytes) {
+    if (uiBytes > LIMIT_BYTES - m_uiUsed) {
+        if (!m_bReported) {
+            m_bReported = true;
+            NiOutputDebugString(
+                "NiParticleSystemController: the particle systems of this scene file and their "
+                "copies reached their limit of 64 MB: further pools stay empty and further "
+                "particle meshes are not made\n");
+        }
+        return false;
+    }
+    m_uiUsed += uiBytes;
+    return true;
+}
+
+void NiParticleBudget::Give(uint64_t uiBytes) { m_uiUsed -= std::min(uiBytes, m_uiUsed); }
+
 void NiParticleSystemController::CreateFromStream(NiStream& kStream, NiObject*& rpkObject) {
     auto* pkObject = new NiParticleSystemController;
+    pkObject->m_spBudget = FileBudget(kStream);
     kStream.StartObject(pkObject, new NiParticleSystemLinkRecord);
     rpkObject = pkObject;
     pkObject->ReadFromStream(kStream);
@@ -84,7 +141,8 @@ bool NiParticleSystemController::RegisterLoader() {
     return true;
 }
 
-NiParticleSystemController::NiParticleSystemController() {
+NiParticleSystemController::NiParticleSystemController()
+    : m_spBudget(std::make_shared<NiParticleBudget>()) {
     SetFlagBit(true, WORLD_SPACE_BIT);
     SetEmitterMode(1);
     CrtSrand(RANDOM_SEED);
@@ -92,6 +150,7 @@ NiParticleSystemController::NiParticleSystemController() {
 
 NiParticleSystemController::~NiParticleSystemController() {
     SetMaxParticles(0);
+    m_spBudget->Give(m_uiMeshCopyBytes);
 }
 
 float NiParticleSystemController::RandomUnit() {
@@ -106,13 +165,16 @@ float NiParticleSystemController::RandomSigned() {
 
 void NiParticleSystemController::SetMaxParticles(uint32_t uiCount) {
     uiCount = std::min(uiCount, MAX_PARTICLE_CAPACITY);
-    // A holder's parent is alive while it is set (a node clears it when it goes away).
-    for (NiRef<NiNode>& rspHolder : m_kHolders) {
-        if (rspHolder && rspHolder->GetParent()) rspHolder->GetParent()->RemoveChild(rspHolder);
-    }
+    for (uint32_t i = 0; i < m_kHolders.size(); ++i) ReleaseHolder(i);
     m_kHolders.clear();
     m_kStoredRecords.clear();
     m_uiLiveCount = 0;
+    // The arrays' bytes and a stored record per particle count against the budget; a pool
+    // it cannot hold stays empty, so that nested systems cannot multiply their pools.
+    const uint64_t uiSlotBytes = sizeof(float) * 2 + sizeof(uint32_t) * 3 + sizeof(NiVec3) * 2 +
+                                 sizeof(Rotation) + sizeof(NiRef<NiNode>) + sizeof(NiParticleRecord);
+    m_spBudget->Give(uiSlotBytes * m_uiMaxParticles);
+    if (!m_spBudget->Take(uiSlotBytes * uiCount)) uiCount = 0;
     m_uiMaxParticles = uiCount;
     m_kRotationSpeeds.assign(uiCount, 0.0f);
     m_kAges.assign(uiCount, 0.0f);
@@ -121,6 +183,8 @@ void NiParticleSystemController::SetMaxParticles(uint32_t uiCount) {
     m_kVelocities.assign(uiCount, NiVec3());
     m_kRotations.assign(uiCount, Rotation());
     m_kHolders.resize(uiCount);
+    m_kHolderBytes.assign(uiCount, 0);
+    m_kHolderEntries.assign(uiCount, 0);
 }
 
 void NiParticleSystemController::SetMeshCount(uint32_t uiCount) {
@@ -285,13 +349,7 @@ void NiParticleSystemController::Reset() {
     for (NiForce* p = m_spColliders; p; p = p->GetNext()) p->ResetWorld();
     for (NiForce* p = m_spForces; p; p = p->GetNext()) p->ResetWorld();
     if (m_fPreRunTime > 0.0f) {
-        uint64_t uiPerStep = std::max<uint32_t>(1, m_uiMaxParticles);
-        for (NiForce* p = m_spForces; p; p = p->GetNext()) uiPerStep += m_uiMaxParticles;
-        for (NiForce* p = m_spColliders; p; p = p->GetNext()) uiPerStep += m_uiMaxParticles;
-        const uint64_t uiAffordable =
-            std::clamp<uint64_t>(PRE_RUN_PARTICLE_STEPS / uiPerStep, 1, PRE_RUN_MAX_STEPS);
-        const uint32_t uiSteps = static_cast<uint32_t>(std::clamp<uint64_t>(
-            static_cast<uint64_t>(std::min(m_fPreRunTime * PRE_RUN_STEPS_PER_SECOND, 1.0e6f)), 1, uiAffordable));
+        const uint32_t uiSteps = PreRunSteps();
         const float fStep = m_fPreRunTime / static_cast<float>(uiSteps);
         const float fSaved = m_fLastUpdateTime;
         m_fLastUpdateTime = GetLoKeyTime() - m_fPreRunTime;
@@ -301,6 +359,68 @@ void NiParticleSystemController::Reset() {
         }
         m_fLastUpdateTime = fSaved;
     }
+}
+
+uint32_t NiParticleSystemController::PreRunSteps() const {
+    const uint64_t uiWanted = std::clamp<uint64_t>(
+        static_cast<uint64_t>(std::min(m_fPreRunTime * PRE_RUN_STEPS_PER_SECOND, 1.0e6f)), 1,
+        PRE_RUN_MAX_STEPS);
+    // Every step moves each particle through the forces and the colliders.
+    uint64_t uiMove = std::max<uint32_t>(1, m_uiMaxParticles);
+    for (NiForce* p = m_spForces; p; p = p->GetNext()) uiMove += m_uiMaxParticles;
+    for (NiForce* p = m_spColliders; p; p = p->GetNext()) uiMove += m_uiMaxParticles;
+    // With holders, each birth (or spawn) copies a mesh into a new holder, and a step's
+    // births look through the target's children for empty entries: a pool of 2000 born
+    // again at every step would otherwise cost as much as a pool of many thousands.
+    double dHolderWork = 0.0;
+    uint64_t uiSpawnsPerStep = 0;
+    if (m_pkMeshParent && GetTarget() == m_pkMeshParent) {
+        // The largest mesh a birth or spawn copies; stored records' meshes go in as they are.
+        uint64_t uiMesh = 0;
+        bool bMesh = m_spTemplateMesh != nullptr;
+        if (m_spTemplateMesh) {
+            uiMesh = MeshObjects(m_spTemplateMesh);
+            for (NiAVObject* pkMesh : m_kGenerationMeshes) {
+                if (pkMesh) uiMesh = std::max(uiMesh, MeshObjects(pkMesh));
+            }
+        }
+        for (const NiParticleRecord& kRecord : m_kStoredRecords) {
+            if (kRecord.m_spMesh) bMesh = true;
+        }
+        if (bMesh) {
+            uiMove += static_cast<uint64_t>(m_pkMeshParent->GetChildCount()) + m_uiMaxParticles;
+            dHolderWork = static_cast<double>((1 + uiMesh) * MESH_OBJECT_WORK);
+            const uint16_t usAction = GetCollisionAction();
+            if (m_uiMaxGenerations > 0 &&
+                (usAction == COLLIDE_DIE_AND_SPAWN || usAction == COLLIDE_BOUNCE_SPAWN_ON_DEATH)) {
+                uiSpawnsPerStep = m_uiMaxParticles;
+            }
+        }
+    }
+    // The work of a pre-run in n steps; it grows with n.
+    const double dRecords = static_cast<double>(m_kStoredRecords.size());
+    auto Work = [&](uint64_t n) {
+        const double dStep = static_cast<double>(m_fPreRunTime) / static_cast<double>(n);
+        double dBirths = 0.0;
+        if ((GetFlags() >> EMIT_BY_LIFESPAN_BIT) & 1u) {
+            if (m_fLifespan > 0.0f) dBirths = dStep / m_fLifespan * m_uiMaxParticles;
+        } else {
+            dBirths = dStep * m_fBirthRate;
+        }
+        if (!(dBirths >= 0.0)) dBirths = 0.0;
+        dBirths = std::min(std::floor(std::min(dBirths, 1.0e12)) + 1.0,
+                           static_cast<double>(m_uiMaxParticles));
+        const double dMade = dRecords + static_cast<double>(n) * (dBirths + uiSpawnsPerStep);
+        return static_cast<double>(n * uiMove) + dMade * dHolderWork;
+    };
+    // The most steps, up to the wanted count, whose work stays within the limit.
+    uint64_t uiLow = 1, uiHigh = uiWanted;
+    while (uiLow < uiHigh) {
+        const uint64_t uiMid = (uiLow + uiHigh + 1) / 2;
+        if (Work(uiMid) <= static_cast<double>(PRE_RUN_PARTICLE_STEPS)) uiLow = uiMid;
+        else uiHigh = uiMid - 1;
+    }
+    return static_cast<uint32_t>(uiLow);
 }
 
 bool NiParticleSystemController::FindCollision(NiVec3& rkPosition, NiVec3& rkVelocity,
@@ -348,20 +468,57 @@ NiParticleRecord NiParticleSystemController::TakeRecord(uint32_t i) const {
     return kRecord;
 }
 
-NiNode* NiParticleSystemController::MakeHolder(NiAVObject* pkMesh, bool bCopy,
-                                               const NiVec3& kPosition) {
+void NiParticleSystemController::MakeHolder(uint32_t i, NiAVObject* pkMesh, bool bCopy,
+                                            const NiVec3& kPosition) {
+    m_kHolders[i] = nullptr;
+    m_kHolderBytes[i] = 0;
     // Holders hang under the target node; a particles target has none to hang them on.
-    if (!pkMesh || !m_pkMeshParent || GetTarget() != m_pkMeshParent) return nullptr;
-    if (HoldsTarget(pkMesh)) return nullptr;
+    if (!pkMesh || !m_pkMeshParent || GetTarget() != m_pkMeshParent) return;
+    if (HoldsTarget(pkMesh)) return;
+    // The holder and the objects of the mesh copy count against the budget.
+    const uint64_t uiBytes = (1 + (bCopy ? MeshObjects(pkMesh) : 0)) * MESH_OBJECT_BYTES;
+    if (uiBytes > UINT32_MAX || !m_spBudget->Take(uiBytes)) return;
     NiRef<NiAVObject> spMesh = bCopy ? NiCastTo<NiAVObject>(pkMesh->MakeCopy()) : pkMesh;
-    if (!spMesh) return nullptr;
+    if (!spMesh) {
+        m_spBudget->Give(uiBytes);
+        return;
+    }
     auto* pkHolder = new NiNode;
     pkHolder->InsertChild(spMesh);
     pkHolder->m_localTranslate = kPosition;
+    const uint32_t uiEntry = m_pkMeshParent->GetFirstEmptyChildIndex();
     m_pkMeshParent->InsertChild(pkHolder);
+    m_kHolderEntries[i] = uiEntry;
     pkHolder->RefreshPropertyState();
     pkHolder->RefreshEffectState();
-    return pkHolder;
+    m_kHolders[i] = pkHolder;
+    m_kHolderBytes[i] = static_cast<uint32_t>(uiBytes);
+}
+
+void NiParticleSystemController::ReleaseHolder(uint32_t i) {
+    // A holder's parent is alive while it is set (a node clears it when it goes away).
+    if (NiNode* pkHolder = m_kHolders[i]) {
+        if (NiNode* pkParent = pkHolder->GetParent()) {
+            // A node holds a child in one entry only: when the holder is still in the entry
+            // it was put in, that is the entry RemoveChild would find by its search.
+            const uint32_t uiEntry = m_kHolderEntries[i];
+            if (pkParent->GetChildAt(uiEntry) == pkHolder) pkParent->RemoveChildAt(uiEntry);
+            else pkParent->RemoveChild(pkHolder);
+        }
+        m_kHolders[i] = nullptr;
+    }
+    m_spBudget->Give(m_kHolderBytes[i]);
+    m_kHolderBytes[i] = 0;
+}
+
+NiAVObject* NiParticleSystemController::CopyMeshForCopy(NiAVObject* pkMesh) {
+    if (!pkMesh) return nullptr;
+    const uint64_t uiBytes = MeshObjects(pkMesh) * MESH_OBJECT_BYTES;
+    if (!m_spBudget->Take(uiBytes)) return nullptr;
+    NiAVObject* pkCopy = NiCastTo<NiAVObject>(pkMesh->MakeCopy());
+    if (pkCopy) m_uiMeshCopyBytes += uiBytes;
+    else m_spBudget->Give(uiBytes);
+    return pkCopy;
 }
 
 void NiParticleSystemController::ColourAndSize(uint32_t i) {
@@ -409,10 +566,7 @@ NiRgba NiParticleSystemController::ParticleColour(float fAge) {
 
 void NiParticleSystemController::RemoveParticle(uint32_t i) {
     if (i >= m_uiLiveCount) return;
-    if (NiNode* pkHolder = m_kHolders[i]) {
-        if (NiNode* pkParent = pkHolder->GetParent()) pkParent->RemoveChild(pkHolder);
-        m_kHolders[i] = nullptr;
-    }
+    ReleaseHolder(i);
     const uint32_t uiLast = m_uiLiveCount - 1;
     if (i != uiLast) {
         NiVec3* pkPositions = PositionArray();
@@ -424,6 +578,9 @@ void NiParticleSystemController::RemoveParticle(uint32_t i) {
         m_kRotationSpeeds[i] = m_kRotationSpeeds[uiLast];
         m_kHolders[i] = std::move(m_kHolders[uiLast]);
         m_kHolders[uiLast] = nullptr;
+        m_kHolderBytes[i] = m_kHolderBytes[uiLast];
+        m_kHolderBytes[uiLast] = 0;
+        m_kHolderEntries[i] = m_kHolderEntries[uiLast];
     }
     m_uiLiveCount = uiLast;
 }
@@ -446,7 +603,7 @@ void NiParticleSystemController::SpawnFromRecord(const NiParticleRecord& kRecord
                 std::min<size_t>(m_kGenerations[i] - 1, m_kGenerationMeshes.size() - 1);
             pkMesh = m_kGenerationMeshes[uiMesh];
         }
-        m_kHolders[i] = MakeHolder(pkMesh, true, kRecord.m_kPosition);
+        MakeHolder(i, pkMesh, true, kRecord.m_kPosition);
         if (m_kHolders[i]) m_kHolders[i]->m_localRotate.MakeRotation(kRecord.m_fAngle, kRecord.m_kAxis);
     }
     ColourAndSize(i);
@@ -465,8 +622,8 @@ void NiParticleSystemController::AddFromRecord(const NiParticleRecord& kRecord) 
     m_kRotationSpeeds[i] = kRecord.m_fRotationSpeed;
     m_kAges[i] = 0.0f;
     m_kGenerations[i] = 0;
-    if (kRecord.m_spMesh) m_kHolders[i] = MakeHolder(kRecord.m_spMesh, false, kRecord.m_kPosition);
-    else if (m_spTemplateMesh) m_kHolders[i] = MakeHolder(m_spTemplateMesh, true, kRecord.m_kPosition);
+    if (kRecord.m_spMesh) MakeHolder(i, kRecord.m_spMesh, false, kRecord.m_kPosition);
+    else MakeHolder(i, m_spTemplateMesh, true, kRecord.m_kPosition);
     ++m_uiLiveCount;
     UpdateTargetData(false);
 }
@@ -660,7 +817,7 @@ void NiParticleSystemController::Simulate(float fKeyTime) {
         ApplyForces(kPos, kVel, fAge, fKeyTime);
         pkPositions[i] = kPos;
         m_kVelocities[i] = kVel;
-        m_kHolders[i] = m_spTemplateMesh ? MakeHolder(m_spTemplateMesh, true, kPos) : nullptr;
+        MakeHolder(i, m_spTemplateMesh, true, kPos);
         ColourAndSize(i);
         ++j;
     }
@@ -755,13 +912,16 @@ void NiParticleSystemController::ReadFromStream(NiStream& kStream) {
     uint32_t uiHasRecords = 0;
     kStream.ReadUInt32(uiHasRecords);
     if (uiHasRecords != 0) {
-        if (!kStream.CheckCount(m_uiMaxParticles, RECORD_STREAM_BYTES, "stored particle count")) {
-            return;
-        }
-        std::vector<NiParticleRecord> kRecords(m_uiMaxParticles);
-        pkRecord->m_kRecordMeshes.assign(m_uiMaxParticles, 0);
-        for (uint32_t i = 0; i < m_uiMaxParticles; ++i) {
-            ReadRecord(kStream, kRecords[i], pkRecord->m_kRecordMeshes[i]);
+        if (!kStream.CheckCount(uiMax, RECORD_STREAM_BYTES, "stored particle count")) return;
+        // A pool the budget left empty keeps no records; their bytes are read all the same.
+        const bool bKeep = m_uiMaxParticles == uiMax;
+        std::vector<NiParticleRecord> kRecords(bKeep ? uiMax : 0);
+        pkRecord->m_kRecordMeshes.assign(bKeep ? uiMax : 0, 0);
+        NiParticleRecord kSkipped;
+        uint32_t uiSkippedMesh = 0;
+        for (uint32_t i = 0; i < uiMax; ++i) {
+            if (bKeep) ReadRecord(kStream, kRecords[i], pkRecord->m_kRecordMeshes[i]);
+            else ReadRecord(kStream, kSkipped, uiSkippedMesh);
         }
         m_kStoredRecords = std::move(kRecords);
     }
@@ -892,6 +1052,8 @@ NiObject* NiParticleSystemController::CreateCopy() {
     pkCopy->m_fPlanarAngle = m_fPlanarAngle;
     pkCopy->m_fGrowTime = m_fGrowTime;
     pkCopy->m_fFadeTime = m_fFadeTime;
+    // The copy's pool and mesh copies come out of the same budget as this one's.
+    pkCopy->m_spBudget = m_spBudget;
     pkCopy->SetMeshCount(GetMeshCount());
     pkCopy->SetMaxParticles(m_uiMaxParticles);
     pkCopy->SetEmitterAxis(m_kEmitterAxis);
@@ -906,17 +1068,18 @@ NiObject* NiParticleSystemController::CreateCopy() {
         pkColliders->SetChained(true);
         pkCopy->m_spColliders = pkColliders;
     }
-    if (m_spTemplateMesh) pkCopy->m_spTemplateMesh = NiCastTo<NiAVObject>(m_spTemplateMesh->MakeCopy());
+    pkCopy->m_spTemplateMesh = pkCopy->CopyMeshForCopy(m_spTemplateMesh);
     for (size_t i = 0; i < m_kGenerationMeshes.size(); ++i) {
-        if (m_kGenerationMeshes[i]) {
-            pkCopy->m_kGenerationMeshes[i] = NiCastTo<NiAVObject>(m_kGenerationMeshes[i]->MakeCopy());
+        pkCopy->m_kGenerationMeshes[i] = pkCopy->CopyMeshForCopy(m_kGenerationMeshes[i]);
+    }
+    // A copy whose pool the budget left empty has no room for the records either.
+    if (pkCopy->m_uiMaxParticles == m_uiMaxParticles) {
+        std::vector<NiParticleRecord> kRecords = m_kStoredRecords;
+        for (NiParticleRecord& rkRecord : kRecords) {
+            rkRecord.m_spMesh = pkCopy->CopyMeshForCopy(rkRecord.m_spMesh);
         }
+        pkCopy->m_kStoredRecords = std::move(kRecords);
     }
-    std::vector<NiParticleRecord> kRecords = m_kStoredRecords;
-    for (NiParticleRecord& rkRecord : kRecords) {
-        if (rkRecord.m_spMesh) rkRecord.m_spMesh = NiCastTo<NiAVObject>(rkRecord.m_spMesh->MakeCopy());
-    }
-    pkCopy->m_kStoredRecords = std::move(kRecords);
     // Bind without resizing: the copy keeps the source's capacity.
     NiObjectNET* pkTarget = pkCopy->GetTarget();
     pkCopy->m_pkParticlesTarget = NiCastTo<NiParticles>(pkTarget);

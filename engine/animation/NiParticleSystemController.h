@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/animation/NiColorData.h"
@@ -29,6 +30,27 @@ struct NiParticleRecord {
     NiRef<NiAVObject> m_spMesh;
     float m_fAngle = 0.0f;
     NiVec3 m_kAxis;
+};
+
+// What the particle systems of one scene file, and every copy made from them, may hold at
+// once: their pools and the meshes their particles carry, in bytes (mesh copies
+// estimated by their objects). A few bytes of a file can otherwise ask for any amount: a
+// pool of 200 particles whose mesh carries a system of 65535 copies that pool with
+// every particle, and a third level multiplies again.
+class NiParticleBudget {
+public:
+    // Far above what any of our pools needs (a full pool of 65535 particles takes about
+    // 8 MB).
+    static constexpr uint64_t LIMIT_BYTES = 64ull << 20;
+    // False, and nothing taken, when the bytes would pass the limit; the first refusal
+    // writes a debug line.
+    bool Take(uint64_t uiBytes);
+    void Give(uint64_t uiBytes);
+    uint64_t GetUsed() const { return m_uiUsed; }
+
+private:
+    uint64_t m_uiUsed = 0;
+    bool m_bReported = false;
 };
 
 class NiParticleSystemController : public NiTimeController {
@@ -66,7 +88,8 @@ public:
 
     // --- Operations of the emitter.
     // Frees every per-particle array, releases the holders and the stored records; no live
-    // particles; arrays for n particles (n is capped at MAX_PARTICLE_CAPACITY).
+    // particles; arrays for n particles (n is capped at MAX_PARTICLE_CAPACITY). A pool the
+    // budget cannot hold any more is left empty (capacity 0).
     void SetMaxParticles(uint32_t uiCount);
     // Releases the generation meshes and makes n empty entries.
     void SetMeshCount(uint32_t uiCount);
@@ -100,6 +123,9 @@ public:
 
     // --- Steps (public for the tests; AdvanceTo runs them).
     void Reset();
+    // The steps a pre-run takes: trunc(pre-run time × 5), at least 1, or fewer and longer
+    // ones when that many would pass a fixed amount of work (see the source).
+    uint32_t PreRunSteps() const;
     void Simulate(float fKeyTime);
     void RemoveParticle(uint32_t uiIndex);
     void SpawnFromRecord(const NiParticleRecord& kRecord);
@@ -205,7 +231,15 @@ private:
     // after its hit); false when none hits or (bSkipZero) the time left is 0.
     bool FindCollision(NiVec3& rkPosition, NiVec3& rkVelocity, float fStep, bool bSkipZero);
     void ApplyForces(NiVec3& rkPosition, NiVec3& rkVelocity, float fStep, float fKeyTime);
-    NiNode* MakeHolder(NiAVObject* pkMesh, bool bCopy, const NiVec3& kPosition);
+    // Particle i's holder: a new node carrying the mesh (or a copy of it) at the
+    // position, under the mesh parent; none when there is nowhere to hang it or the
+    // budget cannot hold it.
+    void MakeHolder(uint32_t i, NiAVObject* pkMesh, bool bCopy, const NiVec3& kPosition);
+    // Takes particle i's holder out of the mesh parent and lets it go.
+    void ReleaseHolder(uint32_t i);
+    // A copy of a mesh this controller keeps (template, generation or record mesh) for a
+    // copy of it; null when the budget cannot hold it.
+    NiAVObject* CopyMeshForCopy(NiAVObject* pkMesh);
     void ColourAndSize(uint32_t uiIndex);
     void UpdateTargetData(bool bRadius);
     // Draws of the shared generator: u in [0, 1], r in [-1, 1].
@@ -229,6 +263,10 @@ private:
     std::vector<NiVec3> m_kVelocities;
     std::vector<Rotation> m_kRotations;
     std::vector<NiRef<NiNode>> m_kHolders;
+    // Per particle: the bytes its holder took from the budget, and the mesh parent's entry
+    // it was put in (so that its removal need not search the parent's children).
+    std::vector<uint32_t> m_kHolderBytes;
+    std::vector<uint32_t> m_kHolderEntries;
 
     NiRef<NiForce> m_spForces;
     NiRef<NiForce> m_spColliders;
@@ -243,4 +281,10 @@ private:
 
     NiParticles* m_pkParticlesTarget = nullptr;
     NiNode* m_pkMeshParent = nullptr;
+
+    // Shared by the controllers of one scene file and their copies; a controller made in
+    // code starts one of its own.
+    std::shared_ptr<NiParticleBudget> m_spBudget;
+    // Bytes taken for the meshes this copy's template, generation and record meshes copied.
+    uint64_t m_uiMeshCopyBytes = 0;
 };

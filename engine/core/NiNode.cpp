@@ -77,12 +77,9 @@ NiRef<NiAVObject> NiNode::RemoveChildAt(uint32_t uiIndex) {
     if (!spChild) return nullptr;
     spChild->m_pkParent = nullptr;
     m_kChildren.PutAt(uiIndex, nullptr);
-    if (uiIndex == uiSize - 1) {
-        // Lower the high-water count by exactly one, keeping the capacity.
-        uint32_t uiCapacity = m_kChildren.GetCapacity();
-        m_kChildren.Resize(uiSize - 1);
-        m_kChildren.Resize(uiCapacity);
-    }
+    // Lower the high-water count by exactly one, keeping the capacity (in place: a node
+    // whose last children go one by one would otherwise copy its array at each removal).
+    if (uiIndex == uiSize - 1) m_kChildren.LowerSize(uiSize - 1);
     return spChild;
 }
 
@@ -365,9 +362,6 @@ void NiNode::CopyInto(NiNode* pkCopy) {
         if (!pkChild) continue;
         pkCopy->ReplaceChildAt(i, NiCastTo<NiAVObject>(pkChild->CopyOnce()));
     }
-    // Empty entries at the end count too: the copy keeps the source's child count.
-    uint32_t uiSize = m_kChildren.GetSize();
-    if (pkCopy->m_kChildren.GetSize() < uiSize) pkCopy->ReplaceChildAt(uiSize - 1, nullptr);
 }
 
 void NiNode::FinishCopy(NiObject* pkCopy) {

@@ -42,6 +42,9 @@ public:
     virtual void InsertChild(NiAVObject* pkChild, bool bUseFirstEmpty = true);
     // Removes the first entry holding the child; null when none does.
     virtual NiRef<NiAVObject> RemoveChild(NiAVObject* pkChild);
+    // The entry a plain node's InsertChild (first empty) fills next: the first empty one,
+    // else the child count.
+    uint32_t GetFirstEmptyChildIndex() const { return m_kChildren.FirstEmpty(); }
     // Empties the entry and hands its child over (parent cleared); null for an empty entry
     // or an index not below the child count. Removing the last entry lowers the child
     // count by exactly one.
@@ -119,7 +122,8 @@ protected:
     // For derived classes with a child array of another shape.
     NiNode(uint32_t uiCapacity, uint32_t uiGrowBy);
     // The member copy used by CreateCopy: the AV-object members, then a copy of every
-    // child at its own index.
+    // child at its own index. Empty entries after the last child are not made, so the
+    // copy of a node that has some has a smaller child count and differs from it.
     void CopyInto(NiNode* pkCopy);
     // The bound merge over the children's current bounds; sets or clears the visual bit.
     void MergeChildBounds();

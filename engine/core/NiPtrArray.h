@@ -9,7 +9,9 @@
 // The capacity grows by a fixed step (the grow-by), never by doubling. The slots are
 // allocated by the first store, in one block with the size and the used count in front,
 // so an array that never holds anything (the child array of a leaf node) costs no memory
-// but its capacity and grow-by.
+// but its capacity and grow-by. The block itself grows by at least half again when the
+// capacity passes it, and a capacity within it changes in place: an array grown one entry
+// at a time is not copied at every entry.
 template <class T>
 class NiPtrArray {
 public:
@@ -38,8 +40,12 @@ public:
         if (uiIndex >= m_uiCapacity) return uiIndex;
         if (!m_pkSlots) m_pkSlots = Allocate(m_uiCapacity);
         T*& rpkSlot = m_pkSlots->Items()[uiIndex];
-        if (!rpkSlot && pkItem) ++m_pkSlots->m_uiUsed;
-        else if (rpkSlot && !pkItem) --m_pkSlots->m_uiUsed;
+        if (!rpkSlot && pkItem) {
+            ++m_pkSlots->m_uiUsed;
+        } else if (rpkSlot && !pkItem) {
+            --m_pkSlots->m_uiUsed;
+            if (uiIndex < m_pkSlots->m_uiFirstEmpty) m_pkSlots->m_uiFirstEmpty = uiIndex;
+        }
         rpkSlot = pkItem;
         if (uiIndex >= m_pkSlots->m_uiSize) m_pkSlots->m_uiSize = uiIndex + 1;
         return uiIndex;
@@ -59,11 +65,28 @@ public:
     void SetSize(uint32_t uiCapacity) { Resize(uiCapacity); }
     void Resize(uint32_t uiCapacity) {
         if (uiCapacity == m_uiCapacity) return;
+        const uint32_t uiOldCapacity = m_uiCapacity;
         m_uiCapacity = uiCapacity;
         // Slots not allocated yet stay so: the first store makes them.
         if (!m_pkSlots) return;
+        const uint32_t uiRoom = m_pkSlots->m_uiRoom;
+        // Within the block (and not far below it): in place.
+        if (uiCapacity > 0 && uiCapacity <= uiRoom && uiCapacity >= uiRoom / 4) {
+            T** ppItems = m_pkSlots->Items();
+            for (uint32_t i = uiCapacity; i < m_pkSlots->m_uiSize; ++i) {
+                if (ppItems[i]) --m_pkSlots->m_uiUsed;
+                ppItems[i] = nullptr;
+            }
+            if (m_pkSlots->m_uiSize > uiCapacity) m_pkSlots->m_uiSize = uiCapacity;
+            if (m_pkSlots->m_uiFirstEmpty > m_pkSlots->m_uiSize) m_pkSlots->m_uiFirstEmpty = m_pkSlots->m_uiSize;
+            return;
+        }
         Slots* pkOld = m_pkSlots;
-        m_pkSlots = uiCapacity ? Allocate(uiCapacity) : nullptr;
+        uint32_t uiNewRoom = uiCapacity;
+        if (uiCapacity > uiOldCapacity && uiRoom < UINT32_MAX / 2) {
+            uiNewRoom = uiCapacity > uiRoom + uiRoom / 2 ? uiCapacity : uiRoom + uiRoom / 2;
+        }
+        m_pkSlots = uiCapacity ? Allocate(uiNewRoom) : nullptr;
         if (m_pkSlots) {
             T** ppOld = pkOld->Items();
             T** ppNew = m_pkSlots->Items();
@@ -74,8 +97,22 @@ public:
             }
             m_pkSlots->m_uiSize = pkOld->m_uiSize < uiCapacity ? pkOld->m_uiSize : uiCapacity;
             m_pkSlots->m_uiUsed = uiUsed;
+            m_pkSlots->m_uiFirstEmpty = pkOld->m_uiFirstEmpty < m_pkSlots->m_uiSize
+                                            ? pkOld->m_uiFirstEmpty
+                                            : m_pkSlots->m_uiSize;
         }
         Free(pkOld);
+    }
+
+    // Lowers the size to uiSize when every slot from there to the size is empty; the
+    // capacity and the slots stay.
+    void LowerSize(uint32_t uiSize) {
+        if (!m_pkSlots || uiSize >= m_pkSlots->m_uiSize) return;
+        for (uint32_t i = uiSize; i < m_pkSlots->m_uiSize; ++i) {
+            if (m_pkSlots->Items()[i]) return;
+        }
+        m_pkSlots->m_uiSize = uiSize;
+        if (m_pkSlots->m_uiFirstEmpty > uiSize) m_pkSlots->m_uiFirstEmpty = uiSize;
     }
 
     // Empties every slot; the capacity stays.
@@ -84,6 +121,7 @@ public:
         for (uint32_t i = 0; i < m_pkSlots->m_uiSize; ++i) m_pkSlots->Items()[i] = nullptr;
         m_pkSlots->m_uiSize = 0;
         m_pkSlots->m_uiUsed = 0;
+        m_pkSlots->m_uiFirstEmpty = 0;
     }
 
     // Stores in the first null slot below the size, else at the size (growing by the
@@ -100,13 +138,15 @@ public:
         return GetUsed();
     }
 
-    // Index of the first empty slot below the size, or the size when there is none.
+    // Index of the first empty slot below the size, or the size when there is none. The
+    // search starts where the last one ended (no slot below it has been emptied since).
     uint32_t FirstEmpty() const {
         const uint32_t uiSize = GetSize();
-        for (uint32_t i = 0; i < uiSize; ++i) {
-            if (!m_pkSlots->Items()[i]) return i;
-        }
-        return uiSize;
+        if (uiSize == 0) return 0;
+        uint32_t i = m_pkSlots->m_uiFirstEmpty < uiSize ? m_pkSlots->m_uiFirstEmpty : uiSize;
+        while (i < uiSize && m_pkSlots->Items()[i]) ++i;
+        m_pkSlots->m_uiFirstEmpty = i;
+        return i;
     }
 
 private:
@@ -114,6 +154,8 @@ private:
     struct Slots {
         uint32_t m_uiSize = 0;
         uint32_t m_uiUsed = 0;
+        uint32_t m_uiRoom = 0;        // slots in the block
+        uint32_t m_uiFirstEmpty = 0;  // every slot below it (and below the size) is full
         T** Items() { return reinterpret_cast<T**>(this + 1); }
     };
     static_assert(sizeof(Slots) % alignof(T*) == 0);
@@ -122,6 +164,7 @@ private:
     static Slots* Allocate(uint32_t uiCapacity) {
         void* pvBlock = ::operator new(sizeof(Slots) + static_cast<std::size_t>(uiCapacity) * sizeof(T*));
         Slots* pkSlots = new (pvBlock) Slots;
+        pkSlots->m_uiRoom = uiCapacity;
         T** ppItems = reinterpret_cast<T**>(pkSlots + 1);
         for (uint32_t i = 0; i < uiCapacity; ++i) new (ppItems + i) T*(nullptr);
         return pkSlots;

@@ -61,6 +61,9 @@ public:
         m_kArray.Resize(uiCapacity);
     }
 
+    // NiPtrArray::LowerSize: only empty slots are left out, so no reference changes.
+    void LowerSize(uint32_t uiSize) { m_kArray.LowerSize(uiSize); }
+
     void RemoveAll() {
         uint32_t uiSize = m_kArray.GetSize();
         for (uint32_t i = 0; i < uiSize; ++i) PutAt(i, nullptr);

@@ -401,6 +401,7 @@ void NiStream::ReleaseLoadState() {
     ReleaseInput();
     ClearLinkMap();
     for (auto& rkMarks : m_akLoadMarks) std::unordered_set<const void*>().swap(rkMarks);
+    m_kLoadStates.clear();
     // Objects that nothing else took a reference to are deleted here (those held by
     // link entries went with the map).
     m_spStartedObject = nullptr;
@@ -1053,6 +1054,23 @@ bool NiStream::MarkObject(const void* pvObject, LoadMark eMark) {
 
 bool NiStream::IsMarked(const void* pvObject, LoadMark eMark) const {
     return m_akLoadMarks[eMark].count(pvObject) != 0;
+}
+
+std::shared_ptr<void> NiStream::GetLoadState(const void* pvKey) const {
+    for (const auto& rkState : m_kLoadStates) {
+        if (rkState.first == pvKey) return rkState.second;
+    }
+    return nullptr;
+}
+
+void NiStream::SetLoadState(const void* pvKey, std::shared_ptr<void> spState) {
+    for (auto& rkState : m_kLoadStates) {
+        if (rkState.first == pvKey) {
+            rkState.second = std::move(spState);
+            return;
+        }
+    }
+    m_kLoadStates.emplace_back(pvKey, std::move(spState));
 }
 
 bool NiStream::HoldsThroughLinks(NiObject* const* ppkFrom, std::size_t uiCount,

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/NiClassLoaderMap.h"
@@ -299,6 +300,13 @@ public:
     // (an object that would hold, through others, what holds it is never freed).
     bool HoldsThroughLinks(NiObject* const* ppkFrom, std::size_t uiCount, const NiObject* pkTo);
 
+    // ---------------------------------------------------------------- load state
+    // State that the records of one load share (a limit a class keeps across the whole
+    // file, say), filed under a key of the class's own: null until set; let go when the
+    // load ends.
+    std::shared_ptr<void> GetLoadState(const void* pvKey) const;
+    void SetLoadState(const void* pvKey, std::shared_ptr<void> spState);
+
     // ---------------------------------------------------------------- shared objects
     // Objects shared by name across the loads of this stream (the map holds a reference;
     // a name already present gets the new object).
@@ -463,6 +471,7 @@ private:
     // The memory of the entry blocks and the packed records, let go with the map.
     NiLoadArena m_kScratch{NiLoadArena::Pages::HEAP};
     std::unordered_set<const void*> m_akLoadMarks[2];
+    std::vector<std::pair<const void*, std::shared_ptr<void>>> m_kLoadStates;
 
     std::vector<NiRef<NiObject>> m_kTopLevel;
     NiStringMap<NiRef<NiObject>> m_kSharedObjects;

@@ -105,6 +105,46 @@ NiNode* ParticleScene() {
     return pkRoot;
 }
 
+// A particle system whose template mesh carries a particle system of its own, and so on
+// for the given number of levels: the outer pool holds 200 particles, each inner one
+// 65535, and every system fills its pool at once. Each outer particle copies the mesh with
+// its inner system and that system's pool.
+NiNode* NestedParticleScene(uint32_t uiLevels) {
+    NiNode* pkMesh = nullptr;
+    for (uint32_t uiLevel = uiLevels; uiLevel-- > 0;) {
+        auto* pkNode = new NiNode;
+        auto* pkSystem = new NiParticleSystemController;
+        pkSystem->SetKeyTimes(0.0f, 10.0f);
+        pkSystem->SetMaxParticles(uiLevel == 0 ? 200 : 65535);
+        pkSystem->m_fBirthRate = 1.0e5f;
+        pkSystem->m_fLifespan = 100.0f;
+        pkSystem->SetTemplateMesh(pkMesh);
+        pkSystem->AttachToTarget(pkNode);
+        pkMesh = pkNode;
+    }
+    auto* pkRoot = new NiNode;
+    pkRoot->InsertChild(pkMesh);
+    return pkRoot;
+}
+
+// A pre-run of 500 s filling a pool of 2000 with copies of a template mesh, every particle
+// dying within a step: each step copies the mesh 2000 times and takes 2000 holders out of
+// a node of 2000 children.
+NiNode* PreRunWithTemplateScene() {
+    auto* pkRoot = new NiNode;
+    auto* pkTarget = new NiNode;
+    pkRoot->InsertChild(pkTarget);
+    auto* pkSystem = new NiParticleSystemController;
+    pkSystem->SetKeyTimes(0.0f, 10.0f);
+    pkSystem->SetMaxParticles(2000);
+    pkSystem->m_fPreRunTime = 500.0f;
+    pkSystem->m_fBirthRate = 1.0e5f;
+    pkSystem->m_fLifespan = 0.5f;
+    pkSystem->SetTemplateMesh(Triangle());
+    pkSystem->AttachToTarget(pkTarget);
+    return pkRoot;
+}
+
 NiObject* MorphScene() {
     NiTriShape* pkShape = Triangle();
     auto* pkData = new NiMorphData;
@@ -192,6 +232,9 @@ bool WriteAnimationSeeds(const std::string& kFolder) {
     bOk = WriteScene(kFolder + "/ik-jacobian.nif", ArmScene(new NiIKJtSolver)) && bOk;
     bOk = WriteScene(kFolder + "/blender.nif", BlenderScene()) && bOk;
     bOk = WriteScene(kFolder + "/blenders-listing.nif", ListingBlendersScene()) && bOk;
+    bOk = WriteScene(kFolder + "/particles-nested.nif", NestedParticleScene(2)) && bOk;
+    bOk = WriteScene(kFolder + "/particles-nested-3.nif", NestedParticleScene(3)) && bOk;
+    bOk = WriteScene(kFolder + "/particles-pre-run-template.nif", PreRunWithTemplateScene()) && bOk;
 
     // The older morph record: T = 2, V = 1, two target-index keys.
     Bytes kOld;

@@ -3,9 +3,8 @@
 // the particles target, records and copies.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/animation/NiGravity.h"
@@ -20,6 +19,7 @@
 #include "engine/core/NiNode.h"
 #include "engine/geometry/NiParticles.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/Win32Debug.h"
 
 namespace {
 
@@ -490,12 +490,55 @@ TEST_F(ParticleTest, APreRunOfAnyLengthTakesBoundedWork) {
     NiParticleSystemController* pkC = kRig.spController;
     pkC->m_fPreRunTime = 200000.0f;
     pkC->m_fBirthRate = 1000.0f;
-    const auto kStart = std::chrono::steady_clock::now();
+    // About a million particle steps at most.
+    EXPECT_LE(pkC->PreRunSteps() * 65535u, 1u << 20);
     pkC->AdvanceTo(1.0f);
-    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
-    EXPECT_LT(dSeconds, 30.0);
     EXPECT_GT(pkC->GetLiveCount(), 0u);
     EXPECT_LE(pkC->GetLiveCount(), 65535u);
+}
+
+// A node that counts the copies made of it.
+struct CountedNode : NiNode {
+    static inline uint32_t s_uiCopies = 0;
+    NiObject* CreateCopy() override {
+        ++s_uiCopies;
+        auto* pkCopy = new CountedNode;
+        CopyInto(pkCopy);
+        return pkCopy;
+    }
+};
+
+TEST_F(ParticleTest, APreRunWithAMeshCountsItsMeshCopies) {
+    // Every birth copies the mesh into a holder among the target's children. A light
+    // system keeps its steps of a fifth of a second; a short-lived pool of 600 born again
+    // at every step of a pre-run of 100 s took 500 steps and 300,000 copies, and now
+    // takes fewer, longer steps: a copy counts as 8 of the million particle steps a
+    // pre-run may take.
+    auto Run = [](uint32_t uiPool, float fPreRun, float fBirthRate, float fLifespan,
+                  uint32_t& ruiSteps, uint32_t& ruiCopies) {
+        NiRef<NiNode> spRoot = new NiNode;
+        auto* pkC = new NiParticleSystemController;
+        pkC->SetKeyTimes(0.0f, 1000.0f);
+        pkC->SetMaxParticles(uiPool);
+        pkC->m_fPreRunTime = fPreRun;
+        pkC->m_fBirthRate = fBirthRate;
+        pkC->m_fLifespan = fLifespan;
+        pkC->SetTemplateMesh(new CountedNode);
+        pkC->AttachToTarget(spRoot);
+        ruiSteps = pkC->PreRunSteps();
+        CountedNode::s_uiCopies = 0;
+        pkC->AdvanceTo(1.0f);
+        ruiCopies = CountedNode::s_uiCopies;
+        EXPECT_GT(pkC->GetLiveCount(), 0u);
+        EXPECT_EQ(spRoot->GetUsedChildCount(), pkC->GetLiveCount());
+    };
+    uint32_t uiSteps = 0, uiCopies = 0;
+    Run(8, 3.0f, 4.0f, 1.0f, uiSteps, uiCopies);
+    EXPECT_EQ(uiSteps, 15u);
+    EXPECT_LE(uiCopies, 13u);
+    Run(600, 100.0f, 1.0e5f, 0.5f, uiSteps, uiCopies);
+    EXPECT_LT(uiSteps, 500u);
+    EXPECT_LE(uiCopies, (1u << 20) / 8);
 }
 
 TEST_F(ParticleTest, RotationAndSize) {
@@ -597,10 +640,11 @@ TEST_F(ParticleTest, RecordRoundTripAndCopy) {
     EXPECT_FALSE(pkCopied->IsEqualTo(pkC));
 }
 
-// A particle-system record written byte by byte: capacity, no template, no stored
-// records, the given force and collider ids.
+// A particle-system record written byte by byte: capacity, no template, stored records
+// (zeros) when asked for, the given force and collider ids.
 RecordBuilder& ParticleRecord(RecordBuilder& kB, uint32_t uiId, uint32_t uiMax,
-                              std::vector<uint32_t> kForces, std::vector<uint32_t> kColliders) {
+                              std::vector<uint32_t> kForces, std::vector<uint32_t> kColliders,
+                              bool bRecords = false) {
     kB.Record("NiParticleSystemController", uiId).Link(0).U16(12).F32(1).F32(0).F32(0).F32(10)
         .Link(0);
     kB.U32(uiMax);
@@ -608,7 +652,11 @@ RecordBuilder& ParticleRecord(RecordBuilder& kB, uint32_t uiId, uint32_t uiMax,
     kB.F32(0).F32(0).F32(-1).U32(0).F32(0).F32(0).U32(0).F32(0);  // 14-19
     kB.F32(1).F32(0).F32(0).F32(0).F32(-1);                         // 20-22
     for (int i = 0; i < 4; ++i) kB.F32(0);                          // 23-26
-    kB.Link(0).U32(0);                                              // 27, 29
+    kB.Link(0).U32(bRecords ? 1 : 0);                               // 27, 29
+    if (bRecords) {
+        const std::vector<uint8_t> kZeros(uiMax * NiParticleSystemController::RECORD_STREAM_BYTES);
+        kB.Raw(kZeros.data(), kZeros.size());
+    }
     kB.U32(static_cast<uint32_t>(kForces.size()));
     for (uint32_t uiForce : kForces) kB.Link(uiForce);
     kB.U32(static_cast<uint32_t>(kColliders.size()));
@@ -620,6 +668,72 @@ RecordBuilder& GravityRecord(RecordBuilder& kB, uint32_t uiId) {
     // The strength tells the records apart.
     return kB.Record("NiGravity", uiId).F32(0).F32(static_cast<float>(uiId)).U32(0).F32(0).F32(0).F32(0).F32(0).F32(0)
         .F32(-1);
+}
+
+TEST_F(ParticleTest, PoolsBeyondTheLimitOfTheirFileStayEmptyAndTheRestOfTheFileLoads) {
+    // Twenty systems of 65535 in one file, the last with its stored records, then a force.
+    RecordBuilder kB;
+    kB.Header();
+    constexpr uint32_t SYSTEMS = 20;
+    for (uint32_t i = 1; i <= SYSTEMS; ++i) ParticleRecord(kB.TopLevel(), i, 65535, {}, {}, i == SYSTEMS);
+    GravityRecord(kB.TopLevel(), SYSTEMS + 1).End();
+    NiStream kStream;
+    ASSERT_TRUE(kStream.LoadFromMemory(kB.Data(), kB.Size())) << NiStreamErrorText;
+    ASSERT_EQ(kStream.GetTopLevelCount(), SYSTEMS + 1);
+    auto* pkFirst = static_cast<NiParticleSystemController*>(kStream.TopLevelObject(0));
+    auto* pkLast = static_cast<NiParticleSystemController*>(kStream.TopLevelObject(SYSTEMS - 1));
+    EXPECT_EQ(pkFirst->GetMaxParticles(), 65535u);
+    EXPECT_EQ(pkLast->GetMaxParticles(), 0u);
+    EXPECT_TRUE(pkLast->GetStoredRecords().empty());
+    // The records were read past in step: the force after them is whole.
+    auto* pkGravity = NiCastTo<NiGravity>(kStream.TopLevelObject(SYSTEMS));
+    ASSERT_NE(pkGravity, nullptr);
+    EXPECT_EQ(pkGravity->m_fStrength, static_cast<float>(SYSTEMS + 1));
+}
+
+TEST_F(ParticleTest, CopiesOfNestedSystemsShareTheLimitOfTheirFile) {
+    // A pool of 40 whose mesh carries a system of 65535: each particle copies the mesh with
+    // that system and its pool. The first copies keep their pools, the others stay empty,
+    // and a debug line says so.
+    std::string kDebug;
+    const KartDebugSink kOldSink =
+        KartSetDebugOutputSink([&kDebug](const char* pcText) { kDebug += pcText; });
+    NiRef<NiNode> spScene;
+    {
+        auto* pkMesh = new NiNode;
+        auto* pkInner = new NiParticleSystemController;
+        pkInner->SetMaxParticles(65535);
+        pkInner->AttachToTarget(pkMesh);
+        NiRef<NiNode> spRoot = new NiNode;
+        auto* pkOuter = new NiParticleSystemController;
+        pkOuter->SetKeyTimes(0.0f, 10.0f);
+        pkOuter->SetMaxParticles(40);
+        pkOuter->m_fBirthRate = 1.0e5f;
+        pkOuter->m_fLifespan = 100.0f;
+        pkOuter->SetTemplateMesh(pkMesh);
+        pkOuter->AttachToTarget(spRoot);
+        auto kLoaded = RoundTrip({spRoot});
+        ASSERT_EQ(kLoaded.size(), 1u);
+        spScene = NiCastTo<NiNode>(kLoaded[0]);
+    }
+    spScene->UpdateSubtree(0.5f);  // first use: a reset
+    spScene->UpdateSubtree(1.0f);
+    KartSetDebugOutputSink(kOldSink);
+    auto* pkOuter = static_cast<NiParticleSystemController*>(spScene->FirstController());
+    ASSERT_EQ(pkOuter->GetLiveCount(), 40u);
+    uint64_t uiPooled = 0;
+    uint32_t uiFull = 0;
+    for (uint32_t i = 0; i < 40; ++i) {
+        ASSERT_NE(pkOuter->GetHolder(i), nullptr);
+        auto* pkMeshCopy = static_cast<NiNode*>(pkOuter->GetHolder(i)->GetChildAt(0));
+        auto* pkInner = static_cast<NiParticleSystemController*>(pkMeshCopy->FirstController());
+        uiPooled += pkInner->GetMaxParticles();
+        if (pkInner->GetMaxParticles() == 65535) ++uiFull;
+    }
+    EXPECT_GT(uiFull, 0u);
+    // A particle takes more than 64 bytes of its pool.
+    EXPECT_LE(uiPooled * 64, NiParticleBudget::LIMIT_BYTES);
+    EXPECT_NE(kDebug.find("limit of 64 MB"), std::string::npos);
 }
 
 TEST_F(ParticleTest, RecordsReadByteByByte) {

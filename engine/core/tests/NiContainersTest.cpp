@@ -1,6 +1,9 @@
 // Tests of the pointer array, the reference array and the reference list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/NiPtrArray.h"
 #include "engine/core/NiRefArray.h"
 #include "engine/core/NiRefListNode.h"
@@ -104,6 +107,123 @@ TEST(NiPtrArrayTest, AddFirstEmptyFillsHolesBeforeAppending) {
     kFixed.AddFirstEmpty(&g_aiValues[0]);
     EXPECT_EQ(kFixed.AddFirstEmpty(&g_aiValues[1]), 0u);  // grow-by 0: nothing stored
     EXPECT_EQ(kFixed.GetUsed(), 1u);
+}
+
+TEST(NiPtrArrayTest, LongRunsOfMixedOperationsMatchAPlainModel) {
+    // The array keeps a block larger than its capacity and remembers where the last search
+    // for an empty slot ended; neither may show. A plain model of the rules (a vector of
+    // the entries below the size) runs the same operations, and every answer and entry
+    // must agree.
+    struct Model {
+        uint32_t uiCapacity, uiGrowBy;
+        std::vector<int*> kSlots;
+        void PutAt(uint32_t i, int* p) {
+            if (i >= uiCapacity) return;
+            if (i >= kSlots.size()) kSlots.resize(i + 1, nullptr);
+            kSlots[i] = p;
+        }
+        void Resize(uint32_t c) {
+            uiCapacity = c;
+            if (kSlots.size() > c) kSlots.resize(c);
+        }
+        uint32_t FirstEmpty() const {
+            for (uint32_t i = 0; i < kSlots.size(); ++i) {
+                if (!kSlots[i]) return i;
+            }
+            return static_cast<uint32_t>(kSlots.size());
+        }
+        uint32_t Used() const {
+            uint32_t n = 0;
+            for (int* p : kSlots) n += p != nullptr;
+            return n;
+        }
+    };
+    uint32_t uiRandom = 12345;
+    auto Next = [&uiRandom](uint32_t n) {
+        uiRandom = uiRandom * 1103515245u + 12345u;
+        return (uiRandom >> 8) % n;
+    };
+    for (uint32_t uiGrowBy : {0u, 1u, 3u}) {
+        NiPtrArray<int> kArray(2, uiGrowBy);
+        Model kModel{2, uiGrowBy, {}};
+        for (int iStep = 0; iStep < 20000; ++iStep) {
+            const uint32_t uiAt = Next(40);
+            int* p = Next(8) == 0 ? nullptr : &g_aiValues[Next(8)];
+            switch (Next(10)) {
+                case 0: case 1:
+                    kArray.PutAt(uiAt, p);
+                    kModel.PutAt(uiAt, p);
+                    break;
+                case 2:
+                    kArray.PutAtGrowing(uiAt, p);
+                    if (uiAt >= kModel.uiCapacity && uiGrowBy > 0) kModel.Resize(uiAt + uiGrowBy);
+                    kModel.PutAt(uiAt, p);
+                    break;
+                case 3: case 4: case 5: {
+                    const uint32_t uiUsed = kArray.AddFirstEmpty(p);
+                    if (!p) {
+                        EXPECT_EQ(uiUsed, 0u);
+                        break;
+                    }
+                    const uint32_t i = kModel.FirstEmpty();
+                    if (i >= kModel.uiCapacity) {
+                        if (uiGrowBy == 0) {
+                            EXPECT_EQ(uiUsed, 0u);
+                            break;
+                        }
+                        kModel.Resize(static_cast<uint32_t>(kModel.kSlots.size()) + uiGrowBy);
+                    }
+                    kModel.PutAt(i, p);
+                    EXPECT_EQ(uiUsed, kModel.Used());
+                    break;
+                }
+                case 6: {
+                    const uint32_t uiHole = Next(40);
+                    kArray.PutAt(uiHole, nullptr);
+                    kModel.PutAt(uiHole, nullptr);
+                    break;
+                }
+                case 7: case 8: {
+                    const uint32_t uiSize = Next(Next(4) == 0 ? 2 : 40);
+                    kArray.Resize(uiSize);
+                    kModel.Resize(uiSize);
+                    break;
+                }
+                default: {
+                    // Empties the entries from an index to the size and lowers the size
+                    // there; then a lower size, refused when a full slot is in the way.
+                    const uint32_t uiFrom = Next(static_cast<uint32_t>(kModel.kSlots.size()) + 1);
+                    for (uint32_t i = uiFrom; i < kModel.kSlots.size(); ++i) kArray.PutAt(i, nullptr);
+                    kArray.LowerSize(uiFrom);
+                    kModel.kSlots.resize(uiFrom);
+                    const uint32_t uiLower = Next(uiFrom + 1);
+                    kArray.LowerSize(uiLower);
+                    if (std::all_of(kModel.kSlots.begin() + uiLower, kModel.kSlots.end(),
+                                    [](int* q) { return q == nullptr; })) {
+                        kModel.kSlots.resize(uiLower);
+                    }
+                    break;
+                }
+            }
+            ASSERT_EQ(kArray.GetCapacity(), kModel.uiCapacity) << iStep;
+            ASSERT_EQ(kArray.GetSize(), kModel.kSlots.size()) << iStep;
+            ASSERT_EQ(kArray.GetUsed(), kModel.Used()) << iStep;
+            ASSERT_EQ(kArray.FirstEmpty(), kModel.FirstEmpty()) << iStep;
+            for (uint32_t i = 0; i < 45; ++i) {
+                ASSERT_EQ(kArray.GetAt(i), i < kModel.kSlots.size() ? kModel.kSlots[i] : nullptr) << iStep;
+            }
+        }
+    }
+}
+
+TEST(NiPtrArrayTest, AFullArrayCutAndGrownAgainFindsTheGapAsItsFirstEmptySlot) {
+    NiPtrArray<int> kArray(8, 1);
+    for (uint32_t i = 0; i < 8; ++i) kArray.PutAt(i, &g_aiValues[i]);
+    EXPECT_EQ(kArray.FirstEmpty(), 8u);
+    kArray.Resize(5);
+    kArray.PutAtGrowing(7, &g_aiValues[7]);
+    EXPECT_EQ(kArray.GetSize(), 8u);
+    EXPECT_EQ(kArray.FirstEmpty(), 5u);
 }
 
 TEST(NiRefArrayTest, HoldsAReferencePerStoredEntry) {

@@ -471,9 +471,9 @@ TEST_F(NiNodeTest, CopyCopiesChildrenAndPropertiesInOrderWithoutParentOrCollisio
     EXPECT_EQ(spAlpha->FirstExtraData(), nullptr);
 }
 
-TEST_F(NiNodeTest, CopyKeepsTheChildCountWithEmptyEntriesAtTheEnd) {
+TEST_F(NiNodeTest, CopyLeavesOutEmptyEntriesAfterTheLastChildAndDiffersFromItsSource) {
     // Removing the middle and then the last of three children leaves an empty entry at the
-    // end: count 2, entry 1 empty.
+    // end: count 2, entry 1 empty. The copy stores the one child at its index and no more.
     NiRef<NiNode> spRoot = new NiNode;
     for (int i = 0; i < 3; ++i) spRoot->InsertChild(new SceneTestLeaf);
     spRoot->RemoveChildAt(1);
@@ -482,18 +482,19 @@ TEST_F(NiNodeTest, CopyKeepsTheChildCountWithEmptyEntriesAtTheEnd) {
 
     NiRef<NiNode> spCopy = NiCastTo<NiNode>(spRoot->MakeCopy());
     ASSERT_NE(spCopy, nullptr);
-    EXPECT_EQ(spCopy->GetChildCount(), 2u);
+    EXPECT_EQ(spCopy->GetChildCount(), 1u);
     EXPECT_NE(spCopy->GetChildAt(0), nullptr);
-    EXPECT_EQ(spCopy->GetChildAt(1), nullptr);
-    EXPECT_TRUE(spCopy->IsEqualTo(spRoot));
+    // Equal child counts are part of equality: both ways, the two differ.
+    EXPECT_FALSE(spCopy->IsEqualTo(spRoot));
+    EXPECT_FALSE(spRoot->IsEqualTo(spCopy));
 
-    // A node with nothing but empty entries.
+    // A node with nothing but empty entries copies to a node without children.
     NiRef<NiNode> spHollow = new NiNode;
     spHollow->ReplaceChildAt(3, nullptr);
     ASSERT_EQ(spHollow->GetChildCount(), 4u);
     NiRef<NiNode> spHollowCopy = NiCastTo<NiNode>(spHollow->MakeCopy());
-    EXPECT_EQ(spHollowCopy->GetChildCount(), 4u);
-    EXPECT_TRUE(spHollowCopy->IsEqualTo(spHollow));
+    EXPECT_EQ(spHollowCopy->GetChildCount(), 0u);
+    EXPECT_FALSE(spHollowCopy->IsEqualTo(spHollow));
 }
 
 TEST_F(NiNodeTest, SubtreeWalksReachChildrenAndPropertyControllers) {
