@@ -2,10 +2,10 @@
 #include "engine/animation/NiAnimBlender.h"
 
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "engine/animation/NiKeyframeController.h"
+#include "engine/animation/NiLoadedLink.h"
 #include "engine/core/NiClassLoaderMap.h"
 #include "engine/core/NiHoldingLinksWalk.h"
 #include "engine/core/NiObjectNET.h"
@@ -241,28 +241,15 @@ void NiAnimBlender::ResolveLinks(NiStream& kStream) {
 
 void NiAnimBlender::AfterLinks(NiStream& kStream) {
     NiTimeController::AfterLinks(kStream);
-    // A link read from a file is kept only to an object that the file's top-level objects
-    // hold through their links. Any other object goes when the load ends, or with the
-    // object that alone holds it, and the link would dangle: a write and a comparison
-    // follow it. Each object is looked for once, however often it is listed.
-    std::vector<NiObject*> kTopLevel;
-    for (uint32_t i = 0; i < kStream.GetTopLevelCount(); ++i) {
-        if (NiObject* pkTop = kStream.TopLevelObject(i)) kTopLevel.push_back(pkTop);
-    }
-    std::unordered_map<const NiObject*, bool> kHeld;
-    auto Keep = [&](auto* pkObject) -> decltype(pkObject) {
-        if (!pkObject) return nullptr;
-        auto [kIter, bNew] = kHeld.emplace(pkObject, false);
-        if (bNew) {
-            kIter->second = kStream.HoldsThroughLinks(kTopLevel.data(), kTopLevel.size(), pkObject);
+    // The links are kept only to objects that the file's top-level objects hold: any other
+    // goes when the load ends, and a write and a comparison follow the links.
+    kStream.OnceLinked([this](const NiHeldObjects& kHeld) {
+        m_pkRoot = NiKeepIfHeld(m_pkRoot, kHeld);
+        for (uint32_t n = 0; n < m_uiNumObjects; ++n) {
+            m_kObjects[n] = NiKeepIfHeld(m_kObjects[n], kHeld);
+            m_kControllers[n] = NiKeepIfHeld(m_kControllers[n], kHeld);
         }
-        return kIter->second ? pkObject : nullptr;
-    };
-    m_pkRoot = Keep(m_pkRoot);
-    for (uint32_t n = 0; n < m_uiNumObjects; ++n) {
-        m_kObjects[n] = Keep(m_kObjects[n]);
-        m_kControllers[n] = Keep(m_kControllers[n]);
-    }
+    });
 }
 
 bool NiAnimBlender::CollectForWrite(NiStream& kStream) {

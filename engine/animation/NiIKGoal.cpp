@@ -122,7 +122,10 @@ void NiIKGoal::ResolveLinks(NiStream& kStream) {
 
 void NiIKGoal::AfterLinks(NiStream& kStream) {
     NiObject::AfterLinks(kStream);
-    m_pkGoalObject = NiKeepIfHeld(m_pkGoalObject);
+    if (!m_pkGoalObject) return;
+    kStream.OnceLinked([this](const NiHeldObjects& kHeld) {
+        m_pkGoalObject = NiKeepIfHeld(m_pkGoalObject, kHeld);
+    });
 }
 
 void NiIKGoal::WriteToStream(NiStream& kStream) const {

@@ -59,7 +59,7 @@ public:
     // axis, goal object's link id.
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
-    // Drops a goal object that only the file held.
+    // Drops a goal object that the file's top-level objects do not hold.
     void AfterLinks(NiStream& kStream) override;
     // The goal object is the scene's: it is written with the scene (as none when it is
     // not part of the written objects).

@@ -124,12 +124,12 @@ void NiIKMaster::ResolveLinks(NiStream& kStream) {
 
 void NiIKMaster::AfterLinks(NiStream& kStream) {
     NiObject::AfterLinks(kStream);
-    m_pkRootController = NiKeepIfHeld(m_pkRootController);
-    std::vector<NiIKController*> kChain;
-    for (NiIKController* pkJoint : m_kChain) {
-        if (NiKeepIfHeld(pkJoint)) kChain.push_back(pkJoint);
-    }
-    m_kChain = std::move(kChain);
+    if (!m_pkRootController && m_kChain.empty()) return;
+    kStream.OnceLinked([this](const NiHeldObjects& kHeld) {
+        m_pkRootController = NiKeepIfHeld(m_pkRootController, kHeld);
+        std::erase_if(m_kChain,
+                      [&kHeld](const NiIKController* pkJoint) { return !kHeld.Contains(pkJoint); });
+    });
 }
 
 bool NiIKMaster::CollectForWrite(NiStream& kStream) {

@@ -49,7 +49,7 @@ public:
     // Record: tolerances, goal ids, solver id, root id, chain ids, chain order.
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
-    // Drops links to joints that only the file held.
+    // Drops links to joints that the file's top-level objects do not hold.
     void AfterLinks(NiStream& kStream) override;
     bool CollectForWrite(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;

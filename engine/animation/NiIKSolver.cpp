@@ -113,7 +113,10 @@ void NiIKSolver::ResolveLinks(NiStream& kStream) {
 
 void NiIKSolver::AfterLinks(NiStream& kStream) {
     NiObject::AfterLinks(kStream);
-    m_pkMaster = NiKeepIfHeld(m_pkMaster);
+    if (!m_pkMaster) return;
+    kStream.OnceLinked([this](const NiHeldObjects& kHeld) {
+        m_pkMaster = NiKeepIfHeld(m_pkMaster, kHeld);
+    });
 }
 
 void NiIKSolver::WriteToStream(NiStream& kStream) const {

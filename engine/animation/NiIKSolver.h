@@ -32,7 +32,7 @@ public:
     // Record: maximum iterations, incremental (u8), master's link id.
     void ReadFromStream(NiStream& kStream) override;
     void ResolveLinks(NiStream& kStream) override;
-    // Drops a master that only the file held.
+    // Drops a master that the file's top-level objects do not hold.
     void AfterLinks(NiStream& kStream) override;
     void WriteToStream(NiStream& kStream) const override;
     bool IsEqualTo(const NiObject* pkOther) const override;

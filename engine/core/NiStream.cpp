@@ -381,6 +381,8 @@ bool NiStream::LoadObjects() {
             if (m_bFailed) break;
         }
     }
+    // Every object read is still held by the load here.
+    RunOnceLinkedSteps();
     bool bSucceeded = !m_bFailed;
     ReleaseLoadState();
     return bSucceeded;
@@ -402,6 +404,7 @@ void NiStream::ReleaseLoadState() {
     ClearLinkMap();
     for (auto& rkMarks : m_akLoadMarks) std::unordered_set<const void*>().swap(rkMarks);
     m_kLoadStates.clear();
+    std::vector<std::function<void(const NiHeldObjects&)>>().swap(m_kOnceLinkedSteps);
     // Objects that nothing else took a reference to are deleted here (those held by
     // link entries went with the map).
     m_spStartedObject = nullptr;
@@ -1075,25 +1078,50 @@ void NiStream::SetLoadState(const void* pvKey, std::shared_ptr<void> spState) {
 
 bool NiStream::HoldsThroughLinks(NiObject* const* ppkFrom, std::size_t uiCount,
                                  const NiObject* pkTo) {
-    if (!pkTo) return false;
+    return pkTo && WalkHoldingLinks(ppkFrom, uiCount, pkTo, nullptr);
+}
+
+bool NiStream::WalkHoldingLinks(NiObject* const* ppkFrom, std::size_t uiCount,
+                                const NiObject* pkStopAt, NiHeldObjects* pkMet) {
     // The writer's collection walks every holding link once; a save in progress keeps
     // its own collection.
     std::vector<NiObject*> kSavedList;
     std::unordered_map<const NiObject*, uint32_t> kSavedIds;
     kSavedList.swap(m_kWriteList);
     kSavedIds.swap(m_kWriteIds);
-    bool bHolds = false;
+    bool bMet = false;
     {
         const NiHoldingLinksWalk kHoldingOnly;
-        for (std::size_t i = 0; i < uiCount && !bHolds; ++i) {
+        for (std::size_t i = 0; i < uiCount && !bMet; ++i) {
             if (!ppkFrom[i]) continue;
             ppkFrom[i]->CollectForWrite(*this);
-            bHolds = m_kWriteIds.count(pkTo) != 0;
+            bMet = pkStopAt && m_kWriteIds.count(pkStopAt) != 0;
         }
     }
+    if (pkMet) pkMet->m_kObjects.swap(m_kWriteIds);
     kSavedList.swap(m_kWriteList);
     kSavedIds.swap(m_kWriteIds);
-    return bHolds;
+    return bMet;
+}
+
+void NiStream::OnceLinked(std::function<void(const NiHeldObjects&)> kStep) {
+    m_kOnceLinkedSteps.push_back(std::move(kStep));
+}
+
+void NiStream::RunOnceLinkedSteps() {
+    if (m_kOnceLinkedSteps.empty()) return;
+    std::vector<std::function<void(const NiHeldObjects&)>> kSteps;
+    kSteps.swap(m_kOnceLinkedSteps);
+    // One walk for every step. A failed load's objects are not walked: the failure may
+    // be what made the walk unsafe (a tree too deep).
+    NiHeldObjects kHeld;
+    if (!m_bFailed) {
+        std::vector<NiObject*> kTopLevel;
+        kTopLevel.reserve(m_kTopLevel.size());
+        for (const NiRef<NiObject>& rspTop : m_kTopLevel) kTopLevel.push_back(rspTop.Get());
+        WalkHoldingLinks(kTopLevel.data(), kTopLevel.size(), nullptr, &kHeld);
+    }
+    for (const auto& rkStep : kSteps) rkStep(kHeld);
 }
 
 void NiStream::FailWrongLinkClass(const NiObject* pkObject, const char* pcExpected) {

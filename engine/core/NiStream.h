@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -108,6 +109,19 @@ private:
     uint32_t m_uiCapacity = INLINE_IDS;
     NiLinkIdArena* m_pkArena = nullptr;
     uint32_t m_auiInline[INLINE_IDS] = {};
+};
+
+// What a load's top-level objects hold, directly or through others, by the links a writer
+// follows (NiStream::OnceLinked).
+class NiHeldObjects {
+public:
+    bool Contains(const NiObject* pkObject) const {
+        return pkObject && m_kObjects.count(pkObject) != 0;
+    }
+
+private:
+    friend class NiStream;
+    std::unordered_map<const NiObject*, uint32_t> m_kObjects;  // a writer's collection
 };
 
 class NiStream {
@@ -299,6 +313,13 @@ public:
     // link step that takes a reference to an object calls it to refuse a reference loop
     // (an object that would hold, through others, what holds it is never freed).
     bool HoldsThroughLinks(NiObject* const* ppkFrom, std::size_t uiCount, const NiObject* pkTo);
+    // A plain link read from a file (one that does not hold its object) may name an object
+    // that goes when the load ends, or with the object that alone holds it, and would then
+    // dangle. A link step hands here a step that drops such links: once every object's
+    // AfterLinks has run, and so every holding link is taken or dropped, the stream collects
+    // what the top-level objects hold with one walk and runs each step with it. After a
+    // failed load each step gets nothing held.
+    void OnceLinked(std::function<void(const NiHeldObjects&)> kStep);
 
     // ---------------------------------------------------------------- load state
     // State that the records of one load share (a limit a class keeps across the whole
@@ -339,6 +360,15 @@ public:
     bool HasFailed() const { return m_bFailed; }
 
 private:
+    // Walks the links that hold (CollectForWrite under NiHoldingLinksWalk) from each of the
+    // objects in turn, with a collection of its own (a save in progress keeps its own),
+    // until pkStopAt (when given) is met: true when it was. What the walk met goes to
+    // pkMet when given.
+    bool WalkHoldingLinks(NiObject* const* ppkFrom, std::size_t uiCount, const NiObject* pkStopAt,
+                          NiHeldObjects* pkMet);
+    // The steps handed to OnceLinked, each once, with what the top-level objects hold.
+    void RunOnceLinkedSteps();
+
     // The object read under an id; the entry holds a reference to it until the load
     // ends. Its link record is the entry's item in PackedLinks, or one of its class's own
     // (m_kOwnedRecordOf), or none.
@@ -472,6 +502,7 @@ private:
     NiLoadArena m_kScratch{NiLoadArena::Pages::HEAP};
     std::unordered_set<const void*> m_akLoadMarks[2];
     std::vector<std::pair<const void*, std::shared_ptr<void>>> m_kLoadStates;
+    std::vector<std::function<void(const NiHeldObjects&)>> m_kOnceLinkedSteps;
 
     std::vector<NiRef<NiObject>> m_kTopLevel;
     NiStringMap<NiRef<NiObject>> m_kSharedObjects;

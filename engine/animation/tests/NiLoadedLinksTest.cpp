@@ -8,7 +8,11 @@
 #include <map>
 #include <string>
 
+#include "engine/animation/NiAnimBlender.h"
 #include "engine/animation/NiEngineRegistration.h"
+#include "engine/animation/NiIKController.h"
+#include "engine/animation/NiIKGoal.h"
+#include "engine/animation/NiIKMaster.h"
 #include "engine/animation/NiKeyframeController.h"
 #include "engine/animation/NiKeyframeManager.h"
 #include "engine/animation/NiLookAtController.h"
@@ -97,6 +101,35 @@ std::vector<uint8_t> SceneNaming(std::initializer_list<std::pair<const char*, co
     Manager(b, 2, 1, kFiles);
     b.End();
     return b.Bytes();
+}
+
+// An inverse-kinematics joint record: no limits, soft limits or springs, rotation about Z,
+// rest pose at the origin, no parent joint.
+RecordBuilder& Joint(RecordBuilder& b, uint32_t uiId, uint32_t uiNext, uint32_t uiTarget,
+                     uint32_t uiMaster, uint32_t uiGoal) {
+    b.Record("NiIKController", uiId);
+    ControllerPart(b, uiNext, uiTarget).U8(0);
+    for (int i = 0; i < 6; ++i) b.F32(-1).F32(1).F32(0).F32(1).F32(0);
+    b.U32(0).U8(1u << 5).U8(0).U8(0).U8(0).F32(0).F32(0).F32(0);
+    for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);
+    return b.Link(uiMaster).Link(uiGoal).Link(0);
+}
+
+// A master record: one goal (or none), a solver, a root joint (also the chain, when given).
+RecordBuilder& Master(RecordBuilder& b, uint32_t uiId, uint32_t uiGoal, uint32_t uiSolver,
+                      uint32_t uiRoot) {
+    b.Record("NiIKMaster", uiId).F32(0.1f).F32(0.1f).U32(uiGoal ? 1 : 0);
+    if (uiGoal) b.Link(uiGoal);
+    b.Link(uiSolver).Link(uiRoot).U32(uiRoot ? 1 : 0);
+    if (uiRoot) b.Link(uiRoot);
+    return b.U32(0);
+}
+
+// A goal record: the position on every axis, no offsets, towards the given object.
+RecordBuilder& Goal(RecordBuilder& b, uint32_t uiId, uint32_t uiObject) {
+    b.Record("NiIKGoal", uiId).U32(7).F32(1).F32(1).F32(0).F32(0).F32(0);
+    for (int i = 0; i < 9; ++i) b.F32(i % 4 == 0 ? 1.0f : 0.0f);
+    return b.F32(0).F32(0).F32(0).Link(uiObject);
 }
 
 // Files served from memory while a test runs, with the debug output captured.
@@ -409,6 +442,137 @@ TEST_F(LoadedLinksTest, KeyframeFileReferencesBackIntoLoadingFilesAreRefused) {
         ASSERT_NE(spRoot, nullptr);
         UseTree(spRoot);
     }
+}
+
+TEST_F(LoadedLinksTest, PlainLinksKeepOnlyWhatTheResultHoldsOnceEveryLinkIsInPlace) {
+    // root (joint 2, then the chain's tail) ─ target (blender 7)
+    // The joint's master 4 names its root joint and chain, goal 5 and the blender name one
+    // object, and a second, top-level solver 8 names a master. Each case points one of
+    // these plain links at an object that goes when the load ends (or at one that a later
+    // link step takes hold of); what loads is then solved, compared, copied and written.
+    struct Case {
+        const char* pcName;
+        uint32_t uiObject, uiRoot, uiSolverMaster, uiTail;
+        std::function<void(RecordBuilder&)> kExtra;
+        const char* pcObjectKept;  // the name of the object kept, or null
+        bool bRootKept, bSolverMasterKept;
+    };
+    const Case aCases[] = {
+        {"every link within the tree", 3, 2, 4, 0, [](RecordBuilder&) {}, "target", true, true},
+        {"the object a loose node's child", 21, 2, 4, 0,
+         [](RecordBuilder& b) {
+             Node(b, 20, "loose", 0, {21});
+             Node(b, 21, "stray", 0, {});
+         },
+         nullptr, true, true},
+        {"the object a particle mesh whose link a later step drops", 23, 2, 4, 22,
+         [](RecordBuilder& b) {
+             ParticleSystem(b, 22, 1, 23);
+             Node(b, 23, "mesh", 24, {});
+             b.Record("NiKeyframeController", 24);
+             ControllerPart(b, 22, 23).Link(0);
+         },
+         nullptr, true, true},
+        {"the object a ball that a later step's look-at link holds", 26, 2, 4, 25,
+         [](RecordBuilder& b) {
+             b.Record("NiLookAtController", 25);
+             ControllerPart(b, 0, 1).Link(26);
+             Node(b, 26, "ball", 0, {}, 5.0f);
+         },
+         "ball", true, true},
+        {"the root joint held by a loose controller's chain", 3, 28, 4, 0,
+         [](RecordBuilder& b) {
+             b.Record("NiKeyframeController", 27);
+             ControllerPart(b, 28, 0).Link(0);
+             Joint(b, 28, 0, 0, 0, 0);
+         },
+         "target", false, true},
+        {"the solver's master held by a loose joint", 3, 2, 30, 0,
+         [](RecordBuilder& b) {
+             Master(b, 30, 0, 0, 0);
+             Joint(b, 31, 0, 0, 30, 0);
+         },
+         "target", true, false},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcName);
+        RecordBuilder b;
+        b.Header().TopLevel();
+        Node(b, 1, "root", 2, {3});
+        Joint(b, 2, c.uiTail, 1, 4, 5);
+        Node(b, 3, "target", 7, {}, 2.0f);
+        Master(b, 4, 5, 6, c.uiRoot);
+        Goal(b, 5, c.uiObject);
+        b.Record("NiIKCCDSolver", 6).U32(20).U8(0).Link(4);
+        b.Record("NiAnimBlender", 7);
+        ControllerPart(b, 0, 3).Link(0).U32(1).Link(c.uiObject).Link(0).U32(0);
+        b.TopLevel().Record("NiIKCCDSolver", 8).U32(20).U8(0).Link(c.uiSolverMaster);
+        c.kExtra(b);
+        b.End();
+
+        NiRef<NiNode> spRoot;
+        NiRef<NiIKSolver> spSolver;
+        {
+            NiStream kStream;
+            ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
+            ASSERT_EQ(kStream.GetTopLevelCount(), 2u);
+            spRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
+            spSolver = NiCastTo<NiIKSolver>(kStream.TopLevelObject(1));
+        }
+        ASSERT_NE(spRoot, nullptr);
+        ASSERT_NE(spSolver, nullptr);
+        auto* pkJoint = NiCastTo<NiIKController>(spRoot->FirstController());
+        ASSERT_NE(pkJoint, nullptr);
+        NiIKMaster* pkMaster = pkJoint->GetMaster();
+        ASSERT_NE(pkMaster, nullptr);
+        ASSERT_NE(pkJoint->GetGoal(), nullptr);
+        auto* pkBlender = NiCastTo<NiAnimBlender>(spRoot->GetChildAt(0)->FirstController());
+        ASSERT_NE(pkBlender, nullptr);
+
+        for (NiObjectNET* pkObject : {static_cast<NiObjectNET*>(pkJoint->GetGoal()->GetGoalObject()),
+                                      pkBlender->GetObjectAt(0)}) {
+            if (c.pcObjectKept) {
+                ASSERT_NE(pkObject, nullptr);
+                EXPECT_STREQ(pkObject->GetNameText(), c.pcObjectKept);
+            } else {
+                EXPECT_EQ(pkObject, nullptr);
+            }
+        }
+        EXPECT_EQ(pkMaster->GetRootController(), c.bRootKept ? pkJoint : nullptr);
+        EXPECT_EQ(pkMaster->GetChain().size(), c.bRootKept ? 1u : 0u);
+        EXPECT_EQ(spSolver->GetMaster(), c.bSolverMasterKept ? pkMaster : nullptr);
+
+        EXPECT_TRUE(pkMaster->IsEqualTo(pkMaster));
+        EXPECT_TRUE(pkBlender->IsEqualTo(pkBlender));
+        spSolver->Solve(0.5f);
+        UseTree(spRoot);
+        NiStream kOut;
+        kOut.AddTopLevelObject(spSolver);
+        std::vector<uint8_t> kBytes;
+        EXPECT_TRUE(kOut.SaveToMemory(kBytes));
+    }
+}
+
+TEST_F(LoadedLinksTest, AFailedLoadDropsPlainLinksWithoutWalkingWhatItRead) {
+    // A goal names the root of a chain of nodes far deeper than a load accepts, written
+    // deepest first, so that only the root's last link step finds the depth. The load
+    // fails and the goal's link is dropped; a walk down the chain would overflow the stack.
+    constexpr uint32_t DEPTH = 100000;
+    RecordBuilder b;
+    b.Header().TopLevel();
+    Goal(b, DEPTH + 1, 1);
+    for (uint32_t uiId = DEPTH; uiId >= 1; --uiId) {
+        if (uiId == 1) b.TopLevel();
+        if (uiId < DEPTH) Node(b, uiId, "", 0, {uiId + 1});
+        else Node(b, uiId, "", 0, {});
+    }
+    b.End();
+    NiStream kStream;
+    EXPECT_FALSE(kStream.LoadFromMemory(b.Data(), b.Size()));
+    EXPECT_EQ(NiStreamErrorCode, NI_STREAM_BAD_VALUE);
+    auto* pkGoal = NiCastTo<NiIKGoal>(kStream.TopLevelObject(0));
+    ASSERT_NE(pkGoal, nullptr);
+    EXPECT_EQ(pkGoal->GetGoalObject(), nullptr);
 }
 
 }  // namespace

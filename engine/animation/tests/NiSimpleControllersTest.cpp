@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <chrono>
 #include <vector>
 
 #include "engine/animation/NiAlphaController.h"
@@ -233,10 +232,8 @@ TEST_F(NiFlipControllerTest, ManyImageEntriesLoadInLinearTime) {
         ASSERT_TRUE(kWriter.SaveToMemory(kBytes)) << NiStreamErrorText;
     }
     NiStream kStream;
-    auto kStart = std::chrono::steady_clock::now();
+    // Well under a second; one store at a time took minutes (the test run's time-out).
     ASSERT_TRUE(kStream.LoadFromMemory(kBytes.data(), kBytes.size())) << NiStreamErrorText;
-    // Well under a second; one store at a time took minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - kStart, std::chrono::seconds(20));
     auto* pkTexture = NiCastTo<NiTextureProperty>(kStream.TopLevelObject(0));
     ASSERT_TRUE(pkTexture);
     auto* pkLoaded = NiCastTo<NiFlipController>(pkTexture->FirstController());

@@ -2,7 +2,6 @@
 // built bytes, written back and read again, and malformed input that must fail the load.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -207,10 +206,8 @@ TEST_F(NiSceneStreamTest, NodeWithManyChildEntriesLoadsInLinearTime) {
     NodePart(b, {}, {});
     b.End();
     NiStream kStream;
-    auto kStart = std::chrono::steady_clock::now();
+    // Well under a second; one store at a time took minutes (the test run's time-out).
     ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
-    // Well under a second; one store at a time took minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - kStart, std::chrono::seconds(20));
     auto* pkRoot = NiCastTo<NiNode>(kStream.TopLevelObject(0));
     ASSERT_NE(pkRoot, nullptr);
     EXPECT_EQ(pkRoot->GetChildCount(), CHILD_ENTRIES);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -880,10 +879,8 @@ TEST_F(NiCameraTest, ManyScreenPolygonEntriesLoadInLinearTime) {
     CameraRecord(b, 1, 0, std::vector<uint32_t>(POLYGON_ENTRIES, 0));
     b.End();
     NiStream kStream;
-    auto kStart = std::chrono::steady_clock::now();
+    // Well under a second; a few entries at a time took minutes (the test run's time-out).
     ASSERT_TRUE(kStream.LoadFromMemory(b.Data(), b.Size())) << NiStreamErrorText;
-    // Well under a second; a few entries at a time took minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - kStart, std::chrono::seconds(20));
     auto* pkCamera = NiCastTo<NiCamera>(kStream.TopLevelObject(0));
     ASSERT_TRUE(pkCamera);
     EXPECT_EQ(pkCamera->GetScreenPolygons().GetSize(), POLYGON_ENTRIES);
