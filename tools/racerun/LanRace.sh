@@ -18,7 +18,8 @@
 # the joins get kart numbers 7, 6, 5, 4, the host drops the silent joiner while the others
 # wait to load, every circuit is loaded and raced by the others, nobody is dropped while
 # racing, both ends of the forged walk take each other's kart states again within a second
-# of it, no kart of a joiner has the forged top speed, each kart that raced has a time and
+# of it, no kart of a joiner has a top speed in the results above the one its own kart states
+# carried, each kart that raced has a time and
 # a top speed its class reaches, the clients'
 # race clocks only move forward, the three honest players print the same results and
 # standings for both circuits, and each circuit's results list every kart of its race
@@ -210,7 +211,21 @@ for WAY in "$SEARCH_PORT to port $PORT" "$PORT to port $SEARCH_PORT"; do
     grep -qE "^nethostile: forged kart states from port $WAY: 1 ahead;" ahead.txt ||
         fail "the kart state ahead from port $WAY did not go out"
 done
-grep -qE "^  place [0-9] kart [0-6] time .* speed 24\.43$" host/out.txt && fail "a joiner's kart has the forged top speed"
+# A joiner's kart's top speed in the host's results is at most the one its own kart states
+# carried (the forged ones carry 24.43 m/s, the speed byte's top, which a kart's own states
+# carry too once it goes that fast).
+result_speed() { sed -n "/^results of circuit $2:/,/^standings/s/^  place [0-9] kart $3 time .* speed \([0-9.]*\)$/\1/p" "$1/out.txt"; }
+for DIR in search typed; do
+    for CIRCUIT in 1 2; do
+        OWN=$(sed -n "s/^net: circuit $CIRCUIT: the top speed its own kart states carried: \(kart [0-9] [0-9.]*\)$/\1/p" "$DIR/out.txt")
+        KART=$(echo "$OWN" | awk '{print $2}')
+        CARRIED=$(echo "$OWN" | awk '{print $3}')
+        SHOWN=$(result_speed host "$CIRCUIT" "$KART")
+        echo "circuit $CIRCUIT, $DIR's kart ${KART:-?}: top speed carried ${CARRIED:-none}, in the results ${SHOWN:-none}"
+        awk -v c="$CARRIED" -v r="$SHOWN" 'BEGIN { exit !(c != "" && r != "" && r + 0 <= c + 0.005) }' ||
+            fail "circuit $CIRCUIT: the results give $DIR's kart a top speed its own kart states did not carry"
+    done
+done
 longest_wait_2() { sed -n "s/^net: circuit 2: the longest wait for a kart state while racing: .*$2 \([0-9.]*\) s.*/\1/p" "$1/out.txt"; }
 echo "longest wait for a kart state in circuit 2, after the state ahead (host, kart 6): $(longest_wait_2 host "kart 6") s;" \
     "(search, the host's): $(longest_wait_2 search "the host's") s"

@@ -12,7 +12,9 @@
 #include "game/net/ILobbyView.h"
 #include "game/net/NetAddress.h"
 #include "game/net/NetEndpoint.h"
+#include "game/net/NetKartState.h"
 #include "game/net/NetSession.h"
+#include "game/race/CRacingLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,8 +169,12 @@ bool CRaceRunNetwork::Frame(float fElapsed)
             // last race is emptied, so that a race whose results never come shows none.
             if (CGameType* pkType = GetCurrentGameType(); pkType && pkType->m_pkResults)
                 *pkType->m_pkResults = CNetRaceResults();
+            m_iOwnKart = -1;
+            m_fOwnTopSpeed = 0.0f;
         }
         m_bRaceSeen = true;
+        if (!bHost)
+            WatchOwnSpeed(*pkRace);
         if (pkSession->GetState() == CMultiSession::STATE_RACING)
             WatchKartStates();
         // A client's clock follows the host's only forward.
@@ -182,6 +188,9 @@ bool CRaceRunNetwork::Frame(float fElapsed)
         // The menus are back after a race: its results, then the network game's menu.
         PrintKartStateWaits();
         PrintResults();
+        if (!bHost && m_iOwnKart >= 0)
+            std::fprintf(m_pkOut, "net: circuit %d: the top speed its own kart states carried: kart %d %.2f\n",
+                         m_iCircuitsDone + 1, m_iOwnKart, static_cast<double>(m_fOwnTopSpeed));
         if (!bHost)
             std::fprintf(m_pkOut, "net: circuit %d: the race clock %s (%d clock messages)\n", m_iCircuitsDone + 1,
                          m_bClockBackwards ? "went backwards" : "only moved forward", m_iClockMessages);
@@ -253,6 +262,23 @@ void CRaceRunNetwork::WatchKartStates()
         m_abWatched[k] = true;
     }
     m_bWatching = true;
+}
+
+void CRaceRunNetwork::WatchOwnSpeed(const CRaceGame& kRace)
+{
+    for (int i = 0; i < kRace.GetContestantCount(); ++i) {
+        const CRaceContestant* pk = kRace.GetContestant(i);
+        if (!pk || pk->m_iRole != ROLE_LOCAL)
+            continue;
+        // The speed as a kart state carries it: through its byte, as the host reads it.
+        std::uint8_t aucState[kNetKartStateSize];
+        EncodeNetKartState(pk->m_kFrame, 1.0f, aucState);
+        CReplayFrame kCarried;
+        DecodeNetKartState(aucState, 1.0f, kCarried);
+        m_iOwnKart = pk->m_kPilot.PlayerId;
+        m_fOwnTopSpeed = std::max(m_fOwnTopSpeed, KartSpeed(kCarried));
+        return;
+    }
 }
 
 void CRaceRunNetwork::PrintKartStateWaits()

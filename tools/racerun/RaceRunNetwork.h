@@ -19,6 +19,7 @@ class CMenuGame;
 class CMultiSession;
 class CNetRaceResults;
 class CNetworkDriver;
+class CRaceGame;
 
 // Prints a circuit's results record, each place's kart with its time, best lap and top speed
 // ("left" for a kart no longer in the game), then the standings. A record that lists no kart
@@ -84,6 +85,10 @@ private:
     // player; a joiner: from the host). After the race: the longest of each.
     void WatchKartStates();
     void PrintKartStateWaits();
+    // A joiner, each frame of a race: the top speed of its own kart as its kart states carry
+    // it (through the speed byte), printed after the race; the host's results can show no
+    // higher one for that kart unless forged states were taken.
+    void WatchOwnSpeed(const CRaceGame& kRace);
     // The players to wait for: those asked for, less those that left.
     int PlayersExpected() const { return std::max(m_kOptions.m_iPlayers - m_iPlayersLeft, 1); }
 
@@ -116,4 +121,6 @@ private:
     int m_aiStatesTaken[MAX_KARTS] = {};
     double m_adStateAt[MAX_KARTS] = {};
     double m_adLongestWait[MAX_KARTS] = {};
+    int m_iOwnKart = -1;
+    float m_fOwnTopSpeed = 0.0f;
 };
