@@ -15,9 +15,43 @@
 namespace d3d7 {
 
 // One lock around every call into the layer: the loading screen draws on its own thread
-// while the main thread creates textures.
-std::recursive_mutex& LayerMutex();
-#define D3D7_LOCK std::lock_guard<std::recursive_mutex> d3d7LayerLock_(::d3d7::LayerMutex())
+// while the main thread creates textures. A thread in the layer also holds the GL work
+// lock, which the presenting thread takes for its own GL calls: a software rasteriser's
+// contexts that share objects are not safe to use from two threads at once (a context
+// looking whether a texture is in use reads the other contexts' queued work while their
+// threads change it), so no two threads make GL calls at the same time. A thread in the
+// layer lets the GL work lock go while it waits for the presenting thread (GlWorkLetGo).
+class LayerLock {
+public:
+    void lock();
+    void unlock();
+
+private:
+    std::recursive_mutex m_layer;
+    std::mutex m_glWork;
+    friend class GlWorkLetGo;
+    friend std::mutex& GlWorkMutex();
+};
+LayerLock& LayerMutex();
+#define D3D7_LOCK std::lock_guard<::d3d7::LayerLock> d3d7LayerLock_(::d3d7::LayerMutex())
+
+// The GL work lock, for a thread that makes GL calls outside the layer lock (the presenting
+// thread).
+std::mutex& GlWorkMutex();
+
+// Lets the calling thread's GL work lock go for its lifetime (none held: nothing), for a
+// thread in the layer that waits for the presenting thread; takes it again at the end.
+// Made before any lock the presenting thread takes, so that it ends after them.
+class GlWorkLetGo {
+public:
+    GlWorkLetGo();
+    ~GlWorkLetGo();
+    GlWorkLetGo(const GlWorkLetGo&) = delete;
+    GlWorkLetGo& operator=(const GlWorkLetGo&) = delete;
+
+private:
+    bool m_held;
+};
 
 std::uint64_t NextObjectId();
 

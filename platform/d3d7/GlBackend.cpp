@@ -46,7 +46,7 @@ struct ThreadSlot {
     int index = -1;
     ~ThreadSlot() {
         if (index < 0) return;
-        std::lock_guard<std::recursive_mutex> lock(LayerMutex());
+        std::lock_guard<LayerLock> lock(LayerMutex());
         glFinish();
         SDL_GL_MakeCurrent(g_slots[index].window, nullptr);
         g_slots[index].taken = false;
@@ -949,10 +949,10 @@ struct WindowShow {
     GLsync drawn = nullptr;  // signalled when the picture's drawing is done (another context)
 };
 
-// Draws a picture into the window current on this thread's context and swaps: one pass
-// through the ramp, or a blit (scaled when the sizes differ; through the presented
+// Draws a picture into the back buffer of the window current on this thread's context:
+// one pass through the ramp, or a blit (scaled when the sizes differ; through the presented
 // picture when the ramp changes something).
-void ShowInWindow(const WindowShow& show) {
+void DrawInWindow(const WindowShow& show) {
     ContextState& cs = Current();
     const int w = show.width, h = show.height, ww = show.windowWidth, wh = show.windowHeight;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -981,7 +981,18 @@ void ShowInWindow(const WindowShow& show) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Draws a picture into the window current on this thread's context and swaps.
+void ShowInWindow(const WindowShow& show) {
+    DrawInWindow(show);
     SDL_GL_SwapWindow(show.window);
+}
+
+// Waits for a fence without a lock: the wait reads the fence alone.
+void WaitForFence(GLsync fence) {
+    while (glClientWaitSync(fence, 0, 1000000000) == GL_TIMEOUT_EXPIRED) {
+    }
 }
 
 // The presenting thread (SpeedOptions::presentOnOwnThread). Copying the picture into a
@@ -1011,6 +1022,7 @@ public:
             m_slot = i;
             m_stop = false;
             m_ready = false;
+            GlWorkLetGo letGo;
             m_thread = std::thread([this] { Run(); });
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, [this] { return m_ready; });
@@ -1022,6 +1034,7 @@ public:
     // Hands a present over once fewer than `inHand` presents wait to be shown (counting the
     // one being shown); waits until it is shown when asked to.
     void Hand(const WindowShow& show, bool wait, std::size_t inHand) {
+        GlWorkLetGo letGo;
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this, inHand] { return m_queue.size() + (m_showing ? 1 : 0) < inHand; });
         m_queue.push_back(show);
@@ -1033,6 +1046,7 @@ public:
 
     void WaitUntilIdle() {
         if (!m_thread.joinable()) return;
+        GlWorkLetGo letGo;
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_queue.empty() && !m_showing; });
     }
@@ -1047,6 +1061,7 @@ public:
     // Waits until no present handed over still has to read this colour texture.
     void WaitUntilRead(std::uint64_t texId) {
         if (texId == 0 || m_readingCount.load(std::memory_order_acquire) == 0) return;
+        GlWorkLetGo letGo;
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this, texId] {
             return std::find(m_reading.begin(), m_reading.end(), texId) == m_reading.end();
@@ -1056,6 +1071,7 @@ public:
     // Lets the window go and ends the thread. Under the layer lock.
     void Stop() {
         if (!m_thread.joinable()) return;
+        GlWorkLetGo letGo;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
@@ -1067,11 +1083,17 @@ public:
     }
 
 private:
+    // Every GL call of the thread is made under the GL work lock, except the waits for
+    // fences; the thread never holds it together with m_mutex.
     void Run() {
         t_slot.index = m_slot;
         Slot& slot = g_slots[m_slot];
-        const bool current = SDL_GL_MakeCurrent(slot.window, slot.context) == 0;
-        if (current) SetUpCurrentSlot(slot);
+        bool current = false;
+        {
+            std::lock_guard<std::mutex> gl(GlWorkMutex());
+            current = SDL_GL_MakeCurrent(slot.window, slot.context) == 0;
+            if (current) SetUpCurrentSlot(slot);
+        }
         std::uint32_t windowId = 0;  // the window this context is current on, 0: its own
         std::unique_lock<std::mutex> lock(m_mutex);
         m_ready = true;
@@ -1093,18 +1115,20 @@ private:
         }
         lock.unlock();
         if (current) {
+            std::lock_guard<std::mutex> gl(GlWorkMutex());
             glFinish();
             SDL_GL_MakeCurrent(slot.window, nullptr);
         }
         t_slot.index = -1;
     }
 
+    // Waits for the picture's drawing, copies it into the window, waits for the copy and
+    // swaps. The waits are made without the GL work lock, so that the drawing thread goes on
+    // meanwhile; the swap then finds its copy done.
     static void Show(Slot& slot, const WindowShow& show, std::uint32_t& windowId) {
-        if (show.drawn) {
-            while (glClientWaitSync(show.drawn, 0, 1000000000) == GL_TIMEOUT_EXPIRED) {
-            }
-            glDeleteSync(show.drawn);
-        }
+        if (show.drawn) WaitForFence(show.drawn);
+        std::unique_lock<std::mutex> gl(GlWorkMutex());
+        if (show.drawn) glDeleteSync(show.drawn);
         if (windowId != show.windowId) {
             if (SDL_GL_MakeCurrent(show.window, slot.context) != 0) {
                 // Another thread's context holds the window: it lets go at its next call
@@ -1120,8 +1144,15 @@ private:
             SDL_GL_SetSwapInterval(0);
         }
         g_presentsFailedInARow = 0;
-        ShowInWindow(show);
+        DrawInWindow(show);
         Current().shadow.valid = false;
+        GLsync copied = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        gl.unlock();
+        WaitForFence(copied);
+        gl.lock();
+        glDeleteSync(copied);
+        SDL_GL_SwapWindow(show.window);
         glFinish();
     }
 
@@ -1221,7 +1252,7 @@ namespace {
 // drawing thread's context that stays on a window gone draws into it no more: presents
 // find no window for its handle.)
 void LetGoOfGoingWindow(SDL_Window*) {
-    std::lock_guard<std::recursive_mutex> lock(LayerMutex());
+    std::lock_guard<LayerLock> lock(LayerMutex());
     g_presenter.Stop();
 }
 

@@ -26,9 +26,40 @@ KART_DEFINE_IID(IID_IDirect3DRefDevice, 12);
 
 namespace d3d7 {
 
-std::recursive_mutex& LayerMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+namespace {
+// How deep the calling thread is in the layer lock; the outermost level holds the GL work
+// lock, unless a GlWorkLetGo let it go.
+thread_local int t_layerDepth = 0;
+thread_local bool t_glWorkLetGo = false;
+}  // namespace
+
+void LayerLock::lock() {
+    m_layer.lock();
+    if (t_layerDepth++ == 0) m_glWork.lock();
+}
+
+void LayerLock::unlock() {
+    if (--t_layerDepth == 0) m_glWork.unlock();
+    m_layer.unlock();
+}
+
+LayerLock& LayerMutex() {
+    static LayerLock lock;
+    return lock;
+}
+
+std::mutex& GlWorkMutex() { return LayerMutex().m_glWork; }
+
+GlWorkLetGo::GlWorkLetGo() : m_held(t_layerDepth > 0 && !t_glWorkLetGo) {
+    if (!m_held) return;
+    t_glWorkLetGo = true;
+    GlWorkMutex().unlock();
+}
+
+GlWorkLetGo::~GlWorkLetGo() {
+    if (!m_held) return;
+    GlWorkMutex().lock();
+    t_glWorkLetGo = false;
 }
 
 std::uint64_t NextObjectId() {

@@ -3,11 +3,14 @@
 // that copy part of it; the back buffer keeps its picture after being presented.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -15,7 +18,9 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include "platform/d3d7/D3D7Internal.h"
 #include "platform/d3d7/tests/D3D7TestScene.h"
+#include "platform/d3d7/tests/XWindowPicture.h"
 #include "platform/win32/sdl/SdlWindow.h"
 
 namespace {
@@ -409,6 +414,70 @@ TEST(PresentedPicture, WindowDestroyedWithPresentsWaitingLeavesTheNextWindowShow
             primary->Release();
         }
     }
+    d3d7::SetSpeedOptions(kept);
+}
+
+// Whether the X window shows one colour all over, read until it does or the time is up.
+bool XWindowShowsWithin(SDL_Window* window, int w, int h, std::uint32_t colour, int milliseconds) {
+    std::vector<std::uint32_t> pixels;
+    for (int waited = 0;; waited += 10) {
+        if (XWindowPicture(window, w, h, pixels) &&
+            std::all_of(pixels.begin(), pixels.end(), [colour](std::uint32_t p) { return p == colour; }))
+            return true;
+        if (waited >= milliseconds) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The presenting thread makes its GL calls only while no other thread is in the layer: a
+// software rasteriser's contexts are not safe to use from two threads at once (one
+// context's check whether a texture is in use reads the other contexts' queued work while
+// their threads change it; the program crashed so inside the rasteriser). While a thread
+// stays in the layer, a present handed over is not shown; once it leaves, it is. Read from
+// the X server, in a real X window (platform_d3d7_x11).
+TEST(PresentedPicture, ShownOnlyWhileNoOtherThreadIsInTheLayer) {
+    const d3d7::SpeedOptions kept = d3d7::GetSpeedOptions();
+    d3d7::SpeedOptions options = kept;
+    options.presentOnOwnThread = true;
+    d3d7::SetSpeedOptions(options);
+    HWND hwnd = PlainWindow("d3d7inlayer");
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    const int w = int(client.right), h = int(client.bottom);
+    SDL_Window* window = SdlWindowFromHwnd(hwnd);
+    std::vector<std::uint32_t> pixels;
+    if (!XWindowPicture(window, w, h, pixels)) {
+        DestroyWindow(hwnd);
+        d3d7::SetSpeedOptions(kept);
+        GTEST_SKIP() << "not a real X window";
+    }
+    {
+        Scene scene{DWORD(w), DWORD(h)};
+        IDirectDrawSurface7* primary = nullptr;
+        IDirectDrawClipper* clipper = nullptr;
+        ASSERT_NO_FATAL_FAILURE(WindowedPrimary(scene.dd, hwnd, primary, clipper));
+        POINT origin{0, 0};
+        ClientToScreen(hwnd, &origin);
+        RECT all{0, 0, w, h};
+        RECT dst{origin.x, origin.y, origin.x + w, origin.y + h};
+        D3DRECT whole{{0}, {0}, {w}, {h}};
+        ASSERT_EQ(D3D_OK, scene.device->Clear(1, &whole, D3DCLEAR_TARGET, 0x00C02010u, 1.0f, 0));
+        ASSERT_EQ(DD_OK, primary->Blt(&dst, scene.target, &all, DDBLT_WAIT, nullptr));
+        ASSERT_TRUE(XWindowShowsWithin(window, w, h, 0xC02010u, 10000));
+        {
+            D3D7_LOCK;
+            ASSERT_EQ(D3D_OK, scene.device->Clear(1, &whole, D3DCLEAR_TARGET, 0x001040C0u, 1.0f, 0));
+            ASSERT_EQ(DD_OK, primary->Blt(&dst, scene.target, &all, DDBLT_WAIT, nullptr));
+            EXPECT_FALSE(XWindowShowsWithin(window, w, h, 0x1040C0u, 1000))
+                << "the present was shown while this thread was in the layer";
+        }
+        EXPECT_TRUE(XWindowShowsWithin(window, w, h, 0x1040C0u, 10000));
+        clipper->Release();
+        primary->Release();
+    }
+    DestroyWindow(hwnd);
     d3d7::SetSpeedOptions(kept);
 }
 
