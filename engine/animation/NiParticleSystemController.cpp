@@ -33,8 +33,9 @@ constexpr float PRE_RUN_STEPS_PER_SECOND = 5.0f;
 // steps over the same time.
 constexpr uint64_t PRE_RUN_MAX_STEPS = 1024;
 constexpr uint64_t PRE_RUN_PARTICLE_STEPS = 1u << 20;
-// Copying one object of a particle's mesh, in particle steps.
-constexpr uint64_t MESH_OBJECT_WORK = 8;
+// Copying one object of a particle's mesh (and letting it go), in particle steps: what a
+// copy into a new holder costs beside moving one particle through a step.
+constexpr uint64_t MESH_OBJECT_WORK = 64;
 // The bytes one object of a mesh copy is counted for in the budget.
 constexpr uint64_t MESH_OBJECT_BYTES = 256;
 // Largest tilt of axis emission along each side axis.

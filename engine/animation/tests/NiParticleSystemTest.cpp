@@ -512,8 +512,8 @@ TEST_F(ParticleTest, APreRunWithAMeshCountsItsMeshCopies) {
     // Every birth copies the mesh into a holder among the target's children. A light
     // system keeps its steps of a fifth of a second; a short-lived pool of 600 born again
     // at every step of a pre-run of 100 s took 500 steps and 300,000 copies, and now
-    // takes fewer, longer steps: a copy counts as 8 of the million particle steps a
-    // pre-run may take.
+    // takes fewer, longer steps: an object copied counts as 64 of the million particle
+    // steps a pre-run may take.
     auto Run = [](uint32_t uiPool, float fPreRun, float fBirthRate, float fLifespan,
                   uint32_t& ruiSteps, uint32_t& ruiCopies) {
         NiRef<NiNode> spRoot = new NiNode;
@@ -538,7 +538,7 @@ TEST_F(ParticleTest, APreRunWithAMeshCountsItsMeshCopies) {
     EXPECT_LE(uiCopies, 13u);
     Run(600, 100.0f, 1.0e5f, 0.5f, uiSteps, uiCopies);
     EXPECT_LT(uiSteps, 500u);
-    EXPECT_LE(uiCopies, (1u << 20) / 8);
+    EXPECT_LE(uiCopies, (1u << 20) / 64);
 }
 
 TEST_F(ParticleTest, RotationAndSize) {
