@@ -36,27 +36,27 @@ inline std::vector<NiRef<NiObject>> RoundTrip(const std::vector<NiObject*>& kObj
     return kLoaded;
 }
 
+// The lines as text, a line feed after each; the lines are freed.
+inline std::string TakeDebugText(NiDebugLines& rkLines) {
+    std::string kText;
+    for (uint32_t i = 0; i < rkLines.GetSize(); ++i) {
+        if (rkLines.GetAt(i)) kText += std::string(rkLines.GetAt(i)) + "\n";
+    }
+    NiFreeDebugLines(rkLines);
+    return kText;
+}
+
 inline std::string DebugText(const NiObject* pkObject) {
     NiDebugLines kLines;
     pkObject->AppendDebugStrings(kLines);
-    std::string kText;
-    for (uint32_t i = 0; i < kLines.GetSize(); ++i) {
-        if (kLines.GetAt(i)) kText += std::string(kLines.GetAt(i)) + "\n";
-    }
-    NiFreeDebugLines(kLines);
-    return kText;
+    return TakeDebugText(kLines);
 }
 
 // The time controller's own debug lines of a controller, as text.
 inline std::string TimeControllerLines(const NiTimeController* pkController) {
     NiDebugLines kLines;
     pkController->NiTimeController::AppendDebugStrings(kLines);
-    std::string kText;
-    for (uint32_t i = 0; i < kLines.GetSize(); ++i) {
-        if (kLines.GetAt(i)) kText += std::string(kLines.GetAt(i)) + "\n";
-    }
-    NiFreeDebugLines(kLines);
-    return kText;
+    return TakeDebugText(kLines);
 }
 
 // The lines most controllers add to the time controller's are their class header alone.
