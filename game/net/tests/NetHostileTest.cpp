@@ -36,6 +36,24 @@ private:
     std::vector<std::uint8_t> m_kBytes;
 };
 
+// Anna joins the host's lobby and both race for half a second: Anna's slot at the host and
+// the connections on which each side's kart states go to the other.
+void JoinAndRace(Machine& kHost, std::uint16_t usPort, Machine& kAnna, const CNetPlayerSlot*& rpkAnnaAtHost,
+                 NetConnection*& rpToHost, NetConnection*& rpToAnna)
+{
+    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
+    const auto All = {&kHost, &kAnna};
+    ASSERT_TRUE(Loaded(kHost, {&kAnna}));
+    ASSERT_TRUE(RunUntil(All, kFrame, [&] { return AllIn(All, CMultiSession::STATE_RACING); }));
+    RunFrames(All, kFrame, 30);
+    rpkAnnaAtHost = kHost.Server()->GetPlayer(6);
+    ASSERT_NE(rpkAnnaAtHost, nullptr);
+    rpToHost = kAnna.Client()->GetConnection();
+    rpToAnna = rpkAnnaAtHost->m_pkConnection->GetConnection();
+    ASSERT_NE(rpToHost, nullptr);
+    ASSERT_NE(rpToAnna, nullptr);
+}
+
 TEST(NetHostileTest, ARaceEndsWithTheSameResultsWhileAHostilePeerSendsGarbage)
 {
     Machine kHost("Host", 1);
@@ -146,17 +164,11 @@ TEST(NetHostileTest, AForgedSequenceWalkFromAPlayersAddressDropsNobody)
     Machine kHost("Host", 1);
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
     const auto All = {&kHost, &kAnna};
-    ASSERT_TRUE(Loaded(kHost, {&kAnna}));
-    ASSERT_TRUE(RunUntil(All, kFrame, [&] { return AllIn(All, CMultiSession::STATE_RACING); }));
-    RunFrames(All, kFrame, 30);
-    const CNetPlayerSlot* pkAnnaAtHost = kHost.Server()->GetPlayer(6);
-    ASSERT_NE(pkAnnaAtHost, nullptr);
-    NetConnection* pToHost = kAnna.Client()->GetConnection();
-    NetConnection* pToAnna = pkAnnaAtHost->m_pkConnection->GetConnection();
-    ASSERT_NE(pToHost, nullptr);
-    ASSERT_NE(pToAnna, nullptr);
+    const CNetPlayerSlot* pkAnnaAtHost = nullptr;
+    NetConnection* pToHost = nullptr;
+    NetConnection* pToAnna = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinAndRace(kHost, usPort, kAnna, pkAnnaAtHost, pToHost, pToAnna));
     ASSERT_GT(pkAnnaAtHost->m_iStateCount, 0);
     ASSERT_GT(kAnna.Client()->GetKartStatesTaken(), 0);
 
@@ -204,17 +216,11 @@ TEST(NetHostileTest, KartStatesForgedBesideARaceAreNeverTaken)
     Machine kHost("Host", 1);
     const std::uint16_t usPort = HostLobby(kHost);
     Machine kAnna("Anna");
-    ASSERT_TRUE(Join(kAnna, usPort, {&kHost}));
     const auto All = {&kHost, &kAnna};
-    ASSERT_TRUE(Loaded(kHost, {&kAnna}));
-    ASSERT_TRUE(RunUntil(All, kFrame, [&] { return AllIn(All, CMultiSession::STATE_RACING); }));
-    RunFrames(All, kFrame, 30);
-    const CNetPlayerSlot* pkAnnaAtHost = kHost.Server()->GetPlayer(6);
-    ASSERT_NE(pkAnnaAtHost, nullptr);
-    NetConnection* pToHost = kAnna.Client()->GetConnection();
-    NetConnection* pToAnna = pkAnnaAtHost->m_pkConnection->GetConnection();
-    ASSERT_NE(pToHost, nullptr);
-    ASSERT_NE(pToAnna, nullptr);
+    const CNetPlayerSlot* pkAnnaAtHost = nullptr;
+    NetConnection* pToHost = nullptr;
+    NetConnection* pToAnna = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinAndRace(kHost, usPort, kAnna, pkAnnaAtHost, pToHost, pToAnna));
 
     // For three seconds: four states every 1/30 s numbered from 0x70000001, six every 0.25 s
     // from 100 behind the peer's numbers, and the peer's own datagrams again a second later,
