@@ -122,6 +122,20 @@ protected:
         Press(iKey, false, bHeld);
         Step();
     }
+    // From the menus: a single race of four karts on the short track, asked for and loaded.
+    void LoadSingleRace() {
+        for (int i = 0; i < 300 && program_drive::MenuScreen().empty(); ++i) ASSERT_TRUE(Step());
+        ASSERT_FALSE(program_drive::MenuScreen().empty());
+        std::string kError;
+        ASSERT_TRUE(program_drive::SetUpSingleRace(program_drive::SHORT_TRACK, 4, 1, kError)) << kError;
+        for (int i = 0; i < 5 && !program_drive::IsRacing(); ++i) ASSERT_TRUE(Step());
+        if (!program_drive::IsRacing()) program_drive::AskForRace();
+        CRaceMode* pkRace = program_drive::GetRaceMode();
+        ASSERT_NE(nullptr, pkRace);
+        pkRace->SetSleep([](int) {});
+        for (int i = 0; i < 100 && !pkRace->IsLoaded(); ++i) ASSERT_TRUE(Step());
+        ASSERT_TRUE(pkRace->IsLoaded());
+    }
 
     CApplication* m_pkApp = nullptr;
     CKartApplication* m_pkKart = nullptr;
@@ -140,18 +154,8 @@ protected:
 };
 
 TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassifiedAndReturnsToTheMenus) {
-    for (int i = 0; i < 300 && program_drive::MenuScreen().empty(); ++i) ASSERT_TRUE(Step());
-    ASSERT_FALSE(program_drive::MenuScreen().empty());
-
-    std::string kError;
-    ASSERT_TRUE(program_drive::SetUpSingleRace(program_drive::SHORT_TRACK, 4, 1, kError)) << kError;
-    for (int i = 0; i < 5 && !program_drive::IsRacing(); ++i) ASSERT_TRUE(Step());
-    if (!program_drive::IsRacing()) program_drive::AskForRace();
+    ASSERT_NO_FATAL_FAILURE(LoadSingleRace());
     CRaceMode* pkRace = program_drive::GetRaceMode();
-    ASSERT_NE(nullptr, pkRace);
-    pkRace->SetSleep([](int) {});
-    for (int i = 0; i < 100 && !pkRace->IsLoaded(); ++i) ASSERT_TRUE(Step());
-    ASSERT_TRUE(pkRace->IsLoaded());
     CRaceGame* pkGame = GetCurrentRaceGame();
     ASSERT_NE(nullptr, pkGame);
     ASSERT_EQ(4, pkGame->GetContestantCount());
@@ -276,16 +280,7 @@ TEST_F(KartKeyboardRaceDrawnTest, ASingleRaceRacedFromTheKeyboardFinishesClassif
 // window leaves the picture, the cameras, the overlay and the layout's tuning file as they
 // were (a player may bind W to accelerate; Home wrote the sector sizes into the file).
 TEST_F(KartKeyboardRaceTest, TheRaceSceneDebugKeysDoNothingInTheGame) {
-    for (int i = 0; i < 300 && program_drive::MenuScreen().empty(); ++i) ASSERT_TRUE(Step());
-    std::string kError;
-    ASSERT_TRUE(program_drive::SetUpSingleRace(program_drive::SHORT_TRACK, 4, 1, kError)) << kError;
-    for (int i = 0; i < 5 && !program_drive::IsRacing(); ++i) ASSERT_TRUE(Step());
-    if (!program_drive::IsRacing()) program_drive::AskForRace();
-    CRaceMode* pkRace = program_drive::GetRaceMode();
-    ASSERT_NE(nullptr, pkRace);
-    pkRace->SetSleep([](int) {});
-    for (int i = 0; i < 100 && !pkRace->IsLoaded(); ++i) ASSERT_TRUE(Step());
-    ASSERT_TRUE(pkRace->IsLoaded());
+    ASSERT_NO_FATAL_FAILURE(LoadSingleRace());
     ASSERT_NE(nullptr, GetKartProgram().GetRaceScene());
     CRaceScene& rkScene = GetKartProgram().GetRaceScene()->GetScene();
     CCameraManager* pkCameras = rkScene.GetCameraManager();

@@ -452,6 +452,21 @@ TEST(CAIDriver, HiddenKartsMoveAlongTheLineAtHalfTheirIdealSpeedAndComeBackWhenS
     EXPECT_FALSE(r.Line().m_abHidden[size_t(r.game->KartOfSlot(1))]);
 }
 
+namespace {
+
+// Loads and starts the race with kart 0 on its autopilot and every sector unseen while
+// rbHidden is true, and runs it for three seconds.
+void StartWithSectorsUnseenWhile(OvalRace& r, bool& rbHidden)
+{
+    r.Load();
+    r.ai->SetPlayerAutopilot(true);
+    r.sectors.hidden = [&rbHidden](int) { return rbHidden; };
+    r.Start();
+    r.RunUntil([] { return false; }, 3.0f);
+}
+
+}  // namespace
+
 // Out of sight a kart moves at its hidden speed, while its frame keeps the speed it was
 // hidden with (half its frame value): the other karts perceive that speed, and the kart
 // seen again gets it back from the physics, whatever its hidden speed has become.
@@ -461,12 +476,8 @@ TEST(CAIDriver, AHiddenKartsFrameKeepsTheSpeedItWasHiddenWith)
     OvalRaceOptions o;
     o.iKarts = 2;
     OvalRace r(o);
-    r.Load();
-    r.ai->SetPlayerAutopilot(true);
     bool bHidden = false;
-    r.sectors.hidden = [&](int) { return bHidden; };
-    r.Start();
-    r.RunUntil([] { return false; }, 3.0f);
+    StartWithSectorsUnseenWhile(r, bHidden);
     const float fFrameSpeed = r.Contestant(1)->m_kFrame.m_fSpeed;
     ASSERT_GT(KartSpeed(r.Contestant(1)->m_kFrame), 10.0f);
     bHidden = true;
@@ -495,12 +506,8 @@ TEST(CAIDriver, AKartIsHiddenAsSoonAsItsSectorIsUnseenAndKeepsItsSpeed)
     OvalRaceOptions o;
     o.iKarts = 2;
     OvalRace r(o);
-    r.Load();
-    r.ai->SetPlayerAutopilot(true);
     bool bHidden = false;
-    r.sectors.hidden = [&](int) { return bHidden; };
-    r.Start();
-    r.RunUntil([] { return false; }, 3.0f);
+    StartWithSectorsUnseenWhile(r, bHidden);
     EXPECT_EQ(r.Kart(1).iNotifies, 0);
     const float fSpeed = KartSpeed(r.Contestant(1)->m_kFrame);
     ASSERT_GT(fSpeed, 10.0f);
