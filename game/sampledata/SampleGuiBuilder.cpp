@@ -284,7 +284,7 @@ RasterGlyph PutInCell(const RasterGlyph& kGlyph, int iWidth, int iTop, int iHeig
     kCell.m_iAdvance = iWidth;
     kCell.m_kCoverage.assign(size_t(iWidth) * size_t(iHeight), 0);
     const std::pair<int, int> kInk = InkColumns(kGlyph);
-    const int iColumn = (iWidth - InkWidth(kGlyph)) / 2 - std::max(kInk.first, 0);
+    const int iColumn = (iWidth - (kInk.second - kInk.first + 1)) / 2 - std::max(kInk.first, 0);
     for (int r = 0; r < kGlyph.m_iHeight; ++r) {
         const int y = kGlyph.m_iTop - iTop + r;
         for (int x = 0; x < kGlyph.m_iWidth; ++x) {
