@@ -1,5 +1,6 @@
 // ForgedDatagrams: a raw socket that writes whole IPv4 datagrams to 127.0.0.1.
 #include "game/net/tools/ForgedDatagrams.h"
+#include "game/net/tools/WireNumbers.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -116,8 +117,7 @@ bool LoopbackListener::Read(std::uint16_t& usFromPort, std::uint16_t& usToPort, 
         if (uiSize < kIpHeader || (aucPacket[0] >> 4) != 4)
             continue;
         const std::size_t uiIpHeader = static_cast<std::size_t>(aucPacket[0] & 0x0F) * 4;
-        const std::uint32_t uiTo = (std::uint32_t{aucPacket[16]} << 24) | (std::uint32_t{aucPacket[17]} << 16) |
-                                   (std::uint32_t{aucPacket[18]} << 8) | aucPacket[19];
+        const std::uint32_t uiTo = wire::Read32(aucPacket + 16);
         if (aucPacket[9] != IPPROTO_UDP || uiTo != kLoopback || uiIpHeader < kIpHeader ||
             uiSize < uiIpHeader + kUdpHeader)
             continue;

@@ -2,6 +2,7 @@
 #include "game/net/tools/ForgedKartStates.h"
 
 #include "game/net/NetGameMessages.h"
+#include "game/net/tools/WireNumbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,17 +21,6 @@ constexpr std::uint32_t kPeerStep = 1024;
 int KindIndex(ForgedKartStates::Kind eKind)
 {
     return std::countr_zero(static_cast<unsigned>(eKind));
-}
-
-std::uint32_t ReadNumber(const std::vector<std::uint8_t>& k)
-{
-    return (std::uint32_t{k[1]} << 24) | (std::uint32_t{k[2]} << 16) | (std::uint32_t{k[3]} << 8) | std::uint32_t{k[4]};
-}
-
-void AppendNumber(std::vector<std::uint8_t>& k, std::uint32_t uiValue)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        k.push_back(static_cast<std::uint8_t>(uiValue >> s));
 }
 
 } // namespace
@@ -72,7 +62,7 @@ void ForgedKartStates::See(std::uint16_t usFrom, std::uint16_t usTo, const std::
         if (usFrom != kStream.usFrom || usTo != kStream.usTo || kPayload.size() < kSequenceEnd ||
             kPayload[0] != kStream.ucType)
             continue;
-        const std::uint32_t uiSequence = ReadNumber(kPayload);
+        const std::uint32_t uiSequence = wire::Read32(kPayload.data() + 1);
         if (IsOwnNumber(kStream, uiSequence))
             return;
         // Only the peer's newer numbers: not the forgeries behind it, nor replays.
@@ -101,7 +91,7 @@ void ForgedKartStates::See(std::uint16_t usFrom, std::uint16_t usTo, const std::
 std::vector<std::uint8_t> ForgedKartStates::Forged(const Stream& kStream, std::uint32_t uiSequence, bool bTopSpeed) const
 {
     std::vector<std::uint8_t> k = {kStream.ucType};
-    AppendNumber(k, uiSequence);
+    wire::Append32(k, uiSequence);
     if (kStream.ucType == kNetMsgAllKartStates)
         k.push_back(1u << kHostKart);
     k.insert(k.end(), kStream.aucLastState, kStream.aucLastState + kNetKartStateSize);

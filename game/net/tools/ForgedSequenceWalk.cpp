@@ -3,19 +3,14 @@
 
 #include "game/net/NetGameMessages.h"
 #include "game/net/NetKartState.h"
+#include "game/net/tools/WireNumbers.h"
 
 namespace {
-
-void AppendUInt32(std::vector<std::uint8_t>& k, std::uint32_t uiValue)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        k.push_back(static_cast<std::uint8_t>(uiValue >> s));
-}
 
 // A kart state whose position is not a number (a quiet NaN in its first float).
 void PutUnreadableState(std::vector<std::uint8_t>& k)
 {
-    AppendUInt32(k, 0x7FC00000u);
+    wire::Append32(k, 0x7FC00000u);
     k.insert(k.end(), kNetKartStateSize - 4, 0);
 }
 
@@ -45,7 +40,7 @@ std::uint32_t ForgedSequenceWalk::Sequence(int i) const
 std::vector<std::uint8_t> ForgedSequenceWalk::KartState(std::uint32_t uiSequence)
 {
     std::vector<std::uint8_t> k = {kNetMsgKartState};
-    AppendUInt32(k, uiSequence);
+    wire::Append32(k, uiSequence);
     PutUnreadableState(k);
     return k;
 }
@@ -53,7 +48,7 @@ std::vector<std::uint8_t> ForgedSequenceWalk::KartState(std::uint32_t uiSequence
 std::vector<std::uint8_t> ForgedSequenceWalk::AllKartStates(std::uint32_t uiSequence)
 {
     std::vector<std::uint8_t> k = {kNetMsgAllKartStates};
-    AppendUInt32(k, uiSequence);
+    wire::Append32(k, uiSequence);
     k.push_back(0x80); // kart 7's state only
     PutUnreadableState(k);
     return k;

@@ -2,6 +2,7 @@
 #include "game/net/tools/NetHostilePeer.h"
 
 #include "game/net/NetGameMessages.h"
+#include "game/net/tools/WireNumbers.h"
 
 #include <bit>
 #include <cstring>
@@ -18,8 +19,7 @@ struct Builder {
     }
     Builder& U32(std::uint32_t v)
     {
-        for (int s = 24; s >= 0; s -= 8)
-            k.push_back(static_cast<std::uint8_t>(v >> s));
+        wire::Append32(k, v);
         return *this;
     }
     Builder& F32(float f) { return U32(std::bit_cast<std::uint32_t>(f)); }
