@@ -65,19 +65,27 @@ runs_of() {
   echo $(( (per15 * seconds + 14) / 15 ))
 }
 
+# An executable of the build by its name. The folders that the targets' runs empty and fill
+# side by side are not searched: a folder removed while find reads it made find fail, and
+# the target with it, before it ran.
+find_exe() {
+  find "$build" \( -path "$build/corpus" -o -path "$build/found" -o -path "$build/artifacts" \
+    -o -path "$build/logs" \) -prune -o -type f -name "$1" -perm -u+x -print | head -n 1
+}
+
 # One target: fresh seeds, then its runs; its output goes to a log of its own. The seeds
 # are written anew each time and what the run finds goes to a folder of its own, so the
 # next run starts from the same corpus.
 run_one() {
   local target=$1 exe corpus found artifacts seeder runs
-  exe=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
+  exe=$(find_exe "$target")
   # Absolute paths: a target may change its working folder while it runs.
   corpus="$build_abs/corpus/$target"
   found="$build_abs/found/$target"
   artifacts="$build_abs/artifacts/$target/"
   rm -rf "$corpus" "$found" "$corpus.dict" "$corpus.max_len"
   mkdir -p "$corpus" "$found" "$artifacts"
-  seeder=$(find "$build" -type f -name "${target}_seeds" -perm -u+x | head -n 1)
+  seeder=$(find_exe "${target}_seeds")
   if [ -n "$seeder" ]; then "$seeder" "$corpus"; fi
   # A seed writer may leave a dictionary of the target's keywords beside the corpus.
   local dict=()
